@@ -41,10 +41,11 @@ endfunction()
 # area's tests take LABEL (unit unless given), but for those named under UNIT, PEER and WIDGET: a
 # suite ("PosScreenTest", with its parameterised instances) or one test ("TillTiles.OnHandPillTones"),
 # which wins over its suite's entry. The discovery's filter splits the one program by label, so
-# nothing compiles twice.
+# nothing compiles twice. Suites named under SERIAL (of the area's label) run with no other test
+# beside them: what they read back is shared by the whole run (the session bus's keyring).
 #   brelvo_add_test_area(pos SOURCES a_test.cpp b_test.cpp PEER CartsRemoteTest WIDGET PosScreenTest)
 function(brelvo_add_test_area area)
-    cmake_parse_arguments(ARG "MOC" "LABEL" "SOURCES;LIBS;UNIT;PEER;WIDGET" ${ARGN})
+    cmake_parse_arguments(ARG "MOC" "LABEL" "SOURCES;LIBS;UNIT;PEER;WIDGET;SERIAL" ${ARGN})
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "brelvo_add_test_area(${area}): unknown arguments ${ARG_UNPARSED_ARGUMENTS} "
                             "(LABEL gives the area's label; UNIT, PEER and WIDGET name suites or tests)")
@@ -92,6 +93,15 @@ function(brelvo_add_test_area area)
         brelvo_discover_labelled(${target} ${label} "${filter}")
         list(APPEND named ${patterns_${label}})
     endforeach()
+    if(ARG_SERIAL)
+        set(serial)
+        foreach(suite IN LISTS ARG_SERIAL)
+            list(APPEND serial "${suite}.*")
+        endforeach()
+        list(JOIN serial ":" filter)
+        brelvo_discover_labelled(${target} ${ARG_LABEL} "${filter}" RUN_SERIAL TRUE)
+        list(APPEND named ${serial})
+    endif()
     set(filter)
     if(named)
         list(JOIN named ":" filter)
@@ -102,11 +112,12 @@ endfunction()
 
 # The tests of `target` that `filter` selects (all for an empty one), labelled `label`. The
 # harness reads BRELVO_TEST_LABEL: a unit or widget test sees no peer, a unit test builds no widget.
+# Further arguments are more test properties.
 function(brelvo_discover_labelled target label filter)
     gtest_discover_tests(${target}
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
         TEST_FILTER "${filter}"
-        PROPERTIES LABELS ${label} ENVIRONMENT BRELVO_TEST_LABEL=${label}
+        PROPERTIES LABELS ${label} ENVIRONMENT BRELVO_TEST_LABEL=${label} ${ARGN}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES)
 endfunction()

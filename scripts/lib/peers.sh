@@ -97,6 +97,7 @@ start_devstack() {
   mkdir -p "$dir"
   rm -f "$dir/ready"
   setsid "$peers_root/build/bin/brelvo_devstack" --ready "$dir/ready" --printer-log "$dir/printer.bin" \
+    --sessions "$dir/sessions.json" \
     >"$peers_log_dir/devstack.log" 2>&1 &
   pid=$!
   peer_pids+=("$pid")

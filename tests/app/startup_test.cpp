@@ -42,6 +42,7 @@
 #include "utils/error_handlers.h"
 #include "utils/logging_providers.h"
 
+#include "artifacts.h"
 #include "fake_clock.h"
 #include "log_capture.h"
 #include "run_task.h"
@@ -160,9 +161,9 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     m_startup->setStepTrace([this](int step) {
         m_trace << step;
         if (step == 2)   // the first frame is drawn, the database not yet opened
-            m_window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/startup_first_paint.png"));
+            m_window.grab().save(BRELVO_ARTIFACTS_DIR + "/startup_first_paint.png");
     });
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     started();
     qApp->removeEventFilter(&firstPaint);
 

@@ -1,8 +1,10 @@
 #include "common_widgets/pos_tokens_context.h"
-#include "screen_check.h"
 #include "common_widgets/status_banner.h"
 #include "common_widgets/status_pill.h"
+#include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "screen_check.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -82,8 +84,10 @@ TEST(StatusPill, PaintsTheSolvedFillAndKeepsItsOwnIcon)
 
 TEST(StatusPill, ScreenshotsInALightAndADarkPreset)
 {
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     for (const auto& [id, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;  // the picture shows what staff see
+        theme.install(buildPosTheme(presetFor(QString::fromLatin1(id), dark).tokens()));
         StatusPage page(presetFor(QString::fromLatin1(id), dark));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
         const QImage shot =

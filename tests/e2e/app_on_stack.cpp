@@ -49,18 +49,24 @@ ScopedEnvironment::~ScopedEnvironment()
         qunsetenv(m_name);
 }
 
-LocalStack::LocalStack(const QUrl& dynamo)
+LocalStack::LocalStack(const QUrl& dynamo, const Names* again)
+    : data(again ? TestTable::named(again->data) : TestTable()),
+      audit(again ? TestTable::named(again->audit) : TestTable()),
+      bucket(again ? MotoBucket::named(again->bucket) : MotoBucket()),
+      backups(again ? MotoBucket::named(again->backups) : MotoBucket())
 {
     const devstack::ShopCloud cloud{data.name(), audit.name(), bucket.name(), backups.name(), dynamo, motoEndpoint()};
     devstack::makeCloud(cloud);
     shop = runTask(devstack::seedShop(cloud, login, QStringLiteral("127.0.0.1:%1").arg(printer.port())),
                    std::chrono::seconds(60));
     devstack::seedSignIn(signIn, cloud, login, shop);
+    if (again)
+        signIn.keepSessions(again->sessions);
 }
 
 void AppOnLocalStack::SetUp()
 {
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     LocalDatabase::resetForTests();
     LocalDatabase::setDocumentsDirectoryOverride(documents.path());
     window.resize(1280, 800);

@@ -54,7 +54,16 @@ private:
 // One run of the local stack, as `scripts/run` starts it: fresh tables seeded with the shop,
 // a sign-in service and a loopback printer of its own.
 struct LocalStack {
-    explicit LocalStack(const QUrl& dynamo);
+    // What a till keeps of a run: the tables and buckets its settings name, and its session.
+    struct Names {
+        QString data, audit, bucket, backups;
+        QJsonObject sessions;
+    };
+    explicit LocalStack(const QUrl& dynamo) : LocalStack(dynamo, nullptr) {}
+    // The next run: `scripts/run` names the same tables, DynamoDB Local starts them empty, and
+    // the sign-in service knows the sessions it handed out before.
+    LocalStack(const QUrl& dynamo, const Names& again) : LocalStack(dynamo, &again) {}
+    Names names() const { return {data.name(), audit.name(), bucket.name(), backups.name(), signIn.sessions()}; }
 
     TestTable data;
     TestTable audit;
@@ -65,6 +74,9 @@ struct LocalStack {
     devstack::SeededShop shop;
     FakeSignInService signIn;
     ScopedEnvironment authAt{"BRELVO_AUTH_ENDPOINT", signIn.baseAddress().toUtf8()};
+
+private:
+    LocalStack(const QUrl& dynamo, const Names* again);
 };
 
 class AppOnLocalStack : public ::testing::Test {

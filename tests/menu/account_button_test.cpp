@@ -244,7 +244,7 @@ TEST_P(AccountFaceColour, AccentOnALightBarAndAQuarterOfTheInkOnADarkOne)
     EXPECT_NEAR(shown.green(), expected.green(), 2);
     EXPECT_NEAR(shown.blue(), expected.blue(), 2);
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    face.scaled(face.size() * 4).save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/account_button_%1.png").arg(GetParam().preset));
+    face.scaled(face.size() * 4).save((BRELVO_ARTIFACTS_DIR + "/account_button_%1.png").arg(GetParam().preset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bars, AccountFaceColour, testing::Values(BarCase{"paper", true}, BarCase{"linen", false}),

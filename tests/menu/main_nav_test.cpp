@@ -1,3 +1,6 @@
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "layout/main_nav.h"
 #include "screen_check.h"
 
@@ -56,6 +59,8 @@ protected:
 
 TEST_F(Menu, OnTheTillTheSalesGroupIsOpenWithSellSelectedAndAnEntryNavigates)
 {
+    ThemeController theme;  // the picture shows what staff see
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     ProviderContainer container;
     MainNav nav(container, navigator, guard, "home", "/");
     nav.resize(320, 900);

@@ -1,11 +1,13 @@
 #include "common_widgets/master_detail_page.h"
-#include "screen_check.h"
 #include "common_widgets/panel_handle.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_banner.h"
+#include "common_widgets/theme_controller.h"
 #include "core/storage/device_preferences.h"
 #include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "fake_clock.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -281,8 +283,10 @@ TEST(MasterDetailPage, RemovedContentStaysWhileClosingAndNewContentReopens)
 
 TEST(MasterDetailPage, ScreenshotsWithAStatusBannerInTwoPresets)
 {
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     for (const auto& [id, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;  // the picture shows what staff see
+        theme.install(buildPosTheme(presetFor(QString::fromLatin1(id), dark).tokens()));
         PanelFixture f;
         const PosTokensPtr tokens = presetFor(QString::fromLatin1(id), dark).tokens();
         auto* master = new QWidget;

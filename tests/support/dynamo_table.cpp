@@ -79,6 +79,11 @@ TestTable::TestTable(const QString& accessKey) : m_name(tableNameForCurrentTest(
     createSystemTable(m_name, m_accessKey);
 }
 
+TestTable::TestTable(const QString& name, Exact) : m_name(name), m_accessKey(QStringLiteral("BRELVOTEST"))
+{
+    createSystemTable(m_name, m_accessKey);
+}
+
 TestTable::~TestTable()
 {
     try {

@@ -22,6 +22,8 @@ class TestTable {
 public:
     // The name is unique to this test and run: "brelvo_<suite>_<test>_<random>".
     explicit TestTable(const QString& accessKey = QStringLiteral("BRELVOTEST"));
+    // A fresh table of exactly this name (one dropped before, as a new run of the stack makes).
+    static TestTable named(const QString& name) { return TestTable(name, Exact{}); }
     ~TestTable();
     TestTable(const TestTable&) = delete;
     TestTable& operator=(const TestTable&) = delete;
@@ -32,6 +34,9 @@ public:
     std::optional<QJsonObject> item(const QString& pk, const QString& sk) const;
 
 private:
+    struct Exact {};
+    TestTable(const QString& name, Exact);
+
     QString m_name;
     QString m_accessKey;
 };

@@ -47,6 +47,26 @@ FakeSignInService::FakeSignInService(Clock& clock) : m_clock(clock)
 
 FakeSignInService::~FakeSignInService() = default;
 
+QJsonObject FakeSignInService::sessions() const
+{
+    QJsonObject kept;
+    for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it)
+        kept.insert(it.key(),
+                    QJsonObject{{"userId", it->userId}, {"sessionId", it->sessionId}, {"remembered", it->remembered}});
+    return kept;
+}
+
+void FakeSignInService::keepSessions(const QJsonObject& sessions)
+{
+    for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
+        const QJsonObject session = it->toObject();
+        m_sessions.insert(it.key(), {session.value("userId").toString(), session.value("sessionId").toString(),
+                                     session.value("remembered").toBool()});
+        m_secrets << it.key();
+    }
+    sessionsChanged();
+}
+
 QString FakeSignInService::baseAddress() const
 {
     return baseUrl().toString() + QLatin1Char('/');
@@ -180,6 +200,7 @@ QJsonObject FakeSignInService::issue(const User& user, bool remembered, const st
     m_secrets << refreshToken << secret << sessionToken;
     const QString id = sessionId.isEmpty() ? token(QStringLiteral("session-"), 20) : sessionId;
     m_sessions.insert(refreshToken, {user.id, id, remembered});
+    sessionsChanged();
 
     const QDateTime now = m_clock.nowUtc();
     const QString accessKeyId = token(QStringLiteral("ASIA"), 20).toUpper();
@@ -285,11 +306,12 @@ QHttpServerResponse FakeSignInService::answer(const QString& path, const QJsonOb
             return sessionInvalid();
         const Session session = m_sessions.value(text("refreshToken"));
         if (m_rotate)
-            m_sessions.remove(text("refreshToken"));
+            m_sessions.remove(text("refreshToken"));  // the new one's issue reports the change
         return ok(issue(*user, session.remembered, siteOf(), session.sessionId));
     }
     if (path == QLatin1String("/auth/logout")) {
         m_sessions.remove(text("refreshToken"));
+        sessionsChanged();
         return ok();
     }
     if (path == QLatin1String("/auth/signin-method")) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,7 +69,18 @@ public:
     void releaseHeld();
 
     // The session stops being valid, as when it is signed out on another device.
-    void revoke(const QString& refreshToken) { m_sessions.remove(refreshToken); }
+    void revoke(const QString& refreshToken)
+    {
+        m_sessions.remove(refreshToken);
+        sessionsChanged();
+    }
+    // The live sessions (by refresh token: the user's id, the session's id, whether it is
+    // remembered), so that a service standing in for the next run knows what this one handed out,
+    // as a real sign-in service keeps its sessions across a restart. `onSessionsChanged` runs
+    // after each change.
+    QJsonObject sessions() const;
+    void keepSessions(const QJsonObject& sessions);
+    void onSessionsChanged(std::function<void()> changed) { m_sessionsChanged = std::move(changed); }
     bool isLive(const QString& refreshToken) const { return m_sessions.contains(refreshToken); }
 
     // The temporary credentials it handed out under `accessKeyId` and the sites their session
@@ -105,10 +117,16 @@ private:
     const User* userByIdentifier(const QString& identifier) const;
     const User* userOfToken(const QString& refreshToken) const;
     QString token(const QString& prefix, int length);
+    void sessionsChanged() const
+    {
+        if (m_sessionsChanged)
+            m_sessionsChanged();
+    }
 
     Clock& m_clock;
     QList<User> m_users;
     QHash<QString, Session> m_sessions;                        // by refresh token
+    std::function<void()> m_sessionsChanged;
     QHash<QString, std::pair<QString, QString>> m_linkTokens;  // token → identifier, site
     QHash<QString, QString> m_slugs;                            // slug → site
     QHash<QString, QJsonObject> m_paymentConfigs;               // site/register → config

@@ -428,14 +428,14 @@ QImage expectScreenshot(QWidget& root, const QString& name)
 {
     settleLayouts();
     const QImage picture = root.grab().toImage();
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR "/screen_problems"));
-    const QString file = QStringLiteral(BRELVO_ARTIFACTS_DIR "/%1.png").arg(name);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR + "/screen_problems");
+    const QString file = (BRELVO_ARTIFACTS_DIR + "/%1.png").arg(name);
     EXPECT_TRUE(picture.save(file)) << file.toStdString();
     QStringList problems = screenProblems(root, picture);
     if (qApp->styleSheet().isEmpty())
         problems.prepend(QStringLiteral("the application carries no theme, so the picture shows what no one sees"));
     // Every problem beside the picture, for a person; a problem not yet known fails the test.
-    QFile found(QStringLiteral(BRELVO_ARTIFACTS_DIR "/screen_problems/%1.txt").arg(name));
+    QFile found((BRELVO_ARTIFACTS_DIR + "/screen_problems/%1.txt").arg(name));
     found.open(QIODevice::WriteOnly | QIODevice::Text);
     for (const QString& problem : problems) {
         const QString key = problemKey(name, problem);

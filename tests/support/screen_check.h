@@ -5,6 +5,8 @@
 // and colours that read on what lies under them. The check walks the visible widgets under a
 // root and measures what the root's own picture shows.
 
+#include "artifacts.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPalette>
@@ -37,7 +39,7 @@ QStringList screenProblems(QWidget& root, const QImage& picture);
 QString problemKey(const QString& screen, const QString& problem);
 
 // Grabs `root`, once the layouts' posted requests have run (as staff see it a moment later), to
-// BRELVO_ARTIFACTS_DIR/<name>.png, writes each problem of `screenProblems` to
+// the artifacts folder (artifacts.h) as <name>.png, writes each problem of `screenProblems` to
 // screen_problems/<name>.txt there, and fails the running test on a problem that
 // tests/support/screen_problems_known.txt does not list (the screens not yet brought to the
 // check: the list only ever shrinks), and when the application carries no theme (the picture

@@ -1,4 +1,8 @@
 #include "screen_check.h"
+#include "untouched_look.h"
+
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/theme_controller.h"
 
 #include "core/theme/oklch.h"
 #include "core/theme/pos_preset.h"
@@ -6,9 +10,11 @@
 #include "core/theme/text_role.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -111,6 +117,58 @@ TEST_F(ScreenCheck, MeasuresTheContrastOnlyOfTextsWhollyInView)
     const QStringList found = problems();
     EXPECT_FALSE(names(found, QStringLiteral("\"half-out\" writes"))) << found.join('\n').toStdString();
     EXPECT_TRUE(names(found, QStringLiteral("\"faint-label\" writes \"Faint\" at a contrast"))) << found.join('\n').toStdString();
+}
+
+TEST_F(ScreenCheck, ThePictureAndItsProblemsGoWhereTheEnvironmentSays)
+{
+    QTemporaryDir elsewhere;
+    const QByteArray before = qgetenv("BRELVO_ARTIFACTS_DIR");
+    qputenv("BRELVO_ARTIFACTS_DIR", elsewhere.path().toUtf8());
+    auto* pay = new QPushButton(QStringLiteral("Pay $12.00"));
+    pay->setMinimumSize(160, 48);
+    column->addWidget(pay);
+    window.show();
+    expectScreenshot(window, QStringLiteral("screen_check_elsewhere"));
+    EXPECT_EQ(artifactsDir(), elsewhere.path());
+    EXPECT_TRUE(QImage(elsewhere.filePath("screen_check_elsewhere.png")).size() == window.size());
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath("screen_problems/screen_check_elsewhere.txt")));
+    if (before.isNull())
+        qunsetenv("BRELVO_ARTIFACTS_DIR");
+    else
+        qputenv("BRELVO_ARTIFACTS_DIR", before);
+}
+
+// A test that put a theme on the application and ended must not change how the next one's
+// screen is judged: each test starts on the look Qt gave the application.
+TEST(UntouchedLook, TakesBackWhatAnEarlierTestsThemeLeftSoAScreenIsJudgedAsAlone)
+{
+    const UntouchedLook untouched;
+    const QPalette palette = QApplication::palette();
+    const QFont buttons = QApplication::font("QAbstractButton");
+    const auto verdictOnANewScreen = [] {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QLabel(QStringLiteral("Cart Total")));
+        column->addWidget(new QPushButton(QStringLiteral("Pay $12.00")));
+        window.resize(300, 200);
+        window.show();
+        QApplication::processEvents();
+        return screenProblems(window, window.grab().toImage());
+    };
+    const QStringList alone = verdictOnANewScreen();
+
+    {
+        ThemeController earlier;
+        earlier.install(buildPosTheme(presetFor("dusk", true).tokens()));
+    }
+    ASSERT_NE(verdictOnANewScreen(), alone) << "the theme outlives its controller";
+
+    untouched.restore();
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_EQ(QApplication::palette(), palette);
+    EXPECT_EQ(QApplication::font("QAbstractButton"), buttons);
+    EXPECT_EQ(PosTokensContext::tokens(nullptr), fallbackTokens());
+    EXPECT_EQ(verdictOnANewScreen(), alone);
 }
 
 TEST(ScreenProblemKey, LeavesTheMeasuresOutAndKeepsTheWidgetAndTheFault)

@@ -2,6 +2,7 @@
 
 #include "common_widgets/widget_clock.h"
 #include "fake_clock.h"
+#include "untouched_look.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,14 @@ public:
 
 private:
     const ::testing::TestInfo* m_reported = nullptr;
+};
+
+class UntouchedLookBeforeEachTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { m_look.restore(); }
+
+private:
+    const brelvo::test::UntouchedLook m_look;
 };
 
 }  // namespace
@@ -62,5 +71,6 @@ int main(int argc, char** argv)
     NoWidgetsInUnitTests noWidgets;
     if (label == "unit")
         application.installEventFilter(&noWidgets);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new UntouchedLookBeforeEachTest);
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,8 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -57,6 +59,21 @@ private:
     QTcpServer m_server;
 };
 
+void keepSessionsIn(test::FakeSignInService& signIn, const QString& path)
+{
+    QFile kept(path);
+    if (kept.open(QIODevice::ReadOnly))
+        signIn.keepSessions(QJsonDocument::fromJson(kept.readAll()).object());
+    signIn.onSessionsChanged([&signIn, path] {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // refresh tokens
+            file.write(QJsonDocument(signIn.sessions()).toJson(QJsonDocument::Compact));
+            file.commit();
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +85,7 @@ int main(int argc, char** argv)
     options.addHelpOption();
     options.addOption({"ready", "Where the addresses are written once the stack is up.", "file"});
     options.addOption({"printer-log", "Where the loopback printer appends what it prints.", "file"});
+    options.addOption({"sessions", "Where the sign-in sessions are kept from one run to the next.", "file"});
     options.process(application);
     if (!options.isSet("ready") || !options.isSet("printer-log"))
         fail(QStringLiteral("--ready and --printer-log are needed"));
@@ -92,6 +110,11 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         fail(QStringLiteral("seeding failed: ") + QString::fromUtf8(error.what()));
     }
+
+    // A till keeps its session between runs, as a real sign-in service keeps its sessions: the
+    // next run knows the one this run hands out, so a till signed in before goes on working.
+    if (options.isSet("sessions"))
+        keepSessionsIn(signIn, options.value("sessions"));
 
     QSaveFile ready(options.value("ready"));
     if (!ready.open(QIODevice::WriteOnly))

@@ -192,7 +192,7 @@ TEST_P(TillUpdateBannerLooks, WideAndNarrow)
         EXPECT_TRUE(banner->offers());
         // The whole till for a person to look at; the check holds the banner, the till's own
         // screen is held by its tests.
-        window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/till_update_banner_%1_%2.png").arg(preset).arg(size.width()));
+        window.grab().save((BRELVO_ARTIFACTS_DIR + "/till_update_banner_%1_%2.png").arg(preset).arg(size.width()));
         expectScreenshot(*banner, QStringLiteral("app_update_banner_%1_%2").arg(preset).arg(size.width()));
         for (QWidget* part : {static_cast<QWidget*>(banner->banner()), static_cast<QWidget*>(banner->installButton())})
             EXPECT_LE(part->mapTo(&window, QPoint(part->width(), 0)).x(), size.width() + 1);

@@ -2,22 +2,25 @@
 #include "screen_check.h"
 #include "signed_in_session.h"
 
+#include "base/async/start_detached.h"
+#include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "base/async/start_detached.h"
+#include "common_widgets/theme_controller.h"
 #include "core/session/auth_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
 #include "core/session/session_persistence_service.h"
 #include "core/storage/device_preferences.h"
 #include "core/storage/document_database.h"
-#include "features/pos/data/current_cart_local_repository.h"
-#include "utils/debug_logger_service.h"
-#include "base/di/provider_container.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "features/auth/services/my_account_controller.h"
 #include "features/auth/ui/my_account/account_dialogs.h"
 #include "features/auth/ui/my_account/my_account_screen.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "utils/debug_logger_service.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -104,6 +107,8 @@ protected:
 
 TEST_F(MyAccountPage, ShowsTheUserAndTheNumbersSupportAsksForAndCopiesThem)
 {
+    ThemeController theme;  // the picture shows what staff see
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     open();
     AccountDetails* details = page->details();
     EXPECT_EQ(details->avatarLetter(), "S");
@@ -114,12 +119,12 @@ TEST_F(MyAccountPage, ShowsTheUserAndTheNumbersSupportAsksForAndCopiesThem)
     EXPECT_FALSE(details->isVerified("Phone"));
     EXPECT_EQ(details->valueOf("Account number"), "account-1");
     ASSERT_NE(details->copyButton("Shop number"), nullptr);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    brelvo::test::expectScreenshot(*page, QStringLiteral("my_account_page"));  // before the snack covers a card
 
     details->copyButton("Shop number")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "site-1");
     EXPECT_EQ(snack(), "Shop number copied");
-    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    brelvo::test::expectScreenshot(*page, QStringLiteral("my_account_page"));
 }
 
 TEST_F(MyAccountPage, WithoutAShopBothNumbersSayNoShopOpenAndCannotBeCopied)

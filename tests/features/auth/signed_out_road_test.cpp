@@ -7,8 +7,11 @@
 #include "common_widgets/otp_input_widget.h"
 #include "common_widgets/qr_on_white.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
 #include "core/session/auth_providers.h"
 #include "core/session/current_session.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "features/auth/auth_module.h"
 #include "features/auth/services/sign_in_holders.h"
 #include "features/auth/ui/frame/auth_frame.h"
@@ -206,6 +209,8 @@ struct OpenedLinks {
 
 TEST(OtherDevices, EachCardsCodeScansToItsLinkAndItsButtonsOpenTheirs)
 {
+    ThemeController theme;  // the picture shows what staff see
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     OpenedLinks opened;
     OtherDevicesScreen page(opened.links());
     page.resize(800, 1400);

@@ -1,10 +1,13 @@
 #include "signed_in_session.h"
 #include "screen_check.h"
 
+#include "base/di/provider_container.h"
 #include "common_widgets/field_icons.h"
+#include "common_widgets/theme_controller.h"
 #include "core/session/auth_providers.h"
 #include "core/session/current_user.h"
-#include "base/di/provider_container.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "features/auth/ui/verify_credentials/verify_credentials_dialog.h"
 
 #include <QDir>
@@ -163,6 +166,8 @@ TEST_F(VerifyCredentials, CancelGivesFalseAndTheEyeShowsThePassword)
 
 TEST_F(VerifyCredentials, TheFieldIconsSitCentredInTheirFields)
 {
+    ThemeController theme;  // the picture shows what staff see
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     dialog.resize(420, dialog.sizeHint().height());
     dialog.show();
     QCoreApplication::processEvents();

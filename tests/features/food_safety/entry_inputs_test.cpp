@@ -1,3 +1,4 @@
+#include "artifacts.h"
 #include "run_task.h"
 
 #include "features/food_safety/ui/signature_pad.h"
@@ -83,8 +84,8 @@ TEST(TemperatureInput, StepsByATenthAndKeepsOnlyALeadingNumber)
     EXPECT_FALSE(walk.errorLabel()->isVisible());
     EXPECT_EQ(walk.findChild<QLabel*>(QStringLiteral("temperature-label"))->text(), "Temperature");
     field.resize(320, field.sizeHint().height());
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
-    field.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/temperature_input.png"));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    field.grab().save(BRELVO_ARTIFACTS_DIR + "/temperature_input.png");
 }
 
 TEST(SignaturePad, SavesTheDrawingAsPngAndLeavingGivesNothing)
@@ -119,7 +120,7 @@ TEST(SignaturePad, SavesTheDrawingAsPngAndLeavingGivesNothing)
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(110, 30));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(110, 30));
 
-    window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/signature_pad.png"));
+    window.grab().save(BRELVO_ARTIFACTS_DIR + "/signature_pad.png");
     dialog->reject();   // what a press outside it asks
     EXPECT_TRUE(dialog->isVisible());
     dialog->saveButton()->click();

@@ -1,5 +1,7 @@
 // The food-safety AI tools' schemas and the checks of the sections the model sends: no peer.
 
+#include "artifacts.h"
+
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/food_safety_tools.h"
 #include "features/food_safety/services/form_section_input.h"
@@ -33,8 +35,8 @@ void expectGolden(const QJsonValue& actual, const QString& name)
     const QJsonValue expected = golden.isArray() ? QJsonValue(golden.array()) : QJsonValue(golden.object());
     if (expected == actual)
         return;
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
-    QFile out(QStringLiteral(BRELVO_ARTIFACTS_DIR "/") + name);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    QFile out(BRELVO_ARTIFACTS_DIR + "/" + name);
     if (out.open(QIODevice::WriteOnly))
         out.write((actual.isArray() ? QJsonDocument(actual.toArray()) : QJsonDocument(actual.toObject())).toJson());
     ADD_FAILURE() << name.toStdString() << " differs; what was built is in the artifacts folder";

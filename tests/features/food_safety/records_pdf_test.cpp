@@ -1,3 +1,4 @@
+#include "artifacts.h"
 #include "food_safety_device.h"
 #include "http_relay.h"
 #include "moto_bucket.h"
@@ -137,8 +138,8 @@ TEST(RecordsPdfTest, PhotosSignaturesAndAttachmentsShowAsPicturesOrSayWhereTheyA
     EXPECT_EQ(FormExportService::pictureKeys(form, entries), (QStringList{"e1/a.jpg", "e1/gone.jpg", "e2/s.png"}));
 
     const QByteArray pdf = render(form, entries, {{"e1/a.jpg", picture("JPEG", Qt::darkGreen)}});
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
-    test::pdfPage(pdf).save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/records_pdf_media.png"));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    test::pdfPage(pdf).save(BRELVO_ARTIFACTS_DIR + "/records_pdf_media.png");
     const QString text = plainText(pdf);
     for (const QString& expected : {
              QStringLiteral("[photo attached] [photo pending upload]"),

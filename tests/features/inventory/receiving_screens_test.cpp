@@ -548,7 +548,7 @@ TEST_P(ReceivingLooks, TheDeliveriesADeliveryTheInvoiceCheckAndAReceivedOne)
         for (const QListView* rows : window.findChildren<QListView*>())
             if (rows->isVisible())
                 EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0) << name.toStdString() << " " << rows->objectName().toStdString();
-        EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/%1_%2.png").arg(name, tag)));
+        EXPECT_TRUE(window.grab().save((BRELVO_ARTIFACTS_DIR + "/%1_%2.png").arg(name, tag)));
     };
 
     auto device = till();

@@ -1,6 +1,7 @@
 #include "features/payments/payment_fixture.h"
 #include "features/pos/till_fixture.h"
 
+#include "artifacts.h"
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
@@ -189,7 +190,7 @@ TEST_P(TillStockLooks, TheTilesShowWhatIsOnHandAndTheSizesTheirCounts)
                 EXPECT_FALSE(tile(window, "p6")->pill());  // no stock item
                 QTest::qWait(50);
                 EXPECT_TRUE(window.grab().save(
-                    QStringLiteral(BRELVO_ARTIFACTS_DIR "/till_stock_pills_%1_%2.png").arg(preset).arg(size.width())));
+                    (BRELVO_ARTIFACTS_DIR + "/till_stock_pills_%1_%2.png").arg(preset).arg(size.width())));
                 continue;
             }
 
@@ -209,7 +210,7 @@ TEST_P(TillStockLooks, TheTilesShowWhatIsOnHandAndTheSizesTheirCounts)
             ASSERT_TRUE(waitUntil([&] { return offeredSizes(*sizes, 1).value(0) == QStringLiteral("Full (4)"); }));
             QTest::qWait(400);
             EXPECT_TRUE(window.grab().save(
-                QStringLiteral(BRELVO_ARTIFACTS_DIR "/till_stock_sizes_%1_%2.png").arg(preset).arg(size.width())));
+                (BRELVO_ARTIFACTS_DIR + "/till_stock_sizes_%1_%2.png").arg(preset).arg(size.width())));
             move("v2", 1);
             runTask(till->carts().resetCurrentCart());
         }

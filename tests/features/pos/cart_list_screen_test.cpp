@@ -375,7 +375,7 @@ TEST_P(CartStockNoteLooks, TheLastOneOfAnItemIsNotedUnderItsLine)
     EXPECT_EQ(pillTexts().count(QStringLiteral("last one")), 1);
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_stock_note_%1_%2.png").arg(preset).arg(width)));
+    EXPECT_TRUE(window.grab().save((BRELVO_ARTIFACTS_DIR + "/cart_stock_note_%1_%2.png").arg(preset).arg(width)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, CartStockNoteLooks,

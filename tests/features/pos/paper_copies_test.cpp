@@ -2,6 +2,7 @@
 // read back from the bytes as the printer reads them: every line inside the paper, words whole
 // unless longer than a line, amounts never split; the PDF copy reads line for line the same.
 
+#include "artifacts.h"
 #include "escpos_paper.h"
 #include "pdf_tools.h"
 #include "print_transcript.h"
@@ -257,8 +258,8 @@ TEST(PaperCopies, AReceiptFitsBothPapersWithWordsAndAmountsWhole)
         expectInsideThePage(pdf, paper.points);
         // The e-mail's text copy too.
         EXPECT_EQ(wordsByLine(ReceiptHtmlRenderer(capture).toLines()), wordsByLine(printed.texts()));
-        if (QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR)))
-            test::pdfPage(pdf, 1, 200).save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/receipt_paper_%1.png").arg(paper.name));
+        if (QDir().mkpath(BRELVO_ARTIFACTS_DIR))
+            test::pdfPage(pdf, 1, 200).save((BRELVO_ARTIFACTS_DIR + "/receipt_paper_%1.png").arg(paper.name));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/print/services/capture_printer_pdf_renderer.h"
 #include "features/print/services/receipt_html_renderer.h"
 
+#include "artifacts.h"
 #include "barcode_reader.h"
 #include "pdf_tools.h"
 #include "run_task.h"
@@ -149,8 +150,8 @@ TEST(ReceiptPdf, AReceiptIsOnePageOfPaperWidthInStandardCourierWithAScannableQrC
 
         const QImage page = test::pdfPage(pdf, 1, 144);
         EXPECT_EQ(test::readBarcode(page, test::Symbology::qrCode), QStringLiteral("https://example.test/r/42"));
-        if (paper == PrintPaper::mm80 && QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR)))
-            page.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/receipt_80mm.png"));
+        if (paper == PrintPaper::mm80 && QDir().mkpath(BRELVO_ARTIFACTS_DIR))
+            page.save(BRELVO_ARTIFACTS_DIR + "/receipt_80mm.png");
     }
 }
 

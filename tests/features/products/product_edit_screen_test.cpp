@@ -1513,7 +1513,7 @@ TEST_P(ProductEditLooks, NewAndStoredProducts)
             QApplication::processEvents();
         }
         QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-        EXPECT_TRUE(root.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/product_edit_%1_%2_%3.png")
+        EXPECT_TRUE(root.grab().save((BRELVO_ARTIFACTS_DIR + "/product_edit_%1_%2_%3.png")
                                          .arg(QLatin1String(name), QLatin1String(preset))
                                          .arg(width)));
         router->go(QStringLiteral("/products"));

@@ -1,3 +1,4 @@
+#include "artifacts.h"
 #include "exif_jpeg.h"
 #include "moto_bucket.h"
 #include "run_task.h"
@@ -224,7 +225,7 @@ TEST_F(ProductMediaTest, APictureShowsItsThumbnailUntilTheStoredPhotoArrives)
     EXPECT_EQ(picture.shown(), ProductImage::Shown::thumbnail);
     ASSERT_TRUE(test::waitUntil([&] { return !picture.fetchPending(); }));
     EXPECT_EQ(picture.shown(), ProductImage::Shown::photo);
-    picture.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR) + "/product_image.png");
+    picture.grab().save(BRELVO_ARTIFACTS_DIR + "/product_image.png");
 
     ProductImage again(container, {.imageKey = QString("SITE#s1/p/a.jpg"), .fetchStored = true});
     ASSERT_TRUE(test::waitUntil([&] { return !again.fetchPending(); }));

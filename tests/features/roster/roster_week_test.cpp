@@ -1,3 +1,4 @@
+#include "artifacts.h"
 #include "pdf_tools.h"
 
 #include "features/roster/model/roster_week_view.h"
@@ -93,8 +94,8 @@ TEST(RosterPdf, OneLandscapePageOfPeopleByDays)
     const QDateTime printed(QDate(2025, 3, 5), QTime(9, 7), QTimeZone("Pacific/Auckland"));
     const QByteArray pdf = RosterPdfService().build(false, kMonday, shifts, "Harbour Cafe", staff, printed);
 
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
-    test::pdfPage(pdf, 1, 110).save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/roster_pdf.png"));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    test::pdfPage(pdf, 1, 110).save(BRELVO_ARTIFACTS_DIR + "/roster_pdf.png");
     const QString info = test::pdfInfo(pdf);
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
     EXPECT_EQ(test::pdfPageSize(pdf), "841.89 x 595.28");

@@ -114,6 +114,8 @@ TEST_F(SiteChoice, OpeningAPresentSiteRescopesSetsTheAccountBeforeTheSiteAndGoes
 
 TEST_F(SiteChoice, MissingSitesTurnUnavailableAndTheBannerCountsThem)
 {
+    ThemeController theme;  // the picture shows what staff see
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     open();
     press("site-2");
     ASSERT_TRUE(settled());
@@ -128,7 +130,7 @@ TEST_F(SiteChoice, MissingSitesTurnUnavailableAndTheBannerCountsThem)
     EXPECT_TRUE(screen->bannerText().startsWith("2 of your sites no longer exist. They were probably deleted."));
     EXPECT_NE(screen->findChild<StatusBanner*>("unavailableBanner"), nullptr);
     EXPECT_FALSE(container->read(currentSiteIdProvider).has_value());
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     QTest::qWait(50);   // rows added to a shown screen appear on the next turn
     brelvo::test::expectScreenshot(*screen, QStringLiteral("site_select_unavailable"));
 }
@@ -158,7 +160,7 @@ TEST_F(SiteChoice, TheOnlySitesOpenButtonShowsWholeWithNoSidewaysScroll)
         EXPECT_TRUE(QTest::qWaitFor(whole, 3000)) << "the button lies wholly inside its list";
         EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     }
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     brelvo::test::expectScreenshot(*screen, QStringLiteral("site_select_one_site"));
 }
 
@@ -243,7 +245,7 @@ TEST_P(SiteChoiceLooks, AMissingSiteAndTheOperatorsButtons)
     screen->setPalette(palette);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openButton("site-1") && screen->openButton("site-1")->isVisible(); }, 3000));
     QTest::qWait(50);
-    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     brelvo::test::expectScreenshot(*screen, QStringLiteral("site_select_%1").arg(preset));
 }
 

@@ -1,5 +1,7 @@
 #include "features/tables/ui/plan_figures.h"
 
+#include "artifacts.h"
+
 #include "features/tables/model/layout_palette.h"
 
 #include <QDir>
@@ -154,7 +156,7 @@ TEST(PlanFigures, ASheetOfFiguresToLookAt)
     paintTable(painter, TableFigure{.table = tableOf(60, 40), .badgeText = QString("New")}, kPaper);
     painter.end();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(sheet.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/tables_plan_figures.png")));
+    EXPECT_TRUE(sheet.save(BRELVO_ARTIFACTS_DIR + "/tables_plan_figures.png"));
 }
 
 }  // namespace

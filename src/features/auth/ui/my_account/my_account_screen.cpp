@@ -1,20 +1,21 @@
 #include "features/auth/ui/my_account/my_account_screen.h"
 
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/app_messenger.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
 #include "common_widgets/text_buttons.h"
-#include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
-#include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
 #include "exceptions/session_exceptions.h"
 #include "features/auth/data/users_repository.h"
@@ -101,7 +102,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Highlight));
+        painter.setBrush(PosTokensContext::of(this).accent);  // the fill its onAccent letter is made for
         painter.drawEllipse(rect());
         painter.end();
         QLabel::paintEvent(event);
