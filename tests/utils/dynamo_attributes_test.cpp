@@ -1,4 +1,6 @@
 #include "http_fake.h"
+#include "json_dump.h"
+#include "print_transcript.h"
 
 #include "exceptions/format_exception.h"
 #include "utils/dynamo_attributes.h"
@@ -157,4 +159,41 @@ TEST(DynamoAttributes, KeysAndTimeBoundsAreBuiltAndSplit)
               (QPair<QString, QString>("2025010203", "2025010204~")));
     EXPECT_EQ(DynamoService::getDayAsRangeIdStrings(QDate(2025, 1, 2), QTimeZone("Pacific/Auckland")),
               (QPair<QString, QString>("2025010111", "2025010210~")));
+}
+
+// Stored items of every kind the table holds, decoded both ways and written back: the golden file
+// holds what each read gives today, so a change to the conversion that reads any of them as
+// another value or kind shows there.
+TEST(DynamoAttributes, StoredItemsOfEveryKindDecodeAsTheyAlwaysHave)
+{
+    const QJsonObject stored = json(R"({
+        "pk": {"S": "SITE#s1"}, "sk": {"S": "ORDER#20260301200000#ABCDEFGH"},
+        "empty": {"S": ""}, "unicode": {"S": "Crème brûlée \u2615 \"quoted\" \\ back"},
+        "int": {"N": "42"}, "negative": {"N": "-7"}, "zero": {"N": "0"}, "negZero": {"N": "-0"},
+        "integralText": {"N": "2.0"}, "exponent": {"N": "1e2"}, "fraction": {"N": "3.5"},
+        "money": {"N": "0.30000000000000004"}, "small": {"N": "1E-7"}, "plus": {"N": "+12"},
+        "leadingZeros": {"N": "007.50"}, "exact53": {"N": "9007199254740993"},
+        "beyond64": {"N": "12345678901234567890"}, "manyDigits": {"N": "-3.14159265358979323846"},
+        "big": {"N": "1.5e300"}, "notANumber": {"N": "twelve"},
+        "yes": {"BOOL": true}, "no": {"BOOL": false}, "nothing": {"NULL": true},
+        "strings": {"SS": ["b", "a"]}, "numbers": {"NS": ["1", "2.5", "123456789012345678901"]},
+        "bytes": {"B": "AAH/"}, "byteSet": {"BS": ["AAE=", "Ag=="]},
+        "emptyMap": {"M": {}}, "emptyList": {"L": []}, "unknownTag": {"X": "?"}, "untagged": {},
+        "looksLikeMarker": {"M": {"$B": {"S": "not bytes"}}},
+        "lines": {"L": [
+            {"M": {"name": {"S": "Flat white"}, "qty": {"N": "2"}, "price": {"N": "5.5"},
+                   "opts": {"L": [{"M": {"n": {"S": "Oat"}, "p": {"N": "0.8"}}}, {"NULL": true}]},
+                   "gone": {"NULL": true}, "blob": {"B": "AAE="}}},
+            {"L": [{"N": "1"}, {"S": "two"}, {"BOOL": false}, {"L": []}]},
+            {"NULL": true}, {"SS": ["x"]}, {"NS": ["-1.25"]}]},
+        "total": {"M": {"sale": {"N": "18"}, "tax": {"N": "2.35"}, "disc": {"N": "0"},
+                        "deep": {"M": {"deeper": {"M": {"n": {"N": "-0.5"}, "s": {"SS": ["z"]}}}}}}}
+    })");
+    QString transcript = QStringLiteral("record form:\n") + test::dumpJson(ddbToJson(stored));
+    transcript += QStringLiteral("record form written back:\n") + test::dumpJson(jsonToDdb(ddbToJson(stored)));
+    transcript += QStringLiteral("document form:\n") + test::dumpJson(ddbToDocument(stored));
+    transcript +=
+        QStringLiteral("document form written back:\n") + test::dumpJson(documentToDdb(ddbToDocument(stored)));
+    transcript += QStringLiteral("one attribute:\n") + test::dumpJson(ddbValueToJson(stored.value("lines")));
+    test::expectGolden("utils/golden/stored_items_decoded.txt", transcript);
 }

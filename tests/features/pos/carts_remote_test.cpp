@@ -1,6 +1,8 @@
 #include "dynamo_table.h"
 #include "fake_clock.h"
+#include "json_dump.h"
 #include "local_cloud.h"
+#include "print_transcript.h"
 #include "run_task.h"
 
 #include "features/pos/data/carts_remote_repository.h"
@@ -467,3 +469,137 @@ TEST_F(CartsRemoteTest, ADayAtAHalfHourOffsetHoldsExactlyItsOwnOrders)
 }
 
 }  // namespace
+
+// An order of every part a till or the online shop stores, written and read back, with what older
+// writers and other programs leave in an item: the golden file holds the stored item and the
+// order read from it as they are today, so a faster read provably reads the same order.
+TEST(StoredOrders, AnOrderOfEveryPartIsStoredAndReadAsItAlwaysHas)
+{
+    Cart cart;
+    cart.id = "20260301200000#ABCDEFGH";
+    cart.timestamp = "2026-03-02T09:00:00.000+13:00";
+    cart.lastEdit = "2026-03-02T09:05:00.000+13:00#u1";
+    cart.customer = "Mere";
+    cart.account = Customer{.id = "c1", .name = "Mere Tane"};
+    RestaurantTable table;
+    table.id = "t4";
+    table.name = "Window 4";
+    cart.table = table;
+    cart.note = "Birthday";
+    cart.discount = 10;
+    cart.discountType = DiscountType::percent;
+    cart.cashout = 20;
+    cart.defaultTax = 15;
+    cart.laybyId = "L1";
+    cart.status = OrderStatus::preparing;
+    cart.source = OrderSource::online;
+    cart.statusToken = "tok";
+    cart.sourceRef = "WEB-17";
+    cart.acceptedAt = "2026-03-02T09:01:00.000+13:00";
+    cart.acceptedBy = "u2";
+    cart.refundedAmount = 2.5;
+    cart.refundedAt = "2026-03-02T10:00:00.000+13:00";
+    cart.termsAcceptedAt = "2026-03-02T08:59:00.000+13:00";
+    cart.termsHash = "abc123";
+    Fulfilment fulfilment;
+    fulfilment.type = FulfilmentType::delivery;
+    fulfilment.address = Address{.line1 = "1 Queen St", .city = "Auckland", .postcode = "1010"};
+    fulfilment.wantedBy = "2026-03-02T12:00:00.000+13:00";
+    fulfilment.phone = "021 555 0101";
+    cart.fulfilment = fulfilment;
+    CartOffer offer;
+    offer.code = "summer";
+    offer.type = DiscountType::amount;
+    offer.value = 2.5;
+    offer.minSpend = 20;
+    offer.cats = {"c1", "c2"};
+    offer.counted = true;
+    offer.marker = "m1";
+    cart.offer = offer;
+    CartItem line;
+    line.id = "l1";
+    line.productId = "p1";
+    line.categoryId = "c1";
+    line.name = "Flat white";
+    line.staffName = "FW";
+    line.note = "extra hot";
+    line.basePrice = 5.5;
+    line.price = 6.3;
+    line.quantity = 2;
+    line.discount = 0.5;
+    line.discountType = DiscountType::amount;
+    line.options = {CartItemOption{"o1", "Oat", "OAT", 0.8},
+                    CartItemOption{std::nullopt, "No lid", std::nullopt, std::nullopt}};
+    line.adjustments = {CartItemAdjustment{"Surcharge", 15}};
+    line.variantId = "v2";
+    line.variantLabel = "Large";
+    line.course = Course::main;
+    CartItem weighed;
+    weighed.id = "l2";
+    weighed.name = "Olives";
+    weighed.price = 32.9;
+    weighed.quantity = 0.125;
+    CartItem free;
+    free.id = "l3";
+    free.name = "Cookie";
+    free.price = 0;
+    free.loyaltyProgramId = "prog1";
+    cart.items = {line, weighed, free};
+    cart.sent = {line};
+    CartPayment cash;
+    cash.id = "20260301200100#PAYCASH1";
+    cash.timestamp = "2026-03-02T09:01:00.000+13:00";
+    cash.type = PaymentType::cash;
+    cash.received = 20;
+    cash.amount = 10.05;
+    cash.registerId = "r1";
+    cash.rounding = -0.02;
+    cash.cashout = 20;
+    CartPayment card = cash;
+    card.id = "20260301200200#PAYCARD1";
+    card.type = PaymentType::card;
+    card.received.reset();
+    card.amount = 4.15;
+    card.cardFee = 0.06;
+    card.rounding.reset();
+    card.cashout.reset();
+    card.apiData = R"({"ok":true})";
+    card.transactionId = "T99";
+    card.paidItemIds = QStringList{"l2"};
+    cart.payments = {cash, card};
+    cart.loyaltyRewards = {CartLoyaltyReward{3, "prog1", "Tenth coffee"},
+                           CartLoyaltyReward{1.5, "prog2", std::nullopt}};
+
+    const QJsonObject written = CartsRemoteRepository::staticToDdb(cart, "s1");
+    QJsonObject stored = written;
+    // What older writers and other programs leave: nulls, numbers in other texts, kinds this
+    // reader does not know, and fields of an older form.
+    stored.insert("note", QJsonObject{{"NULL", true}});
+    stored.insert("disc", QJsonObject{{"N", "10.0"}});
+    stored.insert("cashout", QJsonObject{{"S", "20"}});
+    stored.insert("extra", QJsonObject{{"SS", QJsonArray{"a"}}});
+    stored.insert("bin", QJsonObject{{"B", "AAE="}});
+    QJsonObject total = stored.value("total").toObject().value("M").toObject();
+    total.insert("tax", QJsonObject{{"N", "1.5e0"}});
+    stored.insert("total", QJsonObject{{"M", total}});
+
+    QString transcript = QStringLiteral("written:\n") + test::dumpJson(written);
+    for (const QJsonObject& item : {written, stored}) {
+        const Cart read = CartsRemoteRepository::cartFromDdb(item);
+        transcript += QStringLiteral("read (id %1):\n").arg(read.id) + test::dumpJson(read.toMap());
+        ASSERT_TRUE(read.total);
+        transcript += QStringLiteral("totals: sale %1, disc %2, tax %3, bal %4, items %5\n")
+                          .arg(read.total->sale, 0, 'g', 17)
+                          .arg(read.total->discount, 0, 'g', 17)
+                          .arg(read.total->tax, 0, 'g', 17)
+                          .arg(read.total->balance, 0, 'g', 17)
+                          .arg(read.total->items, 0, 'g', 17);
+        EXPECT_EQ(CartsRemoteRepository::staticToDdb(read, "s1") == written, item == written);
+    }
+    transcript += QStringLiteral("payment rows:\n");
+    for (const QJsonObject& row : CartsRemoteRepository::paymentRows(written)) {
+        transcript += test::dumpJson(row);
+        transcript += QStringLiteral("read: ") + test::dumpJson(CartsRemoteRepository::paymentFromRow(row).toMap());
+    }
+    test::expectGolden("features/pos/golden/stored_order.txt", transcript);
+}
