@@ -2,13 +2,16 @@
 
 #include "exceptions/format_exception.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace brelvo {
 
@@ -302,6 +305,294 @@ QJsonValue toFloating(const QJsonValue& value)
     return value;
 }
 
+// ---- the record form straight from an answer's text ----
+
+// Reads a table's answer text and writes it again with each item of its "Items" in the record
+// form, so that one parse of the result gives what ddbToJson of each parsed item gives. It takes
+// only the forms whose record value it can write exactly; anything else (a null to leave out of a
+// map, a binary, a tag it does not know, a number text outside the plain forms) stops it, and the
+// caller reads the answer the long way.
+class RecordText {
+public:
+    explicit RecordText(const QByteArray& text) : m_at(text.constData()), m_end(text.constData() + text.size())
+    {
+        m_out.reserve(text.size());
+    }
+
+    std::optional<QByteArray> answer()
+    {
+        if (!object([this] { return m_key == "\"Items\"" ? items() : copyValue(); }))
+            return std::nullopt;
+        skipBlanks();
+        if (m_at != m_end)
+            return std::nullopt;
+        return std::move(m_out);
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+    bool take(char c)
+    {
+        skipBlanks();
+        if (m_at == m_end || *m_at != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool peek(char c)
+    {
+        skipBlanks();
+        return m_at != m_end && *m_at == c;
+    }
+
+    // A string token as it stands, quotes and escapes included; the final parse checks it.
+    std::optional<std::string_view> stringToken()
+    {
+        skipBlanks();
+        if (m_at == m_end || *m_at != '"')
+            return std::nullopt;
+        const char* start = m_at++;
+        while (m_at != m_end && *m_at != '"') {
+            if (*m_at == '\\' && ++m_at == m_end)
+                return std::nullopt;
+            ++m_at;
+        }
+        if (m_at == m_end)
+            return std::nullopt;
+        ++m_at;
+        return std::string_view(start, m_at - start);
+    }
+
+    // Any value as it stands: nesting followed, strings skipped whole; the final parse checks it.
+    bool copyValue()
+    {
+        skipBlanks();
+        const char* start = m_at;
+        if (m_at == m_end)
+            return false;
+        if (*m_at == '"') {
+            if (!stringToken())
+                return false;
+        } else if (*m_at == '{' || *m_at == '[') {
+            int depth = 0;
+            do {
+                const char c = *m_at;
+                if (c == '"') {
+                    if (!stringToken())
+                        return false;
+                    continue;
+                }
+                if (c == '{' || c == '[')
+                    ++depth;
+                else if (c == '}' || c == ']')
+                    --depth;
+                ++m_at;
+            } while (depth > 0 && m_at != m_end);
+            if (depth != 0)
+                return false;
+        } else {
+            while (m_at != m_end && *m_at != ',' && *m_at != '}' && *m_at != ']' && *m_at != ' ' && *m_at != '\n'
+                   && *m_at != '\r' && *m_at != '\t')
+                ++m_at;
+            if (m_at == start)
+                return false;
+        }
+        m_out.append(start, m_at - start);
+        return true;
+    }
+
+    // "{" members "}", each key written as it stands and its value by `member`, m_key naming it.
+    template <typename Member>
+    bool object(Member member)
+    {
+        if (!take('{'))
+            return false;
+        m_out += '{';
+        if (take('}')) {
+            m_out += '}';
+            return true;
+        }
+        for (bool first = true;; first = false) {
+            const std::optional<std::string_view> key = stringToken();
+            if (!key || !take(':'))
+                return false;
+            if (!first)
+                m_out += ',';
+            m_out.append(key->data(), key->size());
+            m_out += ':';
+            m_key = *key;
+            if (!member())
+                return false;
+            if (take('}'))
+                break;
+            if (!take(','))
+                return false;
+        }
+        m_out += '}';
+        return true;
+    }
+
+    template <typename Element>
+    bool array(Element element)
+    {
+        if (!take('['))
+            return false;
+        m_out += '[';
+        if (take(']')) {
+            m_out += ']';
+            return true;
+        }
+        for (bool first = true;; first = false) {
+            if (!first)
+                m_out += ',';
+            if (!element())
+                return false;
+            if (take(']'))
+                break;
+            if (!take(','))
+                return false;
+        }
+        m_out += ']';
+        return true;
+    }
+
+    bool items()
+    {
+        if (m_itemsSeen)
+            return false;
+        m_itemsSeen = true;
+        return array([this] { return attributeMap(); });
+    }
+
+    bool attributeMap()
+    {
+        return object([this] { return attribute(false); });
+    }
+
+    // One tagged value {"<tag>": payload}; `inList` where a null is written rather than left out.
+    bool attribute(bool inList)
+    {
+        if (!take('{'))
+            return false;
+        const std::optional<std::string_view> tag = stringToken();
+        if (!tag || !take(':'))
+            return false;
+        bool written = false;
+        if (*tag == "\"S\"") {
+            const std::optional<std::string_view> text = stringToken();
+            if (text) {
+                m_out.append(text->data(), text->size());
+                written = true;
+            }
+        } else if (*tag == "\"N\"") {
+            written = number();
+        } else if (*tag == "\"BOOL\"") {
+            written = literal("true") || literal("false");
+        } else if (*tag == "\"NULL\"") {
+            // Left out of a map, which only the long way does.
+            written = inList && (literal("true", false) || literal("false", false));
+            if (written)
+                m_out += "null";
+        } else if (*tag == "\"L\"") {
+            written = array([this] { return attribute(true); });
+        } else if (*tag == "\"M\"") {
+            written = attributeMap();
+        } else if (*tag == "\"SS\"") {
+            written = copyValue();
+        } else if (*tag == "\"NS\"") {
+            written = array([this] { return number(); });
+        }
+        return written && take('}');
+    }
+
+    bool literal(std::string_view word, bool write = true)
+    {
+        skipBlanks();
+        if (static_cast<std::size_t>(m_end - m_at) < word.size() || std::string_view(m_at, word.size()) != word)
+            return false;
+        m_at += word.size();
+        if (write)
+            m_out.append(word.data(), word.size());
+        return true;
+    }
+
+    // An N text in the plain forms ("-12", "3.50", "1e-7"), written as parseDynamoNumber reads it:
+    // integer text for an integer, else the double in a form that parses back as a double.
+    bool number()
+    {
+        const std::optional<std::string_view> token = stringToken();
+        if (!token || token->size() < 3)
+            return false;
+        const std::string_view text = token->substr(1, token->size() - 2);
+        std::size_t i = text[0] == '-' ? 1 : 0;
+        const std::size_t digitsFrom = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == digitsFrom)
+            return false;
+        char buffer[40];
+        if (i == text.size()) {
+            // Up to 18 digits is always a 64-bit integer.
+            if (i - digitsFrom > 18)
+                return false;
+            qint64 integer = 0;
+            if (std::from_chars(text.data(), text.data() + text.size(), integer).ec != std::errc())
+                return false;
+            const auto written = std::to_chars(buffer, buffer + sizeof buffer, integer);
+            m_out.append(buffer, written.ptr - buffer);
+            return true;
+        }
+        if (text[i] == '.') {
+            const std::size_t fractionFrom = ++i;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+                ++i;
+            if (i == fractionFrom)
+                return false;
+        }
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+            ++i;
+            if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+                ++i;
+            const std::size_t exponentFrom = i;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - exponentFrom < 4)
+                ++i;
+            if (i == exponentFrom)
+                return false;
+        }
+        if (i != text.size())
+            return false;
+        double value = 0;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+        // Out of a double's range either way, or below its normal numbers: the long way.
+        const bool nonzero =
+            text.substr(0, text.find_first_of("eE")).find_first_of("123456789") != std::string_view::npos;
+        if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(value)
+            || (nonzero && std::fabs(value) < std::numeric_limits<double>::min()))
+            return false;
+        std::to_chars_result written;
+        if (std::trunc(value) == value) {
+            // Past 2^53 it stays a double, which no text parses back as: the parse makes it an integer.
+            if (std::fabs(value) >= kExactIntegerLimit)
+                return false;
+            written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<qint64>(value));
+        } else {
+            written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        }
+        m_out.append(buffer, written.ptr - buffer);
+        return true;
+    }
+
+    const char* m_at;
+    const char* m_end;
+    QByteArray m_out;
+    std::string_view m_key;
+    bool m_itemsSeen = false;
+};
+
 }  // namespace
 
 QJsonObject jsonToDdb(const QJsonObject& record)
@@ -322,6 +613,29 @@ QJsonObject ddbToJson(const QJsonObject& attributes)
 QJsonValue ddbValueToJson(const QJsonValue& attribute)
 {
     return fromAttribute(attribute, AttributeForm::Record);
+}
+
+std::optional<QJsonObject> answerWithRecordItems(const QByteArray& text)
+{
+    if (std::optional<QByteArray> records = RecordText(text).answer()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*records, &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
+            return document.object();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    QJsonObject answer = document.object();
+    const QLatin1StringView itemsKey("Items");
+    if (answer.contains(itemsKey)) {
+        QJsonArray items;
+        for (const QJsonValue& item : answer.value(itemsKey).toArray())
+            items.append(ddbToJson(item.toObject()));
+        answer.insert(itemsKey, items);
+    }
+    return answer;
 }
 
 QJsonObject documentToDdb(const QJsonObject& document)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace brelvo {
 
 // The record conversion of DynamoService users: null map entries are left out, null list
@@ -23,6 +25,10 @@ QJsonValue jsonValueToDdb(const QJsonValue& value);
 // Attributes whose value reads as null (NULL, binaries) are left out.
 QJsonObject ddbToJson(const QJsonObject& attributes);
 QJsonValue ddbValueToJson(const QJsonValue& attribute);
+// A table's answer text parsed, each of its "Items" in the record form (as ddbToJson gives it) and
+// the rest as sent; none when the text is no JSON object. The items are read from the text
+// itself, not from a tagged copy first.
+std::optional<QJsonObject> answerWithRecordItems(const QByteArray& text);
 
 // The document client's conversion: nulls are kept as NULL both ways, and every value reads
 // back to what it was written from. What JSON has no kind for is an object of one marker member:

@@ -2,6 +2,7 @@
 
 #include "core/connectivity/connectivity_notifier.h"
 #include "exceptions/session_exceptions.h"
+#include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,7 +68,8 @@ QUrl DynamoClient::endpointOverride()
     return QUrl(qEnvironmentVariable("BRELVO_DYNAMODB_ENDPOINT"));
 }
 
-QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body, CancellationToken cancel)
+QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body, CancellationToken cancel,
+                                            AnswerItems items)
 {
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const QString region = m_region();
@@ -85,12 +87,19 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body,
     // An error answer too proves the network works; a success that is no JSON object does not: a
     // hotspot's sign-in page or a proxy answered in the table's place, and the table was not
     // reached. Read as empty it would say "no such item".
-    const auto isTables = [&answer, url = endpoint.toString()](const HttpResponse& response) {
+    const auto isTables = [&answer, items, url = endpoint.toString()](const HttpResponse& response) {
         if (!response.isSuccess())
             return;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        std::optional<QJsonObject> parsed;
+        if (items == AnswerItems::records) {
+            parsed = answerWithRecordItems(response.body);
+        } else {
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+            if (error.error == QJsonParseError::NoError && document.isObject())
+                parsed = document.object();
+        }
+        if (!parsed) {
             const QByteArray type = response.header("Content-Type");
             throw HttpTransportException(QStringLiteral("ClientException: the answer from %1 is not the table's (HTTP %2, %3)")
                                              .arg(url)
@@ -99,7 +108,7 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body,
                                              .toStdString(),
                                          QNetworkReply::UnknownNetworkError);
         }
-        answer = document.object();
+        answer = std::move(*parsed);
     };
     const HttpResponse response = co_await sendReported(*m_http, m_reporter, request, "POST", payload, m_timeout, cancel,
                                                           isTables);

@@ -49,6 +49,10 @@ private:
     QStringList m_cancellationReasons;
 };
 
+// How an answer's "Items" come back: tagged as the table sends them, or each in the record form,
+// read straight from the answer's text (the cheaper way to a page of records).
+enum class AnswerItems { tagged, records };
+
 class DynamoClient {
 public:
     // Asked before every request, so renewed credentials are used at once. May fail, for
@@ -74,7 +78,9 @@ public:
     // error answer; transport failures and time-outs come from HttpClient as they are. A success
     // whose body is no JSON object did not come from the table: HttpTransportException, an outage.
     // A cancelled `cancel` aborts the request (RequestCancelledException).
-    QCoro::Task<QJsonObject> call(QString operation, QJsonObject body, CancellationToken cancel = {});
+    // With `items` records, the answer's "Items" come each in the record form (ddbToJson's).
+    QCoro::Task<QJsonObject> call(QString operation, QJsonObject body, CancellationToken cancel = {},
+                                  AnswerItems items = AnswerItems::tagged);
 
     static QUrl awsEndpoint(const QString& region);
     // BRELVO_DYNAMODB_ENDPOINT, which scripts/run sets for the local stack; empty when unset.

@@ -25,10 +25,12 @@ DynamoService DynamoService::cancellable(CancellationToken cancel) const
     return copy;
 }
 
-QCoro::Task<QJsonObject> DynamoService::send(QString operation, QJsonObject body)
+QCoro::Task<QJsonObject> DynamoService::send(QString operation, QJsonObject body, AnswerItems items)
 {
     // Named, not a temporary of the co_await: g++ 12 mishandles lambda temporaries there.
-    auto call = [client = m_client, operation, body, cancel = m_cancel]() { return client->call(operation, body, cancel); };
+    auto call = [client = m_client, operation, body, cancel = m_cancel, items]() {
+        return client->call(operation, body, cancel, items);
+    };
     co_return co_await withAwsCredentialRetry(m_credentials, std::move(call));
 }
 
@@ -90,7 +92,8 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString pre
     do {
         if (!startKey.isEmpty())
             request.insert("ExclusiveStartKey", startKey);
-        const QJsonObject page = co_await send(QStringLiteral("Query"), request);
+        const QJsonObject page = co_await send(QStringLiteral("Query"), request,
+                                               options.records ? AnswerItems::records : AnswerItems::tagged);
         for (const QJsonValue& item : page.value("Items").toArray())
             items.append(item.toObject());
         startKey = page.value("LastEvaluatedKey").toObject();

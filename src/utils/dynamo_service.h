@@ -58,6 +58,8 @@ struct FetchListOptions {
     // Applied to each page as the table reads it; its placeholders must not be "#pk", "#sk",
     // ":pk", ":sk", ":a", ":b" or "#f" + a number.
     std::optional<ItemCondition> filter{};
+    // Each item in the record form (ddbToJson's) rather than tagged, read from the answers' text.
+    bool records = false;
 };
 
 struct UpdateItemOptions {
@@ -140,7 +142,7 @@ public:
     static QPair<QString, QString> getDayAsRangeIdStrings(QDate day, const QTimeZone& zone);
 
 private:
-    QCoro::Task<QJsonObject> send(QString operation, QJsonObject body);
+    QCoro::Task<QJsonObject> send(QString operation, QJsonObject body, AnswerItems items = AnswerItems::tagged);
     static QJsonObject keyOf(const QString& pk, const QString& sk);
 
     std::shared_ptr<DynamoClient> m_client;

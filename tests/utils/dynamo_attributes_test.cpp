@@ -197,3 +197,56 @@ TEST(DynamoAttributes, StoredItemsOfEveryKindDecodeAsTheyAlwaysHave)
     transcript += QStringLiteral("one attribute:\n") + test::dumpJson(ddbValueToJson(stored.value("lines")));
     test::expectGolden("utils/golden/stored_items_decoded.txt", transcript);
 }
+
+// A page read straight from the answer's text holds what ddbToJson gives of each parsed item,
+// kind for kind, whether its items take the short way or need the long one.
+TEST(DynamoAttributes, AnAnswerReadAsRecordsHoldsWhatEachItemDecodesTo)
+{
+    const char* answers[] = {
+        // Every plain form of number, strings with escapes, nesting, nulls in lists, sets.
+        R"({"Count": 2, "Items": [
+            {"pk": {"S": "SITE#s1"}, "n": {"N": "42"}, "neg": {"N": "-7"}, "z": {"N": "-0"}, "two": {"N": "2.0"},
+             "e": {"N": "1e2"}, "f": {"N": "3.50"}, "m": {"N": "0.30000000000000004"}, "s": {"N": "1E-7"},
+             "lz": {"N": "007.50"}, "i53": {"N": "9007199254740993"}, "i18": {"N": "-999999999999999999"},
+             "big": {"N": "1.5e300"}, "bigInt": {"N": "1.152921504606846976e18"}, "mz": {"N": "-0.0"},
+             "u": {"S": "Cr\u00e8me \"q\" \\ \n \ud83d\ude00"}, "t": {"BOOL": true}, "no": {"BOOL": false},
+             "l": {"L": [{"NULL": true}, {"N": "1"}, {"L": []}, {"M": {}}, {"SS": ["x"]}]},
+             "m2": {"M": {"a": {"M": {"b": {"NS": ["1", "-2.5", "1e1"]}}}}}, "ss": {"SS": ["b", "a"]}},
+            {"pk": {"S": "SITE#s1"}, "": {"S": "empty key"}}],
+          "LastEvaluatedKey": {"pk": {"S": "SITE#s1"}, "sk": {"S": "ORDER#1"}}, "ScannedCount": 2})",
+        // Spaced as a person would write it.
+        "{ \"Items\" : [ { \"a\" : { \"N\" : \"1.25\" } , \"b\" : { \"L\" : [ { \"S\" : \"x\" } ] } } ] }",
+        // What only the long way reads: nulls, binaries, unknown tags and number texts left out of
+        // maps, numbers beyond 18 digits or past a double's range, a tag of another kind.
+        R"({"Items": [{"a": {"NULL": true}, "b": {"B": "AAE="}, "c": {"X": "?"}, "d": {"N": "twelve"}}]})",
+        R"({"Items": [{"a": {"N": "12345678901234567890"}, "b": {"N": "+12"}, "c": {"N": "1e400"}}]})",
+        R"({"Items": [{"a": {"N": "1e-400"}, "b": {"N": "5e-324"}, "c": {"S": 5}, "d": {"BOOL": 1}}]})",
+        R"({"Items": [{"a": {"S": "x", "N": "1"}, "b": {}, "c": "plain", "d": {"L": [{}, {"N": "x"}]}}]})",
+        R"({"Items": [], "Count": 0})",
+        R"({"Count": 0})",
+        R"({"Items": [1, "two"]})",
+        R"({"Items": {"not": "a list"}})",
+    };
+    for (const char* text : answers) {
+        SCOPED_TRACE(text);
+        const QJsonObject parsed = json(text);
+        ASSERT_FALSE(parsed.isEmpty());
+        QJsonObject expected = parsed;
+        if (parsed.contains("Items")) {
+            QJsonArray items;
+            for (const QJsonValue& item : parsed.value("Items").toArray())
+                items.append(ddbToJson(item.toObject()));
+            expected.insert("Items", items);
+        }
+        const std::optional<QJsonObject> read = answerWithRecordItems(text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(test::dumpJson(*read).toStdString(), test::dumpJson(expected).toStdString());
+    }
+    // No JSON object, however much of it looks like one.
+    for (const char* text : {"", "[]", "null", R"({"Items": [{"a": {"S": "x"}}]} trailing)",
+                             R"({"Items": [{"a": {"L": [{"NULL": tru}]}}]})", R"({"Items": [{"a": {"S": "x}}]})",
+                             R"({"Items": [{"a": {"S": "x"}},]})", R"({"Items": [{"a": {"N": "1"}}], "Count": 1,})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(answerWithRecordItems(text));
+    }
+}

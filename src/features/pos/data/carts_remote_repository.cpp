@@ -444,7 +444,11 @@ QList<QJsonObject> CartsRemoteRepository::paymentRows(const QJsonObject& orderIt
 
 Cart CartsRemoteRepository::cartFromDdb(const QJsonObject& item)
 {
-    const QJsonObject map = ddbToJson(item);
+    return cartFromRecord(ddbToJson(item));
+}
+
+Cart CartsRemoteRepository::cartFromRecord(const QJsonObject& map)
+{
     const JsonFields row(map, kTolerantJson);
     Cart cart;
     QString sk = row.valueOr<QString>("sk", {});
@@ -727,6 +731,7 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::queryCarts(DynamoService table, 
     FetchListOptions options;
     options.between = qMakePair(orderSk(low), orderSk(high));
     options.desc = true;
+    options.records = true;
     const QList<QJsonObject> items = co_await table.fetchList(pk(siteId), QStringLiteral("ORDER#"), options);
     // The query is cut to whole hours; a zone whose offset is not whole hours would otherwise
     // count the neighbouring days' orders in this day.
@@ -734,7 +739,7 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::queryCarts(DynamoService table, 
     last.chop(1);
     QList<Cart> carts;
     for (const QJsonObject& item : items) {
-        Cart cart = cartFromDdb(item);
+        Cart cart = cartFromRecord(item);
         const QString digits = cart.id.left(14);
         if (digits >= first && digits <= last)
             carts.append(std::move(cart));

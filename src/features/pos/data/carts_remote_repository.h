@@ -113,6 +113,7 @@ public:
     static QString pk(const QString& siteId) { return QStringLiteral("SITE#") + siteId; }
     static QString makePaymentSk(const CartPayment& payment);
     static Cart cartFromDdb(const QJsonObject& item);   // tagged attributes
+    static Cart cartFromRecord(const QJsonObject& map);   // the record form
     static QJsonObject staticToDdb(const Cart& cart, const QString& siteId);   // without the upload stamp
     // Throws OrderNotWritableException "Missing regId" for a payment without a register.
     static QList<QJsonObject> paymentRows(const QJsonObject& orderItem);
