@@ -225,6 +225,38 @@ TEST_F(CartUploadQueue, TheOrdersListShowsAnUnsentCopyOverTheCloudOne)
     EXPECT_EQ(lists.last()[0].note, "local");           // the cloud's list, the unsent copy in its place
 }
 
+TEST_F(CartUploadQueue, TheDevicesCopyTakesAnotherTillsPaymentTheUploadMergedIn)
+{
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "first")));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    // Another till takes a payment on the order meanwhile.
+    DynamoService service(
+        test::localDynamoClient(table.endpoint()), [this] { return table.name(); }, clock);
+    CartsRemoteRepository otherTill(
+        service,
+        [] {
+            return OrderWriter{"u2", "Bo"};
+        },
+        clock, [] { return std::optional<QString>("A"); });
+    Cart paid = *test::runTask(otherTill.fetchCart("20260301200000#ORDER001"));
+    CartPayment payment;
+    payment.id = "p-other";
+    payment.timestamp = "2026-03-02T09:05:00.000+13:00";
+    payment.type = PaymentType::card;
+    payment.amount = 12;
+    payment.registerId = "r2";
+    paid.payments = {payment};
+    test::runTask(otherTill.upsertCart(paid, std::nullopt, {}, "A"));
+
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "second")));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto copy = test::runTask(container->read(ordersLocalCacheProvider).get("20260301200000#ORDER001"));
+        return copy && copy->note == "second" && copy->payments.size() == 1;
+    }));
+    EXPECT_EQ(cloud("20260301200000#ORDER001")->payments.value(0).id, "p-other");
+}
+
 // The order writes of the request: TransactWriteItems naming the order.
 bool writes(const test::RecordedRequest& request, const QString& orderId)
 {

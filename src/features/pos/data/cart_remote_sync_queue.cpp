@@ -247,7 +247,8 @@ QCoro::Task<void> CartRemoteSyncQueue::syncToRemote(SyncEvent event, Cancellatio
         co_return;
     }
     const QString sentJson = event.data.value(QStringLiteral("cart")).toString();
-    Cart cart = Cart::fromJson(sentJson.toUtf8(), clock);
+    const Cart sent = Cart::fromJson(sentJson.toUtf8(), clock);
+    Cart cart = sent;
     const OrderEdit edit = queuedEdit(event.data, clock);
     // A payment row is filed under its register: one the payment does not name is this till's.
     fillRegisters(cart, deviceRegister());
@@ -260,11 +261,16 @@ QCoro::Task<void> CartRemoteSyncQueue::syncToRemote(SyncEvent event, Cancellatio
     }
     if (cancel.isCancelled() || changedLater(event, cart.id))
         co_return;
-    // The stored order may hold another till's payments or status: the device's copies follow.
-    try {
-        co_await m_container.read(ordersLocalCacheProvider).put(event.siteId, stored);
-    } catch (const std::exception& failure) {
-        skippedCopy(QString::fromUtf8(failure.what()));
+    // The device's copy of the order was written from the queued text; it is written again only
+    // when the stored order holds more (another till's payments or status, a register filled in).
+    Cart unstamped = stored;
+    unstamped.lastEdit = sent.lastEdit;
+    if (unstamped != sent) {
+        try {
+            co_await m_container.read(ordersLocalCacheProvider).put(event.siteId, stored);
+        } catch (const std::exception& failure) {
+            skippedCopy(QString::fromUtf8(failure.what()));
+        }
     }
     tellStored(sentJson, stored);
 }
