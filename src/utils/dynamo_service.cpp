@@ -48,6 +48,37 @@ QCoro::Task<std::optional<QJsonObject>> DynamoService::fetchItem(QString pk, QSt
     co_return answer.value("Item").toObject();
 }
 
+QCoro::Task<QHash<QString, QJsonObject>> DynamoService::fetchItems(QString pk, QStringList sks, bool consistentRead)
+{
+    // A batch may not name one key twice.
+    sks.removeDuplicates();
+    const QString table = m_tableName();
+    QHash<QString, QJsonObject> items;
+    for (qsizetype at = 0; at < sks.size(); at += kMaxBatchGetKeys) {
+        QJsonArray keys;
+        for (const QString& sk : sks.mid(at, kMaxBatchGetKeys))
+            keys.append(keyOf(pk, sk));
+        // Keys the table had no room for come back unprocessed and are asked again, a while later.
+        for (int earlier = 0; !keys.isEmpty(); ++earlier) {
+            if (earlier == 6)
+                throw DynamoException(QStringLiteral("ProvisionedThroughputExceededException"),
+                                      QStringLiteral("The table left keys of a batch read unread"), 400);
+            if (earlier > 0)
+                co_await m_clock.sleep(100ms * (1 << (earlier - 1)));
+            const QJsonObject request{
+                {"RequestItems",
+                 QJsonObject{{table, QJsonObject{{"Keys", keys}, {"ConsistentRead", consistentRead}}}}}};
+            const QJsonObject answer = co_await send(QStringLiteral("BatchGetItem"), request);
+            for (const QJsonValue& item : answer.value("Responses").toObject().value(table).toArray()) {
+                const QJsonObject row = item.toObject();
+                items.insert(row.value("sk").toObject().value("S").toString(), row);
+            }
+            keys = answer.value("UnprocessedKeys").toObject().value(table).toObject().value("Keys").toArray();
+        }
+    }
+    co_return items;
+}
+
 QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString prefix, FetchListOptions options)
 {
     QJsonObject names{{"#pk", "pk"}, {"#sk", "sk"}};

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -101,6 +102,7 @@ struct TransactItems {
 class DynamoService {
 public:
     static constexpr int kMaxTransactItems = 25;
+    static constexpr int kMaxBatchGetKeys = 100;
 
     // `tableName` is asked each time a request is built, so a changed setting is used at once.
     // A request refused for expired credentials is sent once more after `credentials` renewed
@@ -113,6 +115,9 @@ public:
     DynamoService cancellable(CancellationToken cancel) const;
 
     QCoro::Task<std::optional<QJsonObject>> fetchItem(QString pk, QString sk, bool consistentRead = false);
+    // The items of the partition's sort keys that are stored, by sort key, read in batches
+    // (BatchGetItem); a key named twice is read once.
+    QCoro::Task<QHash<QString, QJsonObject>> fetchItems(QString pk, QStringList sks, bool consistentRead = false);
     QCoro::Task<QList<QJsonObject>> fetchList(QString pk, QString prefix, FetchListOptions options = {});
     // One page, sent to the client once: no repeat on expired credentials.
     QCoro::Task<QueryPage> queryPage(IndexQuery query);

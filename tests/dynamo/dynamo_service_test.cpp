@@ -293,3 +293,19 @@ TEST_F(DynamoServiceTest, ASuccessThatIsNoJsonObjectIsAnOutageNotAMissingItem)
     relay.answerWith({});
     EXPECT_TRUE(test::runTask(intercepted.fetchItem("SITE#s1", "STAFF#mia")).has_value());
 }
+
+TEST_F(DynamoServiceTest, ABatchReadFindsEveryStoredKeyOverSeveralRequestsAndLeavesOutTheMissing)
+{
+    QStringList keys;
+    for (int i = 0; i < 150; ++i) {
+        keys.append(QStringLiteral("SUM#%1").arg(i));
+        if (i % 3 != 0)
+            test::runTask(service.upsertItem(record("ACC#a1", keys.last(), {{"onHand", i}})));
+    }
+    keys.append(keys.first());  // a key named twice is read once
+    const QHash<QString, QJsonObject> found = test::runTask(service.fetchItems("ACC#a1", keys, true));
+    EXPECT_EQ(found.size(), 100);
+    EXPECT_FALSE(found.contains("SUM#0"));
+    EXPECT_EQ(ddbToJson(found.value("SUM#149")).value("onHand").toInt(), 149);
+    EXPECT_TRUE(test::runTask(service.fetchItems("ACC#a1", {}, true)).isEmpty());
+}

@@ -42,4 +42,19 @@ QCoro::Task<std::optional<StockSummary>> StockSummariesRemoteRepository::fetchOn
     co_return fromDdb(*row);
 }
 
+QCoro::Task<QHash<QString, StockSummary>> StockSummariesRemoteRepository::fetchMany(QString siteId, QStringList itemIds)
+{
+    const QString accountId = requireAccountId(m_container);
+    DynamoService table = m_table;
+    QStringList keys;
+    for (const QString& itemId : itemIds)
+        keys.append(StockSummary::sk(siteId, itemId));
+    const QHash<QString, QJsonObject> rows = co_await table.fetchItems(accountPk(accountId), keys, true);
+    QHash<QString, StockSummary> summaries;
+    for (const QString& itemId : itemIds)
+        if (const auto row = rows.constFind(StockSummary::sk(siteId, itemId)); row != rows.cend())
+            summaries.insert(itemId, fromDdb(*row));
+    co_return summaries;
+}
+
 }  // namespace brelvo

@@ -26,6 +26,8 @@ public:
     QCoro::Task<QList<StockSummary>> fetchForSite(QString siteId);
     // Strongly consistent.
     QCoro::Task<std::optional<StockSummary>> fetchOne(QString siteId, QString itemId);
+    // The stored summaries of the items, by item id: strongly consistent, in batches.
+    QCoro::Task<QHash<QString, StockSummary>> fetchMany(QString siteId, QStringList itemIds);
 
     // A summary written only by postings may lack its ids: the sort key gives them, an item id
     // holding "#" included.

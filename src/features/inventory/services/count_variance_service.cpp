@@ -129,8 +129,14 @@ QCoro::Task<CountVarianceService::Assessed> CountVarianceService::assess(CountSe
     const LedgerSnapshot snapshot = co_await outbox.exclusive([&]() -> QCoro::Task<LedgerSnapshot> {
         LedgerSnapshot read;
         read.window = co_await ledger.fetchWindow(session.siteId, since, until);
+        QStringList itemIds;
         for (const CountLine& line : session.lines)
-            read.summaries.append(co_await cloudSummaries.fetchOne(session.siteId, line.itemId));
+            itemIds.append(line.itemId);
+        const QHash<QString, StockSummary> summaries = co_await cloudSummaries.fetchMany(session.siteId, itemIds);
+        for (const CountLine& line : session.lines) {
+            const auto summary = summaries.constFind(line.itemId);
+            read.summaries.append(summary == summaries.cend() ? std::nullopt : std::optional(*summary));
+        }
         read.queued = outbox.queued(session.siteId);
         co_return read;
     });
