@@ -63,6 +63,29 @@ TEST_F(SyncCoordinatorTest, AChangeWhoseLocalApplicationFailsIsNeitherWrittenNor
     EXPECT_EQ(repository->afterCommits, 0);
 }
 
+TEST_F(SyncCoordinatorTest, ABatchKeepsAllItsChangesOrNoneAndItsMemoryFollowsTheCommit)
+{
+    const auto batchOf = [this](QStringList ids, bool failAtLast) {
+        coordinator().recordChanges([&](const SyncCoordinator::ChangeRecorder& record) {
+            for (const QString& id : ids) {
+                repository->applyFails = failAtLast && id == ids.last();
+                record(QJsonObject{{"id", id}}, QStringLiteral("stockItem"), QStringLiteral("update"));
+            }
+        });
+    };
+    EXPECT_THROW(batchOf({"r1", "r2", "r3"}, true), std::runtime_error);
+    EXPECT_FALSE(database->get(mainStore, QStringLiteral("copy_r1")));
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_EQ(repository->afterCommits, 0);
+
+    repository->applyFails = false;
+    batchOf({"r1", "r2", "r3"}, false);
+    EXPECT_EQ(repository->afterCommits, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return repository->sent.size() == 3u; }));
+    EXPECT_EQ(repository->sent.back().recordKey(), QStringLiteral("stockItem/r3"));
+    EXPECT_EQ(log->getPendingCount(), 0);
+}
+
 TEST(SyncCoordinatorGap, DoublesFromFiveSecondsUpToAMinute)
 {
     const std::vector<std::pair<int, qint64>> expected{{-1, 0}, {0, 0}, {1, 5}, {2, 10}, {3, 20}, {4, 40}, {5, 60}, {6, 60}, {40, 60}};

@@ -129,6 +129,36 @@ AfterCommit SyncCoordinator::applyLocally(const SyncEvent& event)
 QCoro::Task<void> SyncCoordinator::recordChange(QJsonObject data, QString entityType, QString operation,
                                                 std::optional<QString> recordId)
 {
+    const SyncEvent event = newEvent(std::move(data), std::move(entityType), std::move(operation), std::move(recordId));
+    // The local write and the append commit together; what lives outside the file follows the
+    // commit, so a failure leaves neither the change nor a trace of it.
+    AfterCommit afterCommit;
+    m_log->addWith(event, [&] { afterCommit = applyLocally(event); });
+    if (afterCommit)
+        afterCommit();
+    kick();
+    co_return;
+}
+
+void SyncCoordinator::recordChanges(const std::function<void(const ChangeRecorder&)>& changes)
+{
+    QList<AfterCommit> afterCommits;
+    m_log->database().transaction([&] {
+        changes([&](QJsonObject data, QString entityType, QString operation) {
+            const SyncEvent event =
+                newEvent(std::move(data), std::move(entityType), std::move(operation), std::nullopt);
+            m_log->addWith(event, [&] { afterCommits.append(applyLocally(event)); });
+        });
+    });
+    for (const AfterCommit& afterCommit : afterCommits)
+        if (afterCommit)
+            afterCommit();
+    kick();
+}
+
+SyncEvent SyncCoordinator::newEvent(QJsonObject data, QString entityType, QString operation,
+                                    std::optional<QString> recordId)
+{
     const std::optional<QString> siteId = currentSiteId();
     if (!siteId)
         throw SyncException(QStringLiteral("Cannot record change: No active site"));
@@ -150,15 +180,7 @@ QCoro::Task<void> SyncCoordinator::recordChange(QJsonObject data, QString entity
     event.operation = std::move(operation);
     event.data = std::move(data);
     event.timestamp = clock().now();
-
-    // The local write and the append commit together; what lives outside the file follows the
-    // commit, so a failure leaves neither the change nor a trace of it.
-    AfterCommit afterCommit;
-    m_log->addWith(event, [&] { afterCommit = applyLocally(event); });
-    if (afterCommit)
-        afterCommit();
-    kick();
-    co_return;
+    return event;
 }
 
 void SyncCoordinator::kick()

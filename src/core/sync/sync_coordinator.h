@@ -22,6 +22,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,11 @@ public:
 
     QCoro::Task<void> recordChange(QJsonObject data, QString entityType, QString operation,
                                    std::optional<QString> recordId = std::nullopt);
+    // Records each change `changes` hands to the recorder it is given as `recordChange` does,
+    // all in one transaction (one commit for a batch of many), and wakes the drain once.
+    // `changes` must not suspend; when it throws, none of its changes is kept.
+    using ChangeRecorder = std::function<void(QJsonObject data, QString entityType, QString operation)>;
+    void recordChanges(const std::function<void(const ChangeRecorder&)>& changes);
     void registerRepository(const QString& entityType, std::shared_ptr<SyncRepository> repository,
                             bool neverGiveUp = false);
 
@@ -102,6 +108,7 @@ private:
     std::optional<QString> currentAccountId() const;
     void reportConnectivity(bool reached);
     AfterCommit applyLocally(const SyncEvent& event);
+    SyncEvent newEvent(QJsonObject data, QString entityType, QString operation, std::optional<QString> recordId);
 
     struct Pass;
     QCoro::Task<void> runLoop(std::shared_ptr<SharedResult<bool>> done);

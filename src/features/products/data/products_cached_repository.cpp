@@ -278,13 +278,10 @@ QCoro::Task<void> ProductsCachedRepository::upsertProduct(Product product, bool 
         co_await createProduct(std::move(product), applyAccountDefault, std::move(otherShopPrices));
 }
 
-QCoro::Task<void> ProductsCachedRepository::updateFields(QString productId, ProductFieldChanges changes)
+QJsonObject ProductsCachedRepository::fieldChange(const QString& siteId, const QString& productId,
+                                                  const ProductFieldChanges& changes) const
 {
-    const QString siteId = requireSiteId(m_container);
-    std::optional<Product> held;
-    for (const Product& product : m_local.read(siteId))
-        if (product.id == productId)
-            held = product;
+    const std::optional<Product> held = m_local.product(siteId, productId);
     if (!held)
         throw AppException(QStringLiteral("This product is no longer in the catalogue"));
     Product product = changes.appliedTo(*held, siteId);
@@ -294,7 +291,35 @@ QCoro::Task<void> ProductsCachedRepository::updateFields(QString productId, Prod
         nextEditStamp(m_container.read(clockProvider), m_container.read(currentUserIdProvider), held->lastEdit);
     QJsonObject data = product.toJson();
     data.insert(kSendKey, QJsonObject{{"base", base.toJson()}, {"fields", changes.toJson()}});
-    co_await record(kUpdate, data);
+    return data;
+}
+
+QCoro::Task<void> ProductsCachedRepository::updateFields(QString productId, ProductFieldChanges changes)
+{
+    co_await record(kUpdate, fieldChange(requireSiteId(m_container), productId, changes));
+}
+
+QCoro::Task<void> ProductsCachedRepository::writeBatch(QList<BatchWrite> writes)
+{
+    const QString siteId = requireSiteId(m_container);
+    for (BatchWrite& write : writes)
+        if (write.created)
+            write.created = co_await withAccountDefault(std::move(*write.created));
+    SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
+    // Each write is made from the rows as the batch's earlier writes left them.
+    const auto inOne = [&]() -> QCoro::Task<void> {
+        coordinator.recordChanges([&](const SyncCoordinator::ChangeRecorder& record) {
+            for (const BatchWrite& write : writes) {
+                if (write.created)
+                    record(stamped(*write.created, true), entityType, kCreate);
+                else
+                    record(fieldChange(siteId, write.productId, write.changes), entityType, kUpdate);
+            }
+        });
+        co_return;
+    };
+    co_await m_local.exclusive(siteId, inOne);
+    changed();
 }
 
 QCoro::Task<void> ProductsCachedRepository::reorderCategoryProductsWeb(QList<Product> products)

@@ -9,6 +9,7 @@
 #include "core/sync/sync_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/data/products_remote_repository.h"
+#include "features/products/model/product_field_changes.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -57,6 +58,15 @@ public:
     // fields, landing on the version the device holds (a refusal is told, as for a whole save).
     // Fails when the device holds no such product.
     QCoro::Task<void> updateFields(QString productId, ProductFieldChanges changes);
+    // One write of a batch: a new product (with the account's default) or a field change.
+    struct BatchWrite {
+        std::optional<Product> created;
+        QString productId;
+        ProductFieldChanges changes;
+    };
+    // The writes as `createProduct` and `updateFields` make them, in one transaction: a run of
+    // many (an import) commits once a batch. A write that fails keeps none of the batch.
+    QCoro::Task<void> writeBatch(QList<BatchWrite> writes);
     QCoro::Task<void> reorderCategoryProductsWeb(QList<Product> products);
     // Straight to the cloud rows, not through the queue (they move rows between partitions),
     // then the local list is read again at once.
@@ -83,6 +93,7 @@ public:
 
 private:
     QJsonObject stamped(Product product, bool creating, const ShopPrices& otherShopPrices = {}) const;
+    QJsonObject fieldChange(const QString& siteId, const QString& productId, const ProductFieldChanges& changes) const;
     // A save the cloud refused for its version: the device takes the stored product and the
     // refusal is told; the refused copy is never laid over the list again.
     QCoro::Task<void> refused(Product product, SyncEvent event);

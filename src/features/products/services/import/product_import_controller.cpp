@@ -19,6 +19,8 @@ namespace brelvo {
 namespace {
 
 constexpr qint64 kRowsTurnMs = 30;
+constexpr qsizetype kFirstBatchRows = 32;
+constexpr qsizetype kMaxBatchRows = 2000;
 
 }  // namespace
 
@@ -111,11 +113,7 @@ QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, Duplica
         ProductsCachedRepository& repository = container.read(productsCachedRepositoryProvider);
         const std::shared_ptr<void> listsOnceAtTheEnd = repository.holdListUpdates();
         const QList<ImportRow> rows = plan.valid();
-        QElapsedTimer sinceFrame;
-        sinceFrame.start();
-        for (int i = 0; i < rows.size(); ++i) {
-            const ImportRow& row = rows[i];
-            line = row.line;
+        const auto writeOf = [&](const ImportRow& row) -> std::optional<ProductsCachedRepository::BatchWrite> {
             std::optional<QString> categoryId;
             if (row.category && categories.contains(row.category->toLower()))
                 categoryId = categories.value(row.category->toLower());
@@ -128,28 +126,64 @@ QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, Duplica
                 product.price = row.price;
                 product.costPrice = row.costPrice;
                 product.barcode = row.barcode;
-                co_await repository.upsertProduct(product);
-                ++outcome.created;
-            } else if (policy == DuplicatePolicy::skip) {
-                ++outcome.skipped;
-            } else {
-                // Only what the row says: another device's change of the rest since the plan stands.
-                co_await repository.updateFields(row.existing->id, ProductFieldChanges{.name = row.name,
+                return ProductsCachedRepository::BatchWrite{.created = product};
+            }
+            if (policy == DuplicatePolicy::skip)
+                return std::nullopt;
+            // Only what the row says: another device's change of the rest since the plan stands.
+            return ProductsCachedRepository::BatchWrite{.productId = row.existing->id,
+                                                        .changes = ProductFieldChanges{.name = row.name,
                                                                                        .description = row.description,
                                                                                        .categoryId = categoryId,
                                                                                        .price = row.price,
                                                                                        .costPrice = row.costPrice,
-                                                                                       .barcode = row.barcode});
+                                                                                       .barcode = row.barcode}};
+        };
+        const auto count = [&outcome](const std::optional<ProductsCachedRepository::BatchWrite>& write) {
+            if (!write)
+                ++outcome.skipped;
+            else if (write->created)
+                ++outcome.created;
+            else
                 ++outcome.updated;
+        };
+        // Rows are written a batch at a time, each batch one commit, sized to take about one turn
+        // of the screen; between batches the screen draws.
+        qsizetype batch = kFirstBatchRows;
+        for (qsizetype at = 0; at < rows.size();) {
+            const qsizetype end = std::min(rows.size(), at + batch);
+            QElapsedTimer took;
+            took.start();
+            QList<std::optional<ProductsCachedRepository::BatchWrite>> writes;
+            QList<ProductsCachedRepository::BatchWrite> batchWrites;
+            for (qsizetype i = at; i < end; ++i) {
+                writes.append(writeOf(rows[i]));
+                if (writes.last())
+                    batchWrites.append(*writes.last());
             }
-            line.reset();
+            bool written = false;
+            try {
+                co_await repository.writeBatch(batchWrites);
+                written = true;
+            } catch (...) {
+                // A row the batch could not take: its rows go one at a time, so the run stops at
+                // that row with every row before it saved.
+            }
+            for (qsizetype i = at; i < end; ++i) {
+                if (!written) {
+                    line = rows[i].line;
+                    if (const std::optional<ProductsCachedRepository::BatchWrite>& write = writes[i - at])
+                        co_await repository.writeBatch({*write});
+                    line.reset();
+                }
+                count(writes[i - at]);
+            }
+            at = end;
             if (onProgress)
-                onProgress(i + 1, static_cast<int>(rows.size()));
-            // A row's writes need not suspend: the screen is given a turn to draw now and then.
-            if (sinceFrame.elapsed() >= kRowsTurnMs) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                sinceFrame.restart();
-            }
+                onProgress(static_cast<int>(at), static_cast<int>(rows.size()));
+            const qint64 spent = std::max<qint64>(1, took.elapsed());
+            batch = std::clamp<qsizetype>(batch * kRowsTurnMs / spent, 1, kMaxBatchRows);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         }
     });
     outcome.categoriesCreated = added.count;
