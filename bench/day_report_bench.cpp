@@ -1,6 +1,8 @@
 // Goal: the day report of a busy day, 2,000 orders of three lines and their payments, worked out
 // from the rows as read in under 50 ms, since the page does it on every day chosen.
 
+#include "bench_ratios.h"
+
 #include "features/settings/services/day_reports_controller.h"
 #include "features/settings/ui/reports/day_report_look.h"
 
@@ -65,4 +67,20 @@ static void BM_DaySaleLinesOfTwoThousandOrders(benchmark::State& state)
 }
 BENCHMARK(BM_DaySaleLinesOfTwoThousandOrders)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The page builds both for the day chosen: their sum is what the goal counts.
+    const double figures = reporter.seconds("BM_DayReportOfTwoThousandOrders");
+    const double lines = reporter.seconds("BM_DaySaleLinesOfTwoThousandOrders");
+    if (figures > 0 && lines > 0) {
+        const double ms = (figures + lines) * 1000;
+        std::printf("\n%-66s %6.1f ms (goal under 50 ms) %s\n",
+                    "the day report of 2,000 orders, figures and sale lines", ms, ms < 50 ? "met" : "NOT MET");
+    }
+    bench::RatioReporter::printLoad();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -166,27 +166,28 @@ QList<QJsonObject> DayReportsController::saleLines(const QList<QJsonObject>& ord
             byId.insert(category.id, &category);   // the first of a repeated id
     QList<QJsonObject> lines;
     for (const QJsonObject& order : orders) {
-        const QJsonValue orderTotal = order.value("total").toObject().value("sale");
-        for (const QJsonValue& entry : order.value("items").toArray()) {
+        const QJsonValue orderTotal = order.value(QLatin1String("total")).toObject().value(QLatin1String("sale"));
+        for (const QJsonValue& entry : order.value(QLatin1String("items")).toArray()) {
             const QJsonObject item = entry.toObject();
-            const QJsonValue catId = item.value("catId");
+            const QJsonValue catId = item.value(QLatin1String("catId"));
             const Category* category = catId.isString() ? byId.value(catId.toString()) : nullptr;
             QJsonArray options;
-            for (const QJsonValue& option : item.value("options").toArray())
-                options.append(option.toObject().value("name"));
-            QJsonObject line{{"sk", order.value("sk")},
-                             {"date", order.value("date")},
-                             {"orderTotal", orderTotal},
-                             {"name", item.value("name")},
-                             {"cat", category ? QJsonValue(category->name) : QJsonValue()},
-                             {"catId", catId},
-                             {"catClr", category && category->color ? QJsonValue(*category->color) : QJsonValue()},
-                             {"prdId", item.value("prdId")},
-                             {"base", item.value("base")},
-                             {"price", item.value("price")},
-                             {"opts", options}};
-            if (item.contains("qty"))
-                line.insert("qty", item.value("qty"));
+            for (const QJsonValue& option : item.value(QLatin1String("options")).toArray())
+                options.append(option.toObject().value(QLatin1String("name")));
+            QJsonObject line{{QStringLiteral("sk"), order.value(QLatin1String("sk"))},
+                             {QStringLiteral("date"), order.value(QLatin1String("date"))},
+                             {QStringLiteral("orderTotal"), orderTotal},
+                             {QStringLiteral("name"), item.value(QLatin1String("name"))},
+                             {QStringLiteral("cat"), category ? QJsonValue(category->name) : QJsonValue()},
+                             {QStringLiteral("catId"), catId},
+                             {QStringLiteral("catClr"),
+                              category && category->color ? QJsonValue(*category->color) : QJsonValue()},
+                             {QStringLiteral("prdId"), item.value(QLatin1String("prdId"))},
+                             {QStringLiteral("base"), item.value(QLatin1String("base"))},
+                             {QStringLiteral("price"), item.value(QLatin1String("price"))},
+                             {QStringLiteral("opts"), options}};
+            if (item.contains(QLatin1String("qty")))
+                line.insert(QStringLiteral("qty"), item.value(QLatin1String("qty")));
             lines.append(line);
         }
     }
