@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_icon.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 
 #include <QBoxLayout>
@@ -15,7 +16,7 @@ namespace brelvo {
 QString needsInternetText(const std::optional<QString>& action)
 {
     if (!action)
-        return QStringLiteral("This needs the internet. It will work again when you're back online.");
+        return offlineSentence();
     return QStringLiteral("Can't ") + *action + QStringLiteral(" while offline.");
 }
 

@@ -333,7 +333,7 @@ TEST_F(VouchersTableTest, AVoucherOnTheThirdPageIsFoundByItsCodeTypedLoosely)
 
 TEST_F(VouchersTableTest, ASponsoredBatchSharesItsIdAndTimeAndStaysInItsLimits)
 {
-    EXPECT_THROW(test::runTask(service.issueBulkSponsoredVouchers("Fair", 101, 10)), std::invalid_argument);
+    EXPECT_THROW(test::runTask(service.issueBulkSponsoredVouchers("Fair", 101, 10)), AppException);
     EXPECT_TRUE(test::runTask(repository().fetchAllVouchers()).isEmpty());
     const QList<Voucher> batch = test::runTask(service.issueBulkSponsoredVouchers("Fair", 3, 10));
     ASSERT_EQ(batch.size(), 3);

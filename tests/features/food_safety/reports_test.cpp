@@ -535,7 +535,7 @@ TEST_F(ReportsOnPeers, AnEmptyPeriodShowsTheGuideAndAFailedFetchItsError)
     });
     screen->setRange(ReportRange::month);
     ASSERT_TRUE(test::waitUntil([&] { return screen->shownBody() == "error"; }, 60s)) << screen->shownBody().toStdString();
-    EXPECT_TRUE(screen->errorText().startsWith("Error loading records: ")) << screen->errorText().toStdString();
+    EXPECT_EQ(screen->errorText(), "Error loading records.");
     EXPECT_EQ(screen->periodSelector(), nullptr);
 }
 

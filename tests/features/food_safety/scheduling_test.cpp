@@ -5,6 +5,7 @@
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/theme_controller.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_user.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
@@ -445,7 +446,7 @@ TEST_F(Scheduling, AnEmptySiteShowsTheGuideAndAFailedLoadItsText)
     screen->refresh();
     ASSERT_TRUE(test::waitUntil([&] { return screen->shownBody() == "error"; }, 60s))
         << screen->shownBody().toStdString();
-    EXPECT_TRUE(screen->errorText().startsWith("Could not load schedules: ")) << screen->errorText().toStdString();
+    EXPECT_EQ(screen->errorText(), offlineSentence());
 }
 
 }  // namespace

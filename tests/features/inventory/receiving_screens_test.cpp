@@ -398,7 +398,7 @@ TEST_F(ReceivingScreens, APostCutShortKeepsItsBookedLineAndTheNextPostMovesStock
     };
 
     QTest::mouseClick(screen->postButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snack() == "Posting a delivery needs a connection" && !screen->posting(); }));
+    ASSERT_TRUE(waitUntil([&] { return snack() == "disk full" && !screen->posting(); }));
     EXPECT_FALSE(screen->working()->isReceived());
     EXPECT_TRUE(screen->working()->lines.at(0).posted);
     EXPECT_TRUE(screen->working()->lines.at(1).posted);
@@ -489,7 +489,7 @@ TEST_F(ReceivingScreens, AReadInvoicePhotoIsShrunkSentAndItsTickedLinesAdded)
     picked = {dir.filePath("missing.png")};
     screen->readInvoice();
     ASSERT_TRUE(waitUntil([&] { return screen->readError()->isVisible(); }));
-    EXPECT_TRUE(screen->readError()->text().startsWith("The invoice could not be read: ")) << screen->readError()->text().toStdString();
+    EXPECT_EQ(screen->readError()->text(), "Could not open missing.png");
     EXPECT_TRUE(gatewayFake.requests().isEmpty());
 
     picked = {docketPhoto(dir)};

@@ -272,7 +272,7 @@ TEST_F(PrinterScreens, AWhenPaidSaveThatFailsSaysSoAndLeavesCancelAndSaveUsable)
     dialog->receiptChoice(true)->click();
     dialog->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog->errorLabel()->isVisibleTo(dialog); }));
-    EXPECT_EQ(dialog->errorLabel()->text(), "Could not save: The shop's record is locked.");
+    EXPECT_EQ(dialog->errorLabel()->text(), "The shop's record is locked.");
     EXPECT_FALSE(dialog->saving());
     EXPECT_TRUE(dialog->saveButton()->isEnabled());
     EXPECT_EQ(dialog->saveButton()->text(), "Save");

@@ -18,6 +18,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/staff_list.h"
+#include "exceptions/app_exception.h"
 #include "features/roster/data/roster_remote_repository.h"
 #include "features/roster/services/roster_controller.h"
 #include "features/roster/services/roster_demand.h"
@@ -125,7 +126,7 @@ TEST_F(RosterInTheCloud, AWeekReadsEveryShiftOfItsDaysAcrossResultPages)
     container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
     EXPECT_TRUE(test::runTask(container->read(rosterRemoteRepositoryProvider).fetchWeek(QDate(2025, 3, 13))).isEmpty());
     EXPECT_THROW(test::runTask(container->read(rosterRemoteRepositoryProvider).upsertShift(week.front())),
-                 std::runtime_error);
+                 AppException);
 }
 
 TEST_F(RosterInTheCloud, WritesAreStampedAndKeepTheLastWriterWithoutAStaffMember)

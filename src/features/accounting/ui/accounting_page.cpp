@@ -12,6 +12,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/accounting/services/daily_journal.h"
@@ -24,6 +25,7 @@
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QDialog>
@@ -538,8 +540,9 @@ QCoro::Task<void> AccountingPage::exportJournal(DailySummaryJournal journal)
     }
     if (unrecorded && alive)
         SnackBar::showOn(this,
-                         QStringLiteral("Exported, but the export was not recorded: ")
-                             + ErrorLogger::errorText(unrecorded),
+                         (QStringLiteral("Exported, but the export was not recorded. ")
+                          + staffSentence(unrecorded, QString(), lcAccounting()))
+                             .trimmed(),
                          SnackBar::Tone::danger);
 }
 

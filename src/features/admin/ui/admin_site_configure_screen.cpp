@@ -2,8 +2,8 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "common_widgets/field_icons.h"
 #include "common_widgets/error_message_widget.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
@@ -12,6 +12,7 @@
 #include "common_widgets/status_banner.h"
 #include "common_widgets/status_pill.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_user.h"
 #include "core/theme/text_role.h"
 #include "features/admin/data/site_activity_repository.h"
@@ -491,7 +492,7 @@ void AdminSiteConfigureScreen::save()
         } catch (...) {
             if (alive) {
                 m_state.saving = false;
-                m_state.error = tr("Failed to save: ") + ErrorLogger::errorText(std::current_exception());
+                m_state.error = staffSentence(std::current_exception(), tr("Failed to save."), lcAdmin());
                 follow();
             }
             co_return;

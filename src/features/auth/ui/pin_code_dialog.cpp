@@ -10,6 +10,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "core/audit/audit_service.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_staff_id.h"
@@ -24,6 +25,7 @@
 #include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -556,7 +558,7 @@ QCoro::Task<void> PinCodeDialog::check()
             co_await alert(tr("Network Error"),
                            tr("Unable to verify PIN code. Please check your internet connection and try again."));
         else
-            co_await alert(tr("Error"), QStringLiteral("An error occurred: ") + ErrorLogger::errorText(failure));
+            co_await alert(tr("Error"), staffSentence(failure, QStringLiteral("An error occurred."), lcAuth()));
         if (!alive)
             co_return;
         clearDigits();

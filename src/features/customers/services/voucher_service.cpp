@@ -3,6 +3,7 @@
 #include "base/di/settled.h"
 #include "core/audit/audit_service.h"
 #include "core/session/current_site.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/model/voucher_code_generator.h"
 #include "features/customers/services/money_by_hand.h"
@@ -409,7 +410,7 @@ QCoro::Task<QList<Voucher>> CloudVoucherService::issueBulkSponsoredVouchers(std:
                                                                             double value)
 {
     if (quantity < 1 || quantity > 100)
-        throw std::invalid_argument("Quantity must be between 1 and 100");
+        throw AppException(QStringLiteral("Quantity must be between 1 and 100"));
     co_await requireMoneyByHandRight(m_container);
     const QDateTime now = m_clock.now();
     const QString batchId = DynamoService::getDateAsIdString(now, 8) + QLatin1Char('#') + idGen8(m_random);

@@ -15,10 +15,11 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/unknown_barcode_sheet.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
-#include "exceptions/app_exception.h"
 #include "core/tax_providers.h"
 #include "core/theme/text_role.h"
+#include "exceptions/app_exception.h"
 #include "features/ai/model/chat_message.h"
 #include "features/inventory/services/freight_rate_service.h"
 #include "features/inventory/services/invoice_matching.h"
@@ -42,9 +43,9 @@
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/id_gen.h"
 #include "utils/image_helpers.h"
+#include "utils/log_categories.h"
 #include "utils/string_extensions.h"
 
 #include <QApplication>
@@ -1009,7 +1010,8 @@ QCoro::Task<void> ReceiveSessionScreen::runRead()
         if (!alive)
             co_return;
         // An unreadable pick says why, as a failed reading does.
-        m_readErrorText = QStringLiteral("The invoice could not be read: ") + ErrorLogger::errorText(std::current_exception());
+        m_readErrorText =
+            staffSentence(std::current_exception(), QStringLiteral("The invoice could not be read."), lcInventory());
         redraw();
         co_return;
     }
@@ -1038,7 +1040,8 @@ QCoro::Task<void> ReceiveSessionScreen::runRead()
     } catch (...) {
         if (alive) {
             m_reading = false;
-            m_readErrorText = QStringLiteral("The invoice could not be read: ") + ErrorLogger::errorText(std::current_exception());
+            m_readErrorText = staffSentence(std::current_exception(), QStringLiteral("The invoice could not be read."),
+                                            lcInventory());
             redraw();
         }
         co_return;
@@ -1114,7 +1117,10 @@ QCoro::Task<void> ReceiveSessionScreen::runPost()
             m_purchase = std::move(*stored);
             ++m_revision;
         }
-        SnackBar::showOn(this, QStringLiteral("Posting a delivery needs a connection"), SnackBar::Tone::danger);
+        SnackBar::showOn(this,
+                         staffSentence(std::current_exception(), QStringLiteral("The delivery could not be posted."),
+                                       lcInventory()),
+                         SnackBar::Tone::danger);
     }
     if (!alive)
         co_return;

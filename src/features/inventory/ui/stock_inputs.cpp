@@ -7,9 +7,10 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -147,7 +148,8 @@ QHBoxLayout* stockDialogActions(QDialog* dialog, const QString& cancelKey, const
 
 void showSaveFailure(QWidget* context, std::exception_ptr failure)
 {
-    SnackBar::showOn(context, QStringLiteral("Couldn't save: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+    SnackBar::showOn(context, staffSentence(failure, QStringLiteral("Couldn't save."), lcInventory()),
+                     SnackBar::Tone::danger);
 }
 
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group)

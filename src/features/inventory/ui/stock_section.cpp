@@ -9,6 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/tax_providers.h"
 #include "core/theme/text_role.h"
 #include "features/inventory/services/outer_product_service.h"
@@ -19,6 +20,7 @@
 #include "features/inventory/ui/unit_pickers.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -230,7 +232,8 @@ QCoro::Task<void> StockSection::startTracking()
     } catch (...) {
         if (!alive)
             co_return;
-        m_trackError = QStringLiteral("Couldn't start tracking: ") + ErrorLogger::errorText(std::current_exception());
+        m_trackError =
+            staffSentence(std::current_exception(), QStringLiteral("Couldn't start tracking."), lcInventory());
     }
     if (!alive)
         co_return;
@@ -343,7 +346,7 @@ QCoro::Task<void> StockSection::sellOuter(StockPack outer)
                 QStringLiteral(" is now a product. Set its price when you are done here."));
     } catch (...) {
         if (alive)
-            say(QStringLiteral("Couldn't create it: ") + ErrorLogger::errorText(std::current_exception()));
+            say(staffSentence(std::current_exception(), QStringLiteral("Couldn't create it."), lcInventory()));
     }
 }
 

@@ -1,14 +1,15 @@
 #include "features/labels/ui/labels_screen.h"
 
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/decimal_input.h"
 #include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
-#include "common_widgets/decimal_input.h"
 #include "features/labels/services/label_pdfs.h"
 #include "features/labels/services/label_preferences.h"
 #include "features/labels/services/shelf_ticket_painter.h"
@@ -16,6 +17,7 @@
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -539,7 +541,7 @@ QCoro::Task<void> LabelsScreen::hand(QByteArray pdf, QString fileName)
     if (!alive)
         co_return;
     if (failure)
-        notify(QStringLiteral("Could not make the page: ") + ErrorLogger::errorText(failure));
+        notify(staffSentence(failure, QStringLiteral("Could not make the page."), lcLabels()));
     else if (shared.outcome == ShareOutcome::shared)
         notify(savedFileText(shared));
 }

@@ -8,8 +8,9 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
 #include "core/audit/audit_repository.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 #include "utils/string_extensions.h"
 #include "utils/url_opener_provider.h"
@@ -232,7 +233,7 @@ DebugLogsScreen::DebugLogsScreen(ProviderContainer& container, std::function<voi
     m_body = new AsyncDataView<QList<DebugLogEntry>>(
         [] { return new DebugLogList; }, &container.read(debugLoggerProvider), {},
         [](std::exception_ptr error) -> QWidget* {
-            auto* label = new QLabel(QStringLiteral("Error: ") + ErrorLogger::errorText(error));
+            auto* label = new QLabel(staffSentence(error, QStringLiteral("Could not load the log."), lcLog()));
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             setTextRole(label, TextRole::bodyLarge, TextTone::danger);

@@ -9,6 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/online/data/campaign_providers.h"
@@ -24,7 +25,6 @@
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -195,7 +195,7 @@ void CampaignScreen::showCampaigns()
         m_bar->setTitle(QString());
         m_edit->hide();
         m_menu->hide();
-        m_notice->setText(QStringLiteral("Could not load: ") + ErrorLogger::errorText(campaigns.error()));
+        m_notice->setText(staffSentence(campaigns.error(), QStringLiteral("Could not load."), lcOnline()));
         m_states->setCurrentWidget(m_noticePage);
         return;
     }
@@ -321,8 +321,9 @@ void CampaignScreen::showResults()
         return;
     }
     if (activity.hasError()) {
-        column->addWidget(onlineText(QStringLiteral("Could not load visits: ") + ErrorLogger::errorText(activity.error()),
-                                       TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-results-failure")));
+        column->addWidget(
+            onlineText(staffSentence(activity.error(), QStringLiteral("Could not load visits."), lcOnline()),
+                       TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-results-failure")));
         return;
     }
     const SourceSummary& total = activity.value().total;
@@ -387,7 +388,7 @@ QCoro::Task<void> CampaignScreen::save(Campaign read, Campaign changed, QString 
         m_container.invalidate(campaignsProvider);
         if (!shown.isCancelled())
             SnackBar::showOn(this,
-                             QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
+                             staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
                              SnackBar::Tone::danger);
         co_return;
     }

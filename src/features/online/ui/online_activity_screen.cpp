@@ -5,6 +5,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_banner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -17,7 +18,7 @@
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -216,7 +217,7 @@ void OnlineActivityScreen::showActivity()
         return;
     }
     if (activity.hasError()) {
-        m_failure->setText(QStringLiteral("Could not load visits: ") + ErrorLogger::errorText(activity.error()));
+        m_failure->setText(staffSentence(activity.error(), QStringLiteral("Could not load visits."), lcOnline()));
         m_states->setCurrentWidget(m_error);
         return;
     }

@@ -5,6 +5,7 @@
 #include "common_widgets/primary_button.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -17,7 +18,6 @@
 #include "features/settings/services/pub_service.h"
 #include "features/settings/services/site_service.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -255,9 +255,10 @@ QCoro::Task<void> OnlineOrderingScreen::updateFulfilment(QString kind, bool on)
     } catch (...) {
         // A change that was stored is never reported as failed; only its read-back is.
         if (!shown.isCancelled())
-            report(stored ? QStringLiteral("Saved, but it could not be read back: ")
-                                + ErrorLogger::errorText(std::current_exception())
-                          : QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
+            report(stored ? (QStringLiteral("Saved, but it could not be read back. ")
+                             + staffSentence(std::current_exception(), QString(), lcOnline()))
+                                .trimmed()
+                          : staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
                    false);
     }
     if (shown.isCancelled())

@@ -9,6 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/online/services/storefront_address.h"
@@ -18,7 +19,6 @@
 #include "features/settings/services/pub_service.h"
 #include "features/settings/services/site_service.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -222,7 +222,7 @@ void OnlineSetupScreen::showProfile()
         return;
     }
     if (profile.hasError()) {
-        m_profileError->setText(QStringLiteral("Error loading profile: ") + ErrorLogger::errorText(profile.error()));
+        m_profileError->setText(staffSentence(profile.error(), QStringLiteral("Error loading profile."), lcOnline()));
         m_bodies->setCurrentWidget(m_error);
         return;
     }
@@ -267,7 +267,8 @@ QCoro::Task<void> OnlineSetupScreen::save()
     if (shown.isCancelled())
         co_return;
     if (failure)
-        SnackBar::showOn(this, QStringLiteral("Error saving: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Error saving."), lcOnline()),
+                         SnackBar::Tone::danger);
     else
         SnackBar::showOn(this, QStringLiteral("Web address saved"));
     setBusy(false);
@@ -288,7 +289,7 @@ QCoro::Task<void> OnlineSetupScreen::setSelfOrder(bool on)
     if (shown.isCancelled())
         co_return;
     if (failure)
-        SnackBar::showOn(this, QStringLiteral("Error updating online ordering: ") + ErrorLogger::errorText(failure),
+        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Error updating online ordering."), lcOnline()),
                          SnackBar::Tone::danger);
     else
         SnackBar::showOn(this, on ? QStringLiteral("Online ordering turned on") : QStringLiteral("Online ordering turned off"));

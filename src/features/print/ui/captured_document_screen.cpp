@@ -12,6 +12,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -21,6 +22,7 @@
 #include "features/print/ui/email_dialog.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -323,7 +325,7 @@ QCoro::Task<void> emailCaptured(QWidget* screen, ProviderContainer& container, C
     if (alive.isCancelled())
         co_return;
     if (failure)
-        tellOutcome(screen, clock, QStringLiteral("Email failed: ") + ErrorLogger::errorText(failure),
+        tellOutcome(screen, clock, staffSentence(failure, QStringLiteral("Email failed."), lcPrint()),
                     SnackBar::Tone::danger);
     else
         tellOutcome(screen, clock, ReceiptEmailQueue::sentMessage(sent, email.what, typed->email),

@@ -13,6 +13,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/tap_area.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -24,8 +25,9 @@
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
-#include "utils/error_logger.h"
 #include "utils/error_handlers.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/network_tools_provider.h"
 
 #include <QBoxLayout>
@@ -92,7 +94,7 @@ QCoro::Task<void> rowStatus(ProviderContainer& container, Printer printer, QPoin
             tone = TextTone::danger;
         }
     } catch (...) {
-        text = QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception());
+        text = staffSentence(std::current_exception(), QStringLiteral("Could not check"), lcPrint());
     }
     if (!holder)
         co_return;
@@ -127,8 +129,9 @@ QCoro::Task<void> testLabel(QWidget* context, ProviderContainer& container, Prin
     } catch (...) {
         if (shown)
             SnackBar::showOn(shown,
-                             QStringLiteral("Could not print on ") + printer.name + QStringLiteral(": ") +
-                                 ErrorLogger::errorText(std::current_exception()),
+                             staffSentence(std::current_exception(),
+                                           QStringLiteral("Could not print on ") + printer.name + QLatin1Char('.'),
+                                           lcPrint()),
                              SnackBar::Tone::danger);
     }
 }
@@ -671,8 +674,8 @@ void PrintersPage::redraw()
             } catch (...) {
                 if (alive)
                     SnackBar::showOn(this,
-                                     QStringLiteral("Error updating setting: ")
-                                         + ErrorLogger::errorText(std::current_exception()),
+                                     staffSentence(std::current_exception(), QStringLiteral("Error updating setting."),
+                                                   lcPrint()),
                                      SnackBar::Tone::danger);
             }
         });

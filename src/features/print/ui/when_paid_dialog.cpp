@@ -3,15 +3,16 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/small_controls.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/print_when_paid.h"
-#include "common_widgets/setup_dialog_frame.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -268,7 +269,7 @@ QCoro::Task<void> WhenPaidDialog::save()
     m_save->setText(QStringLiteral("Save"));
     m_save->setEnabled(true);
     m_cancel->setEnabled(true);
-    m_error->setText(QStringLiteral("Could not save: ") + ErrorLogger::errorText(failure));
+    m_error->setText(staffSentence(failure, QStringLiteral("Could not save."), lcPrint()));
     m_error->show();
     reportInterfaceError(failure, "WhenPaidDialog");
 }

@@ -6,6 +6,7 @@
 #include "core/deadline.h"
 #include "core/session/current_session.h"
 #include "core/session/current_staff_id.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/model/day_key.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "utils/date_extensions.h"
@@ -88,7 +89,7 @@ QString RosterRemoteRepository::requiredSiteId() const
 {
     const std::optional<QString> siteId = m_container->read(currentSiteIdProvider);
     if (!siteId)
-        throw std::runtime_error("No site selected");
+        throw AppException(QStringLiteral("No site selected"));
     return *siteId;
 }
 

@@ -11,6 +11,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/food_safety/services/food_safety_service.h"
@@ -398,7 +399,8 @@ void QuickChecksScreen::buildWalk()
         return;
     }
     if (statuses.hasError()) {
-        m_error->setText(QStringLiteral("Could not load your fridges: ") + ErrorLogger::errorText(statuses.error()));
+        m_error->setText(
+            staffSentence(statuses.error(), QStringLiteral("Could not load your fridges."), lcFoodSafety()));
         m_body->setCurrentWidget(m_error);
         return;
     }

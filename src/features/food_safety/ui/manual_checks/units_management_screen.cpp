@@ -14,6 +14,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_theme.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/food_safety_service.h"
@@ -562,7 +563,8 @@ void UnitsManagementScreen::follow()
     // A reload after a save keeps the list on screen until the new one comes.
     const QList<FoodSafetyUnit>* units = value.latestValue();
     if (value.hasError() || (!units && value.latestError())) {
-        m_message->setText(QStringLiteral("Error: ") + ErrorLogger::errorText(value.latestError()));
+        m_message->setText(
+            staffSentence(value.latestError(), QStringLiteral("Could not load the units."), lcFoodSafety()));
         m_body->setCurrentWidget(m_message);
         m_shown = QStringLiteral("error");
         return;

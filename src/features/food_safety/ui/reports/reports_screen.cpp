@@ -12,6 +12,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
@@ -252,8 +253,9 @@ void ReportsScreen::rebuild()
     }
     if (m_request->failure) {
         m_body = QStringLiteral("error");
-        m_error = fsWrappedText(QStringLiteral("Error loading records: ") + ErrorLogger::errorText(m_request->failure),
-                                TextRole::bodyLarge, TextTone::danger, QStringLiteral("fs-reports-error"));
+        m_error =
+            fsWrappedText(staffSentence(m_request->failure, QStringLiteral("Error loading records."), lcFoodSafety()),
+                          TextRole::bodyLarge, TextTone::danger, QStringLiteral("fs-reports-error"));
         m_lines->addWidget(m_error);
         m_lines->addStretch(1);
         return;

@@ -13,6 +13,7 @@
 #include "common_widgets/status_banner.h"
 #include "common_widgets/text_buttons.h"
 #include "common_widgets/time_of_day_picker.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
@@ -501,7 +502,8 @@ void ScheduleTaskDialog::showForms()
         return;
     }
     if (forms.hasError()) {
-        auto* failed = new QLabel(QStringLiteral("Could not load forms: ") + ErrorLogger::errorText(forms.error()));
+        auto* failed =
+            new QLabel(staffSentence(forms.error(), QStringLiteral("Could not load forms."), lcFoodSafety()));
         failed->setObjectName(QStringLiteral("schedule-forms-error"));
         failed->setWordWrap(true);
         setTextRole(failed, TextRole::bodyMedium, TextTone::danger);

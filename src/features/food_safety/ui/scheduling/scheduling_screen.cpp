@@ -11,6 +11,7 @@
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/status_pill.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/day_key.h"
@@ -23,7 +24,6 @@
 #include "features/food_safety/ui/widgets/tone_glyph.h"
 #include "routing/screen_names.h"
 #include "utils/date_extensions.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -432,7 +432,7 @@ void SchedulingScreen::rebuild()
     m_spinner->setVisible(!listed && !failed);
     m_error->setVisible(failed);
     if (failed)
-        m_error->setText(QStringLiteral("Could not load schedules: ") + ErrorLogger::errorText(failure));
+        m_error->setText(staffSentence(failure, QStringLiteral("Could not load schedules."), lcFoodSafety()));
     const QList<ScheduledTask> tasks = listed ? *shown : QList<ScheduledTask>{};
     const QDateTime now = m_container.read(clockProvider).now();
 

@@ -10,12 +10,12 @@
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
 #include "utils/double_extensions.h"
-#include "utils/error_logger.h"
 #include "utils/id_gen.h"
 #include "utils/log_categories.h"
 
@@ -364,7 +364,8 @@ void DeliveryOptionsSection::redraw()
     m_loading->setVisible(config.isLoading() && !value);
     m_loadError->setVisible(config.hasError() && !config.isLoading());
     if (config.hasError())
-        m_loadError->setText(QStringLiteral("Could not load delivery options: ") + ErrorLogger::errorText(config.error()));
+        m_loadError->setText(
+            staffSentence(config.error(), QStringLiteral("Could not load delivery options."), lcOnline()));
     clearLayout(m_rowsBox);
     m_rows.clear();
     if (value)
@@ -522,7 +523,8 @@ QCoro::Task<void> DeliveryOptionsSection::write(QList<DeliveryOptionConfig> opti
         // A refused save shows what the other device saved.
         m_container.invalidate(siteDeliveryConfigProvider(siteId));
         if (!shownToken.isCancelled())
-            SnackBar::showOn(this, QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
+            SnackBar::showOn(this,
+                             staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
                              SnackBar::Tone::danger);
     }
     if (shownToken.isCancelled())

@@ -3,9 +3,10 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/progress_spinner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/online/ui/online_text.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -119,7 +120,7 @@ bool WaitingBody::showsValue(bool has, std::exception_ptr error, const QString& 
     if (has)
         return true;
     if (error) {
-        notice->setText(QStringLiteral("Error loading ") + what + QStringLiteral(": ") + ErrorLogger::errorText(error));
+        notice->setText(staffSentence(error, QStringLiteral("Could not load ") + what + QLatin1Char('.'), lcOnline()));
         stack->setCurrentWidget(noticePage);
     } else {
         stack->setCurrentWidget(loading);

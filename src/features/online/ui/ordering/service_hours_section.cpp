@@ -9,6 +9,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
@@ -17,7 +18,6 @@
 #include "features/settings/services/pub_profile_provider.h"
 #include "features/settings/services/pub_service.h"
 #include "features/settings/services/site_service.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -407,7 +407,8 @@ void ServiceHoursSection::redraw()
     m_loading->setVisible(profile.isLoading() && !loaded);
     m_loadError->setVisible(profile.hasError() && !profile.isLoading());
     if (profile.hasError())
-        m_loadError->setText(QStringLiteral("Could not load service hours: ") + ErrorLogger::errorText(profile.error()));
+        m_loadError->setText(
+            staffSentence(profile.error(), QStringLiteral("Could not load service hours."), lcOnline()));
     clearLayout(m_rowsBox);
     m_rows.clear();
     const ServiceHours shown = hours();
@@ -536,7 +537,8 @@ QCoro::Task<void> ServiceHoursSection::run(QCoro::Task<void> change)
         co_await std::move(change);
     } catch (...) {
         if (!shown.isCancelled())
-            SnackBar::showOn(this, QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
+            SnackBar::showOn(this,
+                             staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
                              SnackBar::Tone::danger);
     }
     if (shown.isCancelled())

@@ -10,10 +10,12 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -186,7 +188,8 @@ void EditStaffTimesDialog::showTimes(const AsyncValue<QList<StaffTime>>& times)
         return;
     }
     if (times.hasError()) {
-        QLabel* failed = staffTimesLabel(QStringLiteral("Error: ") + ErrorLogger::errorText(times.error()));
+        QLabel* failed = staffTimesLabel(
+            staffSentence(times.error(), QStringLiteral("Could not load the time entries."), lcSettings()));
         failed->setWordWrap(true);
         failed->setAlignment(Qt::AlignCenter);
         m_shown = failed;
@@ -290,7 +293,9 @@ QCoro::Task<void> EditStaffTimesDialog::deleteEntry(StaffTime time)
         co_return;
     } catch (...) {
         if (!alive.isCancelled())
-            SnackBar::showOn(beneath, QStringLiteral("Error deleting time entry: ") + ErrorLogger::errorText(std::current_exception()),
+            SnackBar::showOn(beneath,
+                             staffSentence(std::current_exception(), QStringLiteral("Error deleting time entry."),
+                                           lcSettings()),
                              SnackBar::Tone::danger);
         co_return;
     }
