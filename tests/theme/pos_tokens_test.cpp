@@ -56,7 +56,7 @@ TEST_P(PresetTokens, ColoursOnTheBarReachTheirTarget)
 {
     const PosTokensPtr tokens = presetFor(GetParam().id, GetParam().dark).tokens();
     for (const QColor& c : {tokens->successOnBar(), tokens->warnOnBar(), tokens->dangerOnBar(), tokens->accentOnBar()})
-        EXPECT_GE(contrastRatio(c, tokens->bar), 4.5) << c.name().toStdString();
+        EXPECT_GE(contrastRatio(c, tokens->bar), 4.6) << c.name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, PresetTokens,

@@ -22,7 +22,7 @@ TEST_P(StatusToneOnPreset, FillsStandApartAndInkAndTextStayReadable)
         EXPECT_EQ(solved->fill.alpha(), 255);
         EXPECT_GE(oklabDistance(solved->fill, tokens->surface), 0.05);
         EXPECT_GE(oklabDistance(solved->fill, tokens->canvas), 0.05);
-        EXPECT_GE(contrastRatio(solved->text, solved->fill), 4.5);
+        EXPECT_GE(contrastRatio(solved->text, solved->fill), 4.6);
         EXPECT_GE(contrastRatio(solved->ink, solved->fill), 3.0);
         const double fillL = Oklch::fromColor(solved->fill).l;
         if (tokens->level == BrightnessLevel::light)

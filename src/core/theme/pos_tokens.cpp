@@ -62,13 +62,17 @@ QColor blend(const QColor& a, const QColor& b, double t)
                             mix(a.alphaF(), b.alphaF()));
 }
 
+// Solved with the margin the accent takes: a badge's text in the bar's colour is antialiased
+// at its edges, and at exactly 4.5:1 it measures under.
 QColor onBar(const QColor& colour, const QColor& bar)
 {
+    constexpr double target = 4.6;
     static QHash<QPair<QRgb, QRgb>, QColor> cache;
     const QPair<QRgb, QRgb> key{colour.rgba(), bar.rgba()};
     if (const auto found = cache.constFind(key); found != cache.cend())
         return *found;
-    const QColor result = contrastRatio(colour, bar) >= 4.5 ? colour : readableOn(Oklch::fromColor(colour), bar, 4.5);
+    const QColor result =
+        contrastRatio(colour, bar) >= target ? colour : readableOn(Oklch::fromColor(colour), bar, target);
     cache.insert(key, result);
     return result;
 }

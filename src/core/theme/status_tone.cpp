@@ -53,7 +53,9 @@ StatusToneTokens solve(StatusTone tone, const PosTokens& tokens)
         }
         return Oklch(current, chroma, toneRecipe.hue).toColor();
     };
-    return {ink(3.0, toneRecipe.chroma), ink(4.5, 0.9 * toneRecipe.chroma), fill, toneRecipe.icon};
+    // Text takes the margin the accent takes: antialiased at its edges, text solved to exactly
+    // 4.5:1 measures under it.
+    return {ink(3.0, toneRecipe.chroma), ink(4.6, 0.9 * toneRecipe.chroma), fill, toneRecipe.icon};
 }
 
 }  // namespace

@@ -803,6 +803,21 @@ TEST(PaymentScreenLooks, OnThePaperPreset)
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     brelvo::test::expectScreenshot(*shown.page, QStringLiteral("payment_screen"));
+
+    // The rows More opens stand in the first row's columns.
+    const auto box = [&](const char* label) {
+        QAbstractButton* button = shown.screen().tenderButton(QString::fromLatin1(label));
+        return QRect(button->mapTo(shown.page.get(), QPoint(0, 0)), button->size());
+    };
+    const char* columns[][3] = {{"Card", "Cash", "More"},
+                                {"Account", "Manual", "Voucher"},
+                                {"Lay-by", nullptr, nullptr}};
+    for (int column = 0; column < 3; ++column)
+        for (int row = 1; row < 3; ++row)
+            if (const char* label = columns[row][column]) {
+                EXPECT_EQ(box(label).left(), box(columns[0][column]).left()) << label;
+                EXPECT_EQ(box(label).width(), box(columns[0][column]).width()) << label;
+            }
 }
 
 TEST(PaymentPageCart, TheCartBesideThePaymentIsShownButNotPaidOrAddedTo)

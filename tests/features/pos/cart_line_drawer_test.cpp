@@ -6,6 +6,7 @@
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/reduced_motion.h"
+#include "common_widgets/status_pill.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
@@ -261,6 +262,8 @@ struct FooterCase {
     QString total;
     QString discount;   // empty: no discount row
     bool removeSurcharge;
+    const char* adjustment = nullptr;  // the line's adjustment pill, and its tone
+    StatusTone tone = StatusTone::neutral;
 };
 
 class LineDrawerFooter : public CartLineDrawerTest, public testing::WithParamInterface<FooterCase> {};
@@ -287,6 +290,12 @@ TEST_P(LineDrawerFooter, StatesQuantityDiscountAndSurcharges)
     }
     EXPECT_EQ(shown.findChild<QPushButton*>(QStringLiteral("line-drawer-remove-surcharge")) != nullptr,
               GetParam().removeSurcharge);
+    if (GetParam().adjustment) {
+        const auto* pill = shown.findChild<StatusPill*>(QStringLiteral("line-drawer-adjustment-")
+                                                        + QString::fromLatin1(GetParam().adjustment));
+        ASSERT_NE(pill, nullptr);
+        EXPECT_EQ(pill->tone(), GetParam().tone);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,14 +304,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FooterCase{"Fraction", CartItem{.basePrice = 4, .quantity = 2.5}, "Total (x2.500)", "", false},
                     FooterCase{"PercentOff",
                                CartItem{.basePrice = 4, .discount = 10, .quantity = 1, .adjustments = {{"Late", 10}}},
-                               "Total ", "Discount 10.0% (incl)", true},
+                               "Total ", "Discount 10.0% (incl)", true, "Late", StatusTone::neutral},
                     FooterCase{"AmountOff",
                                CartItem{.basePrice = 1.5,
                                         .discount = 2,
                                         .discountType = DiscountType::amount,
                                         .quantity = 1,
                                         .adjustments = {{"Members", -5}}},
-                               "Total ", "Discount ($2.00 off) (incl)", false}),
+                               "Total ", "Discount ($2.00 off) (incl)", false, "Members", StatusTone::neutral},
+                    FooterCase{"MemberRate", CartItem{.basePrice = 4, .quantity = 1, .adjustments = {{"Members", -5}}},
+                               "Total ", "", false, "Members", StatusTone::actionRequired}),
     [](const testing::TestParamInfo<FooterCase>& info) { return std::string(info.param.name); });
 
 // A step of the quantity changes the footer's amounts where they stand: the total, the price

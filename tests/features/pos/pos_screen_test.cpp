@@ -599,7 +599,7 @@ TEST_P(PosScreenLooks, WideAndNarrow)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen);
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    for (const QSize size : {QSize(1280, 720), QSize(480, 800)}) {
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 768), QSize(480, 800)}) {
         window.resize(size);
         window.show();
         ASSERT_TRUE(

@@ -1,5 +1,4 @@
 #include "common_widgets/field_icons.h"
-#include "screen_check.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
@@ -10,8 +9,10 @@
 #include "features/pos/ui/product_button.h"
 #include "features/pos/ui/products_filter_bar.h"
 #include "features/pos/ui/products_grid.h"
+#include "features/products/model/system_products.h"
 #include "features/settings/services/appearance_settings.h"
 #include "run_task.h"
+#include "screen_check.h"
 #include "till_fixture.h"
 
 #include <QBuffer>
@@ -318,6 +319,13 @@ TEST(TillGridModel, LayoutStretchesColumnsKeepsOneColumnWhenNarrowAndEndsWithAdd
 
 // ---- tiles ----
 
+// A painted pixel against a token: 8 bits a channel on screen, 16 in the token.
+bool looksLike(const QColor& painted, const QColor& token)
+{
+    return std::abs(painted.red() - token.red()) <= 1 && std::abs(painted.green() - token.green()) <= 1
+           && std::abs(painted.blue() - token.blue()) <= 1;
+}
+
 TEST(TillTiles, StylesFollowTheCategoryAndTheDefaultSwatchWithoutOne)
 {
     const PosTokens& tokens = PosTokensContext::of(nullptr);
@@ -389,6 +397,50 @@ TEST(TillTiles, ATapHandsOnTheWindowRectangleAndNoStockRecordsShowNoPill)
     EXPECT_FALSE(button->showsFavouriteMark());
     container->read(showFavoritesViewProvider.notifier()).set(true);
     EXPECT_TRUE(button->showsFavouriteMark());
+}
+
+TEST(TillTiles, ThePriceStandsUnderTheNameWhereTheTileHasRoomAndBuiltInProductsAreActions)
+{
+    TillStore store;
+    auto container = store.container();
+    Product unpriced = product("p2", "Soup of the day");
+    unpriced.price.reset();
+    Product pie = product("p1", "Mince pie");
+    pie.price = 7.5;
+    struct Case {
+        Product product;
+        QSize size;
+        std::optional<QString> price;
+        bool action;
+    };
+    const Case cases[] = {
+        {pie, {120, 68}, QStringLiteral("$7.50"), false},
+        {pie, {120, 26}, std::nullopt, false},  // one line of the name only
+        {product("p4", "Cappuccino with extra foam and cinnamon"), {120, 68}, std::nullopt, false},  // the name first
+        {product("p4", "Cappuccino with extra foam and cinnamon"), {200, 110}, QStringLiteral("$5.00"), false},
+        {unpriced, {120, 68}, std::nullopt, false},
+        {SystemProducts::giftVoucher(), {120, 68}, std::nullopt, true},
+        {SystemProducts::refund(), {120, 68}, std::nullopt, true},
+    };
+    QWidget window;
+    window.resize(400, 100);
+    window.show();
+    for (const Case& c : cases) {
+        ProductButton button(*container, c.product, nullptr, QSizeF(c.size), 18, {}, {}, false, &window);
+        button.resize(c.size);
+        SCOPED_TRACE(c.product.id.toStdString() + " " + std::to_string(c.size.height()));
+        EXPECT_EQ(button.shownPrice(), c.price);
+        EXPECT_EQ(button.isAction(), c.action);
+    }
+    // An action is drawn on the surface, not in the default swatch's fill of a product without a category.
+    const PosTokens& tokens = PosTokensContext::of(&window);
+    ProductButton voucher(*container, SystemProducts::giftVoucher(), nullptr, QSizeF(120, 68), 18, {}, {}, false,
+                          &window);
+    ProductButton plain(*container, product("p3", "Gift card"), nullptr, QSizeF(120, 68), 18, {}, {}, false, &window);
+    for (ProductButton* button : {&voucher, &plain})
+        button->resize(120, 68);
+    EXPECT_TRUE(looksLike(voucher.grab().toImage().pixelColor(10, 34), tokens.surface));
+    EXPECT_FALSE(looksLike(plain.grab().toImage().pixelColor(10, 34), tokens.surface));
 }
 
 TEST(TillTiles, ThePhotoStyleShowsTheThumbnailAndTheNameWithoutOne)
@@ -486,9 +538,18 @@ TEST_F(TillGridScreen, TabsFollowTheSortedViewsAndASearchOrAViewNarrowsTheGrid)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(), QStringLiteral("First"));
 
+    // A chip: the selected one is filled in the accent, the others stand in the well, both 48 high.
+    const PosTokens& tokens = PosTokensContext::of(first);
+    const auto fillOf = [](FilterButton* chip) {
+        return chip->grab().toImage().pixelColor(FilterButton::kChipGap + 8, chip->height() / 2);
+    };
+    EXPECT_EQ(first->height(), 48);
+    EXPECT_TRUE(looksLike(fillOf(first), tokens.well));
     QTest::mouseClick(first, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !grid->findChild<ProductButton*>(QStringLiteral("product-button-p0000")); }));
     EXPECT_TRUE(grid->findChild<ProductButton*>(QStringLiteral("product-button-p0001")));
+    EXPECT_TRUE(looksLike(fillOf(first), tokens.accent));
+    EXPECT_TRUE(looksLike(fillOf(grid->findChild<FilterButton*>(QStringLiteral("filter-tab-1"))), tokens.well));
 
     grid->filterBar()->searchField()->setText(QStringLiteral("0038"));
     store.clock.advance(std::chrono::milliseconds(300));

@@ -11,6 +11,7 @@
 //                              payment screens)
 
 #include "base/di/provider.h"
+#include "core/theme/text_role.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/layby.h"
 #include "features/customers/model/voucher.h"
@@ -40,6 +41,9 @@ struct CustomerFieldInputs {
     bool readOnly = false;
     QWidget* prefix = nullptr;  // shown before the text; the field takes it
     std::optional<int> textPixelSize{};
+    // The hint's own size while the field is empty (a hint longer than the typed text's size allows).
+    std::optional<TextRole> hintRole{};
+    bool hintFits = false;       // the caller leaves the hint room: it is never cut
     bool underlineOnly = false;  // no outline; an accent underline while focused
     // For a customer added from the field: when set, the phone is required and this is said
     // for an empty one.

@@ -157,16 +157,13 @@ CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs in
     m_row->setSpacing(6);
     m_row->addWidget(m_editor, 1);
     m_editor->setMinimumHeight(48);
-    // A hint longer than a narrow field ends in an ellipsis (the line edit elides it itself).
-    m_editor->setProperty("elides", true);
+    // Else a hint longer than a narrow field ends in an ellipsis (the line edit elides it itself).
+    m_editor->setProperty("elides", !m_inputs.hintFits);
     m_editor->setText(m_inputs.text);
     m_editor->installEventFilter(this);
     setFocusProxy(m_editor);
-    if (m_inputs.textPixelSize) {
-        QFont font = m_editor->font();
-        font.setPixelSize(*m_inputs.textPixelSize);
-        m_editor->setFont(font);
-    }
+    sizeText();
+    connect(m_editor, &QLineEdit::textChanged, this, [this] { sizeText(); });
     setPrefix(m_inputs.prefix);
     setHintText(m_inputs.hintText);
     setReadOnly(m_inputs.readOnly);
@@ -271,6 +268,18 @@ bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CustomerSearchField::sizeText()
+{
+    std::optional<int> pixels = m_inputs.textPixelSize;
+    if (m_inputs.hintRole && m_editor->text().isEmpty())
+        pixels = styleOf(*m_inputs.hintRole).pixelSize;
+    if (!pixels || m_editor->font().pixelSize() == *pixels)
+        return;
+    QFont font = m_editor->font();
+    font.setPixelSize(*pixels);
+    m_editor->setFont(font);
 }
 
 void CustomerSearchField::applyLook()

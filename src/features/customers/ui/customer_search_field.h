@@ -120,6 +120,7 @@ private:
     void picked(const Customer& customer);
     void commit();
     void applyLook();
+    void sizeText();  // the typed text's size, or the hint's while empty
 
     ProviderContainer& m_container;
     Clock& m_clock;

@@ -138,7 +138,8 @@ QCoro::Task<bool> showTakeLaybyPaymentDialog(QWidget* context, const QString& cu
     owedLine->setContentsMargins(12, 12, 12, 12);
     owedLine->addWidget(new IconView(posIcon(PosIcon::wallet, TextTone::statusActionRequired), 24));
     owedLine->addWidget(customerText(QStringLiteral("Remaining Balance:"), TextRole::bodyMedium, TextTone::ink), 1);
-    owedLine->addWidget(customerText(remaining, TextRole::headlineSmall, TextTone::statusActionRequired,
+    // In ink: the tone's own text colour does not read on its wash.
+    owedLine->addWidget(customerText(remaining, TextRole::headlineSmall, TextTone::ink,
                                      QStringLiteral("layby-take-payment-remaining"), QFont::Bold));
     frame.content->addWidget(owed);
     frame.content->addWidget(customerText(QStringLiteral("This will open the original order in the payment screen where you can "

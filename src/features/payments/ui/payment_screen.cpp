@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/text_buttons.h"
@@ -44,6 +43,9 @@ namespace brelvo {
 namespace {
 
 const QStringList kPaymentKeys{"1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "0", "<"};
+// Every tender button is one width, so the rows More opens stand in the first row's columns.
+constexpr int kTenderWidth = 140;
+constexpr int kTenderGap = 12;
 
 QPushButton* tenderButtonOf(const QString& label, int width, std::optional<PosIcon> icon = std::nullopt)
 {
@@ -71,14 +73,14 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
       m_amount(new QLineEdit),
       m_splitButton(new QToolButton),
       m_keypad(new QWidget),
-      m_card(tenderButtonOf(QStringLiteral("Card"), 140)),
-      m_cash(tenderButtonOf(QStringLiteral("Cash"), 140)),
-      m_more(tenderButtonOf(QStringLiteral("More"), 140)),
+      m_card(tenderButtonOf(QStringLiteral("Card"), kTenderWidth)),
+      m_cash(tenderButtonOf(QStringLiteral("Cash"), kTenderWidth)),
+      m_more(tenderButtonOf(QStringLiteral("More"), kTenderWidth)),
       m_secondRow(new QWidget),
-      m_account(tenderButtonOf(QStringLiteral("Account"), 164, PosIcon::wallet)),
-      m_manual(tenderButtonOf(QStringLiteral("Manual"), 164, PosIcon::creditCard)),
-      m_voucher(tenderButtonOf(QStringLiteral("Voucher"), 164, PosIcon::giftCard)),
-      m_layby(tenderButtonOf(QStringLiteral("Lay-by"), 164, PosIcon::basket)),
+      m_account(tenderButtonOf(QStringLiteral("Account"), kTenderWidth, PosIcon::wallet)),
+      m_manual(tenderButtonOf(QStringLiteral("Manual"), kTenderWidth, PosIcon::creditCard)),
+      m_voucher(tenderButtonOf(QStringLiteral("Voucher"), kTenderWidth, PosIcon::giftCard)),
+      m_layby(tenderButtonOf(QStringLiteral("Lay-by"), kTenderWidth, PosIcon::basket)),
       m_keepOpen(new QCheckBox(QStringLiteral("Keep order open"))),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
 {
@@ -143,12 +145,15 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     }
     calc->addWidget(m_keypad, 0, Qt::AlignHCenter);
     column->addWidget(calculator, 0, Qt::AlignHCenter);
+    // The amount and keypad take the free height; the tenders and the keep-open row stand at the
+    // foot, so a message can lie between them and the keys without covering either.
+    column->addStretch();
     column->addSpacing(32);
 
     auto* tenders = new QVBoxLayout;
-    tenders->setSpacing(12);
+    tenders->setSpacing(kTenderGap);
     auto* firstRow = new QHBoxLayout;
-    firstRow->setSpacing(12);
+    firstRow->setSpacing(kTenderGap);
     firstRow->addStretch();
     firstRow->addWidget(m_card);
     firstRow->addWidget(m_cash);
@@ -156,17 +161,19 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     firstRow->addWidget(m_more);
     firstRow->addStretch();
     tenders->addLayout(firstRow);
-    auto* second = new FlowLayout(12, 12, m_secondRow);
-    second->setAlignment(Qt::AlignHCenter);   // under the first row's centre
-    for (QPushButton* button : {m_account, m_manual, m_voucher, m_layby})
-        second->addWidget(button);
+    auto* second = new QGridLayout(m_secondRow);
+    second->setContentsMargins(0, 0, 0, 0);
+    second->setSpacing(kTenderGap);
+    const QList<QPushButton*> more{m_account, m_manual, m_voucher, m_layby};
+    for (int i = 0; i < more.size(); ++i)
+        second->addWidget(more[i], i / 3, i % 3);
+    m_secondRow->setFixedWidth(3 * kTenderWidth + 2 * kTenderGap);
     m_secondRow->setVisible(false);
-    tenders->addWidget(m_secondRow);
+    tenders->addWidget(m_secondRow, 0, Qt::AlignHCenter);
     column->addLayout(tenders);
     column->addSpacing(32);
     m_keepOpen->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
     column->addWidget(m_keepOpen, 0, Qt::AlignHCenter);
-    column->addStretch();
 
     connect(m_card, &QPushButton::clicked, this,
             [this] { startTender([this] { return payBtnClicked(PaymentType::card, false); }, true); });

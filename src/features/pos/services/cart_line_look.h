@@ -3,6 +3,7 @@
 // What one line of the cart panel shows, worked out from the cart alone, so the rules are
 // tested without widgets.
 
+#include "core/theme/status_tone.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/split_payment.h"
 
@@ -20,6 +21,13 @@ bool isSentToKitchen(const CartItem& line, const QList<CartItem>& sent);
 
 // The name, and " (x2)" or " (x0.500)" when the quantity is not 1.
 QString cartLineTitle(const CartItem& line);
+
+// The tone of a line's adjustment amount: money taken off asks for a look; a surcharge is
+// neutral, never the tone of a success.
+inline StatusTone adjustmentTone(bool negative)
+{
+    return negative ? StatusTone::actionRequired : StatusTone::neutral;
+}
 
 // What sits before a line during a split bill.
 struct SplitMarkerLook {

@@ -1,12 +1,15 @@
 #include "features/pos/ui/product_button.h"
 
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/product_image.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/pos/services/products_grid_state.h"
+#include "features/products/model/system_products.h"
 #include "features/settings/services/appearance_settings.h"
+#include "utils/currency_formatter.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -27,6 +30,17 @@ QColor tileAlpha(QColor colour, double alpha)
     colour.setAlphaF(alpha);
     return colour;
 }
+
+PosIcon actionIcon(const QString& productId)
+{
+    if (productId == SystemProducts::giftVoucher().id)
+        return PosIcon::giftCard;
+    if (productId == SystemProducts::refund().id)
+        return PosIcon::undo;
+    return PosIcon::wallet;
+}
+
+constexpr double kActionIconSize = 24;
 
 }  // namespace
 
@@ -147,8 +161,9 @@ OnHandPillLook OnHandPillLook::of(double onHand, const StockItem& item, const QS
     return look;
 }
 
-void paintClampedText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int maxLines,
-                      Qt::Alignment vertical)
+namespace {
+
+QStringList clampedLines(double width, const QString& text, const QFont& font, int maxLines)
 {
     QTextLayout layout(text, font);
     QTextOption option(Qt::AlignHCenter);
@@ -161,15 +176,30 @@ void paintClampedText(QPainter& painter, const QRectF& box, const QString& text,
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(box.width());
+        line.setLineWidth(width);
         if (n == maxLines - 1) {
             const QString rest = text.mid(line.textStart()).simplified();
-            lines.push_back(metrics.elidedText(rest, Qt::ElideRight, box.width()));
+            lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
         } else {
             lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
         }
     }
     layout.endLayout();
+    return lines;
+}
+
+}  // namespace
+
+int clampedLineCount(double width, const QString& text, const QFont& font, int maxLines)
+{
+    return std::max(1, int(clampedLines(width, text, font, maxLines).size()));
+}
+
+void paintClampedText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int maxLines,
+                      Qt::Alignment vertical)
+{
+    const QStringList lines = clampedLines(box.width(), text, font, maxLines);
+    const QFontMetricsF metrics(font);
     const double lineHeight = metrics.height();
     const double total = lineHeight * lines.size();
     double y = box.top();
@@ -255,6 +285,108 @@ QSize ProductButton::sizeHint() const
     return m_tileSize.toSize();
 }
 
+bool ProductButton::isAction() const
+{
+    return SystemProducts::isSystemProduct(m_product.id);
+}
+
+QFont ProductButton::priceFont(const ProductButtonStyle& style) const
+{
+    // Small enough that two lines of the name and the price share a tile at 100 %.
+    QFont font = style.font;
+    font.setPixelSize(
+        std::max(styleOf(TextRole::labelMedium).pixelSize, int(std::lround(style.font.pixelSize() * 0.6))));
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+std::optional<int> ProductButton::nameLinesWithPrice(const ProductButtonStyle& style) const
+{
+    if (!m_product.price || isAction() || showsPhoto())
+        return std::nullopt;
+    // The name is read first: the price shows only where the whole name still fits above it.
+    const QRectF box = QRectF(rect()).marginsRemoved(style.padding);
+    const int lines = clampedLineCount(box.width(), m_product.name, style.font, 4);
+    if (lines > 3 || lines * QFontMetricsF(style.font).height() + priceLineHeight(style) > box.height())
+        return std::nullopt;
+    return lines;
+}
+
+// The price's line without the room its font keeps above the digits (they are no taller than
+// capitals), so it sits close under the name.
+double ProductButton::priceLineHeight(const ProductButtonStyle& style) const
+{
+    const QFontMetricsF metrics(priceFont(style));
+    return metrics.height() - (metrics.ascent() - metrics.capHeight());
+}
+
+std::optional<QString> ProductButton::shownPrice() const
+{
+    const ProductButtonStyle style = ProductButtonStyle::of(m_category ? &*m_category : nullptr, width(), height(),
+                                                            m_kind, m_labelSize, PosTokensContext::of(this));
+    if (!nameLinesWithPrice(style))
+        return std::nullopt;
+    return priceText();
+}
+
+QString ProductButton::priceText() const
+{
+    return m_consumer.container().read(currencyFormatterProvider).format(m_product.price.value_or(0));
+}
+
+void ProductButton::paintLabel(QPainter& painter, const QRectF& box, const ProductButtonStyle& style) const
+{
+    painter.setPen(style.text);
+    const std::optional<int> lines = nameLinesWithPrice(style);
+    if (!lines) {
+        paintClampedText(painter, box, m_product.name, style.font, 3);
+        return;
+    }
+    // The name and its price as one block, centred.
+    const QFont small = priceFont(style);
+    const double lineHeight = QFontMetricsF(style.font).height();
+    const double priceHeight = priceLineHeight(style);
+    const double top = box.center().y() - (*lines * lineHeight + priceHeight) / 2;
+    paintClampedText(painter, QRectF(box.left(), top, box.width(), *lines * lineHeight), m_product.name, style.font,
+                     *lines, Qt::AlignTop);
+    const QString price = priceText();
+    painter.setFont(small);
+    const QFontMetricsF metrics(small);
+    painter.drawText(QPointF(box.center().x() - metrics.horizontalAdvance(price) / 2,
+                             top + *lines * lineHeight + metrics.capHeight()),
+                     price);
+}
+
+// Outlined on the surface, its icon over the name: what it does, not something on the shelf.
+void ProductButton::paintAction(QPainter& painter, const QRectF& box, const PosTokens& tokens) const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(box.adjusted(1, 1, -1, -1), ProductButtonStyle{}.radius, ProductButtonStyle{}.radius);
+    painter.fillPath(shape, tokens.surface);
+    painter.setPen(QPen(tokens.accent, 1.5, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    if (const auto overlay = ProductButtonStyle::categoryOverlay(tokens.accent, isDown(), hasFocus(), underMouse()))
+        painter.fillPath(shape, *overlay);
+    const QFont font = ProductButtonStyle::of(nullptr, width(), height(), m_kind, m_labelSize, tokens).font;
+    const QRectF inner = box.adjusted(4, 2, -4, -2);
+    const double lineHeight = QFontMetricsF(font).height();
+    const int lines = clampedLineCount(inner.width(), m_product.name, font, 2);
+    // The icon takes what the name leaves, up to its full size; too small to read, it stays out.
+    const double icon = std::min(kActionIconSize, inner.height() - lines * lineHeight);
+    const bool withIcon = icon >= 12;
+    const double block = (withIcon ? icon : 0) + lines * lineHeight;
+    double top = inner.center().y() - block / 2;
+    if (withIcon) {
+        paintPosIcon(painter, actionIcon(m_product.id), QRectF(inner.center().x() - icon / 2, top, icon, icon),
+                     tokens.accent);
+        top += icon;
+    }
+    painter.setPen(tokens.accent);
+    paintClampedText(painter, QRectF(inner.left(), top, inner.width(), lines * lineHeight), m_product.name, font, 2,
+                     Qt::AlignTop);
+}
+
 void ProductButton::updatePill()
 {
     if (m_summary && m_item)
@@ -299,6 +431,10 @@ void ProductButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
+    if (isAction()) {
+        paintAction(painter, box, tokens);
+        return;
+    }
     QPainterPath shape;
     shape.addRoundedRect(box, style.radius, style.radius);
     painter.fillPath(shape, style.background);
@@ -318,8 +454,7 @@ void ProductButton::paintEvent(QPaintEvent*)
     if (const ProductPhotoLabel* photo = photoLabel()) {
         photo->paint(painter, box.marginsRemoved(padding), style.font, style.text);
     } else {
-        painter.setPen(style.text);
-        paintClampedText(painter, box.marginsRemoved(padding), m_product.name, style.font, 3);
+        paintLabel(painter, box.marginsRemoved(padding), style);
     }
 
     if (showsFavouriteMark()) {

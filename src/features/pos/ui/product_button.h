@@ -105,6 +105,10 @@ public:
     ProductButtonStyleKind styleKind() const { return m_kind; }
     // The photo the tile shows in the photo style, when it has one that decodes.
     bool showsPhoto() const;
+    // The price under the name, when the product has one and the tile has room for it.
+    std::optional<QString> shownPrice() const;
+    // A built-in product (account credit, gift voucher, refund): drawn as an action, not as goods.
+    bool isAction() const;
 
     QSize sizeHint() const override;
 
@@ -115,6 +119,12 @@ protected:
 
 private:
     void updatePill();
+    void paintAction(QPainter& painter, const QRectF& box, const PosTokens& tokens) const;
+    void paintLabel(QPainter& painter, const QRectF& box, const ProductButtonStyle& style) const;
+    QFont priceFont(const ProductButtonStyle& style) const;
+    std::optional<int> nameLinesWithPrice(const ProductButtonStyle& style) const;
+    double priceLineHeight(const ProductButtonStyle& style) const;
+    QString priceText() const;
     const ProductPhotoLabel* photoLabel() const;
     QRectF windowRect() const;
 
@@ -141,5 +151,7 @@ private:
 // when the text does not fit.
 void paintClampedText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int maxLines,
                       Qt::Alignment vertical = Qt::AlignVCenter);
+// How many lines paintClampedText takes for `text` at `width` (at least one).
+int clampedLineCount(double width, const QString& text, const QFont& font, int maxLines);
 
 }  // namespace brelvo

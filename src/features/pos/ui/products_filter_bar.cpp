@@ -140,6 +140,8 @@ FilterButton::FilterButton(const QString& name, bool selected, QWidget* parent)
     setText(name);
     setCursor(Qt::PointingHandCursor);
     setFont(textFont(TextRole::titleLarge, font()));
+    setProperty("paintsOwnText", true);  // on its own chip
+    setAttribute(Qt::WA_Hover);
 }
 
 void FilterButton::setSelected(bool selected)
@@ -150,18 +152,29 @@ void FilterButton::setSelected(bool selected)
 
 QSize FilterButton::sizeHint() const
 {
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 24, 48};
+    return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * (kChipPadding + kChipGap), 48};
 }
 
+// A chip drawn inside the 48 px target, so chips side by side keep a gap between them: filled
+// in the accent while selected, an outlined well otherwise.
 void FilterButton::paintEvent(QPaintEvent*)
 {
     const PosTokens& tokens = PosTokensContext::of(this);
     QPainter painter(this);
-    painter.setPen(m_selected ? tokens.ink : tokens.inkMuted);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF chip = QRectF(rect()).adjusted(kChipGap, kChipGap, -kChipGap, -kChipGap);
+    const double radius = chip.height() / 2;
+    if (m_selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tokens.accent);
+    } else {
+        painter.setPen(QPen(underMouse() || isDown() ? tokens.inkMuted : tokens.rule, 1));
+        painter.setBrush(tokens.well);
+    }
+    painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.setPen(m_selected ? tokens.onAccent : tokens.ink);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
-    if (m_selected)
-        painter.fillRect(QRectF(0, height() - 3, width(), 3), tokens.accent);
+    painter.drawText(chip, Qt::AlignCenter, text());
 }
 
 ScrollingTabs::ScrollingTabs(QWidget* parent)
@@ -179,6 +192,7 @@ ScrollingTabs::ScrollingTabs(QWidget* parent)
     m_stripLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     m_area->setWidget(m_strip);
     m_area->setWidgetResizable(false);
+    m_area->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);  // level with the search and the star
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

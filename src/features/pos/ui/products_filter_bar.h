@@ -44,10 +44,12 @@ private:
     bool m_clearing = false;
 };
 
-// One filter view's tab: its name, underlined in the accent colour while selected.
+// A filter view's chip; the selected one is filled in the accent.
 class FilterButton : public QAbstractButton {
     Q_OBJECT
 public:
+    static constexpr int kChipGap = 4;       // between the chip and its target's edge
+    static constexpr int kChipPadding = 14;  // between the chip's edge and its text
     FilterButton(const QString& name, bool selected, QWidget* parent = nullptr);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

@@ -6,6 +6,7 @@
 #include "common_widgets/status_pill.h"
 #include "common_widgets/widget_fade.h"
 #include "core/theme/text_role.h"
+#include "features/pos/services/cart_line_look.h"
 #include "features/pos/ui/product_button.h"
 
 #include <QCheckBox>
@@ -284,15 +285,13 @@ void CartLineTile::rebuildExtras()
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(lineLabel(adjustment.name + QStringLiteral(" (incl)"), TextRole::bodySmall, TextTone::muted), 1);
-        QLabel* chip = lineLabel(adjustment.amount, TextRole::labelMedium,
-                                  adjustment.negative ? TextTone::statusActionRequired : TextTone::statusPass);
-        setTextRole(chip, TextRole::labelMedium,
-                    adjustment.negative ? TextTone::statusActionRequired : TextTone::statusPass, QFont::Medium);
+        const StatusTone tone = adjustmentTone(adjustment.negative);
+        QLabel* chip = lineLabel(adjustment.amount, TextRole::labelMedium, textToneOf(tone));
+        setTextRole(chip, TextRole::labelMedium, textToneOf(tone), QFont::Medium);
         chip->setContentsMargins(6, 1, 6, 1);
         chip->setAutoFillBackground(true);
         QPalette fill = chip->palette();
-        fill.setColor(QPalette::Window,
-                      resolveStatusTone(adjustment.negative ? StatusTone::actionRequired : StatusTone::pass, this)->fill);
+        fill.setColor(QPalette::Window, resolveStatusTone(tone, this)->fill);
         chip->setPalette(fill);
         row->addWidget(chip);
         addRow(holder);

@@ -1,15 +1,16 @@
 #include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/keyed_widgets.h"
+#include "common_widgets/elided_label.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_icon.h"
 #include "core/theme/text_role.h"
 #include "features/customers/ui/customer_hooks.h"
+#include "features/pos/services/cart_loyalty_view.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
-#include "features/pos/services/cart_loyalty_view.h"
 #include "utils/error_handlers.h"
 
 #include <QApplication>
@@ -256,8 +257,7 @@ void CartListCustomerEdit::setCart(const Cart& cart, bool locked)
             m_field->setHintText(locked   ? std::nullopt
                                  : linked ? std::optional(QStringLiteral("Different name for the docket"))
                                           : std::optional(QStringLiteral("Name, or find a customer")));
-            m_chip = makeChip();
-            m_field->setPrefix(m_chip);
+            placeChip();
         }
     }
 
@@ -286,9 +286,7 @@ void CartListCustomerEdit::setCart(const Cart& cart, bool locked)
 void CartListCustomerEdit::rebuildField()
 {
     delete m_field;
-    m_chip = nullptr;
     const bool linked = m_cart->account.has_value();
-    m_chip = makeChip();
     m_field =
         makeCustomerField(m_container,
                           CustomerFieldInputs{
@@ -300,12 +298,24 @@ void CartListCustomerEdit::rebuildField()
                                                    : std::optional(QStringLiteral("Name, or find a customer")),
                               .suggestionsEnabled = !linked && !m_locked,
                               .readOnly = m_locked,
-                              .prefix = m_chip,
                               .textPixelSize = 20,
+                              .hintRole = TextRole::bodyLarge,
+                              .hintFits = true,
                               .underlineOnly = true,
                           });
     m_field->setProperty("cartId", m_cart->id);
     m_column->insertWidget(0, m_field);
+    placeChip();
+}
+
+// The chip stands on its own line above the docket name: beside it, the panel's width left
+// neither the name nor the text room to read.
+void CartListCustomerEdit::placeChip()
+{
+    delete m_chip;
+    m_chip = makeChip();
+    if (m_chip)
+        m_column->insertWidget(0, m_chip, 0, Qt::AlignLeft);
 }
 
 QWidget* CartListCustomerEdit::makeChip()
@@ -320,10 +330,12 @@ QWidget* CartListCustomerEdit::makeChip()
     row->setContentsMargins(8, 2, 2, 2);
     row->setSpacing(4);
     row->addWidget(new IconView(posIcon(PosIcon::person, TextTone::accent), 18));
-    auto* name = new QLabel;
+    auto* name = new ElidedLabel;
     name->setObjectName(QStringLiteral("linked-customer-name"));
+    name->setProperty("elides", true);
     setTextRole(name, TextRole::labelLarge, TextTone::ink);
-    name->setText(name->fontMetrics().elidedText(m_cart->account->name, Qt::ElideRight, kChipNameWidth));
+    name->setText(m_cart->account->name);
+    name->setMinimumWidth(24);  // a long name ends in an ellipsis where the chip meets the panel's edge
     name->setMaximumWidth(kChipNameWidth);
     row->addWidget(name);
     if (!m_locked) {

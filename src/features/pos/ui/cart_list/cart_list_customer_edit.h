@@ -104,6 +104,7 @@ public:
 private:
     void rebuildField();
     QWidget* makeChip();
+    void placeChip();
     void link(const Customer& customer);
     void unlink();
     void commitText(const QString& text);

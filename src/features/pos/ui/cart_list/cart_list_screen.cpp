@@ -139,9 +139,11 @@ public:
         auto* header = new QWidget;
         header->setObjectName(QStringLiteral("cart-header"));
         auto* column = new QVBoxLayout(header);
-        column->setContentsMargins(8, 8, 8, 4);
+        // The side panel's own margins are the header's: the customer's hint needs the width.
+        column->setContentsMargins(0, 8, 0, 4);
         column->setSpacing(6);
         auto* row = new QHBoxLayout;
+        row->setSpacing(0);  // the icon buttons' 48 px targets hold their own space
         m_customer = new CartListCustomerEdit(m_screen.m_container);
         row->addWidget(m_customer, 1);
         row->addWidget(new CartTableControl(m_screen.m_container));

@@ -16,6 +16,7 @@
 #include "core/theme/text_role.h"
 #include "features/auth/ui/pin_code_hooks.h"
 #include "features/inventory/services/stock_providers.h"
+#include "features/pos/services/cart_line_look.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart/discount_dialog.h"
@@ -793,7 +794,7 @@ void CartLineDrawer::buildFooterRows(QWidget* holder, const QList<DrawerFooterRo
             break;
         }
         case Kind::adjustment: {
-            auto* pill = new StatusPill(row.flag ? StatusTone::pass : StatusTone::actionRequired, row.value);
+            auto* pill = new StatusPill(adjustmentTone(!row.flag), row.value);
             pill->setObjectName(QStringLiteral("line-drawer-adjustment-") + row.label);
             layout->addWidget(amountRow(drawerLabel(row.label + QStringLiteral(" (incl)")), pill));
             break;
