@@ -9,6 +9,7 @@
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "core/theme/text_role.h"
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
 #include "features/customers/ui/customer_search_field.h"
@@ -163,9 +164,12 @@ TEST_F(CartCustomerEditTest, LinkingACustomerWithAFullCardAsksAtOnceAndNotNowLea
     cart.items = {drinkLine("latte", 5), drinkLine("scone", 6, "cakes")};
     start(cart);
     EXPECT_EQ(searchField(edit)->editor()->placeholderText(), QString("Name, or find a customer"));
+    // The hint in the body role fits the panel; what staff type is in the field's own 20 px.
+    EXPECT_EQ(searchField(edit)->editor()->font().pixelSize(), styleOf(TextRole::bodyLarge).pixelSize);
 
     searchField(edit)->editor()->setFocus();
     QTest::keyClicks(searchField(edit)->editor(), "aro");
+    EXPECT_EQ(searchField(edit)->editor()->font().pixelSize(), 20);
     fixture.clock.advance(250ms);
     ASSERT_TRUE(test::waitUntil([&] {
         QListWidget* list = searchField(edit)->suggestions();
@@ -182,6 +186,9 @@ TEST_F(CartCustomerEditTest, LinkingACustomerWithAFullCardAsksAtOnceAndNotNowLea
     EXPECT_EQ(fixture.cart().customer, QString("Aroha"));
     EXPECT_EQ(searchField(edit)->editor()->placeholderText(), QString("Different name for the docket"));
     EXPECT_EQ(edit->customerChip()->findChild<QLabel*>("linked-customer-name")->text(), QString("Aroha"));
+    // The chip stands above the docket name, so neither squeezes the other.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return edit->customerChip()->geometry().bottom() < edit->field()->geometry().top(); }));
     EXPECT_EQ(alertTexts(question), (QStringList{"Reward ready: Coffee card", "Aroha has 12 stamps. Make one latte free?"}));
     EXPECT_EQ(question->defaultButton()->text(), QString("Make it free"));
     question->cancelButton()->click();   // "Not now"
