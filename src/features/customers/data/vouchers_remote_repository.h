@@ -90,9 +90,10 @@ public:
     // it at once, and a voucher sold meanwhile keeps the claim its own create made.
     static QCoro::Task<ClaimsBackfill> claimStoredCodes(DynamoService table, QString siteId, Clock& clock);
 
-    // The voucher, its entry and its code's claim, each only where none is stored: a code held
-    // by another voucher throws VoucherCodeTakenException, a voucher id already stored
-    // VoucherExistsException. Without a site id the current site's; none: "No site selected".
+    // The voucher, its entry, its code's claim and (sold on an order) the order's link to it,
+    // each only where none is stored: a code held by another voucher throws
+    // VoucherCodeTakenException, a voucher id already stored VoucherExistsException. Without a
+    // site id the current site's; none: "No site selected".
     QCoro::Task<void> createVoucher(Voucher voucher, VoucherTransaction transaction,
                                     std::optional<QString> siteId = std::nullopt);
     // Only while the stored balance is `readBalance` and the voucher is active or partly used
