@@ -24,7 +24,7 @@ namespace brelvo {
 inline const NotifierProvider<StockUpdateCounter> countSessionsUpdateNotifierProvider;
 
 inline const Provider<CountSessionsLocalRepository> countSessionsLocalRepositoryProvider{
-    MustOverride{"override in main.dart"}};
+    MustOverride{"CountSessionsLocalRepository must be created at start-up"}};
 
 std::unique_ptr<CountSessionsRemoteRepository> makeCountSessionsRemoteRepository(Ref& ref);
 inline const Provider<CountSessionsRemoteRepository> countSessionsRemoteRepositoryProvider{

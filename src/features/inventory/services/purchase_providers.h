@@ -23,7 +23,8 @@ namespace brelvo {
 // Up by one after each local write or delete of a delivery.
 inline const NotifierProvider<StockUpdateCounter> purchasesUpdateNotifierProvider;
 
-inline const Provider<PurchasesLocalRepository> purchasesLocalRepositoryProvider{MustOverride{"override in main.dart"}};
+inline const Provider<PurchasesLocalRepository> purchasesLocalRepositoryProvider{
+    MustOverride{"PurchasesLocalRepository must be created at start-up"}};
 
 std::unique_ptr<PurchasesRemoteRepository> makePurchasesRemoteRepository(Ref& ref);
 inline const Provider<PurchasesRemoteRepository> purchasesRemoteRepositoryProvider{&makePurchasesRemoteRepository};

@@ -48,10 +48,11 @@ inline const NotifierProvider<StockUpdateCounter> stockSummariesUpdateNotifierPr
 
 // Start-up opens these over the device's database and binds them here.
 inline const Provider<StockItemsLocalRepository> stockItemsLocalRepositoryProvider{
-    MustOverride{"override in main.dart"}};
+    MustOverride{"StockItemsLocalRepository must be created at start-up"}};
 inline const Provider<StockSummariesLocalRepository> stockSummariesLocalRepositoryProvider{
-    MustOverride{"override in main.dart"}};
-inline const Provider<InventoryMetaRepository> inventoryMetaRepositoryProvider{MustOverride{"override in main.dart"}};
+    MustOverride{"StockSummariesLocalRepository must be created at start-up"}};
+inline const Provider<InventoryMetaRepository> inventoryMetaRepositoryProvider{
+    MustOverride{"InventoryMetaRepository must be created at start-up"}};
 
 // Made again for each site, so its work for the site before is never mixed with the next.
 std::unique_ptr<StockItemsRemoteRepository> makeStockItemsRemoteRepository(Ref& ref);

@@ -16,7 +16,8 @@ namespace brelvo {
 
 inline const NotifierProvider<StockUpdateCounter> suppliersCacheUpdateNotifierProvider;
 
-inline const Provider<SuppliersLocalRepository> suppliersLocalRepositoryProvider{MustOverride{"override in main.dart"}};
+inline const Provider<SuppliersLocalRepository> suppliersLocalRepositoryProvider{
+    MustOverride{"SuppliersLocalRepository must be created at start-up"}};
 
 // Made again for each site, as the change queue registers it again.
 std::unique_ptr<SuppliersRemoteRepository> makeSuppliersRemoteRepository(Ref& ref);
