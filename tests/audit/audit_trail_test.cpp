@@ -246,6 +246,25 @@ TEST_F(AuditTrailTest, AnOrdersHistoryShowsAnEventLoggedOfflineAndOnlyOnceAfterI
     const AuditEvent logged = history[0];
     EXPECT_EQ(logged.action, AuditAction::cartItemAdded);
 
+    // Out of the log while the table answers, its read having missed it: still one.
+    QList<SyncEvent> taken;
+    relay.cut();   // a connection kept open is not watched: new ones are
+    relay.restore();
+    relay.watchRequests([](const QByteArray&) { return false; },
+                        [&] {
+                            for (const SyncEvent& change : log->getPending())
+                                if (AuditEvent::fromJson(change.data).entityType == "ORDER")
+                                    taken.append(change);
+                            log->remove(taken);
+                            return false;
+                        });
+    history = test::runTask(audit().getEventsByEntity(QStringLiteral("o1")));
+    relay.watchRequests({}, {});
+    ASSERT_EQ(taken.size(), 1);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0], logged);
+    log->add(taken[0]);
+
     // Written to the table but not yet out of the log: still one.
     test::runTask(repository().saveEvent(logged));
     history = test::runTask(audit().getEventsByEntity(QStringLiteral("o1")));

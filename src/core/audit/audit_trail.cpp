@@ -167,6 +167,18 @@ QCoro::Task<QList<AuditEvent>> AuditTrail::getEventsByEntity(QString entityId)
 {
     const QString siteId = requireSiteId();
     const CancellationToken alive = m_tasks.token();
+    // The waiting ones are read before the table: one sent while the table answers is then in
+    // one of the two, never in neither.
+    QList<AuditEvent> waiting;
+    for (const SyncEvent& change :
+         m_container.read(localEventLogProvider).getPending(siteId, AuditSyncRepository::entityType)) {
+        try {
+            AuditEvent event = AuditEvent::fromJson(change.data);
+            if (event.entityType == AuditRepository::orderEntityType && event.entityId == entityId)
+                waiting.append(std::move(event));
+        } catch (const std::exception&) {
+        }
+    }
     QList<AuditEvent> events = co_await m_repository.getEventsByEntity(entityId, siteId);
     if (alive.isCancelled())
         co_return {};
@@ -174,18 +186,9 @@ QCoro::Task<QList<AuditEvent>> AuditTrail::getEventsByEntity(QString entityId)
     for (const AuditEvent& event : events)
         sent.insert(event.id);
     // Between the table's write and the log's delete an event is in both: it counts once.
-    for (const SyncEvent& change :
-         m_container.read(localEventLogProvider).getPending(siteId, AuditSyncRepository::entityType)) {
-        std::optional<AuditEvent> waiting;
-        try {
-            waiting = AuditEvent::fromJson(change.data);
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (waiting->entityType == AuditRepository::orderEntityType && waiting->entityId == entityId
-            && !sent.contains(waiting->id))
-            events.append(std::move(*waiting));
-    }
+    for (AuditEvent& event : waiting)
+        if (!sent.contains(event.id))
+            events.append(std::move(event));
     co_return newestAuditEvents(std::move(events), AuditRepository::kEntityHistoryLimit);
 }
 
