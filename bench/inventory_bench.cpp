@@ -11,7 +11,7 @@
 #include "tests/support/local_cloud.h"
 
 #include "core/sync/sync_coordinator.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 
 #include <QApplication>
 

@@ -14,9 +14,9 @@
 
 #include "core/tax_providers.h"
 #include "features/inventory/data/stock_receipts_memory.h"
-#include "features/inventory/services/product_cost_service.h"
-#include "features/inventory/services/stock_providers.h"
-#include "features/inventory/services/work_list_service.h"
+#include "features/inventory/services/costing/product_cost_service.h"
+#include "features/inventory/services/stock/stock_providers.h"
+#include "features/inventory/services/stock/work_list_service.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
 #include "features/products/data/products_local_repository.h"
 #include "utils/dynamo_attributes.h"

@@ -4,7 +4,7 @@
 #include "features/customers/ui/customer_order_hooks.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
-#include "features/inventory/services/stock_labels_hooks.h"
+#include "features/inventory/services/stock/stock_labels_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/print_setup_hooks.h"

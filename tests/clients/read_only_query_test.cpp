@@ -1,5 +1,5 @@
 #include "core/clients/read_only_query.h"
-#include "features/inventory/services/ledger_gap.h"
+#include "features/inventory/services/stock/ledger_gap.h"
 #include "features/roster/model/demand_curve.h"
 #include "features/settings/services/revenue_series.h"
 #include "features/settings/services/sales_summary.h"

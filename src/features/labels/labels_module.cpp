@@ -3,7 +3,7 @@
 #include "base/clock_provider.h"
 #include "features/labels/services/barcode_maker.h"
 #include "features/labels/services/label_outputs.h"
-#include "features/inventory/services/stock_labels_hooks.h"
+#include "features/inventory/services/stock/stock_labels_hooks.h"
 #include "features/labels/ui/labels_screen.h"
 #include "features/print/services/print_setup_hooks.h"
 #include "features/products/services/product_form_hooks.h"

@@ -21,7 +21,7 @@
 #include "features/accounting/services/daily_journal.h"
 #include "features/accounting/services/journal_builder.h"
 #include "features/accounting/ui/accounting_page.h"
-#include "features/inventory/services/wastage_service.h"
+#include "features/inventory/services/stock/wastage_service.h"
 #include "features/pos/services/carts_list_providers.h"
 #include "features/settings/data/site_remote_repository.h"
 #include "features/settings/services/cashup_service.h"

@@ -21,7 +21,7 @@
 #include "features/customers/services/voucher_service.h"
 #include "features/customers/ui/voucher_detail_screen.h"
 #include "features/customers/model/customer_items.h"
-#include "features/inventory/services/stock_posting_service.h"
+#include "features/inventory/services/stock/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"

@@ -10,9 +10,9 @@
 #include "core/theme/pos_theme.h"
 #include "features/inventory/model/count_session.h"
 #include "features/inventory/model/purchase.h"
-#include "features/inventory/ui/count_line_sheet.h"
-#include "features/inventory/ui/discard_dialogs.h"
-#include "features/inventory/ui/size_grid.h"
+#include "features/inventory/ui/counts/count_line_sheet.h"
+#include "features/inventory/ui/widgets/discard_dialogs.h"
+#include "features/inventory/ui/widgets/size_grid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
-#include "features/inventory/ui/counts_screen.h"
-#include "features/inventory/ui/stock_inputs.h"
-#include "features/inventory/ui/stock_rows.h"
+#include "features/inventory/ui/counts/counts_screen.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "features/inventory/model/batches_on_shelf.h"
 #include "features/inventory/model/purchase.h"
 #include "features/inventory/model/supplier.h"
-#include "features/inventory/services/freight_rate_service.h"
-#include "features/inventory/services/receiving_service.h"
+#include "features/inventory/services/costing/freight_rate_service.h"
+#include "features/inventory/services/receiving/receiving_service.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

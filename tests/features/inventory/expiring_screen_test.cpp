@@ -1,7 +1,7 @@
 #include "inventory_till.h"
 
-#include "features/inventory/ui/expiring_screen.h"
-#include "features/inventory/ui/stock_rows.h"
+#include "features/inventory/ui/stock/expiring_screen.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
 
 #include <QAbstractButton>
 #include <QLabel>

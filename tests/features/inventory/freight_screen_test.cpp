@@ -3,9 +3,9 @@
 
 #include "base/clock_provider.h"
 #include "core/tax_providers.h"
-#include "features/inventory/services/purchase_providers.h"
-#include "features/inventory/ui/freight_screen.h"
-#include "features/inventory/ui/stock_rows.h"
+#include "features/inventory/services/receiving/purchase_providers.h"
+#include "features/inventory/ui/costing/freight_screen.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
 #include "utils/currency_formatter.h"
 
 #include <QLabel>

@@ -11,12 +11,12 @@
 #include "core/session/current_site.h"
 #include "core/tax_providers.h"
 #include "features/inventory/inventory_module.h"
-#include "features/inventory/services/count_providers.h"
-#include "features/inventory/services/count_variance_service.h"
-#include "features/inventory/services/purchase_providers.h"
-#include "features/inventory/services/receiving_service.h"
-#include "features/inventory/services/stock_providers.h"
-#include "features/inventory/services/supplier_providers.h"
+#include "features/inventory/services/counts/count_providers.h"
+#include "features/inventory/services/counts/count_variance_service.h"
+#include "features/inventory/services/receiving/purchase_providers.h"
+#include "features/inventory/services/receiving/receiving_service.h"
+#include "features/inventory/services/stock/stock_providers.h"
+#include "features/inventory/services/suppliers/supplier_providers.h"
 #include "features/products/data/products_local_repository.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 #include "scripted_llm_provider.h"
 
 #include "exceptions/format_exception.h"
-#include "features/inventory/services/invoice_matching.h"
-#include "features/inventory/services/invoice_reader.h"
+#include "features/inventory/services/receiving/invoice_matching.h"
+#include "features/inventory/services/receiving/invoice_reader.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "base/clock_provider.h"
 #include "core/session/auth_providers.h"
 #include "core/session/current_session.h"
-#include "features/inventory/services/ledger_gap.h"
-#include "features/inventory/services/stock_changes_report.h"
+#include "features/inventory/services/stock/ledger_gap.h"
+#include "features/inventory/services/stock/stock_changes_report.h"
 #include "utils/logging_providers.h"
 
 #include <QTimeZone>

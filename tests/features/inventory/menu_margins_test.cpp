@@ -1,9 +1,9 @@
 #include "inventory_till.h"
 
 #include "core/tax_providers.h"
-#include "features/inventory/services/menu_margins.h"
-#include "features/inventory/ui/menu_margin_screen.h"
-#include "features/inventory/ui/stock_rows.h"
+#include "features/inventory/services/costing/menu_margins.h"
+#include "features/inventory/ui/costing/menu_margin_screen.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "utils/currency_formatter.h"

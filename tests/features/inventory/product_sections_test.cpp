@@ -7,11 +7,11 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
-#include "features/inventory/services/product_cost_service.h"
-#include "features/inventory/ui/ingredients_section.h"
-#include "features/inventory/ui/stock_item_picker.h"
-#include "features/inventory/ui/stock_inputs.h"
-#include "features/inventory/ui/stock_section.h"
+#include "features/inventory/services/costing/product_cost_service.h"
+#include "features/inventory/ui/costing/ingredients_section.h"
+#include "features/inventory/ui/widgets/stock_item_picker.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
+#include "features/inventory/ui/stock/stock_section.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "stock_builders.h"
 
 #include "features/food_safety/model/food_safety_form.h"
-#include "features/inventory/ui/delivery_line_sheet.h"
-#include "features/inventory/ui/invoice_check_sheet.h"
-#include "features/inventory/ui/receive_session_screen.h"
-#include "features/inventory/ui/receiving_link.h"
+#include "features/inventory/ui/receiving/delivery_line_sheet.h"
+#include "features/inventory/ui/receiving/invoice_check_sheet.h"
+#include "features/inventory/ui/receiving/receive_session_screen.h"
+#include "features/inventory/ui/receiving/receiving_link.h"
 #include "utils/currency_formatter.h"
 
 #include <QTimeZone>

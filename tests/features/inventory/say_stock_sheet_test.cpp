@@ -13,7 +13,7 @@
 #include "features/ai/services/dictation_controller.h"
 #include "features/ai/services/transcription_provider.h"
 #include "features/ai/services/llm_provider.h"
-#include "features/inventory/ui/say_stock_sheet.h"
+#include "features/inventory/ui/widgets/say_stock_sheet.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"

@@ -1,7 +1,7 @@
 #include "inventory_till.h"
 
-#include "features/inventory/services/outer_product_service.h"
-#include "features/inventory/services/scan_resolver.h"
+#include "features/inventory/services/costing/outer_product_service.h"
+#include "features/inventory/services/stock/scan_resolver.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/products_module.h"

@@ -5,7 +5,7 @@
 #include "stock_voice_answers.h"
 
 #include "exceptions/format_exception.h"
-#include "features/inventory/services/stock_voice_reader.h"
+#include "features/inventory/services/stock/stock_voice_reader.h"
 
 #include <QJsonArray>
 

@@ -3,8 +3,8 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/decimal_input.h"
-#include "features/inventory/ui/cost_inputs.h"
-#include "features/inventory/ui/stock_inputs.h"
+#include "features/inventory/ui/widgets/cost_inputs.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "inventory_till.h"
 
 #include "features/inventory/data/stock_receipts_memory.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
 #include "utils/dynamo_attributes.h"
 

@@ -1,7 +1,7 @@
 #include "fake_clock.h"
 #include "stock_builders.h"
 
-#include "features/inventory/services/stock_list_view.h"
+#include "features/inventory/services/stock/stock_list_view.h"
 
 #include <gtest/gtest.h>
 

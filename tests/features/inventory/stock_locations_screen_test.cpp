@@ -2,8 +2,8 @@
 #include "inventory_till.h"
 
 #include "common_widgets/snack_bar.h"
-#include "features/inventory/ui/stock_locations_screen.h"
-#include "features/inventory/ui/stock_rows.h"
+#include "features/inventory/ui/stock/stock_locations_screen.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
 #include "features/settings/services/site_service.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 
 #include "features/pos/services/cart_service.h"
 
-#include "features/inventory/services/stock_adjustment_service.h"
-#include "features/inventory/services/stock_list_view.h"
-#include "features/inventory/services/stock_posting_service.h"
-#include "features/inventory/services/work_list_service.h"
+#include "features/inventory/services/stock/stock_adjustment_service.h"
+#include "features/inventory/services/stock/stock_list_view.h"
+#include "features/inventory/services/stock/stock_posting_service.h"
+#include "features/inventory/services/stock/work_list_service.h"
 #include "features/products/data/products_local_repository.h"
 #include "utils/dynamo_attributes.h"
 

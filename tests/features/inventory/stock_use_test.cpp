@@ -1,9 +1,9 @@
 #include "exceptions/format_exception.h"
 #include "features/inventory/model/wastage_log.h"
-#include "features/inventory/services/cart_stock_notes.h"
-#include "features/inventory/services/product_cost_service.h"
-#include "features/inventory/services/recipe_resolver.h"
-#include "features/inventory/services/wastage_service.h"
+#include "features/inventory/services/stock/cart_stock_notes.h"
+#include "features/inventory/services/costing/product_cost_service.h"
+#include "features/inventory/services/costing/recipe_resolver.h"
+#include "features/inventory/services/stock/wastage_service.h"
 
 #include <gtest/gtest.h>
 

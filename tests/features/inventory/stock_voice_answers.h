@@ -4,7 +4,7 @@
 
 #include "scripted_llm_provider.h"
 
-#include "features/inventory/services/stock_voice_reader.h"
+#include "features/inventory/services/stock/stock_voice_reader.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

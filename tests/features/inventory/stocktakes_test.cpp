@@ -1,7 +1,7 @@
 #include "fake_clock.h"
 
 #include "features/inventory/data/count_sessions_repository.h"
-#include "features/inventory/services/count_variance_service.h"
+#include "features/inventory/services/counts/count_variance_service.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

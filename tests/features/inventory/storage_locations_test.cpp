@@ -1,7 +1,7 @@
 #include "features/settings/site_cloud.h"
 #include "inventory_till.h"
 
-#include "features/inventory/services/stock_locations_service.h"
+#include "features/inventory/services/stock/stock_locations_service.h"
 #include "features/settings/services/site_service.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "../food_safety/field_editor_host.h"
 
 #include "features/inventory/inventory_module.h"
-#include "features/inventory/services/supplier_providers.h"
-#include "features/inventory/ui/receiving_link.h"
-#include "features/inventory/ui/stock_inputs.h"
+#include "features/inventory/services/suppliers/supplier_providers.h"
+#include "features/inventory/ui/receiving/receiving_link.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
 
 #include <QComboBox>
 #include <QLabel>

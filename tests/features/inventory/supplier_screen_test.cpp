@@ -13,9 +13,9 @@
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/services/food_safety_media_service.h"
-#include "features/inventory/services/supplier_documents_service.h"
-#include "features/inventory/ui/device_photo_camera.h"
-#include "features/inventory/ui/supplier_screen.h"
+#include "features/inventory/services/suppliers/supplier_documents_service.h"
+#include "features/inventory/ui/widgets/device_photo_camera.h"
+#include "features/inventory/ui/suppliers/supplier_screen.h"
 
 #include <QAbstractButton>
 #include <QApplication>

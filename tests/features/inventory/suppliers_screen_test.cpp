@@ -10,10 +10,10 @@
 
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/supplier_checks.h"
-#include "features/inventory/ui/stock_rows.h"
-#include "features/inventory/ui/supplier_tidy_card.h"
-#include "features/inventory/ui/supplier_tidy_sheet.h"
-#include "features/inventory/ui/suppliers_screen.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
+#include "features/inventory/ui/suppliers/supplier_tidy_card.h"
+#include "features/inventory/ui/suppliers/supplier_tidy_sheet.h"
+#include "features/inventory/ui/suppliers/suppliers_screen.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 
 #include "core/storage/local_database.h"
 #include "features/food_safety/services/food_safety_media_service.h"
-#include "features/inventory/services/supplier_documents_service.h"
+#include "features/inventory/services/suppliers/supplier_documents_service.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/logging_providers.h"
 

@@ -5,7 +5,7 @@
 #include "common_widgets/primary_button.h"
 #include "common_widgets/snack_bar.h"
 #include "core/tax_providers.h"
-#include "features/inventory/ui/log_wastage_dialog.h"
+#include "features/inventory/ui/stock/log_wastage_dialog.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "utils/currency_formatter.h"

@@ -2,8 +2,8 @@
 #include "inventory_till.h"
 
 #include "core/tax_providers.h"
-#include "features/inventory/services/product_cost_service.h"
-#include "features/inventory/services/wastage_service.h"
+#include "features/inventory/services/costing/product_cost_service.h"
+#include "features/inventory/services/stock/wastage_service.h"
 #include "features/products/data/products_local_repository.h"
 #include "utils/logging_providers.h"
 

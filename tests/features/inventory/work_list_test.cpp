@@ -1,4 +1,4 @@
-#include "features/inventory/services/work_list_service.h"
+#include "features/inventory/services/stock/work_list_service.h"
 
 #include <QTimeZone>
 

@@ -9,7 +9,7 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "common_widgets/status_pill.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "features/payments/ui/payment_page.h"
 #include "features/pos/model/docket_delta.h"
 #include "features/pos/services/cart_line_look.h"

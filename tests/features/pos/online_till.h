@@ -16,7 +16,7 @@
 #include "core/session/current_site.h"
 #include "core/session/current_user.h"
 #include "exceptions/app_exception.h"
-#include "features/inventory/services/stock_posting_service.h"
+#include "features/inventory/services/stock/stock_posting_service.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"

@@ -41,7 +41,7 @@
 #include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/options/option_editor_dialog.h"
 #include "screen_check.h"
-#include "features/inventory/ui/stock_item_picker.h"
+#include "features/inventory/ui/widgets/stock_item_picker.h"
 #include "features/products/ui/widgets/product_image_gallery.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"

@@ -14,7 +14,7 @@
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
-#include "features/inventory/services/wastage_service.h"
+#include "features/inventory/services/stock/wastage_service.h"
 #include "features/settings/model/site.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"

@@ -4,7 +4,7 @@
 #include "base/di/settled.h"
 #include "core/session/current_site.h"
 #include "features/accounting/services/journal_builder.h"
-#include "features/inventory/services/wastage_service.h"
+#include "features/inventory/services/stock/wastage_service.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/services/carts_list_providers.h"
 #include "features/pos/services/payments_list_provider.h"

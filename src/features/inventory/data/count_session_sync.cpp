@@ -1,7 +1,7 @@
 #include "features/inventory/data/count_session_sync.h"
 
 #include "features/inventory/data/count_sessions_repository.h"
-#include "features/inventory/services/count_providers.h"
+#include "features/inventory/services/counts/count_providers.h"
 #include "utils/error_handlers.h"
 
 #include <QJsonArray>

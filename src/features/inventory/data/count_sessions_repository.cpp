@@ -4,8 +4,8 @@
 #include "core/app_tasks.h"
 #include "core/session/current_session.h"
 #include "core/sync/sync_coordinator.h"
-#include "features/inventory/services/count_providers.h"
-#include "features/inventory/services/count_variance_service.h"
+#include "features/inventory/services/counts/count_providers.h"
+#include "features/inventory/services/counts/count_variance_service.h"
 #include "utils/error_handlers.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "features/inventory/data/purchase_sync.h"
 
-#include "features/inventory/services/purchase_providers.h"
+#include "features/inventory/services/receiving/purchase_providers.h"
 
 namespace brelvo {
 

@@ -7,7 +7,7 @@
 #include "core/session/current_site.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/inventory/data/inventory_log.h"
-#include "features/inventory/services/purchase_providers.h"
+#include "features/inventory/services/receiving/purchase_providers.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 

@@ -1,6 +1,6 @@
 #include "features/inventory/data/stock_items_cached_repository.h"
 
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "features/products/model/system_products.h"
 
 namespace brelvo {

@@ -4,7 +4,7 @@
 #include "core/sync/record_sync.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/inventory/data/stock_summaries_repository.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "utils/error_handlers.h"
 
 namespace brelvo {

@@ -4,7 +4,7 @@
 #include "core/session/current_session.h"
 #include "features/inventory/data/inventory_log.h"
 #include "features/inventory/data/stock_movement_sync_repository.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "utils/dynamo_service.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"

@@ -1,6 +1,6 @@
 #include "features/inventory/data/suppliers_repository.h"
 
-#include "features/inventory/services/supplier_providers.h"
+#include "features/inventory/services/suppliers/supplier_providers.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include "core/session/current_session.h"
 #include "core/sync/refresh_requests.h"
 #include "features/inventory/data/inventory_log.h"
-#include "features/inventory/services/stock_providers.h"
-#include "features/inventory/services/supplier_documents_service.h"
-#include "features/inventory/services/supplier_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
+#include "features/inventory/services/suppliers/supplier_documents_service.h"
+#include "features/inventory/services/suppliers/supplier_providers.h"
 #include "utils/log_categories.h"
 
 namespace brelvo {

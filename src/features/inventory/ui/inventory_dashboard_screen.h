@@ -7,7 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/shell_links.h"
-#include "features/inventory/services/work_list_service.h"
+#include "features/inventory/services/stock/work_list_service.h"
 
 #include <QDateTime>
 #include <QHash>

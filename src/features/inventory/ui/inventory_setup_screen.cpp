@@ -12,7 +12,7 @@
 #include "common_widgets/tap_area.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
-#include "features/inventory/services/scan_resolver.h"
+#include "features/inventory/services/stock/scan_resolver.h"
 #include "features/inventory/ui/inventory_setup_saves.h"
 #include "features/settings/services/site_service.h"
 #include "routing/app_route.h"

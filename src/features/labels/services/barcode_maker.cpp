@@ -2,7 +2,7 @@
 
 #include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "features/labels/model/barcode_bars.h"
 #include "features/products/data/products_cached_repository.h"
 

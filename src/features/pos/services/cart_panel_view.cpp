@@ -2,7 +2,7 @@
 
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "features/online/data/campaign_providers.h"
 #include "features/online/data/pay_config_providers.h"
 #include "features/pos/services/cart_providers.h"

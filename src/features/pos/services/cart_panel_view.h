@@ -8,7 +8,7 @@
 
 #include "base/di/provider.h"
 #include "core/theme/swatch.h"
-#include "features/inventory/services/cart_stock_notes.h"
+#include "features/inventory/services/stock/cart_stock_notes.h"
 #include "features/online/model/pay_config.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/services/cart_line_look.h"

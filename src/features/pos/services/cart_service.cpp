@@ -6,7 +6,7 @@
 #include "core/deadline.h"
 #include "core/session/loaded_site.h"
 #include "exceptions/app_exception.h"
-#include "features/inventory/services/stock_posting_service.h"
+#include "features/inventory/services/stock/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/data/current_cart_local_repository.h"

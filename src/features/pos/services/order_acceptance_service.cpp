@@ -4,7 +4,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/sync/local_event_log.h"
-#include "features/inventory/services/stock_posting_service.h"
+#include "features/inventory/services/stock/stock_posting_service.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_service.h"

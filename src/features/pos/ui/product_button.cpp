@@ -5,7 +5,7 @@
 #include "common_widgets/product_image.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/products/model/system_products.h"
 #include "features/settings/services/appearance_settings.h"

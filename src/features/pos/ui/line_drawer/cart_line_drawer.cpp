@@ -15,7 +15,7 @@
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
 #include "features/auth/ui/pin_code_hooks.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/stock/stock_providers.h"
 #include "features/pos/services/cart_line_look.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"

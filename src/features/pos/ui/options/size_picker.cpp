@@ -1,7 +1,7 @@
 #include "features/pos/ui/options/size_picker.h"
 
 #include "common_widgets/flow_layout.h"
-#include "features/inventory/services/recipe_resolver.h"
+#include "features/inventory/services/costing/recipe_resolver.h"
 #include "features/pos/ui/options/mod_button.h"
 
 namespace brelvo {

@@ -11,7 +11,7 @@
 #include "core/theme/category_paint.h"
 #include "core/theme/oklch.h"
 #include "core/theme/text_role.h"
-#include "features/inventory/services/wastage_service.h"
+#include "features/inventory/services/stock/wastage_service.h"
 #include "features/settings/ui/reports/day_report_charts.h"
 #include "features/settings/ui/reports/day_report_look.h"
 #include "features/settings/ui/reports/report_load_error.h"

@@ -7,7 +7,7 @@
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "features/auth/model/app_user.h"
-#include "features/inventory/services/stock_changes_report.h"
+#include "features/inventory/services/stock/stock_changes_report.h"
 #include "features/settings/model/staff.h"
 
 #include <QHash>

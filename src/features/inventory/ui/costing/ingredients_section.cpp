@@ -1,0 +1,609 @@
+#include "features/inventory/ui/costing/ingredients_section.h"
+
+#include "base/di/provider_container.h"
+#include "common_widgets/clear_layout.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/decimal_input.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/small_controls.h"
+#include "core/tax_providers.h"
+#include "core/theme/text_role.h"
+#include "features/inventory/services/stock/stock_providers.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
+#include "features/inventory/ui/widgets/stock_item_picker.h"
+#include "utils/currency_formatter.h"
+#include "utils/error_handlers.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include <cmath>
+
+namespace brelvo {
+
+std::optional<QString> ingredientQuantityRule(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Enter a quantity");
+    const std::optional<double> value = parseDecimal(trimmed);
+    if (!value)
+        return QStringLiteral("Not a valid number");
+    if (*value <= 0)
+        return QStringLiteral("Must be more than zero");
+    return std::nullopt;
+}
+
+std::optional<QString> ingredientYieldRule(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Enter a yield");
+    const std::optional<double> value = parseDecimal(trimmed);
+    if (!value)
+        return QStringLiteral("Not a valid number");
+    if (*value < 1 || *value > 100)
+        return QStringLiteral("Between 1 and 100");
+    return std::nullopt;
+}
+
+QList<EntryUnit> ingredientUnitsFor(const StockItem& item)
+{
+    QList<EntryUnit> units = Units::entryUnitsFor(item.baseUnit);
+    for (const StockPack& pack : item.packs) {
+        bool taken = false;
+        for (const EntryUnit& unit : units)
+            taken = taken || unit.label == pack.name;
+        if (!taken && !pack.name.isEmpty())
+            units.append(EntryUnit{pack.name, item.baseUnit, pack.qtyBase});
+    }
+    return units;
+}
+
+namespace {
+
+QLabel* recipeText(const QString& text, TextRole role = TextRole::bodySmall, TextTone tone = TextTone::muted)
+{
+    auto* label = new QLabel(text);
+    setTextRole(label, role, tone);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The nearest whole number, halves away from zero.
+QString wholePercent(double value)
+{
+    return QString::number(static_cast<long long>(std::round(value))) + QLatin1Char('%');
+}
+
+}  // namespace
+
+IngredientsSection::IngredientsSection(ProviderContainer& container, IngredientsSectionInputs inputs, QWidget* parent)
+    : IngredientsSectionBody(parent), m_container(container), m_inputs(std::move(inputs)), m_consumer(container),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "IngredientsSection"); })
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+    m_consumer.watch(stockItemsListFutureProvider, [this](const AsyncValue<QList<StockItem>>& items) {
+        m_items = items;
+        m_shape.clear();
+        redraw();
+    });
+    requestCost();
+}
+
+void IngredientsSection::setInputs(IngredientsSectionInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    requestCost();
+    redraw();
+}
+
+// What is shown ---------------------------------------------------------------------------------------
+
+bool IngredientsSection::soldAsItself() const
+{
+    return m_inputs.consumes.size() == 1 && m_inputs.consumes.front().stockItemId == m_inputs.product.id;
+}
+
+QList<Consumption> IngredientsSection::shownConsumes() const
+{
+    return soldAsItself() ? QList<Consumption>{} : m_inputs.consumes;
+}
+
+QList<const ProductOption*> IngredientsSection::flatOptions() const
+{
+    QList<const ProductOption*> flat;
+    std::function<void(const QList<ProductOption>&)> walk = [&](const QList<ProductOption>& options) {
+        for (const ProductOption& option : options) {
+            flat.append(&option);
+            walk(option.options);
+        }
+    };
+    walk(m_inputs.options);
+    return flat;
+}
+
+QList<IngredientsSection::RowLine> IngredientsSection::liveRows() const
+{
+    QList<RowLine> rows;
+    const QList<Consumption> shown = shownConsumes();
+    for (int i = 0; i < shown.size(); ++i)
+        rows.append({shown[i].stockItemId, std::nullopt, i, shown[i]});
+    for (const ProductOption* option : flatOptions())
+        for (int i = 0; i < option->consumes.size(); ++i)
+            rows.append({option->id + QLatin1Char(':') + option->consumes[i].stockItemId, option->id, i,
+                         option->consumes[i]});
+    return rows;
+}
+
+const StockItem* IngredientsSection::itemFor(const QString& id) const
+{
+    if (const QList<StockItem>* items = m_items.valueOrNull())
+        for (const StockItem& item : *items)
+            if (item.id == id)
+                return &item;
+    return nullptr;
+}
+
+QString IngredientsSection::defaultUnitName(const StockItem& item) const
+{
+    if (item.displayUnit) {
+        const QString wanted = label(*item.displayUnit);
+        for (const EntryUnit& unit : Units::entryUnitsFor(item.baseUnit))
+            if (unit.label.compare(wanted, Qt::CaseInsensitive) == 0)
+                return unit.label;
+    }
+    return label(item.baseUnit);
+}
+
+double IngredientsSection::factorFor(const StockItem* item, const QString& unitName) const
+{
+    if (!item)
+        return 1;
+    for (const EntryUnit& unit : Units::entryUnitsFor(item->baseUnit))
+        if (unit.label == unitName)
+            return unit.factor;
+    for (const StockPack& pack : item->packs)
+        if (pack.name == unitName)
+            return pack.qtyBase > 0 ? pack.qtyBase : 1;
+    return 1;
+}
+
+bool IngredientsSection::hasError()
+{
+    m_showErrors = true;
+    bool any = false;
+    for (const RowLine& row : liveRows()) {
+        // A row never built (its card not opened) is judged by what it holds.
+        const auto qty = m_qtyTexts.constFind(row.rowId);
+        const auto yield = m_yieldTexts.constFind(row.rowId);
+        const std::optional<QString> qtyError =
+            qty != m_qtyTexts.constEnd() ? ingredientQuantityRule(*qty)
+            : row.line.qtyBase > 0       ? std::nullopt
+                                         : std::optional<QString>(QStringLiteral("Must be more than zero"));
+        const std::optional<QString> yieldError =
+            yield != m_yieldTexts.constEnd()                        ? ingredientYieldRule(*yield)
+            : row.line.yieldPct >= 1 && row.line.yieldPct <= 100 ? std::nullopt
+                                                                   : std::optional<QString>(QStringLiteral("Between 1 and 100"));
+        any = any || qtyError || yieldError;
+        if (QLabel* label = m_errorLabels.value(row.rowId)) {
+            QStringList messages;
+            if (qtyError)
+                messages << *qtyError;
+            if (yieldError)
+                messages << *yieldError;
+            label->setText(messages.join(QStringLiteral(" \u00b7 ")));
+            label->setVisible(!messages.isEmpty());
+        }
+    }
+    return any;
+}
+
+// Cost ------------------------------------------------------------------------------------------------
+
+void IngredientsSection::requestCost()
+{
+    m_tasks.start(runCost(m_inputs.product, ++m_costTicket));
+}
+
+QCoro::Task<void> IngredientsSection::runCost(Product product, int ticket)
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<ProductCost> cost = co_await m_container.read(productCostServiceProvider).costOf(std::move(product));
+    // Only the answer to the latest request is shown: an older one arriving late is dropped.
+    if (!alive || ticket != m_costTicket)
+        co_return;
+    m_cost = cost;
+    redrawCost();
+}
+
+double IngredientsSection::shownCost() const
+{
+    if (!m_cost)
+        return 0;
+    const StockMoney money = m_container.read(stockMoneyProvider);
+    double total = 0;
+    for (const IngredientCostLine& line : m_cost->lines) {
+        const StockItem* item = itemFor(line.itemId);
+        total += (item ? money.forItem(item->taxRate) : money).show(line.quantity * line.unitCost);
+    }
+    return total;
+}
+
+std::optional<double> IngredientsSection::margin() const
+{
+    if (!m_cost)
+        return std::nullopt;
+    const double rate = m_container.read(taxRatesProvider).forProduct(m_inputs.product.categoryId.value_or(QString()));
+    return ProductCostService::marginPct(m_inputs.product.price, m_cost->cost, rate);
+}
+
+QString IngredientsSection::summaryText() const
+{
+    if (soldAsItself())
+        return QStringLiteral("Sold as it is");
+    const qsizetype n = m_inputs.consumes.size();
+    if (n == 0)
+        return QStringLiteral("None");
+    QString text = n == 1 ? QStringLiteral("1 ingredient") : QString::number(n) + QStringLiteral(" ingredients");
+    if (m_cost && m_cost->fromRecipe) {
+        const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+        text += QStringLiteral(" \u00b7 cost ") + money.format(shownCost());
+        if (const std::optional<double> pct = margin())
+            text += QStringLiteral(" \u00b7 ") + wholePercent(*pct);
+    }
+    return text;
+}
+
+void IngredientsSection::redrawCost()
+{
+    if (m_inputs.onSummary)
+        m_inputs.onSummary({summaryText(), !shownConsumes().isEmpty()});
+    if (!m_readout)
+        return;
+    const bool show = !soldAsItself() && m_cost && m_cost->fromRecipe;
+    m_readout->setVisible(show);
+    if (!show)
+        return;
+    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+    QStringList parts{QStringLiteral("Cost ") + money.format(shownCost()) + QLatin1Char(' ') +
+                      m_container.read(stockMoneyProvider).suffix()};
+    if (m_inputs.product.price && *m_inputs.product.price != 0)
+        parts << QStringLiteral("Price ") + money.format(*m_inputs.product.price);
+    if (const std::optional<double> pct = margin())
+        parts << QStringLiteral("Margin ") + wholePercent(*pct);
+    m_readout->setText(parts.join(QStringLiteral(" \u00b7 ")));
+}
+
+// Edits -----------------------------------------------------------------------------------------------
+
+void IngredientsSection::report(const RowLine& row, std::optional<double> qtyBase, std::optional<double> yieldPct,
+                                bool remove)
+{
+    const auto changed = [&](QList<Consumption> lines) {
+        if (row.position < 0 || row.position >= lines.size())
+            return lines;
+        if (remove)
+            lines.removeAt(row.position);
+        else
+            lines[row.position] = lines[row.position].copyWith(qtyBase, yieldPct);
+        return lines;
+    };
+    if (!row.optionId) {
+        if (m_inputs.onConsumesChanged)
+            m_inputs.onConsumesChanged(changed(m_inputs.consumes));
+        return;
+    }
+    std::function<QList<ProductOption>(const QList<ProductOption>&)> map = [&](const QList<ProductOption>& options) {
+        QList<ProductOption> out;
+        for (const ProductOption& option : options) {
+            if (option.id == *row.optionId)
+                out.append(option.copyWith({.consumes = changed(option.consumes)}));
+            else if (!option.options.isEmpty())
+                out.append(option.copyWith({.options = map(option.options)}));
+            else
+                out.append(option);
+        }
+        return out;
+    };
+    if (m_inputs.onOptionsChanged)
+        m_inputs.onOptionsChanged(map(m_inputs.options));
+}
+
+void IngredientsSection::setRowUnit(const QString& rowId, const QString& unitName)
+{
+    m_units.insert(rowId, unitName);
+    for (const RowLine& row : liveRows())
+        if (row.rowId == rowId) {
+            m_qtyTexts.insert(rowId, quantityText(row.line.qtyBase / factorFor(itemFor(row.line.stockItemId), unitName)));
+            if (auto* box = findChild<QLineEdit*>(QStringLiteral("ingredient-qty-") + rowId))
+                box->setText(m_qtyTexts.value(rowId));
+            return;
+        }
+}
+
+void IngredientsSection::toggleCard(const QString& optionId)
+{
+    if (!m_openCards.remove(optionId))
+        m_openCards.insert(optionId);
+    redraw();
+}
+
+void IngredientsSection::addIngredient()
+{
+    if (!m_inputs.readOnly)
+        m_tasks.start(runAddIngredient());
+}
+
+QCoro::Task<void> IngredientsSection::runAddIngredient()
+{
+    const CancellationToken alive = m_tasks.token();
+    const QList<StockItem>* items = m_items.valueOrNull();
+    const std::optional<StockItem> picked = co_await pickStockItem(m_container, this, items ? *items : QList<StockItem>{});
+    if (!alive || !picked)
+        co_return;
+    QList<Consumption> lines = m_inputs.consumes;
+    lines.append(Consumption{.stockItemId = picked->id, .qtyBase = 1, .yieldPct = 100});
+    if (m_inputs.onConsumesChanged)
+        m_inputs.onConsumesChanged(lines);
+}
+
+void IngredientsSection::addToOption()
+{
+    if (!m_inputs.readOnly && !flatOptions().isEmpty())
+        m_tasks.start(runAddToOption());
+}
+
+QCoro::Task<void> IngredientsSection::runAddToOption()
+{
+    const CancellationToken alive = m_tasks.token();
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("ingredient-option-chooser"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = recipeText(QStringLiteral("Add to which option?"), TextRole::dialogTitle, TextTone::ink);
+    column->addWidget(title);
+    QString chosen;
+    for (const ProductOption* option : flatOptions()) {
+        auto* pick = new QPushButton(option->name);
+        pick->setObjectName(QStringLiteral("ingredient-option-") + option->id);
+        pick->setProperty("variant", "text");
+        connect(pick, &QPushButton::clicked, dialog, [dialog, &chosen, id = option->id] {
+            chosen = id;
+            dialog->accept();
+        });
+        column->addWidget(pick);
+    }
+    const int outcome = co_await awaitDialog(dialog, alive);
+    if (dialog)
+        dialog->deleteLater();
+    if (!alive || outcome != QDialog::Accepted || chosen.isEmpty())
+        co_return;
+    const QList<StockItem>* items = m_items.valueOrNull();
+    const std::optional<StockItem> picked = co_await pickStockItem(m_container, this, items ? *items : QList<StockItem>{});
+    if (!alive || !picked)
+        co_return;
+    m_openCards.insert(chosen);
+    const Consumption line{.stockItemId = picked->id, .qtyBase = 1, .yieldPct = 100};
+    std::function<QList<ProductOption>(const QList<ProductOption>&)> map = [&](const QList<ProductOption>& options) {
+        QList<ProductOption> out;
+        for (const ProductOption& option : options) {
+            if (option.id == chosen) {
+                QList<Consumption> lines = option.consumes;
+                lines.append(line);
+                out.append(option.copyWith({.consumes = lines}));
+            } else if (!option.options.isEmpty()) {
+                out.append(option.copyWith({.options = map(option.options)}));
+            } else {
+                out.append(option);
+            }
+        }
+        return out;
+    };
+    if (m_inputs.onOptionsChanged)
+        m_inputs.onOptionsChanged(map(m_inputs.options));
+}
+
+// Drawing ---------------------------------------------------------------------------------------------
+
+void IngredientsSection::redraw()
+{
+    // Rows no longer live let go of what was typed in them.
+    QSet<QString> live;
+    for (const RowLine& row : liveRows())
+        live.insert(row.rowId);
+    for (QHash<QString, QString>* held : {&m_qtyTexts, &m_yieldTexts, &m_units})
+        for (auto it = held->begin(); it != held->end();)
+            it = live.contains(it.key()) ? std::next(it) : held->erase(it);
+
+    QStringList shape{QString::number(m_items.isLoading() && !m_items.valueOrNull()), QString::number(m_items.hasError()),
+                      QString::number(m_inputs.readOnly), QString::number(soldAsItself()),
+                      QString::number(m_inputs.options.isEmpty())};
+    for (const RowLine& row : liveRows())
+        shape << row.rowId + QLatin1Char('@') + QString::number(row.position) +
+                     (row.optionId && !m_openCards.contains(*row.optionId) ? QStringLiteral("-") : QStringLiteral("+"));
+    for (const ProductOption* option : flatOptions())
+        shape << option->id + QLatin1Char('=') + option->name;
+    const QString joined = shape.join(QLatin1Char('|'));
+    if (joined != m_shape) {
+        m_shape = joined;
+        rebuildRows();
+    }
+    redrawCost();
+}
+
+void IngredientsSection::rebuildRows()
+{
+    clearLayout(m_column);
+    m_errorLabels.clear();
+    m_readout = nullptr;
+    if (m_items.hasError()) {
+        m_column->addWidget(recipeText(QStringLiteral("Couldn't load ingredients"), TextRole::bodyMedium, TextTone::danger));
+        return;
+    }
+    if (!m_items.valueOrNull()) {
+        m_column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (soldAsItself()) {
+        auto* note = recipeText(QStringLiteral("Sold as it is, not made from anything. Each sale takes one off its own "
+                                               "stock, under Stock. To make it from ingredients instead, turn Track "
+                                               "stock off first."));
+        note->setObjectName(QStringLiteral("ingredients-sold-as-itself"));
+        m_column->addWidget(note);
+    }
+    for (const RowLine& row : liveRows())
+        if (!row.optionId)
+            m_column->addWidget(rowWidget(row));
+    if (!m_inputs.readOnly && !soldAsItself()) {
+        auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add ingredient"));
+        add->setObjectName(QStringLiteral("ingredient-add"));
+        add->setProperty("variant", "text");
+        connect(add, &QPushButton::clicked, this, [this] { addIngredient(); });
+        m_column->addWidget(add, 0, Qt::AlignLeft);
+    }
+    m_readout = recipeText(QString());
+    m_readout->setObjectName(QStringLiteral("ingredients-cost"));
+    m_column->addWidget(m_readout);
+    if (m_inputs.options.isEmpty())
+        return;
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    m_column->addWidget(rule);
+    m_column->addWidget(recipeText(QStringLiteral("Option ingredients"), TextRole::titleMedium, TextTone::ink));
+    for (const ProductOption* option : flatOptions())
+        if (!option->consumes.isEmpty())
+            m_column->addWidget(optionCard(*option));
+    if (!m_inputs.readOnly) {
+        auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add to option..."));
+        add->setObjectName(QStringLiteral("ingredient-add-to-option"));
+        add->setProperty("variant", "text");
+        add->setEnabled(!flatOptions().isEmpty());
+        connect(add, &QPushButton::clicked, this, [this] { addToOption(); });
+        m_column->addWidget(add, 0, Qt::AlignLeft);
+    }
+}
+
+QWidget* IngredientsSection::rowWidget(const RowLine& row)
+{
+    const StockItem* item = itemFor(row.line.stockItemId);
+    const QString rowId = row.rowId;
+    if (item && !m_units.contains(rowId))
+        m_units.insert(rowId, defaultUnitName(*item));
+    const QString unit = m_units.value(rowId);
+    if (!m_qtyTexts.contains(rowId))
+        m_qtyTexts.insert(rowId, quantityText(row.line.qtyBase / factorFor(item, unit)));
+    if (!m_yieldTexts.contains(rowId))
+        m_yieldTexts.insert(rowId, quantityText(row.line.yieldPct));
+
+    auto* widget = new QWidget;
+    widget->setObjectName(QStringLiteral("ingredient-row-") + rowId);
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    auto* name = recipeText(item ? item->name : row.line.stockItemId, TextRole::bodyMedium, TextTone::ink);
+    name->setFont(textFont(TextRole::bodyMedium, name->font(), QFont::DemiBold));
+    top->addWidget(name, 1);
+    if (!m_inputs.readOnly) {
+        auto* remove = iconButton(PosIcon::close, QStringLiteral("Remove"), QStringLiteral("ingredient-remove-") + rowId);
+        connect(remove, &QToolButton::clicked, this, [this, row] { report(row, std::nullopt, std::nullopt, true); });
+        top->addWidget(remove);
+    }
+    column->addLayout(top);
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(2);
+    fields->addWidget(recipeText(QStringLiteral("Qty")), 0, 0);
+    auto* qty = new QLineEdit(m_qtyTexts.value(rowId));
+    qty->setObjectName(QStringLiteral("ingredient-qty-") + rowId);
+    qty->setValidator(decimalInput(3, qty));
+    qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    qty->setReadOnly(m_inputs.readOnly);
+    connect(qty, &QLineEdit::textEdited, this, [this, row](const QString& text) {
+        m_qtyTexts.insert(row.rowId, text);
+        const std::optional<double> typed = parseDecimal(text);
+        if (!typed || *typed <= 0)
+            return;
+        report(row, *typed * factorFor(itemFor(row.line.stockItemId), m_units.value(row.rowId)), std::nullopt, false);
+    });
+    fields->addWidget(qty, 1, 0);
+    fields->setColumnStretch(0, 1);
+    if (item) {
+        auto* units = new QComboBox;
+        units->setObjectName(QStringLiteral("ingredient-unit-") + rowId);
+        for (const EntryUnit& choice : ingredientUnitsFor(*item))
+            units->addItem(choice.label);
+        units->setCurrentText(unit);
+        units->setEnabled(!m_inputs.readOnly);
+        connect(units, &QComboBox::textActivated, this, [this, rowId](const QString& picked) { setRowUnit(rowId, picked); });
+        fields->addWidget(units, 1, 1);
+    }
+    auto* yield = new QLineEdit(m_yieldTexts.value(rowId));
+    yield->setObjectName(QStringLiteral("ingredient-yield-") + rowId);
+    yield->setValidator(decimalInput(2, yield));
+    yield->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    yield->setReadOnly(m_inputs.readOnly);
+    yield->setMaximumWidth(120);
+    connect(yield, &QLineEdit::textEdited, this, [this, row](const QString& text) {
+        m_yieldTexts.insert(row.rowId, text);
+        const std::optional<double> typed = parseDecimal(text);
+        if (typed && *typed >= 1 && *typed <= 100)
+            report(row, std::nullopt, *typed, false);
+    });
+    fields->addWidget(recipeText(QStringLiteral("Yield")), 0, 2);
+    fields->addWidget(yield, 1, 2);
+    fields->addWidget(recipeText(QStringLiteral("%"), TextRole::bodyMedium), 1, 3);
+    column->addLayout(fields);
+    column->addWidget(recipeText(QStringLiteral("200 g at 80 % takes 250 g off the shelf")));
+    auto* error = recipeText(QString(), TextRole::bodySmall, TextTone::danger);
+    error->hide();
+    m_errorLabels.insert(rowId, error);
+    column->addWidget(error);
+    return widget;
+}
+
+QWidget* IngredientsSection::optionCard(const ProductOption& option)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("ingredient-card-") + option.id);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    QStringList parts;
+    for (const Consumption& line : option.consumes) {
+        const StockItem* item = itemFor(line.stockItemId);
+        parts << (item ? Units::format(item->baseUnit, line.qtyBase, item->displayUnit) + QLatin1Char(' ') + item->name
+                       : quantityText(line.qtyBase) + QLatin1Char(' ') + line.stockItemId);
+    }
+    const bool open = m_openCards.contains(option.id);
+    auto* header = new QPushButton(option.name + QStringLiteral(" \u2014 Adds ") + parts.join(QStringLiteral(", ")));
+    header->setObjectName(QStringLiteral("ingredient-card-toggle-") + option.id);
+    header->setProperty("variant", "text");
+    header->setIcon(posIcon(open ? PosIcon::expandLess : PosIcon::expandMore, TextTone::muted));
+    connect(header, &QPushButton::clicked, this, [this, id = option.id] { toggleCard(id); });
+    column->addWidget(header, 0, Qt::AlignLeft);
+    if (open)
+        for (const RowLine& row : liveRows())
+            if (row.optionId == option.id)
+                column->addWidget(rowWidget(row));
+    return card;
+}
+
+IngredientsSectionBody* makeIngredientsSection(ProviderContainer& container, IngredientsSectionInputs inputs)
+{
+    return new IngredientsSection(container, std::move(inputs));
+}
+
+}  // namespace brelvo

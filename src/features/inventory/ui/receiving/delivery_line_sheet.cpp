@@ -1,0 +1,557 @@
+#include "features/inventory/ui/receiving/delivery_line_sheet.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/bottom_sheet.h"
+#include "common_widgets/decimal_input.h"
+#include "common_widgets/pos_icon.h"
+#include "core/session/current_site.h"
+#include "core/tax_providers.h"
+#include "core/theme/text_role.h"
+#include "features/inventory/services/stock/stock_providers.h"
+#include "features/inventory/ui/widgets/cost_inputs.h"
+#include "utils/currency_formatter.h"
+#include "utils/error_handlers.h"
+#include "utils/id_gen.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace brelvo {
+
+namespace {
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QLabel* sheetText(const QString& text, TextRole role, TextTone tone, const QString& key = {})
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(key);
+    label->setWordWrap(true);
+    setTextRole(label, role, tone);
+    return label;
+}
+
+// A box with its "$ " before it and its basis after it.
+QWidget* affixed(const QString& prefix, QLineEdit* box, QLabel* suffix)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (!prefix.isEmpty())
+        layout->addWidget(sheetText(prefix, TextRole::bodyLarge, TextTone::muted));
+    layout->addWidget(box, 1);
+    if (suffix)
+        layout->addWidget(suffix);
+    return row;
+}
+
+}  // namespace
+
+// ---- the sums ----
+
+DeliveryLineDraft::DeliveryLineDraft(DeliveryLineInputs inputs, double defaultRate)
+    : m_inputs(std::move(inputs)), m_options(QuantityWithUnitField::unitsFor(m_inputs.item))
+{
+    const StockItem& item = m_inputs.item;
+    taxRate = item.taxRate.value_or(defaultRate);
+    previousUnitCost = item.unitCost();
+    pricedByOuter = m_inputs.purchase.catchWeightByOuter;
+
+    const auto outerNamed = [this](const QString& name) -> int {
+        for (int i = 0; i < m_options.size(); ++i)
+            if (m_options[i].pack && m_options[i].pack->name == name)
+                return i;
+        return -1;
+    };
+    if (m_inputs.pack) {
+        m_selected = std::max(0, outerNamed(m_inputs.pack->name));
+    } else if (const std::optional<StockPack> buy = item.buyPack(); buy && outerNamed(buy->name) >= 0) {
+        m_selected = outerNamed(buy->name);
+    } else if (item.displayUnit) {
+        for (int i = 0; i < m_options.size(); ++i) {
+            if (!m_options[i].pack && m_options[i].label == label(*item.displayUnit)) {
+                m_selected = i;
+                break;
+            }
+        }
+    }
+    costText = prefillCost(m_selected);
+}
+
+double DeliveryLineDraft::displayFactor() const
+{
+    return m_inputs.item.displayUnit ? DisplayUnits::factor(*m_inputs.item.displayUnit) : 1;
+}
+
+QString DeliveryLineDraft::displayLabel() const
+{
+    return m_inputs.item.displayUnit ? label(*m_inputs.item.displayUnit) : label(m_inputs.item.baseUnit);
+}
+
+std::optional<double> DeliveryLineDraft::docketBasis(std::optional<double> exTax) const
+{
+    if (!exTax)
+        return std::nullopt;
+    return m_inputs.purchase.taxInclusive ? *exTax * (1 + taxRate / 100) : *exTax;
+}
+
+QString DeliveryLineDraft::costTextFor(int index, double cost) const
+{
+    return m_options[index].pack ? twoDecimals(cost) : formatUnitCost(cost);
+}
+
+QString DeliveryLineDraft::prefillCost(int index) const
+{
+    const QuantityUnit& unit = m_options[index];
+    if (unit.pack) {
+        const std::optional<double> cost = docketBasis(unit.pack->lastCost);
+        return cost ? twoDecimals(*cost) : QString();
+    }
+    const std::optional<double> cost = docketBasis(m_inputs.item.unitCost());
+    return cost ? formatUnitCost(*cost * unit.factor) : QString();
+}
+
+void DeliveryLineDraft::changeUnit(int index)
+{
+    if (index < 0 || index >= m_options.size() || index == m_selected)
+        return;
+    const double oldFactor = m_options[m_selected].factor;
+    const double newFactor = m_options[index].factor;
+    const std::optional<double> qty = parseDecimal(qtyText);
+    qtyText = qty && *qty > 0 ? quantityText(*qty * oldFactor / newFactor) : QString();
+    const std::optional<double> cost = parseDecimal(costText);
+    if (costText.trimmed().isEmpty())
+        costText = prefillCost(index);
+    else if (cost && *cost > 0 && oldFactor > 0)
+        costText = costTextFor(index, *cost / oldFactor * newFactor);
+    else
+        costText = prefillCost(index);
+    actualText.clear();
+    m_selected = index;
+}
+
+bool DeliveryLineDraft::catchWeightApplies() const
+{
+    return byOuter() && m_inputs.item.baseUnit != BaseUnit::each;
+}
+
+std::optional<double> DeliveryLineDraft::qtyBase() const
+{
+    const std::optional<double> qty = parseDecimal(qtyText);
+    if (!qty)
+        return std::nullopt;
+    if (catchWeightApplies()) {
+        if (const std::optional<double> actual = parseDecimal(actualText); actual && *actual > 0)
+            return *actual * displayFactor();
+    }
+    return *qty * option().factor;
+}
+
+std::optional<double> DeliveryLineDraft::unitCost() const
+{
+    const std::optional<double> cost = parseDecimal(costText);
+    if (!cost)
+        return std::nullopt;
+    const std::optional<double> qty = parseDecimal(qtyText);
+    const std::optional<double> base = qtyBase();
+    if (catchWeightApplies() && pricedByOuter && qty && base && *base > 0)
+        return *qty * *cost / *base;
+    return *cost / option().factor;
+}
+
+std::optional<QString> DeliveryLineDraft::derivedCost() const
+{
+    const std::optional<double> cost = unitCost();
+    if (!cost)
+        return std::nullopt;
+    const QString unit = label(m_inputs.item.baseUnit);
+    if (m_inputs.purchase.taxInclusive)
+        return QStringLiteral("$") + formatUnitCost(*cost) + QStringLiteral(" per ") + unit + QStringLiteral(" on the docket, $")
+               + formatUnitCost(*cost / (1 + taxRate / 100)) + QStringLiteral(" into stock");
+    return QStringLiteral("$") + formatUnitCost(*cost) + QStringLiteral(" per ") + unit;
+}
+
+std::optional<QString> DeliveryLineDraft::catchWeightWorking(const CurrencyFormatter& money) const
+{
+    if (!catchWeightApplies() || !pricedByOuter)
+        return std::nullopt;
+    const std::optional<double> qty = parseDecimal(qtyText);
+    const std::optional<double> cost = parseDecimal(costText);
+    const std::optional<double> actual = parseDecimal(actualText);
+    if (!qty || !cost || !actual || *actual <= 0)
+        return std::nullopt;
+    return quantityText(*qty) + QStringLiteral(" x ") + money.format(*cost) + QStringLiteral(" = ")
+           + money.format(*qty * *cost) + QStringLiteral(" over ") + quantityText(*actual) + QLatin1Char(' ') + displayLabel();
+}
+
+std::optional<QString> DeliveryLineDraft::costCheck(double tolerancePct) const
+{
+    const std::optional<double> cost = unitCost();
+    if (!previousUnitCost || *previousUnitCost <= 0 || !cost)
+        return std::nullopt;
+    PurchaseLine probe{.itemId = m_inputs.item.id, .qtyBase = 0, .unitCost = cost, .wasCost = previousUnitCost,
+                       .taxRate = taxRate};
+    const std::optional<double> fraction = m_inputs.purchase.costChangeFractionOf(probe);
+    // A change of exactly the tolerance shows, whatever the sum's last digit says.
+    if (!fraction || std::abs(*fraction) < tolerancePct / 100 - 1e-9)
+        return std::nullopt;
+    const double exTax = m_inputs.purchase.exTaxUnitCost(probe);
+    return QStringLiteral("Was $") + formatUnitCost(*previousUnitCost) + QStringLiteral(", now $") + formatUnitCost(exTax)
+           + QStringLiteral(" per ") + label(m_inputs.item.baseUnit) + QStringLiteral(" — ")
+           + (*fraction > 0 ? QStringLiteral("up") : QStringLiteral("down")) + QLatin1Char(' ')
+           + QString::number(std::llround(std::abs(*fraction) * 100)) + QLatin1Char('%');
+}
+
+std::optional<double> DeliveryLineDraft::lastKnownCost() const
+{
+    return docketBasis(m_inputs.item.unitCost());
+}
+
+PurchaseLine DeliveryLineDraft::line(QString id, std::optional<double> acceptedUnitCost, const QString& batch,
+                                     const std::optional<QDate>& bestBefore, const QString& supplierSku) const
+{
+    PurchaseLine made;
+    made.id = std::move(id);
+    made.itemId = m_inputs.item.id;
+    made.qtyBase = qtyBase().value_or(0);
+    if (byOuter()) {
+        made.packQty = parseDecimal(qtyText);
+        made.packName = option().pack->name;
+        made.packCost = parseDecimal(costText);
+    }
+    made.unitCost = acceptedUnitCost ? acceptedUnitCost : unitCost();
+    made.wasCost = previousUnitCost;
+    made.taxRate = taxRate;
+    made.pricedByOuter = catchWeightApplies() && pricedByOuter;
+    made.lot = lotFrom(batch, bestBefore);
+    const QString sku = supplierSku.trimmed();
+    if (!sku.isEmpty())
+        made.supplierSku = sku;
+    return made;
+}
+
+// ---- the sheet ----
+
+DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineInputs inputs,
+                                     std::function<void(const PurchaseLine&)> onSave, QWidget* parent)
+    : QWidget(parent), m_container(container),
+      m_draft(std::move(inputs), container.read(taxRatesProvider).defaultRate()), m_onSave(std::move(onSave)),
+      m_consumer(container),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "DeliveryLineSheet"); })
+{
+    setObjectName(QStringLiteral("receive-line-sheet"));
+
+    const StockItem& item = m_draft.inputs().item;
+    const Purchase& purchase = m_draft.inputs().purchase;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+
+    auto* title = sheetText(item.name, TextRole::titleLarge, TextTone::ink, QStringLiteral("receive-line-name"));
+    column->addWidget(title);
+    if (const std::optional<StockPack>& pack = m_draft.inputs().pack; pack && pack->qtyBase > 0)
+        column->addWidget(sheetText(QStringLiteral("Scanned: ") + pack->name + QStringLiteral(" = ")
+                                        + Units::format(item.baseUnit, pack->qtyBase, item.displayUnit),
+                                    TextRole::bodySmall, TextTone::muted, QStringLiteral("scanned-outer-line")));
+
+    column->addWidget(sheetText(QStringLiteral("How many"), TextRole::titleMedium, TextTone::ink));
+    auto* qtyRow = new QHBoxLayout;
+    m_qty = stockNumberBox(QStringLiteral("receive-line-qty"), 3);
+    m_qty->setPlaceholderText(QStringLiteral("Quantity"));
+    qtyRow->addWidget(labelledStockField(QStringLiteral("Quantity"), m_qty), 1);
+    m_unit = new QComboBox;
+    m_unit->setObjectName(QStringLiteral("receive-line-unit"));
+    m_unit->setMinimumHeight(48);
+    for (const QuantityUnit& unit : m_draft.options())
+        m_unit->addItem(unit.label);
+    m_unit->setCurrentIndex(m_draft.selected());
+    qtyRow->addWidget(m_unit, 0, Qt::AlignBottom);
+    column->addLayout(qtyRow);
+
+    m_actual = stockNumberBox(QStringLiteral("receive-line-actual-weight"), 3);
+    m_actualRow = new QWidget;
+    auto* actualColumn = new QVBoxLayout(m_actualRow);
+    actualColumn->setContentsMargins(0, 0, 0, 0);
+    actualColumn->setSpacing(2);
+    actualColumn->addWidget(stockFieldLabel(QStringLiteral("Actual weight")));
+    actualColumn->addWidget(affixed({}, m_actual, sheetText(m_draft.displayLabel(), TextRole::bodyMedium, TextTone::muted)));
+    actualColumn->addWidget(sheetText(QStringLiteral("What the scales said, if the boxes are not the size they claim. "
+                                                     "Leave blank to use the outer size."),
+                                      TextRole::bodySmall, TextTone::muted));
+    column->addWidget(m_actualRow);
+
+    m_pricedRow = new QWidget;
+    m_pricedRow->setObjectName(QStringLiteral("receive-line-priced-by"));
+    auto* pricedColumn = new QVBoxLayout(m_pricedRow);
+    pricedColumn->setContentsMargins(0, 0, 0, 0);
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    auto* group = new QButtonGroup(m_pricedRow);
+    m_byWeight = stockSegment(QStringLiteral("Priced by weight"), QStringLiteral("receive-line-priced-by-weight"),
+                              !m_draft.pricedByOuter, group);
+    m_byOuter = stockSegment(QStringLiteral("Priced by the outer"), QStringLiteral("receive-line-priced-by-outer"),
+                             m_draft.pricedByOuter, group);
+    segments->addWidget(m_byWeight);
+    segments->addWidget(m_byOuter);
+    pricedColumn->addLayout(segments);
+    m_pricedNote = sheetText({}, TextRole::bodySmall, TextTone::muted);
+    pricedColumn->addWidget(m_pricedNote);
+    column->addWidget(m_pricedRow);
+    connect(m_byWeight, &QPushButton::clicked, this, [this] { setPricedByOuter(false); });
+    connect(m_byOuter, &QPushButton::clicked, this, [this] { setPricedByOuter(true); });
+
+    column->addWidget(sheetText(QStringLiteral("What it cost"), TextRole::titleMedium, TextTone::ink));
+    m_cost = stockNumberBox(QStringLiteral("receive-line-cost"), 6);
+    m_cost->setText(m_draft.costText);
+    m_costLabel = stockFieldLabel({});
+    column->addWidget(m_costLabel);
+    m_costTax = sheetText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("receive-line-cost-tax"));
+    column->addWidget(affixed(QStringLiteral("$ "), m_cost, m_costTax));
+    m_working = sheetText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("receive-line-catch-weight-working"));
+    column->addWidget(m_working);
+    auto* costLineRow = new QHBoxLayout;
+    auto* calculator = new QLabel;
+    calculator->setPixmap(posIcon(PosIcon::calculate, TextTone::accent).pixmap(16, 16));
+    costLineRow->addWidget(calculator, 0, Qt::AlignTop);
+    m_costLine = sheetText({}, TextRole::bodySmall, TextTone::ink, QStringLiteral("receive-line-cost-line"));
+    costLineRow->addWidget(m_costLine, 1);
+    column->addLayout(costLineRow);
+    m_costCheck = sheetText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("receive-line-cost-check"));
+    setTextRole(m_costCheck, TextRole::bodyMedium, TextTone::danger, QFont::DemiBold);
+    column->addWidget(m_costCheck);
+
+    auto* rateRow = new QHBoxLayout;
+    m_rate = stockNumberBox(QStringLiteral("receive-line-tax-rate"), 2);
+    m_rate->setText(quantityText(m_draft.taxRate));
+    QWidget* rateField = labelledStockField({}, affixed({}, m_rate, sheetText(QStringLiteral("%"), TextRole::bodyMedium, TextTone::muted)));
+    m_rateLabel = rateField->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    rateRow->addWidget(rateField, 1);
+    m_remember = new QCheckBox(QStringLiteral("Remember for this item"));
+    m_remember->setObjectName(QStringLiteral("receive-line-remember-rate"));
+    rateRow->addWidget(m_remember, 0, Qt::AlignBottom);
+    column->addLayout(rateRow);
+
+    if (purchase.supplierId) {
+        m_sku = new QLineEdit;
+        m_sku->setObjectName(QStringLiteral("receive-line-sku"));
+        if (const SupplierItem* entry = item.supplierItemFor(purchase.supplierId); entry && entry->supplierSku)
+            m_sku->setText(*entry->supplierSku);
+        const QString supplier = purchase.supplier.value_or(QString()).trimmed();
+        const QString whose = supplier.isEmpty() ? QStringLiteral("Their") : supplier + QStringLiteral("'s");
+        column->addWidget(labelledStockField(whose + QStringLiteral(" code (optional)"), m_sku));
+        column->addWidget(sheetText(QStringLiteral("From their invoice. Remembered for next time."), TextRole::bodySmall,
+                                    TextTone::muted));
+    }
+
+    m_batchHolder = new QWidget;
+    auto* batchColumn = new QVBoxLayout(m_batchHolder);
+    batchColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_batchHolder);
+    m_batchShow = new QPushButton(posIcon(PosIcon::qrCode, TextTone::accent), QStringLiteral("Add a batch number or best-before"));
+    m_batchShow->setObjectName(QStringLiteral("receive-line-batch-show"));
+    m_batchShow->setProperty("variant", "text");
+    column->addWidget(m_batchShow, 0, Qt::AlignLeft);
+    connect(m_batchShow, &QPushButton::clicked, this, [this, batchColumn] {
+        m_batch = new BatchFields(BatchFieldsInputs{.code = m_batchCode,
+                                                    .bestBefore = m_bestBefore,
+                                                    .onBestBefore = [this](std::optional<QDate> day) { m_bestBefore = day; },
+                                                    .keyPrefix = QStringLiteral("receive-line-batch"),
+                                                    .onCodeChanged = [this](const QString& code) { m_batchCode = code; },
+                                                    .today = {}});
+        batchColumn->addWidget(m_batch);
+        m_batchShow->hide();
+    });
+
+    auto* saveButton = new QPushButton(QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("receive-line-save"));
+    saveButton->setProperty("variant", "filled");
+    saveButton->setMinimumHeight(48);
+    column->addWidget(saveButton);
+    column->addStretch(1);
+
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_qty, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_draft.qtyText = text;
+        redraw();
+    });
+    connect(m_cost, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_draft.costText = text;
+        redraw();
+    });
+    connect(m_actual, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_draft.actualText = text;
+        redraw();
+    });
+    connect(m_rate, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (const std::optional<double> rate = parseDecimal(text))
+            m_draft.taxRate = *rate;
+        redraw();
+    });
+    connect(m_qty, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_cost, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_unit, &QComboBox::activated, this, [this](int index) { chooseUnit(index); });
+    takeSite();
+    m_consumer.watch(currentSiteProvider, [this](const auto&) {
+        takeSite();
+        redraw();
+    });
+    redraw();
+}
+
+void DeliveryLineSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, m_qty, [box = QPointer<QLineEdit>(m_qty)] {
+        if (box)
+            box->setFocus();
+    });
+}
+
+void DeliveryLineSheet::chooseUnit(int index)
+{
+    m_draft.changeUnit(index);
+    m_unit->setCurrentIndex(m_draft.selected());
+    m_qty->setText(m_draft.qtyText);
+    m_cost->setText(m_draft.costText);
+    m_actual->setText(m_draft.actualText);
+    redraw();
+}
+
+void DeliveryLineSheet::setPricedByOuter(bool byOuter)
+{
+    m_draft.pricedByOuter = byOuter;
+    m_byOuter->setChecked(byOuter);
+    m_byWeight->setChecked(!byOuter);
+    redraw();
+}
+
+void DeliveryLineSheet::takeSite()
+{
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    m_taxLabel = site && *site ? (*site)->settings.taxLabel : QStringLiteral("GST");
+    m_tolerance = site && *site ? (*site)->settings.costChangeTolerancePct : 5;
+    m_costTax->setText((m_draft.inputs().purchase.taxInclusive ? QStringLiteral("incl. ") : QStringLiteral("excl. ")) + m_taxLabel);
+    m_rateLabel->setText(m_taxLabel);
+}
+
+void DeliveryLineSheet::redraw()
+{
+    const QuantityUnit& unit = m_draft.option();
+    const bool outer = unit.pack.has_value();
+    const bool catchWeight = m_draft.catchWeightApplies();
+    m_cost->setValidator(decimalInput(outer ? 2 : 6, m_cost));
+    m_costLabel->setText(outer ? QStringLiteral("Outer price") : QStringLiteral("Cost per ") + unit.label);
+    m_actualRow->setVisible(catchWeight);
+    m_pricedRow->setVisible(catchWeight);
+    m_pricedNote->setText(m_draft.pricedByOuter
+                              ? QStringLiteral("The ") + unit.label + QStringLiteral(" costs what it costs, whatever it weighs.")
+                              : QStringLiteral("Charged for what arrived, at the ") + unit.label + QStringLiteral(" rate."));
+    const std::optional<QString> working = m_draft.catchWeightWorking(m_container.read(currencyFormatterProvider));
+    m_working->setVisible(working.has_value());
+    m_working->setText(working.value_or(QString()));
+    const std::optional<QString> derived = m_draft.derivedCost();
+    m_costLine->setVisible(derived.has_value());
+    m_costLine->setText(derived.value_or(QString()));
+    const std::optional<QString> check = m_draft.costCheck(m_tolerance);
+    m_costCheck->setVisible(check.has_value());
+    m_costCheck->setText(check.value_or(QString()));
+}
+
+void DeliveryLineSheet::save()
+{
+    if (m_saving)
+        return;
+    m_tasks.start(runSave());
+}
+
+QCoro::Task<void> DeliveryLineSheet::runSave()
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<double> base = m_draft.qtyBase();
+    if (!base || *base <= 0)
+        co_return;
+    m_saving = true;
+    const auto done = qScopeGuard([this, alive] {
+        if (alive)
+            m_saving = false;
+    });
+    std::optional<double> accepted;
+    if (!m_draft.unitCost()) {
+        const StockItem& item = m_draft.inputs().item;
+        const std::optional<double> last = m_draft.lastKnownCost();
+        if (last) {
+            const std::optional<bool> answer = co_await showAlertDialog(
+                this, QStringLiteral("This line has no cost"),
+                QStringLiteral("Post it at the last known cost, $") + formatUnitCost(*last) + QStringLiteral(" per ")
+                    + label(item.baseUnit) + QStringLiteral("?"),
+                QStringLiteral("Go back"), QStringLiteral("Post at the last cost"), [](AlertDialog& dialog) {
+                    dialog.setObjectName(QStringLiteral("receive-line-no-cost"));
+                    dialog.defaultButton()->setObjectName(QStringLiteral("receive-line-use-last-cost"));
+                });
+            if (!alive || answer != true)
+                co_return;
+            accepted = last;
+        } else {
+            co_await showAlertDialog(this, QStringLiteral("This line needs a cost"),
+                                     item.name + QStringLiteral(" has never been received at a price, so there is nothing "
+                                                                "to fall back on. Type what it cost."),
+                                     std::nullopt, QStringLiteral("OK"),
+                                     [](AlertDialog& dialog) { dialog.setObjectName(QStringLiteral("receive-line-no-cost")); });
+            co_return;
+        }
+    }
+    const StockItem& item = m_draft.inputs().item;
+    if (m_remember->isChecked() && item.taxRate != std::optional<double>(m_draft.taxRate)) {
+        StockItem remembered = item;
+        remembered.taxRate = m_draft.taxRate;
+        co_await m_container.read(stockItemsCachedRepositoryProvider).save(std::move(remembered));
+        if (!alive)
+            co_return;
+    }
+    const PurchaseLine line = m_draft.line(idGen8(), accepted, m_batchCode, m_bestBefore, m_sku ? m_sku->text() : QString());
+    if (m_onSave)
+        m_onSave(line);
+}
+
+QCoro::Task<std::optional<PurchaseLine>> showDeliveryLineSheet(QWidget* screen, ProviderContainer& container,
+                                                               DeliveryLineInputs inputs)
+{
+    QPointer<BottomSheet> sheet = new BottomSheet(screen->window());
+    sheet->setObjectName(QStringLiteral("receive-line-entry-sheet"));
+    auto saved = std::make_shared<std::optional<PurchaseLine>>();
+    sheet->setContent(new DeliveryLineSheet(container, std::move(inputs), [saved, sheet](const PurchaseLine& line) {
+        if (saved->has_value() || !sheet)
+            return;
+        *saved = line;
+        sheet->close();
+    }));
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
+    co_return *saved;
+}
+
+}  // namespace brelvo
