@@ -6,57 +6,17 @@
 
 namespace brelvo {
 
-namespace {
-
-const QString kCountSkPrefix = QStringLiteral("COUNT#");
-
-}  // namespace
-
-QString CountSessionsRemoteRepository::pk(const QString& siteId)
-{
-    return QStringLiteral("SITE#") + siteId;
-}
-
-CountSession CountSessionsRemoteRepository::fromDdb(const QJsonObject& item)
-{
-    QJsonObject json = ddbToJson(item);
-    json.remove("pk");
-    json.remove("sk");
-    return CountSession::fromJson(json);
-}
-
-QCoro::Task<QList<CountSession>> CountSessionsRemoteRepository::fetchRecent(QString siteId)
-{
-    DynamoService table = m_table;
-    const QList<QJsonObject> rows = co_await table.fetchList(pk(siteId), kCountSkPrefix, {.desc = true});
-    QList<CountSession> sessions;
-    for (const QJsonObject& row : rows.mid(0, recentCount))
-        sessions.append(fromDdb(row));
-    co_return sessions;
-}
-
-QCoro::Task<std::optional<CountSession>> CountSessionsRemoteRepository::fetchOne(QString siteId, QString id)
-{
-    DynamoService table = m_table;
-    const std::optional<QJsonObject> row = co_await table.fetchItem(pk(siteId), kCountSkPrefix + id);
-    if (!row)
-        co_return std::nullopt;
-    co_return fromDdb(*row);
-}
-
 QCoro::Task<std::optional<QJsonObject>> CountSessionsRemoteRepository::fetchStored(QString siteId, QString id,
                                                                                   CancellationToken cancel)
 {
     DynamoService table = m_table.cancellable(std::move(cancel));
-    co_return co_await table.fetchItem(pk(siteId), kCountSkPrefix + id, true);
+    co_return co_await table.fetchItem(pk(siteId), m_prefix + id, true);
 }
 
 QCoro::Task<void> CountSessionsRemoteRepository::putOver(CountSession session, std::optional<QJsonObject> seen,
                                                         CancellationToken cancel)
 {
-    QJsonObject row = jsonToDdb(session.toJson());
-    row.insert("pk", QJsonObject{{"S", pk(session.siteId)}});
-    row.insert("sk", QJsonObject{{"S", session.sk()}});
+    QJsonObject row = itemOf(session);
     QString condition = QStringLiteral("attribute_not_exists(pk)");
     QJsonObject names;
     QJsonObject values;
@@ -82,7 +42,7 @@ QCoro::Task<void> CountSessionsRemoteRepository::putOver(CountSession session, s
 QCoro::Task<void> CountSessionsRemoteRepository::remove(QString siteId, QString id)
 {
     DynamoService table = m_table;
-    co_await table.deleteItem(pk(siteId), kCountSkPrefix + id);
+    co_await table.deleteItem(pk(siteId), m_prefix + id);
 }
 
 }  // namespace brelvo

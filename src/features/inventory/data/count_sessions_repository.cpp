@@ -16,10 +16,7 @@ namespace brelvo {
 
 CountSessionsRepository::CountSessionsRepository(ProviderContainer& container, CountSessionsLocalRepository& local,
                                                  CountSessionsRemoteRepository& remote)
-    : m_container(container),
-      m_local(local),
-      m_remote(remote),
-      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "CountSessionsRepository"); })
+    : DraftRecordsRepository(container, local, remote, countSessionSyncProvider, "CountSessionsRepository")
 {
 }
 
@@ -55,20 +52,6 @@ QCoro::Task<CountSession> CountSessionsRepository::save(CountSession session, QS
     });
 }
 
-std::shared_ptr<SerialQueue> CountSessionsRepository::queueFor(const QString& id)
-{
-    std::shared_ptr<SerialQueue>& queue = m_saves[id];
-    if (!queue)
-        queue = std::make_shared<SerialQueue>();
-    return queue;
-}
-
-bool CountSessionsRepository::savesRunning(const QString& id) const
-{
-    const auto found = m_saves.find(id);
-    return found != m_saves.end() && (found->second->isBusy() || found->second->waiting() > 0);
-}
-
 QCoro::Task<void> CountSessionsRepository::discard(CountSession session)
 {
     if (session.isFinished())
@@ -91,67 +74,6 @@ QCoro::Task<void> CountSessionsRepository::discard(CountSession session)
     owner.read(syncCoordinatorProvider).dropPending(CountSessionSync::kEntityType, session.id);
     local.remove(session.id);
     owner.read(countSessionsUpdateNotifierProvider.notifier()).bump();
-}
-
-QCoro::Task<std::optional<CountSession>> CountSessionsRepository::fetchOne(QString id)
-{
-    if (std::optional<CountSession> local = m_local.fetchOne(id))
-        co_return local;
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return std::nullopt;
-    try {
-        co_return co_await m_remote.fetchOne(*siteId, id);
-    } catch (...) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<QList<CountSession>> CountSessionsRepository::recent()
-{
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return QList<CountSession>{};
-    const CancellationToken alive = m_tasks.token();
-    const QList<CountSession> local = m_local.fetchForSite(*siteId);
-    // Taken before the read: a change sent while it runs may be missing from the answer.
-    const QSet<QString> queued = m_container.read(countSessionSyncProvider).pendingIds(*siteId);
-    QList<CountSession> cloud;
-    try {
-        cloud = co_await m_remote.fetchRecent(*siteId);
-    } catch (...) {
-        co_return local;
-    }
-    if (alive.isCancelled())
-        co_return local;
-    co_return layLocalOver(cloud, local, queued);
-}
-
-QCoro::Task<QList<CountSession>> CountSessionsRepository::open()
-{
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return QList<CountSession>{};
-    QList<CountSession> open = m_local.fetchForSite(*siteId);
-    open.removeIf([](const CountSession& session) { return session.isFinished(); });
-    co_return open;
-}
-
-QCoro::Task<int> CountSessionsRepository::queueLeftovers()
-{
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return 0;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& owner = m_container;
-    const QList<CountSession> leftovers = m_local.pendingRemote(*siteId);
-    for (const CountSession& session : leftovers) {
-        if (alive.isCancelled())
-            break;
-        CountSessionSync& sync = owner.read(countSessionSyncProvider);
-        co_await sync.save(session);
-    }
-    co_return static_cast<int>(leftovers.size());
 }
 
 CountSession CountSessionsRepository::mergeLines(const CountSession& local, const std::optional<CountSession>& remote,

@@ -21,16 +21,8 @@ const QString kSavedDeliveryRefusal = QStringLiteral("A saved delivery cannot be
 
 PurchasesRepository::PurchasesRepository(ProviderContainer& container, PurchasesLocalRepository& local,
                                          PurchasesRemoteRepository& remote)
-    : m_container(container),
-      m_local(local),
-      m_remote(remote),
-      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "PurchasesRepository"); })
+    : DraftRecordsRepository(container, local, remote, purchaseSyncProvider, "PurchasesRepository")
 {
-}
-
-void PurchasesRepository::bump()
-{
-    m_container.read(purchasesUpdateNotifierProvider.notifier()).bump();
 }
 
 std::optional<Purchase> PurchasesRepository::lastReceivedOf(const std::optional<QString>& supplierKey)
@@ -85,20 +77,6 @@ QCoro::Task<Purchase> PurchasesRepository::save(Purchase purchase)
     });
 }
 
-std::shared_ptr<SerialQueue> PurchasesRepository::queueFor(const QString& id)
-{
-    std::shared_ptr<SerialQueue>& queue = m_saves[id];
-    if (!queue)
-        queue = std::make_shared<SerialQueue>();
-    return queue;
-}
-
-bool PurchasesRepository::savesRunning(const QString& id) const
-{
-    const auto found = m_saves.find(id);
-    return found != m_saves.end() && (found->second->isBusy() || found->second->waiting() > 0);
-}
-
 QCoro::Task<void> PurchasesRepository::discard(Purchase purchase)
 {
     if (purchase.isReceived())
@@ -144,84 +122,11 @@ QCoro::Task<void> PurchasesRepository::discard(Purchase purchase)
     throw PurchaseDiscardException(kSavedDeliveryRefusal);
 }
 
-QList<Purchase> PurchasesRepository::merged(const QString& siteId, const QList<Purchase>& cloud,
-                                            const QSet<QString>& queued)
-{
-    return layLocalOver(cloud, m_local.fetchForSite(siteId), queued);
-}
-
-QCoro::Task<QList<Purchase>> PurchasesRepository::withCloud(std::function<QCoro::Task<QList<Purchase>>(QString)> fetch)
-{
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return QList<Purchase>{};
-    const CancellationToken alive = m_tasks.token();
-    const QList<Purchase> local = m_local.fetchForSite(*siteId);
-    // Taken before the read: a change sent while it runs may be missing from the answer.
-    const QSet<QString> queued = m_container.read(purchaseSyncProvider).pendingIds(*siteId);
-    QList<Purchase> cloud;
-    try {
-        cloud = co_await fetch(*siteId);
-    } catch (...) {
-        co_return local;
-    }
-    if (alive.isCancelled())
-        co_return local;
-    co_return merged(*siteId, cloud, queued);
-}
-
-QCoro::Task<QList<Purchase>> PurchasesRepository::recent()
-{
-    PurchasesRemoteRepository& remote = m_remote;
-    co_return co_await withCloud([&remote](QString siteId) { return remote.fetchRecent(std::move(siteId)); });
-}
-
-QCoro::Task<QList<Purchase>> PurchasesRepository::open()
-{
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return QList<Purchase>{};
-    QList<Purchase> open = m_local.fetchForSite(*siteId);
-    open.removeIf([](const Purchase& purchase) { return purchase.isReceived(); });
-    co_return open;
-}
-
 QCoro::Task<QList<Purchase>> PurchasesRepository::since(QDateTime time)
 {
     PurchasesRemoteRepository& remote = m_remote;
     co_return co_await withCloud(
         [&remote, time](QString siteId) { return remote.fetchSince(std::move(siteId), time); });
-}
-
-QCoro::Task<std::optional<Purchase>> PurchasesRepository::fetchOne(QString id)
-{
-    if (std::optional<Purchase> local = m_local.fetchOne(id))
-        co_return local;
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return std::nullopt;
-    try {
-        co_return co_await m_remote.fetchOne(*siteId, id);
-    } catch (...) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<int> PurchasesRepository::queueLeftovers()
-{
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return 0;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& owner = m_container;
-    const QList<Purchase> leftovers = m_local.pendingRemote(*siteId);
-    for (const Purchase& purchase : leftovers) {
-        if (alive.isCancelled())
-            break;
-        PurchaseSync& sync = owner.read(purchaseSyncProvider);
-        co_await sync.save(purchase);
-    }
-    co_return static_cast<int>(leftovers.size());
 }
 
 }  // namespace brelvo
