@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/double_extensions.h"
+#include "utils/field_table.h"
 #include "utils/json_fields.h"
 #include "utils/stored_names.h"
 
@@ -61,90 +62,77 @@ LaybyItem LaybyItem::fromMap(const QJsonObject& map)
                      .options = fields.optional<QString>(QStringLiteral("opts"))};
 }
 
+// Read in this order: the last update's time falls back to the creation's.
+const fields::Table<Layby, 16> kLaybyFields{
+    fields::needed<&Layby::id>("id"),
+    fields::needed<&Layby::customerId>("custId"),
+    fields::needed<&Layby::customerName>("custName"),
+    fields::maybeText<&Layby::customerPhone>("custPhone"),
+    fields::maybeText<&Layby::customerEmail>("custEmail"),
+    fields::named<&Layby::status, &LaybyStatuses::fromDbName, LaybyStatus::active>("status"),
+    fields::needed<&Layby::orderId>("ordId"),
+    fields::Field<Layby>{"items",
+                         [](const Layby& layby, QJsonObject& map, const QString& key) {
+                             QJsonArray lines;
+                             for (const LaybyItem& item : layby.items)
+                                 lines.append(item.toMap());
+                             map.insert(key, lines);
+                         },
+                         [](Layby& layby, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                             for (const QJsonValue& line : fields.required<QJsonArray>(key)) {
+                                 if (!line.isObject())
+                                     throw FormatException(QStringLiteral("\"items\" must be a list of maps"));
+                                 layby.items.append(LaybyItem::fromMap(line.toObject()));
+                             }
+                         }},
+    fields::plain<&Layby::totalAmount>("totalAmt"),
+    fields::plain<&Layby::amountPaid>("paid"),
+    fields::needed<&Layby::createdAt>("createdAt"),
+    fields::maybeText<&Layby::completedAt>("completedAt"),
+    fields::maybeText<&Layby::expiryAt>("expAt"),
+    fields::maybeText<&Layby::cancelledAt>("cancelledAt"),
+    fields::maybeText<&Layby::notes>("notes"),
+    fields::Field<Layby>{"updAt",
+                         [](const Layby& layby, QJsonObject& map, const QString& key) {
+                             map.insert(key, layby.lastUpdatedAt.isEmpty() ? layby.createdAt : layby.lastUpdatedAt);
+                         },
+                         [](Layby& layby, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                             layby.lastUpdatedAt = fields.optional<QString>(key).value_or(layby.createdAt);
+                         }},
+};
+
+const fields::Table<LaybyTransaction, 11> kLaybyTransactionFields{
+    fields::needed<&LaybyTransaction::laybyId>("lId"),
+    fields::named<&LaybyTransaction::type, &LaybyEventTypes::fromDbName, LaybyEventType::create>("type"),
+    fields::maybe<&LaybyTransaction::amount>("amt"),
+    fields::plain<&LaybyTransaction::balanceAfter>("balAfter"),
+    fields::maybeText<&LaybyTransaction::orderId>("ordId"),
+    fields::maybeText<&LaybyTransaction::paymentId>("payId"),
+    fields::maybeText<&LaybyTransaction::userId>("user"),
+    fields::maybeText<&LaybyTransaction::note>("note"),
+    fields::needed<&LaybyTransaction::timestamp>("ts"),
+    fields::needed<&LaybyTransaction::id>("id"),
+    fields::maybeText<&LaybyTransaction::idempotencyKey>("idmp"),
+};
+
 QJsonObject Layby::toMap() const
 {
-    QJsonArray lines;
-    for (const LaybyItem& item : items)
-        lines.append(item.toMap());
-    QJsonObject map{{"id", id}, {"custId", customerId}, {"custName", customerName}};
-    insertNonEmptyText(map, "custPhone", customerPhone);
-    insertNonEmptyText(map, "custEmail", customerEmail);
-    map.insert("status", dbName(status));
-    map.insert("ordId", orderId);
-    map.insert("items", lines);
-    map.insert("totalAmt", totalAmount);
-    map.insert("paid", amountPaid);
-    map.insert("createdAt", createdAt);
-    insertNonEmptyText(map, "completedAt", completedAt);
-    insertNonEmptyText(map, "expAt", expiryAt);
-    insertNonEmptyText(map, "cancelledAt", cancelledAt);
-    insertNonEmptyText(map, "notes", notes);
-    map.insert("updAt", lastUpdatedAt.isEmpty() ? createdAt : lastUpdatedAt);
-    return map;
+    return fields::write(*this, kLaybyFields);
 }
 
 Layby Layby::fromMap(const QJsonObject& map)
 {
-    const JsonFields fields(map);
-    const auto text = [&fields](const char* key) { return fields.required<QString>(QLatin1String(key)); };
-    const auto maybe = [&fields](const char* key) { return fields.optional<QString>(QLatin1String(key)); };
-    Layby layby;
-    layby.id = text("id");
-    layby.customerId = text("custId");
-    layby.customerName = text("custName");
-    layby.customerPhone = maybe("custPhone");
-    layby.customerEmail = maybe("custEmail");
-    layby.status = LaybyStatuses::fromDbName(text("status")).value_or(LaybyStatus::active);
-    layby.orderId = text("ordId");
-    for (const QJsonValue& line : fields.required<QJsonArray>(QStringLiteral("items"))) {
-        if (!line.isObject())
-            throw FormatException(QStringLiteral("\"items\" must be a list of maps"));
-        layby.items.append(LaybyItem::fromMap(line.toObject()));
-    }
-    layby.totalAmount = fields.valueOr<double>(QStringLiteral("totalAmt"), 0);
-    layby.amountPaid = fields.valueOr<double>(QStringLiteral("paid"), 0);
-    layby.createdAt = text("createdAt");
-    layby.completedAt = maybe("completedAt");
-    layby.expiryAt = maybe("expAt");
-    layby.cancelledAt = maybe("cancelledAt");
-    layby.notes = maybe("notes");
-    layby.lastUpdatedAt = maybe("updAt").value_or(layby.createdAt);
-    return layby;
+    return fields::read(map, kLaybyFields);
 }
 
 QJsonObject LaybyTransaction::toMap() const
 {
-    QJsonObject map{{"lId", laybyId}, {"type", dbName(type)}};
-    insertSet(map, "amt", amount);
-    map.insert("balAfter", balanceAfter);
-    insertNonEmptyText(map, "ordId", orderId);
-    insertNonEmptyText(map, "payId", paymentId);
-    insertNonEmptyText(map, "user", userId);
-    insertNonEmptyText(map, "note", note);
-    map.insert("ts", timestamp);
-    map.insert("id", id);
-    insertNonEmptyText(map, "idmp", idempotencyKey);
-    return map;
+    return fields::write(*this, kLaybyTransactionFields);
 }
 
 LaybyTransaction LaybyTransaction::fromMap(const QJsonObject& map)
 {
-    const JsonFields fields(map);
-    const auto text = [&fields](const char* key) { return fields.required<QString>(QLatin1String(key)); };
-    const auto maybe = [&fields](const char* key) { return fields.optional<QString>(QLatin1String(key)); };
-    LaybyTransaction entry;
-    entry.laybyId = text("lId");
-    entry.type = LaybyEventTypes::fromDbName(text("type")).value_or(LaybyEventType::create);
-    entry.amount = fields.optional<double>(QStringLiteral("amt"));
-    entry.balanceAfter = fields.valueOr<double>(QStringLiteral("balAfter"), 0);
-    entry.orderId = maybe("ordId");
-    entry.paymentId = maybe("payId");
-    entry.userId = maybe("user");
-    entry.note = maybe("note");
-    entry.timestamp = text("ts");
-    entry.id = text("id");
-    entry.idempotencyKey = maybe("idmp");
-    return entry;
+    return fields::read(map, kLaybyTransactionFields);
 }
 
 }  // namespace brelvo

@@ -1,5 +1,6 @@
 #include "features/customers/model/voucher.h"
 
+#include "utils/field_table.h"
 #include "utils/json_fields.h"
 #include "utils/stored_names.h"
 
@@ -40,88 +41,68 @@ bool VoucherStatuses::redeemable(VoucherStatus status)
     return status == VoucherStatus::active || status == VoucherStatus::partialUsed;
 }
 
+// Read in this order: the last update's time falls back to the issue's.
+const fields::Table<Voucher, 18> kVoucherFields{
+    fields::needed<&Voucher::id>("id"),
+    fields::needed<&Voucher::code>("code"),
+    fields::needed<&Voucher::normalizedCode>("nCode"),
+    fields::named<&Voucher::status, &VoucherStatuses::fromDbName, VoucherStatus::active>("status"),
+    fields::plain<&Voucher::originalValue>("origVal"),
+    fields::plain<&Voucher::currentValue>("currVal"),
+    fields::maybe<&Voucher::purchaseOrderId>("ordId"),
+    fields::maybe<&Voucher::lineKey>("lineKey"),
+    fields::maybe<&Voucher::purchasedByCustomerId>("custId"),
+    fields::maybe<&Voucher::customerName>("custName"),
+    fields::maybe<&Voucher::note>("note"),
+    fields::maybe<&Voucher::referenceId>("refId"),
+    fields::maybe<&Voucher::normalizedReferenceId>("nRefId"),
+    fields::needed<&Voucher::issuedAt>("issuedAt"),
+    fields::maybe<&Voucher::expiresAt>("expAt"),
+    fields::named<&Voucher::source, &VoucherSourceTypes::fromDbName, VoucherSourceType::standard>("source"),
+    fields::Field<Voucher>{"updAt",
+                           [](const Voucher& voucher, QJsonObject& map, const QString& key) {
+                               map.insert(key, voucher.lastUpdatedAt.isEmpty() ? voucher.issuedAt
+                                                                               : voucher.lastUpdatedAt);
+                           },
+                           [](Voucher& voucher, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                               voucher.lastUpdatedAt = fields.optional<QString>(key).value_or(voucher.issuedAt);
+                           }},
+    fields::maybe<&Voucher::batchId>("batchId"),
+};
+
+const fields::Table<VoucherTransaction, 12> kVoucherTransactionFields{
+    fields::needed<&VoucherTransaction::voucherId>("vId"),
+    fields::named<&VoucherTransaction::type, &VoucherEventTypes::fromDbName, VoucherEventType::issue>("type"),
+    fields::plain<&VoucherTransaction::amount>("amt"),
+    fields::plain<&VoucherTransaction::balanceAfter>("balAfter"),
+    fields::maybe<&VoucherTransaction::orderId>("ordId"),
+    fields::maybe<&VoucherTransaction::paymentId>("payId"),
+    fields::maybe<&VoucherTransaction::userId>("user"),
+    fields::maybe<&VoucherTransaction::note>("note"),
+    fields::needed<&VoucherTransaction::timestamp>("ts"),
+    fields::needed<&VoucherTransaction::id>("id"),
+    fields::maybe<&VoucherTransaction::idempotencyKey>("idmp"),
+    fields::maybe<&VoucherTransaction::batchId>("batchId"),
+};
+
 QJsonObject Voucher::toMap() const
 {
-    QJsonObject map{{"id", id},
-                    {"code", code},
-                    {"nCode", normalizedCode},
-                    {"status", dbName(status)},
-                    {"origVal", originalValue},
-                    {"currVal", currentValue},
-                    {"issuedAt", issuedAt},
-                    {"source", dbName(source)},
-                    {"updAt", lastUpdatedAt.isEmpty() ? issuedAt : lastUpdatedAt}};
-    insertSet(map, "ordId", purchaseOrderId);
-    insertSet(map, "lineKey", lineKey);
-    insertSet(map, "custId", purchasedByCustomerId);
-    insertSet(map, "custName", customerName);
-    insertSet(map, "note", note);
-    insertSet(map, "refId", referenceId);
-    insertSet(map, "nRefId", normalizedReferenceId);
-    insertSet(map, "expAt", expiresAt);
-    insertSet(map, "batchId", batchId);
-    return map;
+    return fields::write(*this, kVoucherFields);
 }
 
 Voucher Voucher::fromMap(const QJsonObject& map)
 {
-    const JsonFields fields(map);
-    const auto text = [&fields](const char* key) { return fields.required<QString>(QLatin1String(key)); };
-    const auto maybe = [&fields](const char* key) { return fields.optional<QString>(QLatin1String(key)); };
-    Voucher voucher;
-    voucher.id = text("id");
-    voucher.code = text("code");
-    voucher.normalizedCode = text("nCode");
-    voucher.status = VoucherStatuses::fromDbName(text("status")).value_or(VoucherStatus::active);
-    voucher.originalValue = fields.valueOr<double>(QStringLiteral("origVal"), 0);
-    voucher.currentValue = fields.valueOr<double>(QStringLiteral("currVal"), 0);
-    voucher.purchaseOrderId = maybe("ordId");
-    voucher.lineKey = maybe("lineKey");
-    voucher.purchasedByCustomerId = maybe("custId");
-    voucher.customerName = maybe("custName");
-    voucher.note = maybe("note");
-    voucher.referenceId = maybe("refId");
-    voucher.normalizedReferenceId = maybe("nRefId");
-    voucher.issuedAt = text("issuedAt");
-    voucher.expiresAt = maybe("expAt");
-    voucher.source = VoucherSourceTypes::fromDbName(text("source")).value_or(VoucherSourceType::standard);
-    voucher.lastUpdatedAt = maybe("updAt").value_or(voucher.issuedAt);
-    voucher.batchId = maybe("batchId");
-    return voucher;
+    return fields::read(map, kVoucherFields);
 }
 
 QJsonObject VoucherTransaction::toMap() const
 {
-    QJsonObject map{{"vId", voucherId},     {"type", dbName(type)}, {"amt", amount},
-                    {"balAfter", balanceAfter}, {"ts", timestamp},  {"id", id}};
-    insertSet(map, "ordId", orderId);
-    insertSet(map, "payId", paymentId);
-    insertSet(map, "user", userId);
-    insertSet(map, "note", note);
-    insertSet(map, "idmp", idempotencyKey);
-    insertSet(map, "batchId", batchId);
-    return map;
+    return fields::write(*this, kVoucherTransactionFields);
 }
 
 VoucherTransaction VoucherTransaction::fromMap(const QJsonObject& map)
 {
-    const JsonFields fields(map);
-    const auto text = [&fields](const char* key) { return fields.required<QString>(QLatin1String(key)); };
-    const auto maybe = [&fields](const char* key) { return fields.optional<QString>(QLatin1String(key)); };
-    VoucherTransaction entry;
-    entry.voucherId = text("vId");
-    entry.type = VoucherEventTypes::fromDbName(text("type")).value_or(VoucherEventType::issue);
-    entry.amount = fields.valueOr<double>(QStringLiteral("amt"), 0);
-    entry.balanceAfter = fields.valueOr<double>(QStringLiteral("balAfter"), 0);
-    entry.orderId = maybe("ordId");
-    entry.paymentId = maybe("payId");
-    entry.userId = maybe("user");
-    entry.note = maybe("note");
-    entry.timestamp = text("ts");
-    entry.id = text("id");
-    entry.idempotencyKey = maybe("idmp");
-    entry.batchId = maybe("batchId");
-    return entry;
+    return fields::read(map, kVoucherTransactionFields);
 }
 
 }  // namespace brelvo

@@ -2,6 +2,7 @@
 
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/field_table.h"
 #include "utils/json_fields.h"
 #include "utils/ordered_json.h"
 #include "utils/record_copy.h"
@@ -121,71 +122,104 @@ Staff Staff::create(StaffFields fields, const Clock& clock)
     return staff;
 }
 
+namespace {
+
+using StaffField = fields::Field<Staff>;
+
+// In the order the device's copy keeps them; the id is read before the PIN it salts.
+const fields::Table<Staff, 16> kStaffFields{
+    fields::needed<&Staff::id>("id"),
+    fields::needed<&Staff::username>("uname"),
+    fields::needed<&Staff::timestamp>("date"),
+    StaffField{"pinHash", [](const Staff& staff, QJsonObject& map, const QString& key) { insertSet(map, key, staff.pinHash); },
+               [](Staff& staff, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                   // A record from before PINs were hashed holds the PIN itself.
+                   staff.pinHash = fields.optional<QString>(key);
+                   if (!staff.pinHash)
+                       staff.pinHash = hashOf(staff.id, fields.optional<QString>(QStringLiteral("pin")));
+               }},
+    fields::maybe<&Staff::name>("name"),
+    fields::maybe<&Staff::initials>("initials"),
+    fields::maybe<&Staff::phone>("phone"),
+    fields::maybe<&Staff::email>("email"),
+    // Unlike a new record, a stored one without the flag is disabled.
+    fields::plain<&Staff::enabled>("enabled"),
+    StaffField{"perm",
+               [](const Staff& staff, QJsonObject& map, const QString& key) {
+                   if (!staff.permissions.isEmpty())
+                       map.insert(key, QJsonArray::fromStringList(permissionsToDbNames(staff.permissions)));
+               },
+               [](Staff& staff, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                   if (fields.optional<QJsonArray>(key))
+                       staff.permissions = permissionsFromDbNames(fields.texts(key));
+               }},
+    StaffField{"offRoster",
+               [](const Staff& staff, QJsonObject& map, const QString& key) {
+                   if (!staff.onRoster)
+                       map.insert(key, true);
+               },
+               [](Staff& staff, const JsonFields&, const QJsonObject& map, const QString& key) {
+                   staff.onRoster = map.value(key) != QJsonValue(true);
+               }},
+    StaffField{"roles",
+               [](const Staff& staff, QJsonObject& map, const QString& key) {
+                   if (!staff.roles.isEmpty())
+                       map.insert(key, QJsonArray::fromStringList(staff.roles));
+               },
+               [](Staff& staff, const JsonFields&, const QJsonObject& map, const QString& key) {
+                   for (const QJsonValue& role : map.value(key).toArray()) {
+                       const QString text = role.isString() ? role.toString() : role.toVariant().toString();
+                       if (!role.isNull() && !role.isUndefined() && !text.isEmpty())
+                           staff.roles.append(text);
+                   }
+               }},
+    StaffField{"empType",
+               [](const Staff& staff, QJsonObject& map, const QString& key) {
+                   if (staff.employmentType)
+                       map.insert(key, dbName(*staff.employmentType));
+               },
+               [](Staff& staff, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                   staff.employmentType = employmentTypeFromDbName(fields.optional<QString>(key));
+               }},
+    StaffField{"maxHrs", [](const Staff& staff, QJsonObject& map, const QString& key) { insertSet(map, key, staff.maxHoursPerWeek); },
+               [](Staff& staff, const JsonFields&, const QJsonObject& map, const QString& key) {
+                   staff.maxHoursPerWeek = wholeNumber(map.value(key));
+               }},
+    StaffField{"avail",
+               [](const Staff& staff, QJsonObject& map, const QString& key) {
+                   if (!staff.availability.isEmpty())
+                       map.insert(key, mapList(staff.availability));
+               },
+               [](Staff& staff, const JsonFields&, const QJsonObject& map, const QString& key) {
+                   staff.availability = mapsOf<AvailabilityWindow>(map.value(key));
+               }},
+    StaffField{"availEx",
+               [](const Staff& staff, QJsonObject& map, const QString& key) {
+                   if (!staff.availabilityExceptions.isEmpty())
+                       map.insert(key, mapList(staff.availabilityExceptions));
+               },
+               [](Staff& staff, const JsonFields&, const QJsonObject& map, const QString& key) {
+                   staff.availabilityExceptions = mapsOf<AvailabilityException>(map.value(key));
+               }},
+};
+
+}  // namespace
+
 Staff Staff::fromMap(const QJsonObject& map)
 {
-    const JsonFields fields(map);
-    Staff staff;
-    staff.id = fields.required<QString>(QStringLiteral("id"));
-    staff.username = fields.required<QString>(QStringLiteral("uname"));
-    staff.timestamp = fields.required<QString>(QStringLiteral("date"));
-    staff.name = fields.optional<QString>(QStringLiteral("name"));
-    staff.initials = fields.optional<QString>(QStringLiteral("initials"));
-    staff.phone = fields.optional<QString>(QStringLiteral("phone"));
-    staff.email = fields.optional<QString>(QStringLiteral("email"));
-    // Unlike a new record, a stored one without the flag is disabled.
-    staff.enabled = fields.valueOr<bool>(QStringLiteral("enabled"), false);
-    if (fields.optional<QJsonArray>(QStringLiteral("perm")))
-        staff.permissions = permissionsFromDbNames(fields.texts(QStringLiteral("perm")));
-    staff.onRoster = map.value(QStringLiteral("offRoster")) != QJsonValue(true);
-    for (const QJsonValue& role : map.value(QStringLiteral("roles")).toArray()) {
-        const QString text = role.isString() ? role.toString() : role.toVariant().toString();
-        if (!role.isNull() && !role.isUndefined() && !text.isEmpty())
-            staff.roles.append(text);
-    }
-    staff.employmentType = employmentTypeFromDbName(fields.optional<QString>(QStringLiteral("empType")));
-    staff.maxHoursPerWeek = wholeNumber(map.value(QStringLiteral("maxHrs")));
-    staff.availability = mapsOf<AvailabilityWindow>(map.value(QStringLiteral("avail")));
-    staff.availabilityExceptions = mapsOf<AvailabilityException>(map.value(QStringLiteral("availEx")));
-    staff.pinHash = fields.optional<QString>(QStringLiteral("pinHash"));
-    if (!staff.pinHash)
-        staff.pinHash = hashOf(staff.id, fields.optional<QString>(QStringLiteral("pin")));
-    return staff;
+    return fields::read(map, kStaffFields);
 }
 
 QJsonObject Staff::toMap() const
 {
-    QJsonObject map{{"id", id}, {"uname", username}, {"date", timestamp}};
-    insertSet(map, "pinHash", pinHash);
-    insertSet(map, "name", name);
-    insertSet(map, "initials", initials);
-    insertSet(map, "phone", phone);
-    insertSet(map, "email", email);
-    map.insert(QStringLiteral("enabled"), enabled);
-    if (!permissions.isEmpty())
-        map.insert(QStringLiteral("perm"), QJsonArray::fromStringList(permissionsToDbNames(permissions)));
-    if (!onRoster)
-        map.insert(QStringLiteral("offRoster"), true);
-    if (!roles.isEmpty())
-        map.insert(QStringLiteral("roles"), QJsonArray::fromStringList(roles));
-    if (employmentType)
-        map.insert(QStringLiteral("empType"), dbName(*employmentType));
-    if (maxHoursPerWeek)
-        map.insert(QStringLiteral("maxHrs"), *maxHoursPerWeek);
-    if (!availability.isEmpty())
-        map.insert(QStringLiteral("avail"), mapList(availability));
-    if (!availabilityExceptions.isEmpty())
-        map.insert(QStringLiteral("availEx"), mapList(availabilityExceptions));
-    return map;
+    return fields::write(*this, kStaffFields);
 }
 
 QString Staff::toJson() const
 {
-    static const char* const order[] = {"id",    "uname",   "date",  "pinHash",  "name",  "initials",
-                                        "phone", "email",   "enabled", "perm",   "offRoster", "roles",
-                                        "empType", "maxHrs", "avail", "availEx"};
     const QJsonObject map = toMap();
     OrderedJsonObject ordered;
-    for (const char* key : order)
+    for (const char* key : fields::keysOf(kStaffFields))
         if (const auto value = map.constFind(QLatin1String(key)); value != map.constEnd())
             ordered.insert(QLatin1String(key), *value);
     return QString::fromUtf8(ordered.toJson());
