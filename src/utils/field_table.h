@@ -130,4 +130,31 @@ constexpr Field<RecordOf<member>> named(const char* key)
             }};
 }
 
+// Always written through `encode` (a stored form's own value maker); a missing one keeps the
+// record's own default.
+template <auto member, auto encode>
+constexpr Field<RecordOf<member>> kept(const char* key)
+{
+    using R = RecordOf<member>;
+    return {key, [](const R& record, QJsonObject& map, const QString& name) { map.insert(name, encode(record.*member)); },
+            [](R& record, const JsonFields& fields, const QJsonObject&, const QString& name) {
+                record.*member = fields.valueOr<ValueOf<member>>(name, record.*member);
+            }};
+}
+
+// An optional member written through `encode` only when set.
+template <auto member, auto encode>
+constexpr Field<RecordOf<member>> maybeAs(const char* key)
+{
+    using R = RecordOf<member>;
+    return {key,
+            [](const R& record, QJsonObject& map, const QString& name) {
+                if (const auto& value = record.*member)
+                    map.insert(name, encode(*value));
+            },
+            [](R& record, const JsonFields& fields, const QJsonObject&, const QString& name) {
+                record.*member = fields.optional<typename ValueOf<member>::value_type>(name);
+            }};
+}
+
 }  // namespace brelvo::fields

@@ -4,6 +4,7 @@
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
 #include "utils/dynamo_service.h"
+#include "utils/field_table.h"
 #include "utils/json_fields.h"
 
 #include <QJsonArray>
@@ -164,80 +165,150 @@ QJsonObject filterToDdb(const SiteFilter& filter)
     return attrMap(map);
 }
 
-QJsonObject settingsToDdb(const SiteSettings& settings)
+// A site's settings, read tolerantly: what is missing keeps its default.
+const fields::Table<SiteSettings, 17> kSettingsFields{
+    fields::kept<&SiteSettings::docketsPrePrint, &attrBool>("docketsPrePrint"),
+    fields::kept<&SiteSettings::fastAdd, &attrBool>("fastAdd"),
+    fields::kept<&SiteSettings::autoPrintOnlineOrders, &attrBool>("autoPrintOnlineOrders"),
+    fields::kept<&SiteSettings::newOrderSoundAlert, &attrBool>("newOrderSoundAlert"),
+    fields::maybeAs<&SiteSettings::defaultLightPreset, &attrS>("defaultLightPreset"),
+    fields::maybeAs<&SiteSettings::defaultDarkPreset, &attrS>("defaultDarkPreset"),
+    fields::kept<&SiteSettings::stockPricesIncludeTax, &attrBool>("stockPricesIncludeTax"),
+    fields::kept<&SiteSettings::taxLabel, &attrS>("taxLabel"),
+    fields::Field<SiteSettings>{"country",
+                                [](const SiteSettings& settings, QJsonObject& map, const QString& key) {
+                                    map.insert(key, attrS(settings.country->code));
+                                },
+                                [](SiteSettings& settings, const JsonFields& fields, const QJsonObject&,
+                                   const QString& key) {
+                                    settings.country = &Country::fromCode(fields.valueOr<QString>(key, {}));
+                                }},
+    fields::kept<&SiteSettings::costChangeTolerancePct, &attrReal>("costChangeTolerancePct"),
+    fields::kept<&SiteSettings::countFlagPct, &attrReal>("countFlagPct"),
+    fields::kept<&SiteSettings::countFlagValue, &attrReal>("countFlagValue"),
+    fields::kept<&SiteSettings::lowCoverDays, &attrReal>("lowCoverDays"),
+    fields::kept<&SiteSettings::countEveryDays, &attrReal>("countEveryDays"),
+    fields::kept<&SiteSettings::expiryWarnDays, &attrReal>("expiryWarnDays"),
+    fields::Field<SiteSettings>{"stockLocations",
+                                [](const SiteSettings& settings, QJsonObject& map, const QString& key) {
+                                    if (!settings.stockLocations.isEmpty())
+                                        map.insert(key, attrTexts(settings.stockLocations));
+                                },
+                                [](SiteSettings& settings, const JsonFields& fields, const QJsonObject&,
+                                   const QString& key) {
+                                    settings.stockLocations = textsOnly(fields.valueOr<QJsonArray>(key, {}));
+                                }},
+    fields::Field<SiteSettings>{
+        "sizeLists",
+        [](const SiteSettings& settings, QJsonObject& map, const QString& key) {
+            if (settings.sizeLists.isEmpty())
+                return;
+            QJsonArray lists;
+            for (const SizeList& list : settings.sizeLists)
+                lists.append(attrMap({{"name", attrS(list.name)}, {"vals", attrTexts(list.values)}}));
+            map.insert(key, attrList(lists));
+        },
+        [](SiteSettings& settings, const JsonFields& fields, const QJsonObject&, const QString& key) {
+            for (const QJsonValue& element : fields.valueOr<QJsonArray>(key, {})) {
+                // An element that is no map gives a list with no name and no values.
+                const JsonFields list = elementFields(element);
+                settings.sizeLists.append(
+                    {list.valueOr<QString>("name", {}), textsOnly(list.valueOr<QJsonArray>("vals", {}))});
+            }
+        }},
+};
+
+// A register's open or closed state. A state read without a cash-up id holds "" and writes it so.
+const fields::Table<RegisterState, 7> kStateFields{
+    fields::kept<&RegisterState::name, &attrS>("name"),
+    fields::Field<RegisterState>{"user",
+                                 [](const RegisterState& state, QJsonObject& map, const QString& key) {
+                                     map.insert(key, attrS(DynamoService::makeMultipart({state.userId, state.userName})));
+                                 },
+                                 [](RegisterState& state, const JsonFields& fields, const QJsonObject&,
+                                    const QString& key) {
+                                     const std::optional<QString> user = fields.optional<QString>(key);
+                                     state.userId = DynamoService::getFromMultipart(0, user);
+                                     state.userName = DynamoService::getFromMultipart(1, user);
+                                 }},
+    fields::Field<RegisterState>{"cashupId",
+                                 [](const RegisterState& state, QJsonObject& map, const QString& key) {
+                                     if (state.cashupId)
+                                         map.insert(key, attrS(*state.cashupId));
+                                 },
+                                 [](RegisterState& state, const JsonFields& fields, const QJsonObject&,
+                                    const QString& key) { state.cashupId = fields.valueOr<QString>(key, {}); }},
+    fields::kept<&RegisterState::date, &attrS>("date"),
+    fields::kept<&RegisterState::note, &attrS>("note"),
+    // A state without an amount leaves "amt" out: there is no number to write.
+    fields::maybeAs<&RegisterState::amount, &attrReal>("amt"),
+    fields::maybeAs<&RegisterState::since, &attrS>("since"),
+};
+
+// A flag stored only when it holds.
+template <auto member>
+constexpr fields::Field<fields::RecordOf<member>> flagWhenSet(const char* key)
 {
-    QJsonObject map{{"docketsPrePrint", attrBool(settings.docketsPrePrint)},
-                    {"fastAdd", attrBool(settings.fastAdd)},
-                    {"autoPrintOnlineOrders", attrBool(settings.autoPrintOnlineOrders)},
-                    {"newOrderSoundAlert", attrBool(settings.newOrderSoundAlert)}};
-    if (settings.defaultLightPreset)
-        map.insert("defaultLightPreset", attrS(*settings.defaultLightPreset));
-    if (settings.defaultDarkPreset)
-        map.insert("defaultDarkPreset", attrS(*settings.defaultDarkPreset));
-    map.insert("stockPricesIncludeTax", attrBool(settings.stockPricesIncludeTax));
-    map.insert("taxLabel", attrS(settings.taxLabel));
-    map.insert("country", attrS(settings.country->code));
-    map.insert("costChangeTolerancePct", attrReal(settings.costChangeTolerancePct));
-    map.insert("countFlagPct", attrReal(settings.countFlagPct));
-    map.insert("countFlagValue", attrReal(settings.countFlagValue));
-    map.insert("lowCoverDays", attrReal(settings.lowCoverDays));
-    map.insert("countEveryDays", attrReal(settings.countEveryDays));
-    map.insert("expiryWarnDays", attrReal(settings.expiryWarnDays));
-    if (!settings.stockLocations.isEmpty())
-        map.insert("stockLocations", attrTexts(settings.stockLocations));
-    if (!settings.sizeLists.isEmpty()) {
-        QJsonArray lists;
-        for (const SizeList& list : settings.sizeLists)
-            lists.append(attrMap({{"name", attrS(list.name)}, {"vals", attrTexts(list.values)}}));
-        map.insert("sizeLists", attrList(lists));
-    }
-    return attrMap(map);
+    using R = fields::RecordOf<member>;
+    return {key,
+            [](const R& record, QJsonObject& map, const QString& name) {
+                if (record.*member)
+                    map.insert(name, attrBool(true));
+            },
+            [](R& record, const JsonFields& fields, const QJsonObject&, const QString& name) {
+                record.*member = fields.valueOr(name, false);
+            }};
 }
 
-QJsonObject stateToDdb(const RegisterState& state)
+const fields::Table<Register, 12> kRegisterFields{
+    fields::kept<&Register::id, &attrS>("id"),
+    fields::kept<&Register::name, &attrS>("name"),
+    fields::maybeAs<&Register::openingFloat, &attrReal>("float"),
+    fields::maybeAs<&Register::cardFee, &attrReal>("cardFee"),
+    fields::Field<Register>{"paymentApi",
+                            [](const Register& till, QJsonObject& map, const QString& key) {
+                                if (!till.paymentApi)
+                                    return;
+                                QJsonObject settings;
+                                for (auto it = till.paymentApi->settings.begin(); it != till.paymentApi->settings.end(); ++it)
+                                    settings.insert(it.key(), attrS(it.value()));
+                                map.insert(key, attrMap(settings));
+                            },
+                            [](Register& till, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                                if (const std::optional<QJsonObject> api = fields.optional<QJsonObject>(key)) {
+                                    StoredPaymentApi settings;
+                                    for (auto it = api->begin(); it != api->end(); ++it)
+                                        if (const QJsonValue text = it.value().toObject().value("S"); text.isString())
+                                            settings.settings.insert(it.key(), text.toString());
+                                    till.paymentApi = settings;
+                                }
+                            }},
+    flagWhenSet<&Register::switchedOff>("off"),
+    fields::maybeAs<&Register::receiptPrinterId, &attrS>("prt"),
+    fields::maybeAs<&Register::docketsWhenPaid, &attrBool>("dpaid"),
+    fields::maybeAs<&Register::receiptsWhenPaid, &attrBool>("rpaid"),
+    fields::maybeAs<&Register::docketsAsPaymentStarts, &attrBool>("dpre"),
+    flagWhenSet<&Register::opensOnTables>("tbl"),
+    fields::Field<Register>{"state",
+                            [](const Register& till, QJsonObject& map, const QString& key) {
+                                if (till.state)
+                                    map.insert(key, attrMap(fields::write(*till.state, kStateFields)));
+                            },
+                            [](Register& till, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                                if (const std::optional<QJsonObject> state = fields.optional<QJsonObject>(key))
+                                    till.state = fields::read(*state, kStateFields, kTolerantAttributes);
+                            }},
+};
+
+QJsonObject settingsToDdb(const SiteSettings& settings)
 {
-    QJsonObject map{{"name", attrS(state.name)},
-                    {"user", attrS(DynamoService::makeMultipart({state.userId, state.userName}))}};
-    if (state.cashupId)
-        map.insert("cashupId", attrS(*state.cashupId));
-    map.insert("date", attrS(state.date));
-    map.insert("note", attrS(state.note));
-    // A state without an amount leaves "amt" out: there is no number to write.
-    if (state.amount)
-        map.insert("amt", attrReal(*state.amount));
-    if (state.since)
-        map.insert("since", attrS(*state.since));
-    return attrMap(map);
+    return attrMap(fields::write(settings, kSettingsFields));
 }
+
 
 QJsonObject registerToDdb(const Register& till)
 {
-    QJsonObject map{{"id", attrS(till.id)}, {"name", attrS(till.name)}};
-    if (till.openingFloat)
-        map.insert("float", attrReal(*till.openingFloat));
-    if (till.cardFee)
-        map.insert("cardFee", attrReal(*till.cardFee));
-    if (till.paymentApi) {
-        QJsonObject settings;
-        for (auto it = till.paymentApi->settings.begin(); it != till.paymentApi->settings.end(); ++it)
-            settings.insert(it.key(), attrS(it.value()));
-        map.insert("paymentApi", attrMap(settings));
-    }
-    if (till.switchedOff)
-        map.insert("off", attrBool(true));
-    if (till.receiptPrinterId)
-        map.insert("prt", attrS(*till.receiptPrinterId));
-    if (till.docketsWhenPaid)
-        map.insert("dpaid", attrBool(*till.docketsWhenPaid));
-    if (till.receiptsWhenPaid)
-        map.insert("rpaid", attrBool(*till.receiptsWhenPaid));
-    if (till.docketsAsPaymentStarts)
-        map.insert("dpre", attrBool(*till.docketsAsPaymentStarts));
-    if (till.opensOnTables)
-        map.insert("tbl", attrBool(true));
-    if (till.state)
-        map.insert("state", stateToDdb(*till.state));
-    return attrMap(map);
+    return attrMap(fields::write(till, kRegisterFields));
 }
 
 QJsonObject printerToDdb(const Printer& printer)
@@ -318,30 +389,7 @@ SiteFilter readFilter(const QJsonValue& element)
 
 SiteSettings readSettings(const JsonFields& site)
 {
-    const JsonFields map = siteFields(site.valueOr<QJsonObject>("settings", {}));
-    SiteSettings settings;
-    settings.docketsPrePrint = map.valueOr("docketsPrePrint", settings.docketsPrePrint);
-    settings.fastAdd = map.valueOr("fastAdd", settings.fastAdd);
-    settings.autoPrintOnlineOrders = map.valueOr("autoPrintOnlineOrders", settings.autoPrintOnlineOrders);
-    settings.newOrderSoundAlert = map.valueOr("newOrderSoundAlert", settings.newOrderSoundAlert);
-    settings.defaultLightPreset = map.optional<QString>("defaultLightPreset");
-    settings.defaultDarkPreset = map.optional<QString>("defaultDarkPreset");
-    settings.stockPricesIncludeTax = map.valueOr("stockPricesIncludeTax", settings.stockPricesIncludeTax);
-    settings.taxLabel = map.valueOr<QString>("taxLabel", settings.taxLabel);
-    settings.country = &Country::fromCode(map.valueOr<QString>("country", {}));
-    settings.costChangeTolerancePct = map.valueOr("costChangeTolerancePct", settings.costChangeTolerancePct);
-    settings.countFlagPct = map.valueOr("countFlagPct", settings.countFlagPct);
-    settings.countFlagValue = map.valueOr("countFlagValue", settings.countFlagValue);
-    settings.lowCoverDays = map.valueOr("lowCoverDays", settings.lowCoverDays);
-    settings.countEveryDays = map.valueOr("countEveryDays", settings.countEveryDays);
-    settings.expiryWarnDays = map.valueOr("expiryWarnDays", settings.expiryWarnDays);
-    settings.stockLocations = textsOnly(map.valueOr<QJsonArray>("stockLocations", {}));
-    for (const QJsonValue& element : map.valueOr<QJsonArray>("sizeLists", {})) {
-        // An element that is no map gives a list with no name and no values.
-        const JsonFields list = elementFields(element);
-        settings.sizeLists.append({list.valueOr<QString>("name", {}), textsOnly(list.valueOr<QJsonArray>("vals", {}))});
-    }
-    return settings;
+    return fields::read(site.valueOr<QJsonObject>("settings", {}), kSettingsFields, kTolerantAttributes);
 }
 
 CapabilityRequirements readPerms(const JsonFields& site)
@@ -383,45 +431,10 @@ QList<JournalExport> readJournalExports(const JsonFields& site)
     return exports;
 }
 
-RegisterState readState(const JsonFields& map)
-{
-    RegisterState state;
-    state.name = map.valueOr<QString>("name", {});
-    const std::optional<QString> user = map.optional<QString>("user");
-    state.userId = DynamoService::getFromMultipart(0, user);
-    state.userName = DynamoService::getFromMultipart(1, user);
-    state.cashupId = map.valueOr<QString>("cashupId", {});
-    state.date = map.valueOr<QString>("date", {});
-    state.note = map.valueOr<QString>("note", {});
-    state.amount = map.optional<double>("amt");
-    state.since = map.optional<QString>("since");
-    return state;
-}
 
 Register readRegister(const QJsonValue& element)
 {
-    const JsonFields map = elementFields(element);
-    Register till;
-    till.id = map.valueOr<QString>("id", {});
-    till.name = map.valueOr<QString>("name", {});
-    till.openingFloat = map.optional<double>("float");
-    till.cardFee = map.optional<double>("cardFee");
-    if (const std::optional<QJsonObject> api = map.optional<QJsonObject>("paymentApi")) {
-        StoredPaymentApi settings;
-        for (auto it = api->begin(); it != api->end(); ++it)
-            if (const QJsonValue text = it.value().toObject().value("S"); text.isString())
-                settings.settings.insert(it.key(), text.toString());
-        till.paymentApi = settings;
-    }
-    till.switchedOff = map.valueOr("off", false);
-    till.receiptPrinterId = map.optional<QString>("prt");
-    till.docketsWhenPaid = map.optional<bool>("dpaid");
-    till.receiptsWhenPaid = map.optional<bool>("rpaid");
-    till.docketsAsPaymentStarts = map.optional<bool>("dpre");
-    till.opensOnTables = map.valueOr("tbl", false);
-    if (const std::optional<QJsonObject> state = map.optional<QJsonObject>("state"))
-        till.state = readState(siteFields(*state));
-    return till;
+    return fields::read(element.toObject().value("M").toObject(), kRegisterFields, kTolerantAttributes);
 }
 
 PrintTemplate readTemplate(const JsonFields& map)
