@@ -463,18 +463,21 @@ QList<Record<qint64>> DocumentDatabase::find(const IntStore& store, const Finder
     return toRecords<qint64>(findKeys(store.name, finder));
 }
 
-QJsonArray DocumentDatabase::values(const StringStore& store, const KeyRange& range)
+void DocumentDatabase::eachText(const StringStore& store, const KeyRange& range,
+                                const std::function<void(QByteArrayView)>& each)
 {
-    Statement statement{prepared("SELECT '[' || coalesce(group_concat(value, ','), '') || ']' FROM records"
-                                 " WHERE store = ? AND key >= ? AND key < ?")};
+    Statement statement{prepared("SELECT value FROM records WHERE store = ? AND key >= ? AND key < ?"
+                                 " ORDER BY key")};
     bindKey(statement.handle, 1, store.name);
     bindKey(statement.handle, 2, range.from);
     bindKey(statement.handle, 3, range.to);
-    const int code = sqlite3_step(statement.handle);
-    if (code != SQLITE_ROW)
+    int code;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0));
+        each(QByteArrayView(text, sqlite3_column_bytes(statement.handle, 0)));
+    }
+    if (code != SQLITE_DONE)
         fail(QStringLiteral("search its records"), code);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0));
-    return QJsonDocument::fromJson(QByteArray::fromRawData(text, sqlite3_column_bytes(statement.handle, 0))).array();
 }
 
 int DocumentDatabase::removeRange(const StringStore& store, const QString& from, const QString& to)

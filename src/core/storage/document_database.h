@@ -6,6 +6,7 @@
 
 #include "exceptions/app_exception.h"
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -123,9 +124,9 @@ public:
     bool remove(const IntStore& store, qint64 key);
     QList<Record<QString>> find(const StringStore& store, const Finder& finder = {});
     QList<Record<qint64>> find(const IntStore& store, const Finder& finder = {});
-    // The records of the key range as one list, read as one document: for many small records
-    // at once, far cheaper than reading each.
-    QJsonArray values(const StringStore& store, const KeyRange& range);
+    // The stored JSON text of each record of the key range, in key order, as it stands: for many
+    // records at once, read by a reader of the caller's own. The text lasts only for the call.
+    void eachText(const StringStore& store, const KeyRange& range, const std::function<void(QByteArrayView)>& each);
     // Deletes the records of the key range without reading them; the number deleted.
     int removeRange(const StringStore& store, const QString& from, const QString& to);
     int count(const QString& storeName, const std::optional<Filter>& filter = {});

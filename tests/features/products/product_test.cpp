@@ -98,6 +98,55 @@ TEST(ProductRecord, FieldsOfTheWrongKindAreRefused)
         EXPECT_THROW(Product::fromJson(objectOf(json)), FormatException) << json;
 }
 
+// The device store's rows are read from their text without Qt's parse: every product its own
+// `toJson` writes reads back whole that way, and any text either reads as `fromJson` reads it or
+// is left to `fromJson` (none), never read differently.
+TEST(ProductRecord, ItsStoredTextReadsStraightAsItsJsonDoes)
+{
+    const auto compact = [](const Product& product) {
+        return QJsonDocument(product.toJson()).toJson(QJsonDocument::Compact);
+    };
+    Product accented{.id = "p\u00e9",
+                     .name = "Cr\u00e8me \"br\u00fbl\u00e9e\"\n\t\\ \U0001F370",
+                     .price = 1e-7,
+                     .costPrice = 12345678901234.5};
+    accented.imageKeys = {"caf\u00e9.jpg", ""};
+    Product shared{.id = "s", .name = "Scone", .price = 4, .sortWeb = -2};
+    shared.sites = QMap<QString, ProductSiteEntry>{};
+    shared.consumes = {Consumption{"flour", 0.125, 97.5}, Consumption{"", 0, 100}};
+    for (const Product& product : {fullProduct(), Product{.id = "p2", .name = "Tea"}, accented, shared}) {
+        const std::optional<Product> straight = Product::fromCompactJson(compact(product));
+        ASSERT_TRUE(straight.has_value()) << compact(product).constData();
+        EXPECT_EQ(*straight, product);
+        EXPECT_EQ(straight->sites.has_value(), product.sites.has_value());
+    }
+
+    for (const char* text :
+         {R"({"id":"p","name":"T","price":4})", R"( { "id" : "p" , "name" : "T" , "price" : -0 } )",
+          R"({"id":"p","name":"T","price":-0.0,"costPrice":5.0,"sortWeb":3.0})",
+          R"({"id":"p","name":"T","price":1e400})", R"({"id":"p","name":"T","price":99999999999999999999})",
+          R"({"id":"p","name":"T","price":01})", R"({"id":"p","name":"T","price":1.})",
+          R"({"id":"a","id":"b","name":"T"})", R"({"id":"p","name":"T","later":1})", R"({"i\u0064":"p","name":"T"})",
+          R"({"id":"p","name":"T"}x)", R"({"id":"p","name":"T")", R"({"id":"p","name":"T","options":[{"id":"o"]})",
+          R"({"id":"p","name":"T","type":"gift_voucher","course":"main","sites":{"x":{}}})",
+          R"({"id":"p","name":"T","consumes":[{"itemId":"m","qty":2,"other":1}],"imageKeys":null})",
+          R"({"id":"p","name":"T\u0000\ud83c\udf70"})", "{\"id\":\"p\",\"name\":\"\xff\"}",
+          "{\"id\":\"p\",\"name\":\"a\x01\"}"}) {
+        const std::optional<Product> straight = Product::fromCompactJson(QByteArrayView(text));
+        if (straight)
+            EXPECT_EQ(*straight, Product::fromJson(objectOf(text))) << text;
+    }
+    // Every text `fromJson` refuses is left to it, so its refusal is the one staff see.
+    for (const char* text :
+         {R"({"name":"T"})", R"({"id":1,"name":"T"})", R"({"id":"p","name":"T","price":"4"})",
+          R"({"id":"p","name":"T","options":{}})", R"({"id":"p","name":"T","sortWeb":1.5})",
+          R"({"id":"p","name":"T","visibleToCustomer":"yes"})", R"({"id":null,"name":"T"})",
+          R"({"id":"p","name":"T","options":[{"id":"o","name":"O","mustChoose":1}]})",
+          R"({"id":"p","name":"T","consumes":[{"qty":"2"}]})", R"({"id":"p","name":"T","consumes":[1]})",
+          R"({"id":"p","name":"T","imageKeys":[1]})", R"({"id":"p","name":"T","sites":[]})"})
+        EXPECT_FALSE(Product::fromCompactJson(QByteArrayView(text)).has_value()) << text;
+}
+
 TEST(ProductRecord, CopiesKeepIdentityAndClearWhatIsGivenAsNone)
 {
     const Product product = fullProduct();

@@ -74,6 +74,24 @@ TEST_F(ProductsLocal, KeepsOneRowPerProductAndChangesItInPlace)
     EXPECT_FALSE(runTask(m_products.fetchProducts("s2")).isEmpty());
 }
 
+// A row the reader of its text does not know (here one a later version wrote, with a field this
+// one has not heard of) is parsed whole, in its place.
+TEST_F(ProductsLocal, RowsOfAnotherFormReadInTheirPlace)
+{
+    m_products.write("s1", {productNamed("a", "Flat white", "coffee"), productNamed("c", "Mocha")});
+    QJsonObject later = productNamed("b", "Latte \u00e9").toJson();
+    later.insert("glutenFree", true);
+    m_database->put(ProductsLocalRepository::store, QStringLiteral("s1\u001fb"),
+                    QJsonObject{{"place", 1}, {"product", later}});
+    m_database->put(ProductsLocalRepository::store, QStringLiteral("s1\u001fc"),
+                    QJsonObject{{"place", 2}, {"product", productNamed("c", "Mocha").toJson()}});
+
+    const QList<Product> products = m_products.read("s1");
+    EXPECT_EQ(idsOf(products), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(products.at(0), productNamed("a", "Flat white", "coffee"));
+    EXPECT_EQ(products.at(1), productNamed("b", "Latte \u00e9"));
+}
+
 // The record each shop's list was kept in before, written as the previous version wrote it.
 void putListAsBefore(DocumentDatabase& database, const QString& key, const QString& siteId, const QList<Product>& products)
 {

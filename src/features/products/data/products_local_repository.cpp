@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 namespace brelvo {
 
@@ -32,6 +34,25 @@ QList<Product> legacyList(const QJsonValue& record, const QString& siteId)
     for (const QJsonValue& item : body.value(QStringLiteral("products")).toArray())
         products.append(Product::fromJson(item.toObject()));
     return products;
+}
+
+// A row as `write` leaves it, {"place":…,"product":{…}}, read from its text as it stands; a row
+// in any other form is parsed whole.
+std::pair<qint64, Product> storedRow(QByteArrayView text)
+{
+    static constexpr QByteArrayView head = "{\"place\":";
+    static constexpr QByteArrayView middle = ",\"product\":";
+    if (text.startsWith(head) && text.endsWith('}')) {
+        const char* end = text.data() + text.size() - 1;
+        qint64 place = 0;
+        const auto [next, error] = std::from_chars(text.data() + head.size(), end, place);
+        if (error == std::errc() && QByteArrayView(next, end).startsWith(middle)) {
+            if (std::optional<Product> product = Product::fromCompactJson(QByteArrayView(next + middle.size(), end)))
+                return {place, std::move(*product)};
+        }
+    }
+    const QJsonObject row = QJsonDocument::fromJson(text.toByteArray()).object();
+    return {row.value(kPlace).toInteger(), Product::fromJson(row.value(kProduct).toObject())};
 }
 
 }  // namespace
@@ -79,18 +100,20 @@ SerialQueue& ProductsLocalRepository::queueFor(const QString& siteId)
 
 QList<Product> ProductsLocalRepository::read(const QString& siteId)
 {
-    const QJsonArray rows = m_database.values(store, rowsOf(siteId));
+    std::vector<Product> products;
     // The places are sorted, never the products themselves.
-    std::vector<std::pair<qint64, qsizetype>> places;
-    places.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        places.emplace_back(rows[i].toObject().value(kPlace).toInteger(), i);
+    std::vector<std::pair<qint64, std::size_t>> places;
+    m_database.eachText(store, rowsOf(siteId), [&](QByteArrayView text) {
+        auto [place, product] = storedRow(text);
+        places.emplace_back(place, products.size());
+        products.push_back(std::move(product));
+    });
     std::sort(places.begin(), places.end());
-    QList<Product> products;
-    products.reserve(rows.size());
+    QList<Product> ordered;
+    ordered.reserve(qsizetype(products.size()));
     for (const auto& [place, at] : places)
-        products.append(Product::fromJson(rows[at].toObject().value(kProduct).toObject()));
-    return products;
+        ordered.append(std::move(products[at]));
+    return ordered;
 }
 
 std::optional<Product> ProductsLocalRepository::product(const QString& siteId, const QString& productId)

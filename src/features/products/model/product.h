@@ -5,6 +5,7 @@
 #include "features/products/model/product_type.h"
 #include "features/products/model/product_variant.h"
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -90,6 +91,9 @@ struct Product {
     QJsonObject toJson() const;
     // Throws FormatException on a missing id or name or a field of the wrong kind.
     static Product fromJson(const QJsonObject& json);
+    // The product in `toJson`'s compact text, read without parsing it into objects first; none
+    // when the text is anything but that plain form, for `fromJson` to read or refuse.
+    static std::optional<Product> fromCompactJson(QByteArrayView text);
     QString toString() const;
 
     bool operator==(const Product&) const = default;
