@@ -4,8 +4,10 @@
 // store by the copy's refresh, as a till does. Timed: searches as staff type them to find one
 // customer (a name, a phone number, an e-mail), against one keyed read of a customer from the
 // device store and one from the table in the same run; the refresh and the start-up read of the
-// copy are reported beside them. Goals: the search at most 5x the device store's keyed read at
-// 20,000, and at 200,000 at most 2x the search at 2,000. Run by hand:
+// copy (a part each turn of the event loop, with the longest turn) are reported beside them.
+// Goals: the search at most 5x the device store's keyed read at 20,000, and at 200,000 at most
+// 2x the search at 2,000; the same searches over the index alone, without the peer, beside.
+// Run by hand:
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_customer_search; stop_peers
 
 #include "bench_await.h"
@@ -14,6 +16,7 @@
 #include "base/di/provider_container.h"
 #include "core/session/current_session.h"
 #include "core/storage/document_database.h"
+#include "features/customers/data/customer_search_index.h"
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
 #include "features/customers/data/customers_remote_repository.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -174,11 +178,25 @@ static void BM_CustomerSearch(benchmark::State& state)
         state.SkipWithError("the copy was not filled");
         return;
     }
-    // A till starting again: the copy read from the device store into its index.
+    // A till starting again: the copy read from the device store into its index, a part each
+    // turn of the event loop; a timer beside it measures the longest the loop was held.
     copy = shop.copyRepository();
+    double longestTurnMillis = 0;
+    auto lastTurn = Watch::now();
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const auto now = Watch::now();
+        longestTurnMillis =
+            std::max(longestTurnMillis, std::chrono::duration<double, std::milli>(now - lastTurn).count());
+        lastTurn = now;
+    });
+    beat.start();
     const auto loadStart = Watch::now();
-    benchmark::DoNotOptimize(copy->copyState());
+    lastTurn = loadStart;
+    await(copy->loaded());
     const double loadMillis = std::chrono::duration<double, std::milli>(Watch::now() - loadStart).count();
+    beat.stop();
 
     std::mt19937 pick(7);
     QList<QStringList> queries;
@@ -222,9 +240,12 @@ static void BM_CustomerSearch(benchmark::State& state)
     state.counters["x_table_read"] = searchMicros / cloudReadMicros;
     state.counters["refresh_ms"] = refreshMillis;
     state.counters["start_read_ms"] = loadMillis;
+    state.counters["start_longest_turn_ms"] = longestTurnMillis;
     state.counters["made_s"] = madeSeconds;
     if (const auto smallest = searchMicrosBySize.find(2000); smallest != searchMicrosBySize.end())
         state.counters["x_search_at_2000"] = searchMicros / smallest->second;
+    std::printf("%d customers: the copy read at start-up in %.0f ms, the longest turn %.1f ms\n", size, loadMillis,
+                longestTurnMillis);
     std::printf(
         "%d customers: search %.2f us, %.2fx a device keyed read (%.2f us), %.3fx a table keyed read (%.0f us)%s\n",
         size, searchMicros, searchMicros / readMicros, readMicros, searchMicros / cloudReadMicros, cloudReadMicros,
@@ -233,6 +254,45 @@ static void BM_CustomerSearch(benchmark::State& state)
                                                        : "");
 }
 BENCHMARK(BM_CustomerSearch)->Arg(2000)->Arg(20000)->Arg(200000)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// The index alone, without the peer: the same customers and searches, put into the index as the
+// copy's load puts them. What the sizes cost here is the index's own memory, not the table's.
+static void BM_CustomerSearchIndexAlone(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    std::mt19937 random(size);
+    QList<Customer> customers;
+    CustomerSearchIndex index;
+    for (int i = 0; i < size; ++i) {
+        Customer customer = makeCustomer(i, random);
+        customer.refreshSarch();
+        customers.append(customer);
+        index.put(std::move(customer));
+    }
+    std::mt19937 pick(7);
+    QList<QStringList> terms;
+    for (int i = 0; i < 200; ++i)
+        for (const QString& query : queriesFor(customers[int(pick() % customers.size())]))
+            terms.append(CustomersTableRepository::searchTerms(query));
+    static std::map<int, double> microsBySize;
+    double best = 1e12;
+    for (auto _ : state) {
+        const auto start = Watch::now();
+        for (const QStringList& typed : terms)
+            benchmark::DoNotOptimize(index.search(typed).size());
+        best = std::min(best, microsEach(Watch::now() - start, int(terms.size())));
+    }
+    microsBySize[size] = best;
+    state.counters["search_us"] = best;
+    if (const auto smallest = microsBySize.find(2000); smallest != microsBySize.end())
+        state.counters["x_search_at_2000"] = best / smallest->second;
+}
+BENCHMARK(BM_CustomerSearchIndexAlone)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -10,6 +10,7 @@
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -147,6 +148,69 @@ TEST_F(CustomersRefresherTest, ACustomerSavedHereIsFoundAtOnceAndARefreshReadBef
     copy().forget("c2");
     EXPECT_TRUE(found("mere").isEmpty());
     EXPECT_EQ(copyOf("s1"), QStringList{"Kiri Hona"});
+}
+
+// A till starting over a large stored copy reads it into its search a part each turn of the
+// event loop; until the whole copy is in, searches take the road they take without one, and what
+// is saved here meanwhile, or a refresh asked for, is neither lost nor overwritten by older rows.
+TEST_F(CustomersRefresherTest, AStoredCopyIsReadAPartATurnAndWhatChangesMeanwhileIsKept)
+{
+    for (int i = 0; i < 1000; ++i) {
+        Customer customer{.id = QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0')),
+                          .name = QStringLiteral("Customer %1").arg(i),
+                          .timestamp = "t"};
+        customer.refreshSarch();
+        cloud.cloud.append(customer);
+    }
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    test::runTask(copy().refresh());
+    ASSERT_EQ(copyOf("s1").size(), 1000);
+
+    const auto remote = [this]() -> CustomersRemoteRepository& { return cloud; };
+    CustomersCopyRepository restarted(container, *local, remote);
+    EXPECT_EQ(restarted.copyState(), CustomersCopyState::missing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restarted.copyState(), CustomersCopyState::missing);  // more parts to go
+    // Saved here (and so in the cloud) while the copy is read.
+    cloud.cloud[999] = Customer{.id = "c0999", .name = "Kiri Hona", .timestamp = "t"};
+    cloud.cloud[999].refreshSarch();
+    cloud.cloud.removeAt(998);
+    restarted.remember(cloud.cloud.last(), true);
+    restarted.forget("c0998");
+    const qsizetype refreshesBefore = refreshes();
+    cloud.searchesHang = true;
+    restarted.refreshSoon();  // waits for the copy before reading the cloud
+    EXPECT_EQ(refreshes(), refreshesBefore);
+
+    test::runTask(restarted.loaded());
+    EXPECT_EQ(refreshes(), refreshesBefore + 1);
+    EXPECT_EQ(restarted.copyState(), CustomersCopyState::fresh);
+    const auto names = [&](const QString& query) {
+        QStringList found;
+        for (const Customer& customer : restarted.searchCopy(query))
+            found.append(customer.name);
+        return found;
+    };
+    const auto holdsTheChanges = [&] {
+        EXPECT_EQ(names("kiri hona"), QStringList{"Kiri Hona"});
+        EXPECT_TRUE(names("customer 999").isEmpty());
+        EXPECT_TRUE(names("customer 998").isEmpty());
+        EXPECT_EQ(restarted.searchCopy("customer").size(), 998);   // every row read, none twice
+        const QStringList stored = copyOf("s1");
+        EXPECT_EQ(stored.size(), 999);
+        EXPECT_TRUE(stored.contains("Kiri Hona"));
+    };
+    holdsTheChanges();  // the older rows read after the changes did not overwrite them
+    cloud.searchesHang = false;
+    cloud.hanging.takeFirst()->setValue(true);
+    holdsTheChanges();
+
+    // One that goes while it reads, with a refresh waiting on it, leaves nothing behind.
+    auto leaving = std::make_unique<CustomersCopyRepository>(container, *local, remote);
+    leaving->refreshSoon();
+    leaving.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes(), refreshesBefore + 1);
 }
 
 // A device written by the release before: one record of the account customers alone.

@@ -11,6 +11,9 @@
 
 #include <QSet>
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 #include <utility>
 
 namespace brelvo {
@@ -39,6 +42,34 @@ QCoro::Task<QList<Customer>> CustomersCopyRepository::fetchAccountCustomers()
     co_return m_local.fetchAccountCustomers(*site);
 }
 
+namespace {
+
+// Rows read into the index a turn: a few milliseconds, so the screen keeps its frames.
+constexpr int kRowsATurn = 256;
+
+}  // namespace
+
+CustomersCopyRepository::~CustomersCopyRepository()
+{
+    // A refresh waiting for the load hears it end and finds the repository gone.
+    m_tasks.cancel();
+    endLoading();
+}
+
+void CustomersCopyRepository::endLoading()
+{
+    m_changedWhileLoading.clear();
+    if (const std::shared_ptr<SharedResult<bool>> loading = std::exchange(m_loading, nullptr))
+        loading->setValue(true);
+}
+
+QCoro::Task<void> CustomersCopyRepository::loaded()
+{
+    load();
+    if (const std::shared_ptr<SharedResult<bool>> loading = m_loading)
+        co_await *loading;
+}
+
 void CustomersCopyRepository::load()
 {
     const std::optional<QString> site = currentSiteId();
@@ -47,26 +78,53 @@ void CustomersCopyRepository::load()
     m_index.clear();
     m_refreshedAt.reset();
     m_loadedSite = site;
-    std::optional<CustomersLocalRepository::Copy> copy;
+    endLoading();  // another shop's, now of no use
     try {
-        copy = m_local.fetchCopy(*site);
+        m_refreshedAt = m_local.copyRefreshedAt(*site);
     } catch (...) {
         // Read again whole at the next refresh.
         qCWarning(lcCustomers).noquote() << QStringLiteral("Customers copy not read: ")
                                                 + ErrorLogger::errorText(std::current_exception());
         return;
     }
-    if (!copy)
+    if (!m_refreshedAt)
         return;
-    for (Customer& customer : copy->customers)
-        m_index.put(std::move(customer));
-    m_refreshedAt = copy->refreshedAt;
+    m_loading = std::make_shared<SharedResult<bool>>();
+    m_tasks.start(loadParts(*site, m_loading));
+}
+
+QCoro::Task<void> CustomersCopyRepository::loadParts(QString site, std::shared_ptr<SharedResult<bool>> loading)
+{
+    const CancellationToken alive = m_tasks.token();
+    std::optional<QString> after;
+    while (true) {
+        QList<Customer> part;
+        try {
+            part = m_local.fetchCopyPart(site, after, kRowsATurn);
+        } catch (...) {
+            qCWarning(lcCustomers).noquote()
+                << QStringLiteral("Customers copy not read: ") + ErrorLogger::errorText(std::current_exception());
+            m_refreshedAt.reset();  // read again whole at the next refresh
+            break;
+        }
+        if (!part.isEmpty())
+            after = part.last().id;
+        for (Customer& customer : part)
+            if (!m_changedWhileLoading.contains(customer.id))
+                m_index.put(std::move(customer));
+        if (part.size() < kRowsATurn)
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (alive.isCancelled() || m_loading != loading)
+            co_return;
+    }
+    endLoading();
 }
 
 CustomersCopyState CustomersCopyRepository::copyState()
 {
     load();
-    if (!m_refreshedAt || m_loadedSite != currentSiteId())
+    if (m_loading || !m_refreshedAt || m_loadedSite != currentSiteId())
         return CustomersCopyState::missing;
     const Clock& clock = m_container.read(clockProvider);
     if (!m_refreshedAt->isValid() || m_refreshedAt->secsTo(clock.now()) > staleAfter.count())
@@ -85,6 +143,8 @@ void CustomersCopyRepository::keepLocalChange(const QString& id, std::optional<C
     load();
     if (m_refreshing)
         m_changedHere.insert(id, customer);
+    if (m_loading)
+        m_changedWhileLoading.insert(id);
     if (customer)
         m_index.put(*customer);
     else
@@ -125,12 +185,20 @@ void CustomersCopyRepository::refreshSoon()
 QCoro::Task<void> CustomersCopyRepository::refresh()
 {
     const std::optional<QString> site = currentSiteId();
-    if (!site || m_refreshing)
+    if (!site)
         co_return;
     load();
+    const CancellationToken alive = m_tasks.token();
+    if (const std::shared_ptr<SharedResult<bool>> loading = m_loading) {
+        // What is read is set against the stored copy, so that is read whole first.
+        co_await *loading;
+        if (alive.isCancelled() || m_loadedSite != site)
+            co_return;
+    }
+    if (m_refreshing)
+        co_return;
     m_refreshing = true;
     m_changedHere.clear();
-    const CancellationToken alive = m_tasks.token();
     std::optional<QList<Customer>> fetched;
     try {
         // A query without terms: every customer of the shop.

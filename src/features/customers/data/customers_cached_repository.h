@@ -7,6 +7,7 @@
 // match; a customer saved or deleted on this till enters the copy at once, one saved on another
 // till with the next refresh.
 
+#include "base/async/shared_result.h"
 #include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/provider.h"
@@ -22,6 +23,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -77,6 +79,15 @@ public:
         : m_container(container), m_local(local), m_remote(std::move(remote))
     {
     }
+    ~CustomersCopyRepository() override;
+    CustomersCopyRepository(const CustomersCopyRepository&) = delete;
+    CustomersCopyRepository& operator=(const CustomersCopyRepository&) = delete;
+
+    // Done once the stored copy of the site of the moment is in the index: at once without one,
+    // else after a part of the rows each turn of the event loop, so a large shop's start never
+    // holds the screen. Until then the copy reads as missing and searches take the road they
+    // take without one.
+    QCoro::Task<void> loaded();
     QCoro::Task<std::optional<Customer>> cachedAccountCustomer(QString id) override;
     QCoro::Task<QList<Customer>> fetchAccountCustomers() override;
     QCoro::Task<void> refresh() override;
@@ -88,8 +99,10 @@ public:
 
 private:
     std::optional<QString> currentSiteId() const;
-    // Reads the stored copy into the index once, for the site of the moment.
+    // Starts reading the stored copy into the index, once for the site of the moment.
     void load();
+    QCoro::Task<void> loadParts(QString site, std::shared_ptr<SharedResult<bool>> loading);
+    void endLoading();
     void keepLocalChange(const QString& id, std::optional<Customer> customer);
 
     ProviderContainer& m_container;
@@ -99,6 +112,10 @@ private:
     std::optional<QString> m_loadedSite;
     std::optional<QDateTime> m_refreshedAt;  // none: no complete copy
     CustomerSearchIndex m_index;
+    // Set while the stored copy is read into the index; its waiters hear when that ends.
+    std::shared_ptr<SharedResult<bool>> m_loading;
+    // Saved or deleted here while the stored copy was read: newer than its rows.
+    QSet<QString> m_changedWhileLoading;
     // Saved (or, as none, deleted) here while a refresh read the cloud: newer than what it read.
     QHash<QString, std::optional<Customer>> m_changedHere;
     TaskScope m_tasks{logFailureTo(lcCustomers(), "CustomersCopyRepository")};   // last: its token says whether the repository is still there

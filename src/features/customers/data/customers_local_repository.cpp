@@ -16,17 +16,32 @@ QCoro::Task<std::unique_ptr<CustomersLocalRepository>> CustomersLocalRepository:
 
 std::optional<CustomersLocalRepository::Copy> CustomersLocalRepository::fetchCopy(const QString& siteId)
 {
+    const std::optional<QDateTime> refreshedAt = copyRefreshedAt(siteId);
+    if (!refreshedAt)
+        return std::nullopt;
+    return Copy{.customers = fetchCopyPart(siteId, std::nullopt, -1), .refreshedAt = *refreshedAt};
+}
+
+std::optional<QDateTime> CustomersLocalRepository::copyRefreshedAt(const QString& siteId)
+{
     const std::optional<QJsonValue> marker = m_database.get(mainStore, copyKeyPrefix + siteId);
     if (!marker)
         return std::nullopt;
-    const QDateTime refreshedAt =
-        QDateTime::fromString(marker->toObject().value(QStringLiteral("refreshedAt")).toString(), Qt::ISODateWithMs);
-    Copy copy{.refreshedAt = refreshedAt};
-    const QList<Record<QString>> rows = m_database.find(customersStore(siteId));
-    copy.customers.reserve(rows.size());
+    return QDateTime::fromString(marker->toObject().value(QStringLiteral("refreshedAt")).toString(), Qt::ISODateWithMs);
+}
+
+QList<Customer> CustomersLocalRepository::fetchCopyPart(const QString& siteId, const std::optional<QString>& after,
+                                                        int limit)
+{
+    Finder finder{.limit = limit};
+    if (after)
+        finder.filter = Filter::greaterThan(Filter::keyField, *after);
+    const QList<Record<QString>> rows = m_database.find(customersStore(siteId), finder);
+    QList<Customer> customers;
+    customers.reserve(rows.size());
     for (const Record<QString>& row : rows)
-        copy.customers.append(Customer::fromMap(row.value.toObject(), m_clock));
-    return copy;
+        customers.append(Customer::fromMap(row.value.toObject(), m_clock));
+    return customers;
 }
 
 void CustomersLocalRepository::storeChanges(const QString& siteId, const QList<Customer>& put,

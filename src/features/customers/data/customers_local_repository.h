@@ -43,6 +43,10 @@ public:
     };
     // None until a complete read was stored; a row that cannot be read fails.
     std::optional<Copy> fetchCopy(const QString& siteId);
+    // When the stored copy was complete; none without one.
+    std::optional<QDateTime> copyRefreshedAt(const QString& siteId);
+    // Up to `limit` rows of the copy by id, after `after` when given: the copy read a part at a time.
+    QList<Customer> fetchCopyPart(const QString& siteId, const std::optional<QString>& after, int limit);
     // Puts and removes rows in one transaction. With `refreshedAt` the copy is complete as of
     // then, and the older account-only record goes.
     void storeChanges(const QString& siteId, const QList<Customer>& put, const QStringList& removed,
