@@ -1,6 +1,7 @@
 #include "dynamo_attributes.h"
 
 #include "exceptions/format_exception.h"
+#include "utils/json_cursor.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -312,9 +313,9 @@ QJsonValue toFloating(const QJsonValue& value)
 // only the forms whose record value it can write exactly; anything else (a null to leave out of a
 // map, a binary, a tag it does not know, a number text outside the plain forms) stops it, and the
 // caller reads the answer the long way.
-class RecordText {
+class RecordText : JsonCursor {
 public:
-    explicit RecordText(const QByteArray& text) : m_at(text.constData()), m_end(text.constData() + text.size())
+    explicit RecordText(const QByteArray& text) : JsonCursor(text.constData(), text.constData() + text.size())
     {
         m_out.reserve(text.size());
     }
@@ -330,24 +331,6 @@ public:
     }
 
 private:
-    void skipBlanks()
-    {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-            ++m_at;
-    }
-    bool take(char c)
-    {
-        skipBlanks();
-        if (m_at == m_end || *m_at != c)
-            return false;
-        ++m_at;
-        return true;
-    }
-    bool peek(char c)
-    {
-        skipBlanks();
-        return m_at != m_end && *m_at == c;
-    }
 
     // A string token as it stands, quotes and escapes included; the final parse checks it.
     std::optional<std::string_view> stringToken()
@@ -586,8 +569,6 @@ private:
         return true;
     }
 
-    const char* m_at;
-    const char* m_end;
     QByteArray m_out;
     std::string_view m_key;
     bool m_itemsSeen = false;

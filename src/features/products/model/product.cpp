@@ -1,6 +1,7 @@
 #include "features/products/model/product.h"
 
 #include "exceptions/format_exception.h"
+#include "utils/json_cursor.h"
 #include "utils/json_fields.h"
 #include "utils/record_copy.h"
 
@@ -68,9 +69,9 @@ QList<ProductVariant> variantsFrom(const QJsonArray& list)
 // writes; anything else (an unknown or repeated key, a field of another kind, a number outside
 // what it reads exactly) gives none, and the caller's `fromJson` of the parsed text says what
 // is wrong. What it reads is what `fromJson` reads from the same text, value for value.
-class StoredProductReader {
+class StoredProductReader : JsonCursor {
 public:
-    explicit StoredProductReader(QByteArrayView text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+    explicit StoredProductReader(QByteArrayView text) : JsonCursor(text.data(), text.data() + text.size()) {}
 
     std::optional<Product> product()
     {
@@ -159,24 +160,6 @@ private:
     }
 
     bool fail() { return m_ok = false; }
-    void skipBlanks()
-    {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-            ++m_at;
-    }
-    bool take(char c)
-    {
-        skipBlanks();
-        if (m_at == m_end || *m_at != c)
-            return false;
-        ++m_at;
-        return true;
-    }
-    bool peek(char c)
-    {
-        skipBlanks();
-        return m_at != m_end && *m_at == c;
-    }
     bool word(std::string_view w)
     {
         skipBlanks();
@@ -460,8 +443,6 @@ private:
         });
     }
 
-    const char* m_at;
-    const char* m_end;
     bool m_ok = true;
 };
 
