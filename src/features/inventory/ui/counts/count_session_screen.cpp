@@ -398,10 +398,20 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "CountSessionScreen"); })
 {
     setObjectName(screens::countSessionScreen);
-    Clock& clock = m_container.read(clockProvider);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    setupBar(outer, leading);
+    setupPages(outer);
+    setupCounting();
+    setupReview();
+    setupFinished();
+    watchStocktake();
+}
+
+// The bar: back from the review, and the menus of a stocktake being counted and of a finished one.
+void CountSessionScreen::setupBar(QVBoxLayout* outer, const std::function<QWidget*(QWidget*)>& leading)
+{
     m_leading = leading ? leading(this) : nullptr;
     auto* leadings = new QWidget;
     auto* leadingRow = new QHBoxLayout(leadings);
@@ -439,7 +449,12 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
     menusRow->addWidget(m_finishedMenu);
     m_bar->addTrailing(menus);
     outer->addWidget(m_bar);
+}
 
+// One page at a time: loading, not found, counting, review, finished.
+void CountSessionScreen::setupPages(QVBoxLayout* outer)
+{
+    Clock& clock = m_container.read(clockProvider);
     m_pages = new QStackedWidget;
     outer->addWidget(m_pages, 1);
     m_loading = new QWidget;
@@ -452,7 +467,11 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
                             QStringLiteral("count-not-found"));
     m_notFound->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_notFound);
+}
 
+void CountSessionScreen::setupCounting()
+{
+    Clock& clock = m_container.read(clockProvider);
     // Counting.
     auto* counting = new QWidget;
     auto* countingColumn = new QVBoxLayout(counting);
@@ -531,7 +550,11 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
     countingColumn->addWidget(m_listArea, 1);
     m_counting = new ResponsiveCenter(counting, 640, QMargins(16, 8, 16, 8));
     m_pages->addWidget(m_counting);
+}
 
+void CountSessionScreen::setupReview()
+{
+    Clock& clock = m_container.read(clockProvider);
     // Review.
     auto* review = new QWidget;
     auto* reviewColumn = new QVBoxLayout(review);
@@ -559,7 +582,10 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
     connect(m_finish, &QPushButton::clicked, this, [this] { postCount(); });
     m_reviewPage = new ResponsiveCenter(review, 640, QMargins(16, 8, 16, 16));
     m_pages->addWidget(m_reviewPage);
+}
 
+void CountSessionScreen::setupFinished()
+{
     // Finished or voided.
     auto* finished = new QWidget;
     auto* finishedColumn = new QVBoxLayout(finished);
@@ -587,7 +613,10 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
     finishedColumn->addWidget(m_finishedNote);
     m_finishedPage = new ResponsiveCenter(finished, 640, QMargins(16, 8, 16, 16));
     m_pages->addWidget(m_finishedPage);
+}
 
+void CountSessionScreen::watchStocktake()
+{
     m_consumer.watch(countSessionFutureProvider(m_id), [this](const AsyncValue<std::optional<CountSession>>& value) {
         // A fresh re-read of the store, or another device's lines merged in; an edit still on its
         // way to the store is newer than either, and so is the copy kept while a re-read runs.

@@ -31,6 +31,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -131,6 +132,12 @@ public:
     void discard();
 
 private:
+    void setupBar(QVBoxLayout* outer, const std::function<QWidget*(QWidget*)>& leading);
+    void setupPages(QVBoxLayout* outer);
+    void setupCounting();
+    void setupReview();
+    void setupFinished();
+    void watchStocktake();
     CountingInputs inputs() const;
     CountThresholds thresholds() const;
     std::optional<StockItem> itemById(const QString& id) const;

@@ -261,6 +261,19 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    setupBar(outer, leading);
+    QVBoxLayout* column = setupStates(outer);
+    setupHeader(column);
+    setupSearch(column);
+    setupLeftOver(column);
+    setupResults(column);
+    setupLines(column);
+    setupPosting(column);
+    watchDelivery();
+}
+
+void ReceiveSessionScreen::setupBar(QVBoxLayout* outer, const std::function<QWidget*(QWidget*)>& leading)
+{
     auto* bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Receiving"), this);
     m_menu = new QToolButton;
     m_menu->setObjectName(QStringLiteral("receive-session-menu"));
@@ -273,7 +286,11 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     m_menu->hide();
     bar->addTrailing(m_menu);
     outer->addWidget(bar);
+}
 
+// The loading and not-found states and the page's column; the column is returned.
+QVBoxLayout* ReceiveSessionScreen::setupStates(QVBoxLayout* outer)
+{
     m_loading = new QWidget;
     auto* loading = new QVBoxLayout(m_loading);
     loading->addStretch(1);
@@ -291,7 +308,11 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     column->setSpacing(8);
     m_center = new ResponsiveCenter(m_body, 640, QMargins(16, 8, 16, 8));
     outer->addWidget(m_center, 1);
+    return column;
+}
 
+void ReceiveSessionScreen::setupHeader(QVBoxLayout* column)
+{
     // The header card.
     QFrame* header = card(QStringLiteral("receive-header"));
     auto* headerColumn = new QVBoxLayout(header);
@@ -315,7 +336,11 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     m_variance = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("invoice-variance"));
     headerColumn->addWidget(m_variance);
     column->addWidget(header);
+}
 
+// The search row, and the invoice being read under it.
+void ReceiveSessionScreen::setupSearch(QVBoxLayout* column)
+{
     // The search row.
     auto* searchRow = new QHBoxLayout;
     m_search = new QLineEdit;
@@ -352,7 +377,10 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     column->addWidget(m_readingRow);
     m_readError = screenText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("receive-read-error"));
     column->addWidget(m_readError);
+}
 
+void ReceiveSessionScreen::setupLeftOver(QVBoxLayout* column)
+{
     // What the invoice still holds.
     m_leftCard = card(QStringLiteral("invoice-left-card"));
     auto* leftColumn = new QVBoxLayout(m_leftCard);
@@ -392,7 +420,11 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
         m_invoiceLeft.clear();
         redrawLeftOver();
     });
+}
 
+// The scanner, and what the search finds.
+void ReceiveSessionScreen::setupResults(QVBoxLayout* column)
+{
     column->addWidget(new BarcodeScannerWidget([this](const QString& code) { resolveCode(code); }, this,
                                                m_container.read(clockProvider)));
 
@@ -415,7 +447,10 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setProperty("card", true);
     column->addWidget(m_results);
+}
 
+void ReceiveSessionScreen::setupLines(QVBoxLayout* column)
+{
     // The lines, newest first, then the invoice block, in one scrolling list.
     auto* scroll = clearScrollArea(QString(), Qt::Vertical);
     auto* listBody = new QWidget;
@@ -442,7 +477,15 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     m_lines->setResizeMode(QListView::Adjust);
     m_lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listColumn->addWidget(m_lines);
+    setupInvoice(listColumn);
+    listColumn->addStretch(1);
+    scroll->setWidget(listBody);
+    column->addWidget(scroll, 1);
+}
 
+// The invoice's own fields, folded under the lines.
+void ReceiveSessionScreen::setupInvoice(QVBoxLayout* listColumn)
+{
     auto* invoice = new QWidget;
     auto* invoiceColumn = new QVBoxLayout(invoice);
     invoiceColumn->setContentsMargins(0, 0, 0, 0);
@@ -515,10 +558,10 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     invoiceCardColumn->setContentsMargins(12, 8, 12, 8);
     invoiceCardColumn->addWidget(m_invoiceBlock);
     listColumn->addWidget(invoiceCard);
-    listColumn->addStretch(1);
-    scroll->setWidget(listBody);
-    column->addWidget(scroll, 1);
+}
 
+void ReceiveSessionScreen::setupPosting(QVBoxLayout* column)
+{
     m_postNote = screenText(QStringLiteral("Saving puts these lines onto your stock and updates what each one costs you."),
                             TextRole::bodySmall, TextTone::muted);
     m_postNote->setAlignment(Qt::AlignCenter);
@@ -536,7 +579,10 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     m_received = screenText({}, TextRole::bodyMedium, TextTone::statusPass, QStringLiteral("post-delivery-received"));
     m_received->setAlignment(Qt::AlignCenter);
     column->addWidget(m_received);
+}
 
+void ReceiveSessionScreen::watchDelivery()
+{
     m_consumer.watch(purchaseFutureProvider(m_id), [this](const AsyncValue<std::optional<Purchase>>& value) {
         // Loaded once: later values (after every save) never replace the working copy.
         if (const std::optional<Purchase>* loaded = value.valueOrNull(); !m_purchase && loaded && *loaded)

@@ -103,6 +103,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setupBar(QVBoxLayout* outer, const std::function<QWidget*(QWidget*)>& leading);
+    QVBoxLayout* setupStates(QVBoxLayout* outer);
+    void setupHeader(QVBoxLayout* column);
+    void setupSearch(QVBoxLayout* column);
+    void setupLeftOver(QVBoxLayout* column);
+    void setupResults(QVBoxLayout* column);
+    void setupLines(QVBoxLayout* column);
+    void setupInvoice(QVBoxLayout* listColumn);
+    void setupPosting(QVBoxLayout* column);
+    void watchDelivery();
     void redraw();
     void redrawLines();
     void redrawResults();

@@ -236,6 +236,21 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
 
+    setupHeading(column);
+    setupIdentity(column, self, sized);
+    setupKeeping(column);
+    setupSuppliers(column);
+    setupActions(column);
+    setupUses(column);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+}
+
+// The heading and the item's figures.
+void StockDetailSheet::setupHeading(QVBoxLayout* column)
+{
+    const StockItem& item = m_inputs.item;
     // 1. Heading.
     auto* headRow = new QHBoxLayout;
     m_heading = new QLabel(item.name);
@@ -271,7 +286,12 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
             "Not counted at this shop yet. A recipe here uses it, so Save starts tracking it and you can count it in.")));
         column->addWidget(box);
     }
+}
 
+// Its name and category, and its units and cost.
+void StockDetailSheet::setupIdentity(QVBoxLayout* column, const std::optional<Product>& self, const std::optional<Product>& sized)
+{
+    const StockItem& item = m_inputs.item;
     // 3. Name.
     column->addWidget(caption(QStringLiteral("Name")));
     m_name = new QLineEdit(item.name);
@@ -358,7 +378,11 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     } else {
         buildCost();
     }
+}
 
+// Where it is kept, when to reorder, how long it keeps, its batches.
+void StockDetailSheet::setupKeeping(QVBoxLayout* column)
+{
     // 7. Storage location.
     column->addWidget(new PickOrAddField(PickOrAddFieldInputs{
         .label = QStringLiteral("Storage location"),
@@ -390,7 +414,11 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     m_batchesHost->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_batchesHost);
     buildBatches();
+}
 
+// Its suppliers and other outers.
+void StockDetailSheet::setupSuppliers(QVBoxLayout* column)
+{
     // 11. Suppliers.
     m_suppliersHost = new QWidget;
     new QVBoxLayout(m_suppliersHost);
@@ -417,7 +445,10 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     QPushButton* addPack = closedLine(QStringLiteral("ingredient-add-pack"), QStringLiteral("Add outer"));
     connect(addPack, &QPushButton::clicked, this, [this] { addOuter(); });
     column->addWidget(addPack, 0, Qt::AlignLeft);
+}
 
+void StockDetailSheet::setupActions(QVBoxLayout* column)
+{
     // 13. Actions.
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -433,7 +464,12 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     m_saveButton->setObjectName(QStringLiteral("stock-detail-save"));
     actions->addWidget(m_saveButton);
     column->addLayout(actions);
+}
 
+// Where it is used, and the cost what-if.
+void StockDetailSheet::setupUses(QVBoxLayout* column)
+{
+    const StockItem& item = m_inputs.item;
     // 14. Where used.
     const QList<WhereUsed> uses = CostWhatIfService::whereUsed(item.id, m_inputs.products);
     if (!uses.isEmpty()) {
@@ -463,9 +499,6 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     whatIf->setMinimumHeight(48);
     connect(whatIf, &QPushButton::clicked, this, [this] { leaveWith(StockDetailResult{StockDetailAction::whatif}); });
     column->addWidget(whatIf, 0, Qt::AlignLeft);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
 }
 
 StockMoney StockDetailSheet::money() const

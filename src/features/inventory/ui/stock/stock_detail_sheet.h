@@ -117,6 +117,12 @@ public:
     void save();
 
 private:
+    void setupHeading(QVBoxLayout* column);
+    void setupIdentity(QVBoxLayout* column, const std::optional<Product>& self, const std::optional<Product>& sized);
+    void setupKeeping(QVBoxLayout* column);
+    void setupSuppliers(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
+    void setupUses(QVBoxLayout* column);
     void touch() { m_edited = true; }
     void buildUnits();
     void buildCost();
