@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 namespace brelvo {
 
 // Takes a widget off the screen now and deletes it once the event being handled (it may be a
@@ -66,10 +68,55 @@ public:
     Widget* widget(const QString& key) const { return m_widgets.value(key); }
     bool isEmpty() const { return m_widgets.isEmpty(); }
 
+    // Lets the widget of `key` go, so the next `set` builds it again in its place.
+    void forget(const QString& key)
+    {
+        if (Widget* gone = m_widgets.take(key)) {
+            m_layout->removeWidget(gone);
+            discardWidget(gone);
+            m_order.removeOne(key);
+        }
+    }
+
 private:
     QLayout* m_layout;
     QHash<QString, Widget*> m_widgets;
     QStringList m_order;
+};
+
+// The widgets of a run of records each built whole from its look (a form's card, a record's
+// tile): a key whose look is unchanged keeps its widget, with its focus and an open menu; a look
+// that changed gets a new widget in the same place.
+template <typename Widget, typename Look>
+class KeyedLooks {
+public:
+    explicit KeyedLooks(QLayout* layout) : m_widgets(layout) {}
+
+    // The widgets of `looks` in their order (a key named twice counts once); `make(look)` builds one.
+    template <typename KeyOf, typename Make>
+    QList<Widget*> set(const QList<Look>& looks, KeyOf keyOf, Make make)
+    {
+        QStringList keys;
+        QHash<QString, Look> next;
+        for (const Look& look : looks) {
+            QString key = std::invoke(keyOf, look);
+            if (next.contains(key))
+                continue;
+            if (const auto was = m_looks.constFind(key); was != m_looks.cend() && !(*was == look))
+                m_widgets.forget(key);
+            next.insert(key, look);
+            keys.append(std::move(key));
+        }
+        m_looks = std::move(next);
+        return m_widgets.set(keys, [&](const QString& key) { return make(m_looks[key]); });
+    }
+
+    QList<Widget*> widgets() const { return m_widgets.widgets(); }
+    bool isEmpty() const { return m_widgets.isEmpty(); }
+
+private:
+    KeyedWidgets<Widget> m_widgets;
+    QHash<QString, Look> m_looks;
 };
 
 }  // namespace brelvo

@@ -32,6 +32,14 @@ StatusPill::StatusPill(StatusTone tone, const QString& label, PosIcon glyph, QWi
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void StatusPill::setStatus(StatusTone tone, const QString& label)
+{
+    m_tone = tone;
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
 StatusIcon StatusPill::icon() const
 {
     return m_icon.value_or(recipeOf(m_tone).icon);

@@ -24,6 +24,7 @@ public:
     StatusPill(StatusTone tone, const QString& label, PosIcon glyph, QWidget* parent = nullptr);
     StatusTone tone() const { return m_tone; }
     QString label() const { return m_label; }
+    void setStatus(StatusTone tone, const QString& label);
     StatusIcon icon() const;
     QSize sizeHint() const override;
 

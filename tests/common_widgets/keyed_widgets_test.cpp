@@ -47,5 +47,34 @@ TEST(KeyedWidgets, AKeyThatStaysKeepsItsWidgetInTheNewOrderAndOneThatGoesLeavesA
     EXPECT_EQ(row->count(), 0);
 }
 
+struct ChipLook {
+    QString key;
+    QString text;
+    bool operator==(const ChipLook&) const = default;
+};
+
+TEST(KeyedLooks, AnUnchangedLookKeepsItsWidgetAndAChangedOneIsBuiltAgainInItsPlace)
+{
+    QWidget box;
+    auto* row = new QHBoxLayout(&box);
+    row->addStretch(1);   // the layout's own items stay after the keyed ones' run
+    KeyedLooks<QLabel, ChipLook> chips(row);
+    const auto make = [](const ChipLook& look) {
+        auto* chip = new QLabel(look.text);
+        chip->setObjectName(look.key);
+        return chip;
+    };
+    const QList<QLabel*> first = chips.set({{"a", "Ana"}, {"b", "Ben"}, {"c", "Cy"}}, &ChipLook::key, make);
+
+    const QList<QLabel*> second = chips.set({{"a", "Ana"}, {"b", "Bea"}, {"c", "Cy"}, {"d", "Di"}}, &ChipLook::key, make);
+    ASSERT_EQ(second.size(), 4);
+    EXPECT_EQ(second[0], first[0]);
+    EXPECT_NE(second[1], first[1]) << "a new look is a new widget";
+    EXPECT_EQ(second[1]->text(), "Bea");
+    EXPECT_EQ(second[2], first[2]);
+    EXPECT_EQ(shownKeys(*row), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(chips.widgets(), second);
+}
+
 }  // namespace
 }  // namespace brelvo

@@ -131,6 +131,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QLineEdit[underline="true"] { background: transparent; border: none; border-bottom: 2px solid transparent; padding: 4px 0; }
 QLineEdit[underline="true"]:focus { border-bottom: 2px solid @accent; }
 QLabel[chip="true"] { background: @well; color: @ink; border: 1px solid @rule; border-radius: 12px; padding: 2px 10px; }
+QLabel[badge="well"] { background: @well; border-radius: 16px; }
 QLineEdit[hiddenEntry="true"] { background: transparent; border: none; color: transparent; selection-background-color: transparent; selection-color: transparent; }
 QDialog[camera="true"] { background: black; }
 QDialog[camera="true"] QToolBar { background: black; border: none; padding: 4px 8px; }

@@ -15,6 +15,7 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
+#include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/forms_due_today_provider.h"
@@ -28,7 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -368,6 +372,48 @@ TEST_F(FormsHub, ANewSiteIsSeededThenFilteredAndAFormDeletedOnlyWhenTyped)
     ASSERT_TRUE(test::waitUntil([&] { return hub->cardNamed(name) == nullptr && hub->shownForms() != "loading"; }, 20s));
     const QList<FoodSafetyForm> left = test::runTask(settledValue(*device.container, formsProvider));
     EXPECT_TRUE(std::none_of(left.begin(), left.end(), [&](const FoodSafetyForm& form) { return form.name == name; }));
+}
+
+TEST_F(FormsHub, ANewFormJoinsTheListWithoutRebuildingTheCardsAlreadyShown)
+{
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    openHub();
+    ASSERT_TRUE(test::waitUntil([&] { return hub->shownForms() == "list" && hub->cards().size() >= 10; }, 60s));
+    // Everything a card shows has been read: a category or a draft read later draws its card again.
+    test::runTask(settledValue(*device.container, formCategoriesProvider));
+    test::runTask(settledValue(*device.container, formIdsWithDraftProvider));
+    test::runTask(settledValue(*device.container, formsInProgressProvider));
+    ASSERT_TRUE(test::waitUntil([&] { return hub->chipTexts().size() >= 3; }));
+    QApplication::processEvents();
+    const QList<FormCard*> before = hub->cards();
+    QPointer<FormCard> kept = before.back();
+    auto* scroll = hub->findChild<QScrollArea*>("forms-scroll");
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    scroll->ensureWidgetVisible(kept);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the list is longer than the window";
+    kept->fillButton()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return kept->fillButton()->hasFocus(); }));
+
+    // Sorted by name, "Zz" comes last: below the card in view, nothing above it moves.
+    FoodSafetyForm added = ExampleForms::pest();
+    added.id = "zz-new";
+    added.name = "Zz Delivery Check";
+    added.siteId = "s1";
+    added.createdAt = hubAt(3, 1, 9);
+    test::runTask(device.container->read(formServiceProvider).saveForm(added));
+    ASSERT_TRUE(test::waitUntil([&] { return hub->cardNamed("Zz Delivery Check") != nullptr; }, 20s));
+    QList<FormCard*> after = hub->cards();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    after.removeLast();
+    EXPECT_EQ(after, before) << "each card that stayed is the same widget";
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->fillButton()->hasFocus());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(FormsHub, AnExportSharesOneNamedFileAndSaysWhenItFailed)

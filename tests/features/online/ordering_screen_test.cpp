@@ -95,8 +95,14 @@ TEST(ScheduleDialogChecks, RowsTimesAndTheirProblems)
     EXPECT_EQ(many.editors().size(), ScheduleDialog::kMaxRows);
     EXPECT_FALSE(many.addRowButton()->isEnabled());
     EXPECT_NE(many.editors()[0]->removeButton(), nullptr);
-    many.editors()[1]->removeButton()->click();
+    // A row taken out leaves the others as they were: the same editors, with what was picked.
+    const QList<WindowEditor*> rows = many.editors();
+    rows[3]->setTime(true, QTime(6, 30));
+    rows[1]->removeButton()->click();
     EXPECT_EQ(many.editors().size(), ScheduleDialog::kMaxRows - 1);
+    EXPECT_EQ(many.editors()[0], rows[0]);
+    EXPECT_EQ(many.editors()[2], rows[3]);
+    EXPECT_EQ(many.editors()[2]->draft().opens, QTime(6, 30));
     EXPECT_TRUE(many.addRowButton()->isEnabled());
     many.nameField()->setText("Kitchen two");
     many.submit();
@@ -329,10 +335,12 @@ TEST_F(OrderingScreenTest, TenSchedulesAreTheMost)
     OnlineOrderingScreen& shown = open();
     ASSERT_TRUE(test::waitUntil([&] { return shown.serviceHours()->rows().size() == 9; }));
     EXPECT_TRUE(shown.serviceHours()->addButton()->isEnabled());
+    const QList<QWidget*> before = shown.serviceHours()->rows();
     seedHours(10);
     container->invalidate(pubProfileFutureProvider);
     ASSERT_TRUE(test::waitUntil([&] { return shown.serviceHours()->rows().size() == 10; }));
     EXPECT_FALSE(shown.serviceHours()->addButton()->isEnabled());
+    EXPECT_EQ(shown.serviceHours()->rows().mid(0, 9), before) << "the nine schedules read again keep their rows";
 }
 
 TEST_F(OrderingScreenTest, ScreenshotsInPaperAndDuskWideAndNarrow)

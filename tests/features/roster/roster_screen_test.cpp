@@ -40,6 +40,7 @@
 #include "features/roster/ui/roster_people_dialog.h"
 #include "features/roster/ui/roster_screen.h"
 #include "features/roster/ui/roster_week_grid.h"
+#include "features/roster/ui/shift_card.h"
 #include "features/roster/ui/shift_edit_dialog.h"
 #include "features/settings/data/staff_pay_repository.h"
 #include "features/settings/data/staff_list_providers.h"
@@ -254,6 +255,25 @@ TEST_F(RosterScreenTest, AddingWithTwoCopiesSavesThreeShiftsAndSaysThreeDays)
         days.append(shift.date + " " + shift.staffId.value_or("open"));
     EXPECT_EQ(days, (QStringList{"2025-03-10 a", "2025-03-11 a", "2025-03-13 a"}));
     EXPECT_EQ(screen->weekGrid()->rowTexts().at(1), (QStringList{"Ana", "24 h"}));
+}
+
+TEST_F(RosterScreenTest, AShiftAddedOnTheNarrowDayListJoinsItAndTheCardsShownStay)
+{
+    putElsewhere(screenShift("2025-03-12", "06:00", "10:00", "a", "early001"));
+    putElsewhere(screenShift("2025-03-12", "13:00", "17:00", "b", "late0001"));
+    open({}, 480);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->dayListCards().size() == 2; }, 20s));
+    const QList<ShiftCard*> before = screen->dayList()->findChildren<ShiftCard*>();
+    ASSERT_EQ(before.size(), 2);
+
+    screen->dayList()->findChild<QPushButton*>("roster-add-shift")->click();
+    ShiftEditDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog<ShiftEditDialog>()) != nullptr; }));
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->dayListCards().size() == 3; }, 20s)) << snack().toStdString();
+    const QList<ShiftCard*> after = screen->dayList()->findChildren<ShiftCard*>();
+    for (ShiftCard* card : before)
+        EXPECT_TRUE(after.contains(card)) << card->shift().id.toStdString() << " is the same card";
 }
 
 TEST_F(RosterScreenTest, AShiftChangedOnAnotherDeviceIsNotMovedFromTheOlderCopyAndTheManagerIsTold)

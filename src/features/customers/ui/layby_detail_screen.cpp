@@ -229,9 +229,14 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
     column->addWidget(m_stateBox, 1);
 
     auto* content = new QWidget;
-    m_sections = new QVBoxLayout(content);
+    auto* contentLines = new QVBoxLayout(content);
+    contentLines->setContentsMargins(0, 0, 0, 0);
+    contentLines->setSpacing(12);
+    m_sections = new QVBoxLayout;
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(12);
+    contentLines->addLayout(m_sections);
+    setupHistory(contentLines);
     auto* bodyLines = new QVBoxLayout(m_body);
     bodyLines->setContentsMargins(0, 0, 0, 0);
     QScrollArea* scroll = recordPageScroll(content, QStringLiteral("layby-detail-scroll"));
@@ -464,9 +469,7 @@ void LaybyDetailScreen::showLayby()
         badge->setWordWrap(false);
         badge->setAlignment(Qt::AlignCenter);
         badge->setMinimumSize(32, 32);
-        badge->setProperty("tint", true);
-        const PosTokens& tokens = PosTokensContext::of(this);
-        badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 16px; }").arg(tokens.well.name()));
+        badge->setProperty("badge", QStringLiteral("well"));
         line->addWidget(badge, 0, Qt::AlignTop);
         auto* names = new QVBoxLayout;
         names->addWidget(customerText(item.name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("layby-detail-item-name")));
@@ -479,74 +482,83 @@ void LaybyDetailScreen::showLayby()
         itemLines->addWidget(row);
     }
     m_sections->addWidget(items);
+    showHistory();
+}
 
-    m_sections->addWidget(customerText(QStringLiteral("Payment History"), TextRole::titleMedium, TextTone::ink, {}, QFont::Bold));
+void LaybyDetailScreen::setupHistory(QVBoxLayout* lines)
+{
+    lines->addWidget(customerText(QStringLiteral("Payment History"), TextRole::titleMedium, TextTone::ink, {}, QFont::Bold));
     auto* history = new QWidget;
     history->setObjectName(QStringLiteral("layby-detail-history"));
-    m_history = new QVBoxLayout(history);
-    m_history->setContentsMargins(0, 0, 0, 0);
-    m_history->setSpacing(8);
-    m_sections->addWidget(history);
-    m_sections->addSpacing(100);   // the last entry scrolls clear of the action bar
-    m_sections->addStretch(1);
-    showHistory();
+    auto* historyLines = new QVBoxLayout(history);
+    historyLines->setContentsMargins(0, 0, 0, 0);
+    historyLines->setSpacing(8);
+    m_historyState = customerText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("layby-detail-history-state"));
+    m_historyState->setAlignment(Qt::AlignCenter);
+    historyLines->addWidget(m_historyState);
+    m_historySpinner = new ProgressSpinner(28, m_container.read(clockProvider));
+    historyLines->addWidget(m_historySpinner, 0, Qt::AlignCenter);
+    auto* entries = new QVBoxLayout;
+    entries->setContentsMargins(0, 0, 0, 0);
+    entries->setSpacing(8);
+    historyLines->addLayout(entries);
+    m_history = std::make_unique<KeyedLooks<QFrame, LaybyTransaction>>(entries);
+    lines->addWidget(history);
+    lines->addSpacing(100);   // the last entry scrolls clear of the action bar
+    lines->addStretch(1);
 }
 
 void LaybyDetailScreen::showHistory()
 {
-    if (!m_layby || !m_history)
+    if (!m_layby)
         return;
-    clearLayout(m_history);
     const AsyncValue<QList<LaybyTransaction>>& value = m_container.read(laybyTransactionsFutureProvider(m_laybyId));
     const QList<LaybyTransaction>* entries = value.latestValue();
-    const auto say = [this](const QString& text, TextTone tone) {
-        QLabel* label = customerText(text, TextRole::bodyMedium, tone, QStringLiteral("layby-detail-history-state"));
-        label->setAlignment(Qt::AlignCenter);
-        m_history->addWidget(label);
-    };
-    if (value.hasError() && !entries) {
-        say(QStringLiteral("Error loading history: ") + ErrorLogger::errorText(value.error()), TextTone::danger);
-        return;
+    const bool failed = value.hasError() && !entries;
+    if (failed) {
+        m_historyState->setText(QStringLiteral("Error loading history: ") + ErrorLogger::errorText(value.error()));
+        setTextRole(m_historyState, TextRole::bodyMedium, TextTone::danger);
+    } else if (entries && entries->isEmpty()) {
+        m_historyState->setText(QStringLiteral("No payment history yet."));
+        setTextRole(m_historyState, TextRole::bodyMedium, TextTone::muted);
     }
-    if (!entries) {
-        m_history->addWidget(new ProgressSpinner(28, m_container.read(clockProvider)), 0, Qt::AlignCenter);
-        return;
-    }
-    if (entries->isEmpty()) {
-        say(QStringLiteral("No payment history yet."), TextTone::muted);
-        return;
-    }
+    m_historyState->setVisible(failed || (entries && entries->isEmpty()));
+    m_historySpinner->setVisible(!failed && !entries);
+    m_history->set(entries ? *entries : QList<LaybyTransaction>{}, &LaybyTransaction::id,
+                   [this](const LaybyTransaction& entry) { return historyEntry(entry); });
+}
+
+QFrame* LaybyDetailScreen::historyEntry(const LaybyTransaction& entry) const
+{
     const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
     const Clock& clock = m_container.read(clockProvider);
-    for (const LaybyTransaction& entry : *entries) {
-        const EntryLook look = entryLook(entry.type);
-        auto* card = new QFrame;
-        card->setProperty("card", true);
-        card->setObjectName(QStringLiteral("layby-detail-entry"));
-        auto* line = new QHBoxLayout(card);
-        line->setContentsMargins(12, 10, 12, 10);
-        line->addWidget(new IconView(posIcon(look.icon, look.tone), 24), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(customerText(look.label, TextRole::bodyLarge, TextTone::ink, QStringLiteral("layby-entry-label"), QFont::Bold));
-        texts->addWidget(customerText(laybyDayTime(entry.timestamp, clock), TextRole::bodySmall, TextTone::muted,
-                                      QStringLiteral("layby-entry-time")));
-        if (entry.note && !entry.note->isEmpty())
-            texts->addWidget(customerText(*entry.note, TextRole::bodySmall, TextTone::ink, QStringLiteral("layby-entry-note")));
-        line->addLayout(texts, 1);
-        auto* amounts = new QVBoxLayout;
-        if (entry.amount) {
-            QLabel* amount = customerText(money.format(*entry.amount), TextRole::bodyLarge, TextTone::ink,
-                                          QStringLiteral("layby-entry-amount"), QFont::Bold);
-            amount->setAlignment(Qt::AlignRight);
-            amounts->addWidget(amount);
-        }
-        QLabel* balance = customerText(QStringLiteral("Bal: ") + money.format(entry.balanceAfter), TextRole::bodySmall, TextTone::muted,
-                                       QStringLiteral("layby-entry-balance"));
-        balance->setAlignment(Qt::AlignRight);
-        amounts->addWidget(balance);
-        line->addLayout(amounts);
-        m_history->addWidget(card);
+    const EntryLook look = entryLook(entry.type);
+    auto* card = new QFrame;
+    card->setProperty("card", true);
+    card->setObjectName(QStringLiteral("layby-detail-entry"));
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->addWidget(new IconView(posIcon(look.icon, look.tone), 24), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(customerText(look.label, TextRole::bodyLarge, TextTone::ink, QStringLiteral("layby-entry-label"), QFont::Bold));
+    texts->addWidget(customerText(laybyDayTime(entry.timestamp, clock), TextRole::bodySmall, TextTone::muted,
+                                  QStringLiteral("layby-entry-time")));
+    if (entry.note && !entry.note->isEmpty())
+        texts->addWidget(customerText(*entry.note, TextRole::bodySmall, TextTone::ink, QStringLiteral("layby-entry-note")));
+    line->addLayout(texts, 1);
+    auto* amounts = new QVBoxLayout;
+    if (entry.amount) {
+        QLabel* amount = customerText(money.format(*entry.amount), TextRole::bodyLarge, TextTone::ink,
+                                      QStringLiteral("layby-entry-amount"), QFont::Bold);
+        amount->setAlignment(Qt::AlignRight);
+        amounts->addWidget(amount);
     }
+    QLabel* balance = customerText(QStringLiteral("Bal: ") + money.format(entry.balanceAfter), TextRole::bodySmall, TextTone::muted,
+                                   QStringLiteral("layby-entry-balance"));
+    balance->setAlignment(Qt::AlignRight);
+    amounts->addWidget(balance);
+    line->addLayout(amounts);
+    return card;
 }
 
 }  // namespace brelvo

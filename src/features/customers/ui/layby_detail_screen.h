@@ -7,6 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/layby.h"
 
 #include <QString>
@@ -16,8 +17,10 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -60,7 +63,9 @@ public:
 private:
     void invalidateLayby();
     void showLayby();
+    void setupHistory(QVBoxLayout* lines);
     void showHistory();
+    QFrame* historyEntry(const LaybyTransaction& entry) const;
 
     ProviderContainer& m_container;
     QString m_laybyId;
@@ -76,7 +81,9 @@ private:
     QWidget* m_missing;
     QWidget* m_body;
     QVBoxLayout* m_sections;
-    QVBoxLayout* m_history = nullptr;
+    QLabel* m_historyState = nullptr;
+    QWidget* m_historySpinner = nullptr;
+    std::unique_ptr<KeyedLooks<QFrame, LaybyTransaction>> m_history;
     QWidget* m_actions;
     QPushButton* m_cancel;
     QPushButton* m_takePayment;

@@ -251,9 +251,10 @@ BulkVoucherBatchScreen::BulkVoucherBatchScreen(ProviderContainer& container, QSt
     rule->setProperty("rule", true);
     lines->addWidget(rule);
     auto* rowsBox = new QWidget;
-    m_rows = new QVBoxLayout(rowsBox);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    auto* rows = new QVBoxLayout(rowsBox);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_rows = std::make_unique<KeyedLooks<QWidget, BatchRowLook>>(rows);
     lines->addWidget(rowsBox);
     lines->addStretch(1);
     auto* scroll = new QScrollArea;
@@ -291,7 +292,10 @@ QString BulkVoucherBatchScreen::messageText() const
 
 QList<QPushButton*> BulkVoucherBatchScreen::singlePrintButtons() const
 {
-    return m_list->findChildren<QPushButton*>(QStringLiteral("voucher-batch-print-one"));
+    QList<QPushButton*> buttons;
+    for (const QWidget* row : m_rows->widgets())
+        buttons.append(row->findChild<QPushButton*>(QStringLiteral("voucher-batch-print-one")));
+    return buttons;
 }
 
 void BulkVoucherBatchScreen::showVouchers()
@@ -340,57 +344,60 @@ void BulkVoucherBatchScreen::refresh()
     m_printAll->setIcon(m_printing || left == 0 ? QIcon() : posIcon(PosIcon::print, TextTone::onAccent));
     m_printAll->setEnabled(!m_printing && left > 0);
 
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+    QList<BatchRowLook> looks;
     for (const Voucher& voucher : m_vouchers) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("voucher-batch-row"));
-        row->setAccessibleName(voucher.code);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
         const auto status = m_status.constFind(voucher.id);
-        const bool printed = status != m_status.constEnd() && *status;
-        const bool failed = status != m_status.constEnd() && !*status;
-        auto* mark = new IconView(printed  ? posIcon(PosIcon::checkCircle, TextTone::statusPass)
-                                  : failed ? posIcon(PosIcon::errorOutline, TextTone::danger)
-                                           : posIcon(PosIcon::hourglass, TextTone::muted),
-                                  24);
-        mark->setObjectName(printed ? QStringLiteral("voucher-batch-printed")
-                            : failed ? QStringLiteral("voucher-batch-failed")
-                                     : QStringLiteral("voucher-batch-pending"));
-        line->addWidget(mark);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(customerText(voucher.code, TextRole::bodyLarge, TextTone::ink, QStringLiteral("voucher-batch-code"), QFont::Bold));
-        texts->addWidget(customerText(money.format(voucher.originalValue) + QStringLiteral(" - ") + voucher.note.value_or(QString()),
-                                      TextRole::bodySmall, TextTone::muted, QStringLiteral("voucher-batch-detail")));
-        line->addLayout(texts, 1);
-        auto* note = new QPushButton(posIcon(PosIcon::edit, TextTone::muted), QString());
-        note->setObjectName(QStringLiteral("voucher-batch-edit-note"));
-        note->setToolTip(QStringLiteral("Edit note"));
-        note->setProperty("variant", QStringLiteral("text"));
-        note->setFixedSize(48, 48);
-        note->setEnabled(!m_printing);
-        connect(note, &QPushButton::clicked, this, [this, voucher] {
-            m_tasks.start(showEditVoucherNoteDialog(this, m_container, voucher.id, voucher.note));
-        });
-        line->addWidget(note);
-        auto* print = new QPushButton(posIcon(PosIcon::print, TextTone::muted), QString());
-        print->setObjectName(QStringLiteral("voucher-batch-print-one"));
-        print->setToolTip(QStringLiteral("Print single voucher"));
-        print->setProperty("variant", QStringLiteral("text"));
-        print->setFixedSize(48, 48);
-        print->setEnabled(!m_printing);
-        connect(print, &QPushButton::clicked, this, [this, voucher] { m_tasks.start(printSingle(voucher)); });
-        line->addWidget(print);
-        m_rows->addWidget(row);
+        looks.append(BatchRowLook{.voucher = voucher,
+                                  .printed = status == m_status.constEnd() ? std::nullopt : std::optional<bool>(*status)});
     }
+    for (QWidget* row : m_rows->set(looks, [](const BatchRowLook& look) { return look.voucher.id; },
+                                    [this](const BatchRowLook& look) { return voucherRow(look); }))
+        for (QPushButton* button : row->findChildren<QPushButton*>())
+            button->setEnabled(!m_printing);
+}
+
+QWidget* BulkVoucherBatchScreen::voucherRow(const BatchRowLook& look)
+{
+    const Voucher& voucher = look.voucher;
+    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("voucher-batch-row"));
+    row->setAccessibleName(voucher.code);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    const bool printed = look.printed == true;
+    const bool failed = look.printed == false;
+    auto* mark = new IconView(printed  ? posIcon(PosIcon::checkCircle, TextTone::statusPass)
+                              : failed ? posIcon(PosIcon::errorOutline, TextTone::danger)
+                                       : posIcon(PosIcon::hourglass, TextTone::muted),
+                              24);
+    mark->setObjectName(printed ? QStringLiteral("voucher-batch-printed")
+                        : failed ? QStringLiteral("voucher-batch-failed")
+                                 : QStringLiteral("voucher-batch-pending"));
+    line->addWidget(mark);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(customerText(voucher.code, TextRole::bodyLarge, TextTone::ink, QStringLiteral("voucher-batch-code"), QFont::Bold));
+    texts->addWidget(customerText(money.format(voucher.originalValue) + QStringLiteral(" - ") + voucher.note.value_or(QString()),
+                                  TextRole::bodySmall, TextTone::muted, QStringLiteral("voucher-batch-detail")));
+    line->addLayout(texts, 1);
+    auto* note = new QPushButton(posIcon(PosIcon::edit, TextTone::muted), QString());
+    note->setObjectName(QStringLiteral("voucher-batch-edit-note"));
+    note->setToolTip(QStringLiteral("Edit note"));
+    note->setProperty("variant", QStringLiteral("text"));
+    note->setFixedSize(48, 48);
+    connect(note, &QPushButton::clicked, this, [this, voucher] {
+        m_tasks.start(showEditVoucherNoteDialog(this, m_container, voucher.id, voucher.note));
+    });
+    line->addWidget(note);
+    auto* print = new QPushButton(posIcon(PosIcon::print, TextTone::muted), QString());
+    print->setObjectName(QStringLiteral("voucher-batch-print-one"));
+    print->setToolTip(QStringLiteral("Print single voucher"));
+    print->setProperty("variant", QStringLiteral("text"));
+    print->setFixedSize(48, 48);
+    connect(print, &QPushButton::clicked, this, [this, voucher] { m_tasks.start(printSingle(voucher)); });
+    line->addWidget(print);
+    return row;
 }
 
 QCoro::Task<void> BulkVoucherBatchScreen::printSingle(Voucher voucher)

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/voucher.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -105,8 +107,17 @@ public:
     QCoro::Task<void> printAll();
 
 private:
+    // What a voucher's row is drawn from: the voucher and whether this visit printed it.
+    struct BatchRowLook {
+        Voucher voucher;
+        std::optional<bool> printed;
+
+        bool operator==(const BatchRowLook&) const = default;
+    };
+
     void showVouchers();
     void refresh();
+    QWidget* voucherRow(const BatchRowLook& look);
 
     ProviderContainer& m_container;
     QString m_batchId;
@@ -122,7 +133,7 @@ private:
     QWidget* m_list;
     QLabel* m_header;
     QPushButton* m_printAll;
-    QVBoxLayout* m_rows;
+    std::unique_ptr<KeyedLooks<QWidget, BatchRowLook>> m_rows;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };

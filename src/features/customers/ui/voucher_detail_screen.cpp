@@ -302,8 +302,14 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     bodyLines->addWidget(customerText(QStringLiteral("Transaction History"), TextRole::titleMedium, TextTone::ink));
     m_ledger->setProperty("card", true);
     m_ledger->setObjectName(QStringLiteral("voucher-detail-ledger"));
-    m_ledgerRows = new QVBoxLayout(m_ledger);
-    m_ledgerRows->setContentsMargins(12, 8, 12, 8);
+    auto* ledgerLines = new QVBoxLayout(m_ledger);
+    ledgerLines->setContentsMargins(12, 8, 12, 8);
+    m_ledgerState = customerText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("voucher-detail-ledger-state"));
+    ledgerLines->addWidget(m_ledgerState);
+    auto* entryLines = new QVBoxLayout;
+    entryLines->setContentsMargins(0, 0, 0, 0);
+    ledgerLines->addLayout(entryLines);
+    m_ledgerRows = std::make_unique<KeyedLooks<QWidget, VoucherTransaction>>(entryLines);
     bodyLines->addWidget(m_ledger);
     lines->addWidget(m_body);
     lines->addStretch(1);
@@ -457,61 +463,67 @@ void VoucherDetailScreen::showVoucher()
 
 void VoucherDetailScreen::showLedger()
 {
-    clearLayout(m_ledgerRows);
     const AsyncValue<QList<VoucherTransaction>>& value = m_container.read(voucherTransactionsFutureProvider(m_voucherId));
     const QList<VoucherTransaction>* entries = value.latestValue();
     if (!entries) {
-        m_ledgerRows->addWidget(customerText(value.hasError() ? QStringLiteral("Error: ") + ErrorLogger::errorText(value.error())
-                                                              : QStringLiteral("Loading…"),
-                                             TextRole::bodyMedium, value.hasError() ? TextTone::danger : TextTone::muted,
-                                             QStringLiteral("voucher-detail-ledger-state")));
-        return;
+        m_ledgerState->setText(value.hasError() ? QStringLiteral("Error: ") + ErrorLogger::errorText(value.error())
+                                                : QStringLiteral("Loading…"));
+        setTextRole(m_ledgerState, TextRole::bodyMedium, value.hasError() ? TextTone::danger : TextTone::muted);
+        m_ledgerState->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    } else if (entries->isEmpty()) {
+        m_ledgerState->setText(QStringLiteral("No transactions recorded"));
+        setTextRole(m_ledgerState, TextRole::bodyMedium, TextTone::muted);
+        m_ledgerState->setAlignment(Qt::AlignCenter);
     }
-    if (entries->isEmpty()) {
-        QLabel* none = customerText(QStringLiteral("No transactions recorded"), TextRole::bodyMedium, TextTone::muted,
-                                    QStringLiteral("voucher-detail-ledger-state"));
-        none->setAlignment(Qt::AlignCenter);
-        m_ledgerRows->addWidget(none);
-        return;
-    }
+    m_ledgerState->setVisible(!entries || entries->isEmpty());
+    const QList<QWidget*> rows = m_ledgerRows->set(entries ? *entries : QList<VoucherTransaction>{}, &VoucherTransaction::id,
+                                                   [this](const VoucherTransaction& entry) { return ledgerRow(entry); });
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i]->findChild<QFrame*>(QStringLiteral("voucher-entry-rule"))->setVisible(i > 0);
+}
+
+QWidget* VoucherDetailScreen::ledgerRow(const VoucherTransaction& entry) const
+{
     const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
     const Clock& clock = m_container.read(clockProvider);
-    for (qsizetype i = 0; i < entries->size(); ++i) {
-        const VoucherTransaction& entry = (*entries)[i];
-        if (i > 0)
-            m_ledgerRows->addWidget(recordRule());
-        const EventLook look = eventLook(entry.type);
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("voucher-detail-entry"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 6, 0, 6);
-        line->addWidget(new IconView(posIcon(look.icon, look.tone), 24), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        QString name = dbName(entry.type);
-        if (!name.isEmpty())
-            name[0] = name[0].toUpper();
-        texts->addWidget(customerText(name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("voucher-entry-type"), QFont::Bold));
-        QStringList below{detailTime(entry.timestamp, clock)};
-        if (entry.orderId)
-            below.append(QStringLiteral("Order: ") + *entry.orderId);
-        if (entry.note && !entry.note->isEmpty())
-            below.append(*entry.note);
-        texts->addWidget(customerText(below.join(QStringLiteral("\n")), TextRole::bodySmall, TextTone::muted));
-        line->addLayout(texts, 1);
-        // The amount over its balance, both at the right edge.
-        auto* figures = new QVBoxLayout;
-        QLabel* amount = customerText(money.format(entry.amount), TextRole::bodyLarge, look.tone,
-                                      QStringLiteral("voucher-entry-amount"), QFont::Bold);
-        amount->setAlignment(Qt::AlignRight);
-        figures->addWidget(amount);
-        figures->addStretch(1);
-        QLabel* balance = customerText(QStringLiteral("Bal: ") + money.format(entry.balanceAfter), TextRole::bodySmall,
-                                       TextTone::muted, QStringLiteral("voucher-entry-balance"));
-        balance->setAlignment(Qt::AlignRight);
-        figures->addWidget(balance);
-        line->addLayout(figures);
-        m_ledgerRows->addWidget(row);
-    }
+    auto* holder = new QWidget;
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    QFrame* rule = recordRule();
+    rule->setObjectName(QStringLiteral("voucher-entry-rule"));
+    stack->addWidget(rule);
+    const EventLook look = eventLook(entry.type);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("voucher-detail-entry"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->addWidget(new IconView(posIcon(look.icon, look.tone), 24), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    QString name = dbName(entry.type);
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    texts->addWidget(customerText(name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("voucher-entry-type"), QFont::Bold));
+    QStringList below{detailTime(entry.timestamp, clock)};
+    if (entry.orderId)
+        below.append(QStringLiteral("Order: ") + *entry.orderId);
+    if (entry.note && !entry.note->isEmpty())
+        below.append(*entry.note);
+    texts->addWidget(customerText(below.join(QStringLiteral("\n")), TextRole::bodySmall, TextTone::muted));
+    line->addLayout(texts, 1);
+    // The amount over its balance, both at the right edge.
+    auto* figures = new QVBoxLayout;
+    QLabel* amount = customerText(money.format(entry.amount), TextRole::bodyLarge, look.tone,
+                                  QStringLiteral("voucher-entry-amount"), QFont::Bold);
+    amount->setAlignment(Qt::AlignRight);
+    figures->addWidget(amount);
+    figures->addStretch(1);
+    QLabel* balance = customerText(QStringLiteral("Bal: ") + money.format(entry.balanceAfter), TextRole::bodySmall,
+                                   TextTone::muted, QStringLiteral("voucher-entry-balance"));
+    balance->setAlignment(Qt::AlignRight);
+    figures->addWidget(balance);
+    line->addLayout(figures);
+    stack->addWidget(row);
+    return holder;
 }
 
 QCoro::Task<void> VoucherDetailScreen::changeStatus(bool voidIt)

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/voucher.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -90,6 +92,7 @@ public:
 private:
     void showVoucher();
     void showLedger();
+    QWidget* ledgerRow(const VoucherTransaction& entry) const;
     void copyCode();
     QCoro::Task<void> changeStatus(bool voidIt);
 
@@ -106,7 +109,8 @@ private:
     QWidget* m_body;
     QVBoxLayout* m_card;
     QWidget* m_ledger;
-    QVBoxLayout* m_ledgerRows;
+    QLabel* m_ledgerState;
+    std::unique_ptr<KeyedLooks<QWidget, VoucherTransaction>> m_ledgerRows;
     QWidget* m_actions;
     QPushButton* m_reenable;
     QPushButton* m_void;

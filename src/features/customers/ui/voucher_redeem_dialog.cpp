@@ -58,15 +58,6 @@ std::pair<StatusTone, QString> redeemStatusLook(VoucherStatus status)
     return {StatusTone::neutral, QString()};
 }
 
-void clearLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 }  // namespace
 
 std::optional<qint64> voucherAmountCents(const QString& text)
@@ -136,18 +127,17 @@ VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 or
     auto* list = new QFrame;
     list->setProperty("card", true);
     list->setMaximumHeight(250);
-    m_matchRows = new QVBoxLayout(list);
-    m_matchRows->setContentsMargins(0, 0, 0, 0);
-    m_matchRows->setSpacing(0);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_matchRows = std::make_unique<KeyedLooks<QPushButton, Voucher>>(rows);
     matchColumn->addWidget(list);
     frame.content->addWidget(m_matchesBox);
 
     auto* voucherColumn = new QVBoxLayout(m_voucherBox);
     voucherColumn->setContentsMargins(0, 8, 0, 0);
     voucherColumn->setSpacing(8);
-    m_voucherLines = new QVBoxLayout;
-    m_voucherLines->setSpacing(6);
-    voucherColumn->addLayout(m_voucherLines);
+    voucherColumn->addLayout(setupSelected());
     voucherColumn->addWidget(setupFieldLabel(QStringLiteral("Amount to Redeem")));
     m_amount->setObjectName(QStringLiteral("voucher-redeem-amount"));
     m_amount->setMinimumHeight(48);
@@ -186,7 +176,7 @@ QString VoucherRedeemDialog::errorText() const
 
 QList<QPushButton*> VoucherRedeemDialog::matchRows() const
 {
-    return m_matchesBox->findChildren<QPushButton*>(QStringLiteral("voucher-redeem-match"));
+    return m_matchRows->widgets();
 }
 
 void VoucherRedeemDialog::setError(const QString& text)
@@ -203,72 +193,95 @@ void VoucherRedeemDialog::reject()
     QDialog::reject();
 }
 
+QVBoxLayout* VoucherRedeemDialog::setupSelected()
+{
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    m_selectedStatus = new StatusPill(StatusTone::neutral, {});
+    m_selectedStatus->setObjectName(QStringLiteral("voucher-redeem-status"));
+    lines->addWidget(m_selectedStatus, 0, Qt::AlignLeft);
+    m_selectedCode = customerText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("voucher-redeem-selected-code"),
+                                  QFont::Bold);
+    lines->addWidget(m_selectedCode);
+    m_selectedRef = customerText({}, TextRole::bodyMedium, TextTone::muted);
+    lines->addWidget(m_selectedRef);
+    auto* values = new QHBoxLayout;
+    auto* original = new QVBoxLayout;
+    original->addWidget(customerText(QStringLiteral("Original Value"), TextRole::labelSmall, TextTone::muted));
+    m_selectedOriginal = customerText({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("voucher-redeem-original"));
+    original->addWidget(m_selectedOriginal);
+    auto* remaining = new QVBoxLayout;
+    remaining->addWidget(customerText(QStringLiteral("Remaining"), TextRole::labelSmall, TextTone::muted));
+    m_selectedRemaining = customerText({}, TextRole::titleMedium, TextTone::muted, QStringLiteral("voucher-redeem-remaining"),
+                                       QFont::Bold);
+    remaining->addWidget(m_selectedRemaining);
+    values->addLayout(original, 1);
+    values->addLayout(remaining, 1);
+    lines->addLayout(values);
+    m_selectedExpires = customerText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("voucher-redeem-expires"));
+    lines->addWidget(m_selectedExpires);
+    m_selectedBuyer = customerText({}, TextRole::bodySmall, TextTone::muted);
+    lines->addWidget(m_selectedBuyer);
+    return lines;
+}
+
+QPushButton* VoucherRedeemDialog::matchRow(const Voucher& voucher)
+{
+    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+    auto* row = new QPushButton;
+    row->setObjectName(QStringLiteral("voucher-redeem-match"));
+    row->setProperty("variant", QStringLiteral("text"));
+    row->setMinimumHeight(56);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 6, 12, 6);
+    auto* names = new QVBoxLayout;
+    names->addWidget(customerText(voucher.code, TextRole::titleMedium, TextTone::ink, {}, QFont::Bold));
+    if (voucher.referenceId && !voucher.referenceId->isEmpty())
+        names->addWidget(customerText(QStringLiteral("Ref: ") + *voucher.referenceId, TextRole::bodySmall, TextTone::muted));
+    line->addLayout(names, 1);
+    line->addWidget(customerText(money.format(voucher.currentValue), TextRole::titleMedium,
+                                 voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted, {}, QFont::Bold));
+    line->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 20));
+    row->setAccessibleName(voucher.code);
+    connect(row, &QPushButton::clicked, this, [this, voucher] { selectVoucher(voucher); });
+    return row;
+}
+
 void VoucherRedeemDialog::refresh()
 {
     const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
     m_code->setEnabled(!m_lookingUp && !m_redeeming);
     m_spinner->setVisible(m_lookingUp);
 
-    clearLayout(m_matchRows);
     m_matchesBox->setVisible(!m_matches.isEmpty());
-    for (const Voucher& voucher : m_matches) {
-        auto* row = new QPushButton;
-        row->setObjectName(QStringLiteral("voucher-redeem-match"));
-        row->setProperty("variant", QStringLiteral("text"));
-        row->setMinimumHeight(56);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 6, 12, 6);
-        auto* names = new QVBoxLayout;
-        names->addWidget(customerText(voucher.code, TextRole::titleMedium, TextTone::ink, {}, QFont::Bold));
-        if (voucher.referenceId && !voucher.referenceId->isEmpty())
-            names->addWidget(customerText(QStringLiteral("Ref: ") + *voucher.referenceId, TextRole::bodySmall, TextTone::muted));
-        line->addLayout(names, 1);
-        line->addWidget(customerText(money.format(voucher.currentValue), TextRole::titleMedium,
-                                     voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted, {}, QFont::Bold));
-        line->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 20));
-        row->setAccessibleName(voucher.code);
-        connect(row, &QPushButton::clicked, this, [this, voucher] { selectVoucher(voucher); });
-        m_matchRows->addWidget(row);
-    }
+    m_matchRows->set(m_matches, &Voucher::id, [this](const Voucher& voucher) { return matchRow(voucher); });
 
-    clearLayout(m_voucherLines);
     const bool shown = m_selected && !m_lookingUp;
     m_voucherBox->setVisible(shown);
     if (shown) {
         const Voucher& voucher = *m_selected;
         const auto [tone, label] = redeemStatusLook(voucher.status);
-        auto* pill = new StatusPill(tone, label);
-        pill->setObjectName(QStringLiteral("voucher-redeem-status"));
-        m_voucherLines->addWidget(pill, 0, Qt::AlignLeft);
-        m_voucherLines->addWidget(customerText(voucher.code, TextRole::headlineSmall, TextTone::ink,
-                                               QStringLiteral("voucher-redeem-selected-code"), QFont::Bold));
-        if (voucher.referenceId && !voucher.referenceId->isEmpty())
-            m_voucherLines->addWidget(customerText(QStringLiteral("Ref: ") + *voucher.referenceId, TextRole::bodyMedium, TextTone::muted));
-        auto* values = new QHBoxLayout;
-        auto* original = new QVBoxLayout;
-        original->addWidget(customerText(QStringLiteral("Original Value"), TextRole::labelSmall, TextTone::muted));
-        original->addWidget(customerText(money.format(voucher.originalValue), TextRole::titleMedium, TextTone::ink,
-                                         QStringLiteral("voucher-redeem-original")));
-        auto* remaining = new QVBoxLayout;
-        remaining->addWidget(customerText(QStringLiteral("Remaining"), TextRole::labelSmall, TextTone::muted));
-        remaining->addWidget(customerText(money.format(voucher.currentValue), TextRole::titleMedium,
-                                          voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted,
-                                          QStringLiteral("voucher-redeem-remaining"), QFont::Bold));
-        values->addLayout(original, 1);
-        values->addLayout(remaining, 1);
-        m_voucherLines->addLayout(values);
+        m_selectedStatus->setStatus(tone, label);
+        m_selectedCode->setText(voucher.code);
+        const bool referenced = voucher.referenceId && !voucher.referenceId->isEmpty();
+        m_selectedRef->setText(referenced ? QStringLiteral("Ref: ") + *voucher.referenceId : QString());
+        m_selectedRef->setVisible(referenced);
+        m_selectedOriginal->setText(money.format(voucher.originalValue));
+        m_selectedRemaining->setText(money.format(voucher.currentValue));
+        setTextRole(m_selectedRemaining, TextRole::titleMedium, voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted,
+                    QFont::Bold);
         if (voucher.expiresAt) {
             // The stored time is UTC: shown as the shop's day, never as the stored text.
             const QDateTime at = QDateTime::fromString(*voucher.expiresAt, Qt::ISODateWithMs);
             const QString day = at.isValid() ? formatDate(at.toTimeZone(m_container.read(clockProvider).timeZone()),
                                                           QStringLiteral("d MMM yyyy"))
                                              : *voucher.expiresAt;
-            m_voucherLines->addWidget(customerText(QStringLiteral("Expires: ") + day, TextRole::bodySmall,
-                                                   TextTone::muted, QStringLiteral("voucher-redeem-expires")));
+            m_selectedExpires->setText(QStringLiteral("Expires: ") + day);
         }
-        if (voucher.customerName && !voucher.customerName->isEmpty())
-            m_voucherLines->addWidget(
-                customerText(QStringLiteral("Purchased by: ") + *voucher.customerName, TextRole::bodySmall, TextTone::muted));
+        m_selectedExpires->setVisible(voucher.expiresAt.has_value());
+        const bool named = voucher.customerName && !voucher.customerName->isEmpty();
+        m_selectedBuyer->setText(named ? QStringLiteral("Purchased by: ") + *voucher.customerName : QString());
+        m_selectedBuyer->setVisible(named);
         m_amountHelp->setText(QStringLiteral("Max: ") + money.format(voucher.currentValue) + QStringLiteral(" | Order remaining: ")
                               + money.format(double(m_orderBalance) / 100));
     }

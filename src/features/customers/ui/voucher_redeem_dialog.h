@@ -5,6 +5,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/voucher.h"
 #include "features/pos/model/cart_payment.h"
 
@@ -14,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -22,6 +24,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
+
+class StatusPill;
 
 // The amount typed, in cents: digits with at most one point and two decimals; none otherwise.
 std::optional<qint64> voucherAmountCents(const QString& text);
@@ -60,6 +64,8 @@ public:
     void reject() override;
 
 private:
+    QVBoxLayout* setupSelected();
+    QPushButton* matchRow(const Voucher& voucher);
     void refresh();
     void setError(const QString& text);
 
@@ -68,9 +74,15 @@ private:
     QLineEdit* m_code;
     QWidget* m_spinner;
     QWidget* m_matchesBox;
-    QVBoxLayout* m_matchRows;
+    std::unique_ptr<KeyedLooks<QPushButton, Voucher>> m_matchRows;
     QWidget* m_voucherBox;
-    QVBoxLayout* m_voucherLines;
+    StatusPill* m_selectedStatus = nullptr;
+    QLabel* m_selectedCode = nullptr;
+    QLabel* m_selectedRef = nullptr;
+    QLabel* m_selectedOriginal = nullptr;
+    QLabel* m_selectedRemaining = nullptr;
+    QLabel* m_selectedExpires = nullptr;
+    QLabel* m_selectedBuyer = nullptr;
     QLineEdit* m_amount;
     QLabel* m_amountHelp;
     QLabel* m_error;

@@ -3,7 +3,6 @@
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/day_selector_widget.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -169,7 +168,9 @@ void AuditEventRow::setEvent(const AuditEvent& event)
 {
     m_event = event;
     setObjectName(QStringLiteral("audit-row-") + event.id);
-    fill();
+    fillLines();
+    fillPairs();
+    showExpanded();
 }
 
 bool AuditEventRow::isWide() const
@@ -200,14 +201,22 @@ QStringList AuditEventRow::expandedTexts() const
 void AuditEventRow::setExpanded(bool expanded)
 {
     m_expanded = expanded;
-    fill();
+    showExpanded();
 }
 
-void AuditEventRow::fill()
+void AuditEventRow::showExpanded()
+{
+    const QIcon arrow = posIcon(m_expanded ? PosIcon::expandLess : PosIcon::expandMore, TextTone::muted);
+    m_wideArrow->setIcon(arrow);
+    m_narrowArrow->setIcon(arrow);
+    m_section->setVisible(m_expanded);
+    placeLine();
+}
+
+void AuditEventRow::fillLines()
 {
     const PosIcon icon = auditActionIcon(m_event.action);
     const AuditTone tone = auditTone(m_event.action);
-    const PosIcon arrow = m_expanded ? PosIcon::expandLess : PosIcon::expandMore;
     const QString details = detailsText();
 
     // One line: time, icon, title, details, actor, arrow.
@@ -238,7 +247,8 @@ void AuditEventRow::fill()
     actor->setFixedWidth(140);
     actor->setFullText(m_event.actorName);
     line->addWidget(actor);
-    line->addWidget(new IconView(posIcon(arrow, TextTone::muted), 24));
+    m_wideArrow = new IconView({}, 24);
+    line->addWidget(m_wideArrow);
 
     // Narrow: icon, then title and time over the details and the actor, then the arrow.
     delete m_narrow->layout();
@@ -272,48 +282,51 @@ void AuditEventRow::fill()
     narrowActor->setFullText(m_event.actorName);
     texts->addWidget(narrowActor);
     narrow->addLayout(texts, 1);
-    narrow->addWidget(new IconView(posIcon(arrow, TextTone::muted), 24), 0, Qt::AlignVCenter);
+    m_narrowArrow = new IconView({}, 24);
+    narrow->addWidget(m_narrowArrow, 0, Qt::AlignVCenter);
+}
 
-    // The pairs below, while open.
-    clearLayout(m_sectionLayout);
+void AuditEventRow::fillPairs()
+{
+    // The pairs below, shown while open; built again only for a new event.
+    if (m_pairs)
+        discardWidget(m_pairs);
+    m_pairs = new QWidget;
     m_expandedTexts.clear();
-    if (m_expanded) {
-        auto* grid = new QGridLayout;
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(4);
-        grid->setColumnStretch(1, 1);
-        int row = 0;
-        const auto addPair = [&](const QString& key, const QString& value) {
-            auto* label = new QLabel(key + QLatin1Char(':'));
-            label->setTextFormat(Qt::PlainText);
-            label->setFixedWidth(100);
-            label->setWordWrap(true);
-            setTextRole(label, TextRole::bodySmall, TextTone::ink, QFont::Medium);
-            auto* shown = new QLabel(value);
-            shown->setTextFormat(Qt::PlainText);
-            shown->setWordWrap(true);
-            shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            setTextRole(shown, TextRole::bodySmall, TextTone::ink);
-            grid->addWidget(label, row, 0, Qt::AlignTop);
-            grid->addWidget(shown, row, 1);
-            ++row;
-            m_expandedTexts.append(key + QStringLiteral(": ") + value);
-        };
-        for (const auto& [key, value] : AuditEventDisplay::pairs(m_event))
+    auto* grid = new QGridLayout(m_pairs);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    const auto addPair = [&](const QString& key, const QString& value) {
+        auto* label = new QLabel(key + QLatin1Char(':'));
+        label->setTextFormat(Qt::PlainText);
+        label->setFixedWidth(100);
+        label->setWordWrap(true);
+        setTextRole(label, TextRole::bodySmall, TextTone::ink, QFont::Medium);
+        auto* shown = new QLabel(value);
+        shown->setTextFormat(Qt::PlainText);
+        shown->setWordWrap(true);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setTextRole(shown, TextRole::bodySmall, TextTone::ink);
+        grid->addWidget(label, row, 0, Qt::AlignTop);
+        grid->addWidget(shown, row, 1);
+        ++row;
+        m_expandedTexts.append(key + QStringLiteral(": ") + value);
+    };
+    for (const auto& [key, value] : AuditEventDisplay::pairs(m_event))
+        addPair(key, value);
+    const auto metadata = AuditEventDisplay::metadataPairs(m_event);
+    if (!metadata.isEmpty()) {
+        auto* heading = new QLabel(QStringLiteral("Metadata:"));
+        setTextRole(heading, TextRole::bodySmall, TextTone::ink, QFont::Bold);
+        grid->addWidget(heading, row++, 0, 1, 2);
+        m_expandedTexts.append(QStringLiteral("Metadata:"));
+        for (const auto& [key, value] : metadata)
             addPair(key, value);
-        const auto metadata = AuditEventDisplay::metadataPairs(m_event);
-        if (!metadata.isEmpty()) {
-            auto* heading = new QLabel(QStringLiteral("Metadata:"));
-            setTextRole(heading, TextRole::bodySmall, TextTone::ink, QFont::Bold);
-            grid->addWidget(heading, row++, 0, 1, 2);
-            m_expandedTexts.append(QStringLiteral("Metadata:"));
-            for (const auto& [key, value] : metadata)
-                addPair(key, value);
-        }
-        m_sectionLayout->addLayout(grid);
     }
-    m_section->setVisible(m_expanded);
-    placeLine();
+    m_sectionLayout->addWidget(m_pairs);
 }
 
 void AuditEventRow::placeLine()

@@ -23,6 +23,7 @@ namespace brelvo {
 class AppBarFrame;
 class AuditEventRow;
 class DebugLogsScreen;
+class IconView;
 template <typename T>
 class AsyncDataView;
 
@@ -121,7 +122,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void fill();
+    void fillLines();
+    void fillPairs();
+    void showExpanded();
     void placeLine();
 
     AuditEvent m_event;
@@ -131,6 +134,9 @@ private:
     QWidget* m_narrow;
     QWidget* m_section;
     QVBoxLayout* m_sectionLayout;
+    QWidget* m_pairs = nullptr;
+    IconView* m_wideArrow = nullptr;
+    IconView* m_narrowArrow = nullptr;
     QStringList m_expandedTexts;
 };
 

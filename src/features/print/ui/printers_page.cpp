@@ -4,7 +4,6 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/collapsible_section.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
@@ -40,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 
 namespace brelvo {
 
@@ -98,10 +98,11 @@ QCoro::Task<void> rowStatus(ProviderContainer& container, Printer printer, QPoin
     }
     if (!holder)
         co_return;
-    clearLayout(holder->layout());
-    QLabel* label = pageText(text, TextRole::labelMedium, tone, QFont::Bold);
-    label->setObjectName(QStringLiteral("older-printer-status"));
-    holder->layout()->addWidget(label);
+    holder->findChild<ProgressSpinner*>()->hide();
+    auto* label = holder->findChild<QLabel*>(QStringLiteral("older-printer-status"));
+    label->setText(text);
+    setTextRole(label, TextRole::labelMedium, tone, QFont::Bold);
+    label->show();
 }
 
 QCoro::Task<void> testPage(QWidget* context, ProviderContainer& container, QString address)
@@ -526,6 +527,10 @@ PrintersPage::PrintersPage(ProviderContainer& container, std::function<QWidget*(
     m_list->setContentsMargins(16, 16, 16, 40);
     scroll->setWidget(new ResponsiveCenter(list, kPageWidth));
     column->addWidget(scroll, 1);
+    setupMovedCard();
+    setupEmpty();
+    setupPrinters();
+    m_list->addStretch(1);
     m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
     m_consumer.watch(printSetupMovedProvider, [this](const auto& moved) {
         const bool* value = moved.valueOrNull();
@@ -551,8 +556,9 @@ QCoro::Task<void> PrintersPage::editPrinter(std::optional<Printer> printer)
     co_await awaitDialog(dialog);
 }
 
-QWidget* PrintersPage::printerRow(const Site& site, const Printer& printer)
+QWidget* PrintersPage::printerRow(const PrinterRowLook& look)
 {
+    const Printer& printer = look.printer;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("older-printer-") + printer.id);
     auto* column = new QVBoxLayout(row);
@@ -570,6 +576,10 @@ QWidget* PrintersPage::printerRow(const Site& site, const Printer& printer)
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->addWidget(new ProgressSpinner(16));
+    QLabel* answer = pageText({}, TextRole::labelMedium, TextTone::muted, QFont::Bold);
+    answer->setObjectName(QStringLiteral("older-printer-status"));
+    answer->hide();
+    statusRow->addWidget(answer);
     line->addWidget(status);
     m_tasks.start(rowStatus(m_container, printer, status));
     auto* test = setupDialogButton(QStringLiteral("Test"), QStringLiteral("older-row-test"), SetupButtonLook::text);
@@ -595,9 +605,8 @@ QWidget* PrintersPage::printerRow(const Site& site, const Printer& printer)
                               QStringLiteral(" mm")
                         : QStringLiteral("size not set"));
     } else {
-        const QStringList names = printerCategoryNames(printer, site);
-        prints = QStringLiteral("Prints: ") +
-                 (printer.categories.isEmpty() ? QStringLiteral("all categories") : names.join(QStringLiteral(", ")));
+        prints = QStringLiteral("Prints: ") + (printer.categories.isEmpty() ? QStringLiteral("all categories")
+                                                                            : look.categoryNames.join(QStringLiteral(", ")));
     }
     auto* note = pageText(prints, TextRole::bodySmall, TextTone::muted);
     note->setContentsMargins(34, 0, 0, 0);
@@ -605,66 +614,67 @@ QWidget* PrintersPage::printerRow(const Site& site, const Printer& printer)
     return row;
 }
 
-void PrintersPage::redraw()
+void PrintersPage::setupMovedCard()
 {
-    clearLayout(m_list);
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    const bool moved = m_moved.value_or(false);
     auto* card = new TapArea([this] { m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::registersPrinters)); });
     card->setObjectName(QStringLiteral("try-new-setup"));
     card->setProperty("card", true);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(16, 12, 16, 12);
     cardRow->setSpacing(12);
-    cardRow->addWidget(new IconView(posIcon(moved ? PosIcon::infoOutline : PosIcon::autoAwesome, TextTone::accent), 24));
+    m_movedIcon = new IconView({}, 24);
+    cardRow->addWidget(m_movedIcon);
     auto* cardTexts = new QVBoxLayout;
-    cardTexts->addWidget(pageText(moved ? QStringLiteral("Printing now follows Registers and printers")
-                                        : QStringLiteral("Try Registers and printers"),
-                                  TextRole::titleMedium, TextTone::ink));
-    cardTexts->addWidget(pageText(moved ? QStringLiteral("This list is kept to look back on. Changes here do not change what prints.")
-                                        : QStringLiteral("What each register prints, and where, on one page"),
-                                  TextRole::bodySmall, TextTone::muted));
+    m_movedTitle = pageText({}, TextRole::titleMedium, TextTone::ink);
+    cardTexts->addWidget(m_movedTitle);
+    m_movedNote = pageText({}, TextRole::bodySmall, TextTone::muted);
+    cardTexts->addWidget(m_movedNote);
     cardRow->addLayout(cardTexts, 1);
     cardRow->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 20));
     m_list->addWidget(card);
-    if (!site) {
-        m_list->addWidget(new ProgressSpinner(32), 0, Qt::AlignHCenter);
-        m_list->addStretch(1);
-        return;
-    }
-    QList<Printer> printers = site->printers;
-    PrintersController::sortForDisplay(printers);
-    auto* add = setupDialogButton(printers.isEmpty() ? QStringLiteral("Add Your First Printer") : QStringLiteral("Add new"),
-                                  QStringLiteral("older-printer-add"), SetupButtonLook::filled);
+    m_loading = new ProgressSpinner(32);
+    m_list->addWidget(m_loading, 0, Qt::AlignHCenter);
+}
+
+void PrintersPage::setupEmpty()
+{
+    m_empty = new QWidget;
+    auto* lines = new QVBoxLayout(m_empty);
+    lines->setContentsMargins(0, 40, 0, 0);
+    lines->addWidget(new IconView(posIcon(PosIcon::print, TextTone::muted), 64), 0, Qt::AlignHCenter);
+    QLabel* none = pageText(QStringLiteral("No Printers Configured"), TextRole::titleLarge, TextTone::ink);
+    none->setAlignment(Qt::AlignCenter);
+    lines->addWidget(none);
+    QLabel* hint = pageText(QStringLiteral("Add a network printer to print receipts and kitchen dockets"),
+                            TextRole::bodyMedium, TextTone::muted);
+    hint->setAlignment(Qt::AlignCenter);
+    lines->addWidget(hint);
+    lines->addWidget(addButton(QStringLiteral("Add Your First Printer")), 0, Qt::AlignHCenter);
+    m_list->addWidget(m_empty);
+}
+
+QPushButton* PrintersPage::addButton(const QString& title)
+{
+    auto* add = setupDialogButton(title, QStringLiteral("older-printer-add"), SetupButtonLook::filled);
     add->setIcon(posIcon(PosIcon::add, TextTone::inherit));
     connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(editPrinter(std::nullopt)); });
-    if (printers.isEmpty()) {
-        m_list->addSpacing(40);
-        m_list->addWidget(new IconView(posIcon(PosIcon::print, TextTone::muted), 64), 0, Qt::AlignHCenter);
-        QLabel* none = pageText(QStringLiteral("No Printers Configured"), TextRole::titleLarge, TextTone::ink);
-        none->setAlignment(Qt::AlignCenter);
-        m_list->addWidget(none);
-        QLabel* hint = pageText(QStringLiteral("Add a network printer to print receipts and kitchen dockets"),
-                                TextRole::bodyMedium, TextTone::muted);
-        hint->setAlignment(Qt::AlignCenter);
-        m_list->addWidget(hint);
-        m_list->addWidget(add, 0, Qt::AlignHCenter);
-        m_list->addStretch(1);
-        return;
-    }
+    return add;
+}
+
+void PrintersPage::setupPrinters()
+{
+    m_printers = new QWidget;
+    auto* lines = new QVBoxLayout(m_printers);
+    lines->setContentsMargins(0, 0, 0, 0);
     auto* settings = new QWidget;
     auto* settingsColumn = new QVBoxLayout(settings);
     settingsColumn->addWidget(pageText(QStringLiteral("Docket Printing"), TextRole::labelLarge, TextTone::ink, QFont::Bold));
-    const bool prePrint = site->settings.docketsPrePrint;
-    auto* toggle = new QCheckBox(QStringLiteral("Pre-print dockets for card payments"));
-    toggle->setObjectName(QStringLiteral("dockets-pre-print"));
-    toggle->setChecked(prePrint);
-    settingsColumn->addWidget(toggle);
-    settingsColumn->addWidget(pageText(prePrint ? QStringLiteral("Kitchen dockets print immediately when order is placed, before "
-                                                                 "payment completes. Speeds up kitchen prep during card payment entry.")
-                                                : QStringLiteral("Kitchen dockets only print after successful payment confirmation."),
-                                       TextRole::bodySmall, TextTone::muted));
-    connect(toggle, &QCheckBox::toggled, this, [this](bool on) {
+    m_prePrint = new QCheckBox(QStringLiteral("Pre-print dockets for card payments"));
+    m_prePrint->setObjectName(QStringLiteral("dockets-pre-print"));
+    settingsColumn->addWidget(m_prePrint);
+    m_prePrintNote = pageText({}, TextRole::bodySmall, TextTone::muted);
+    settingsColumn->addWidget(m_prePrintNote);
+    connect(m_prePrint, &QCheckBox::toggled, this, [this](bool on) {
         m_tasks.start([this, on](CancellationToken alive) -> QCoro::Task<void> {
             try {
                 co_await m_container.read(siteServiceProvider).updateDocketsPrePrint(on);
@@ -680,12 +690,43 @@ void PrintersPage::redraw()
             }
         });
     });
-    m_list->addWidget(new CollapsibleSection(QStringLiteral("Printer Settings"), settings));
-    m_list->addWidget(pageText(QStringLiteral("Configure printer behavior"), TextRole::bodySmall, TextTone::muted));
-    for (const Printer& printer : printers)
-        m_list->addWidget(printerRow(*site, printer));
-    m_list->addWidget(add, 0, Qt::AlignLeft);
-    m_list->addStretch(1);
+    lines->addWidget(new CollapsibleSection(QStringLiteral("Printer Settings"), settings));
+    lines->addWidget(pageText(QStringLiteral("Configure printer behavior"), TextRole::bodySmall, TextTone::muted));
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    lines->addLayout(rows);
+    m_rows = std::make_unique<KeyedLooks<QWidget, PrinterRowLook>>(rows);
+    lines->addWidget(addButton(QStringLiteral("Add new")), 0, Qt::AlignLeft);
+    m_list->addWidget(m_printers);
+}
+
+void PrintersPage::redraw()
+{
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    const bool moved = m_moved.value_or(false);
+    m_movedIcon->setIcon(posIcon(moved ? PosIcon::infoOutline : PosIcon::autoAwesome, TextTone::accent));
+    m_movedTitle->setText(moved ? QStringLiteral("Printing now follows Registers and printers")
+                                : QStringLiteral("Try Registers and printers"));
+    m_movedNote->setText(moved ? QStringLiteral("This list is kept to look back on. Changes here do not change what prints.")
+                               : QStringLiteral("What each register prints, and where, on one page"));
+    QList<Printer> printers = site ? site->printers : QList<Printer>{};
+    PrintersController::sortForDisplay(printers);
+    m_loading->setVisible(!site);
+    m_empty->setVisible(site && printers.isEmpty());
+    m_printers->setVisible(site && !printers.isEmpty());
+    QList<PrinterRowLook> looks;
+    if (site) {
+        const bool prePrint = site->settings.docketsPrePrint;
+        const QSignalBlocker quiet(m_prePrint);
+        m_prePrint->setChecked(prePrint);
+        m_prePrintNote->setText(prePrint ? QStringLiteral("Kitchen dockets print immediately when order is placed, before "
+                                                          "payment completes. Speeds up kitchen prep during card payment entry.")
+                                         : QStringLiteral("Kitchen dockets only print after successful payment confirmation."));
+        for (const Printer& printer : printers)
+            looks.append(PrinterRowLook{.printer = printer, .categoryNames = printerCategoryNames(printer, site)});
+    }
+    m_rows->set(looks, [](const PrinterRowLook& look) { return look.printer.id; },
+                [this](const PrinterRowLook& look) { return printerRow(look); });
 }
 
 }  // namespace brelvo

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/site.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -27,6 +29,7 @@ class QVBoxLayout;
 
 namespace brelvo {
 
+class IconView;
 class ReceiptWordingPreview;
 
 // The label size as typed: a comma read as a point; none unless a number above 0.
@@ -82,6 +85,14 @@ private:
     TaskScope m_tasks;  // last: goes first
 };
 
+// What a printer's row is drawn from; a row whose look is unchanged keeps its status answer.
+struct PrinterRowLook {
+    Printer printer;
+    QStringList categoryNames;
+
+    bool operator==(const PrinterRowLook&) const = default;
+};
+
 class PrintersPage : public QWidget {
     Q_OBJECT
 public:
@@ -94,12 +105,25 @@ public:
     QWidget* row(const QString& printerId) const;
 
 private:
+    void setupMovedCard();
+    void setupEmpty();
+    void setupPrinters();
+    QPushButton* addButton(const QString& title);
     void redraw();
-    QWidget* printerRow(const Site& site, const Printer& printer);
+    QWidget* printerRow(const PrinterRowLook& look);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     QVBoxLayout* m_list;
+    IconView* m_movedIcon = nullptr;
+    QLabel* m_movedTitle = nullptr;
+    QLabel* m_movedNote = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_printers = nullptr;
+    QCheckBox* m_prePrint = nullptr;
+    QLabel* m_prePrintNote = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, PrinterRowLook>> m_rows;
     std::optional<bool> m_moved;
     TaskScope m_tasks;  // last: goes first
 };

@@ -271,9 +271,21 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     cardsScroll->setFrameShape(QFrame::NoFrame);
     cardsScroll->setWidgetResizable(true);
     auto* cards = new QWidget;
-    m_dayCards = new QVBoxLayout(cards);
-    m_dayCards->setContentsMargins(16, 4, 16, 4);
-    m_dayCards->setSpacing(0);
+    auto* cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(16, 4, 16, 4);
+    cardColumn->setSpacing(0);
+    auto* cardLines = new QVBoxLayout;
+    cardLines->setSpacing(0);
+    cardColumn->addLayout(cardLines);
+    m_dayCards = std::make_unique<KeyedLooks<ShiftCard, DayCardLook>>(cardLines);
+    m_dayEmpty = new QLabel(QStringLiteral("Nothing rostered."), cards);
+    m_dayEmpty->setObjectName(QStringLiteral("roster-day-empty"));
+    m_dayEmpty->setAlignment(Qt::AlignCenter);
+    m_dayEmpty->setMinimumHeight(96);
+    setTextRole(m_dayEmpty, TextRole::bodyMedium, TextTone::muted);
+    m_dayEmpty->hide();
+    cardColumn->addWidget(m_dayEmpty);
+    cardColumn->addStretch(1);
     cardsScroll->setWidget(cards);
     dayColumn->addWidget(cardsScroll, 1);
     m_addShift = new QPushButton(posIcon(PosIcon::add, TextTone::ink), QStringLiteral("Add a shift"), m_dayList);
@@ -331,7 +343,7 @@ QPushButton* RosterScreen::lensButton(RosterLens lens) const
 QStringList RosterScreen::dayListCards() const
 {
     QStringList texts;
-    for (const ShiftCard* card : m_dayList->findChildren<ShiftCard*>())
+    for (const ShiftCard* card : m_dayCards->widgets())
         if (!card->isHidden())
             texts.append(card->shift().from + QLatin1Char('-') + card->shift().to + QLatin1Char(' ') + card->secondLine());
     return texts;
@@ -454,31 +466,18 @@ void RosterScreen::showDayList(const RosterBody& body)
     m_dayChips->setDays(body.week.days(), day);
     m_dayHeading->setText(formatDate(day.startOfDay(), QStringLiteral("EEEE d MMMM")));
     m_dayHours->setText(formatRosterHours(body.week.hoursOn(day)) + QStringLiteral(" h"));
-    QWidget* cards = m_dayCards->parentWidget();
-    while (QLayoutItem* item = m_dayCards->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
     QHash<QString, QString> names;
     for (const Staff& member : body.week.staff())
         names.insert(member.id, member.displayName());
-    const QList<Shift> shifts = body.week.onDay(day);
-    for (const Shift& shift : shifts)
-        m_dayCards->addWidget(new ShiftCard(
-            shift, [this, shift] { m_tasks.start(editShift(shift)); },
-            [this, shift] { m_tasks.start(duplicateShift(shift)); }, rosterCardLabel(shift, names), cards));
-    if (shifts.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("Nothing rostered."), cards);
-        none->setObjectName(QStringLiteral("roster-day-empty"));
-        none->setAlignment(Qt::AlignCenter);
-        none->setMinimumHeight(96);
-        setTextRole(none, TextRole::bodyMedium, TextTone::muted);
-        m_dayCards->addWidget(none);
-    }
-    m_dayCards->addStretch(1);
+    QList<DayCardLook> looks;
+    for (const Shift& shift : body.week.onDay(day))
+        looks.append(DayCardLook{.shift = shift, .label = rosterCardLabel(shift, names)});
+    m_dayCards->set(looks, [](const DayCardLook& look) { return look.shift.id; }, [this](const DayCardLook& look) {
+        return new ShiftCard(
+            look.shift, [this, shift = look.shift] { m_tasks.start(editShift(shift)); },
+            [this, shift = look.shift] { m_tasks.start(duplicateShift(shift)); }, look.label);
+    });
+    m_dayEmpty->setVisible(looks.isEmpty());
 }
 
 void RosterScreen::say(const QString& text)

@@ -6,8 +6,10 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
-#include "features/roster/services/roster_screen_state.h"
+#include "common_widgets/keyed_widgets.h"
+#include "features/roster/model/shift.h"
 #include "features/roster/model/shift_edit.h"
+#include "features/roster/services/roster_screen_state.h"
 #include "features/roster/ui/coverage_sheets.h"
 
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -33,8 +36,17 @@ class RosterCoverageDay;
 class RosterCoverageGrid;
 class RosterDayChips;
 class RosterWeekGrid;
+class ShiftCard;
 template <typename T>
 class AsyncDataView;
+
+// What a card of the day list is drawn from.
+struct DayCardLook {
+    Shift shift;
+    QString label;
+
+    bool operator==(const DayCardLook&) const = default;
+};
 
 class RosterScreen : public QWidget {
     Q_OBJECT
@@ -125,7 +137,8 @@ private:
     RosterDayChips* m_dayChips = nullptr;
     QLabel* m_dayHeading = nullptr;
     QLabel* m_dayHours = nullptr;
-    QVBoxLayout* m_dayCards = nullptr;
+    std::unique_ptr<KeyedLooks<ShiftCard, DayCardLook>> m_dayCards;
+    QLabel* m_dayEmpty = nullptr;
     QPushButton* m_addShift = nullptr;
     RosterCoverageGrid* m_coverage = nullptr;
     RosterCoverageDay* m_coverageDay = nullptr;

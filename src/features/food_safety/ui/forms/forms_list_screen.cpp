@@ -4,7 +4,6 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/bottom_sheet.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/day_picker_dialog.h"
@@ -14,6 +13,7 @@
 #include "common_widgets/floating_action_button.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/glyph_icon.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -213,7 +213,6 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
       m_forms(new QVBoxLayout),
       m_recentHeading(fsText(QStringLiteral("Recent records"), TextRole::titleMedium, TextTone::ink,
                            QStringLiteral("forms-recent-heading"))),
-      m_recentList(new QVBoxLayout),
       m_fab(new FloatingActionButton(QStringLiteral("Build with AI"), this)),
       m_consumer(container),
       m_tasks(logFailureTo(lcFoodSafety(), "FormsListScreen"))
@@ -287,12 +286,9 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     m_heading->setFont(bold);
     m_recentHeading->setFont(bold);
     lines->addWidget(m_heading);
-    m_forms->setSpacing(8);
-    lines->addLayout(m_forms);
+    setupFormsSection(lines);
     lines->addSpacing(8);
-    lines->addWidget(m_recentHeading);
-    m_recentList->setSpacing(8);
-    lines->addLayout(m_recentList);
+    setupRecentSection(lines);
     lines->addStretch(1);
     m_area->setWidget(new FsContentWidth(content, 1100, QMargins(12, 12, 12, 12)));
     column->addWidget(m_area, 1);
@@ -362,7 +358,7 @@ bool FormsListScreen::recentShown() const
 
 FormCard* FormsListScreen::cardNamed(const QString& name) const
 {
-    for (FormCard* card : m_cards)
+    for (FormCard* card : cards())
         if (card->form().name == name)
             return card;
     return nullptr;
@@ -404,72 +400,103 @@ void FormsListScreen::showChips()
     addChip(QStringLiteral("Uncategorised"), kUngroupedCategory, QStringLiteral("forms-chip-uncategorised"));
 }
 
+void FormsListScreen::setupFormsSection(QVBoxLayout* lines)
+{
+    const auto stateBox = [&]<typename Box>(Box* box) {
+        box->hide();
+        m_forms->addWidget(box);
+        return box;
+    };
+    m_formsSpinner = stateBox(new ProgressSpinner(36, m_container.read(clockProvider)));
+    m_forms->setAlignment(m_formsSpinner, Qt::AlignCenter);
+
+    m_seedingCard = stateBox(new QFrame);
+    m_seedingCard->setProperty("card", true);
+    m_seedingCard->setObjectName(QStringLiteral("forms-seeding"));
+    auto* seedingLine = new QHBoxLayout(m_seedingCard);
+    seedingLine->setContentsMargins(16, 16, 16, 16);
+    seedingLine->addWidget(new ProgressSpinner(20, m_container.read(clockProvider)));
+    m_seedingText = fsText(QStringLiteral("Setting up your forms…"), TextRole::bodyMedium, TextTone::ink);
+    seedingLine->addWidget(m_seedingText, 1);
+
+    m_formsError = fsText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("forms-error"));
+    m_formsError->setWordWrap(true);
+    stateBox(m_formsError);
+
+    m_seedErrorCard = stateBox(new FsToneFrame(toneFill(FormStatus::fail)));
+    m_seedErrorCard->setObjectName(QStringLiteral("forms-seed-error"));
+    auto* seedErrorLine = new QVBoxLayout(m_seedErrorCard);
+    seedErrorLine->setContentsMargins(16, 16, 16, 12);
+    m_seedErrorText = fsText(QStringLiteral("Couldn't finish setting up your forms — check your connection and try again."),
+                             TextRole::bodyMedium, TextTone::statusFail);
+    m_seedErrorText->setWordWrap(true);
+    seedErrorLine->addWidget(m_seedErrorText);
+    m_retry = new QPushButton(QStringLiteral("Retry"));
+    m_retry->setObjectName(QStringLiteral("forms-seed-retry"));
+    m_retry->setIcon(posIcon(PosIcon::refresh, TextTone::onAccent));
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_tasks.start(runSeed()); });
+    seedErrorLine->addWidget(m_retry, 0, Qt::AlignRight);
+
+    m_emptyCard = stateBox(messageCard({}, QStringLiteral("forms-empty")));
+    m_emptyText = m_emptyCard->findChild<QLabel*>();
+
+    auto* cardBox = stateBox(new QWidget);
+    auto* cardLines = new QVBoxLayout(cardBox);
+    cardLines->setContentsMargins(0, 0, 0, 0);
+    cardLines->setSpacing(8);
+    m_cardBox = cardBox;
+    m_cards = std::make_unique<KeyedLooks<FormCard, FormCardLook>>(cardLines);
+    m_forms->setSpacing(8);
+    lines->addLayout(m_forms);
+}
+
+void FormsListScreen::showFormsBody(const QString& body, QWidget* shown, QLabel* message)
+{
+    m_formsBody = body;
+    m_formsMessage = message;
+    for (QWidget* box : {m_formsSpinner, static_cast<QWidget*>(m_seedingCard), static_cast<QWidget*>(m_formsError),
+                         static_cast<QWidget*>(m_seedErrorCard), static_cast<QWidget*>(m_emptyCard), m_cardBox})
+        box->setVisible(box == shown);
+    if (shown != m_cardBox)
+        m_cards->set({}, &FormCardLook::id, [](const FormCardLook&) { return nullptr; });
+}
+
+QList<FormCard*> FormsListScreen::cards() const
+{
+    return m_cards->widgets();
+}
+
+QPushButton* FormsListScreen::retryButton() const
+{
+    return m_formsBody == QLatin1String("seedError") ? m_retry : nullptr;
+}
+
 void FormsListScreen::showForms()
 {
-    clearLayout(m_forms);
-    m_cards.clear();
-    m_formsMessage = nullptr;
-    m_retry = nullptr;
     m_due->parentWidget()->setVisible(!filtering());
     const AsyncValue<QList<FoodSafetyForm>>& value = m_container.read(formsProvider);
     m_heading->hide();
-    const auto spinner = [&] {
-        auto* ring = new ProgressSpinner(36, m_container.read(clockProvider));
-        m_forms->addWidget(ring, 0, Qt::AlignCenter);
-    };
-    const auto seedingCard = [&] {
-        auto* card = new QFrame;
-        card->setProperty("card", true);
-        card->setObjectName(QStringLiteral("forms-seeding"));
-        auto* line = new QHBoxLayout(card);
-        line->setContentsMargins(16, 16, 16, 16);
-        line->addWidget(new ProgressSpinner(20, m_container.read(clockProvider)));
-        m_formsMessage = fsText(QStringLiteral("Setting up your forms…"), TextRole::bodyMedium, TextTone::ink);
-        line->addWidget(m_formsMessage, 1);
-        m_forms->addWidget(card);
-        m_formsBody = QStringLiteral("seeding");
-    };
     if (value.isLoading() && !value.latestValue()) {
         if (m_seeding)
-            seedingCard();
-        else {
-            spinner();
-            m_formsBody = QStringLiteral("loading");
-        }
+            showFormsBody(QStringLiteral("seeding"), m_seedingCard, m_seedingText);
+        else
+            showFormsBody(QStringLiteral("loading"), m_formsSpinner, nullptr);
         return;
     }
     if (value.hasError()) {
-        m_formsMessage = fsText(QStringLiteral("Error loading forms: ") + ErrorLogger::errorText(value.error()),
-                              TextRole::bodyMedium, TextTone::danger, QStringLiteral("forms-error"));
-        m_formsMessage->setWordWrap(true);
-        m_forms->addWidget(m_formsMessage);
-        m_formsBody = QStringLiteral("error");
+        m_formsError->setText(QStringLiteral("Error loading forms: ") + ErrorLogger::errorText(value.error()));
+        showFormsBody(QStringLiteral("error"), m_formsError, m_formsError);
         return;
     }
     const QList<FoodSafetyForm> forms = *value.latestValue();
     if (forms.isEmpty() && m_seeding) {
-        seedingCard();
+        showFormsBody(QStringLiteral("seeding"), m_seedingCard, m_seedingText);
         return;
     }
     if (forms.isEmpty() && m_seedError) {
-        auto* card = new FsToneFrame(toneFill(FormStatus::fail));
-        card->setObjectName(QStringLiteral("forms-seed-error"));
-        auto* line = new QVBoxLayout(card);
-        line->setContentsMargins(16, 16, 16, 12);
-        m_formsMessage = fsText(QStringLiteral("Couldn't finish setting up your forms — check your connection and try again."),
-                              TextRole::bodyMedium, TextTone::statusFail);
-        m_formsMessage->setWordWrap(true);
-        line->addWidget(m_formsMessage);
-        m_retry = new QPushButton(QStringLiteral("Retry"));
-        m_retry->setObjectName(QStringLiteral("forms-seed-retry"));
-        m_retry->setIcon(posIcon(PosIcon::refresh, TextTone::onAccent));
-        connect(m_retry, &QPushButton::clicked, this, [this] { m_tasks.start(runSeed()); });
-        line->addWidget(m_retry, 0, Qt::AlignRight);
-        m_forms->addWidget(card);
-        m_formsBody = QStringLiteral("seedError");
+        showFormsBody(QStringLiteral("seedError"), m_seedErrorCard, m_seedErrorText);
         return;
     }
-    m_formsBody = QStringLiteral("list");
     m_heading->setText(filtering() ? QStringLiteral("Results") : QStringLiteral("All forms"));
     m_heading->show();
     const auto* categoryList = m_container.read(formCategoriesProvider).latestValue();
@@ -484,80 +511,117 @@ void FormsListScreen::showForms()
     std::stable_sort(shown.begin(), shown.end(),
                      [](const FoodSafetyForm& a, const FoodSafetyForm& b) { return a.name.toLower() < b.name.toLower(); });
     if (shown.isEmpty()) {
-        QFrame* card = messageCard(filtering() ? QStringLiteral("No forms match your filter") : QStringLiteral("No forms available"),
-                                   QStringLiteral("forms-empty"));
-        m_formsMessage = card->findChild<QLabel*>();
-        m_forms->addWidget(card);
-        m_formsBody = QStringLiteral("empty");
+        m_emptyText->setText(filtering() ? QStringLiteral("No forms match your filter") : QStringLiteral("No forms available"));
+        showFormsBody(QStringLiteral("empty"), m_emptyCard, m_emptyText);
         return;
     }
+    showFormsBody(QStringLiteral("list"), m_cardBox, nullptr);
     const auto* drafts = m_container.read(formIdsWithDraftProvider).latestValue();
     const auto* inProgress = m_container.read(formsInProgressProvider).latestValue();
     const QDateTime now = m_container.read(clockProvider).now();
+    QList<FormCardLook> looks;
+    looks.reserve(shown.size());
+    QHash<QString, FoodSafetyForm> byId;
     for (const FoodSafetyForm& form : shown) {
-        std::optional<FormCategory> category;
+        FormCardLook look{.id = form.id,
+                          .name = form.name,
+                          .description = form.description,
+                          .hasDraft = drafts && drafts->contains(form.id)};
         if (form.categoryId && categories.contains(*form.categoryId))
-            category = categories.value(*form.categoryId);
-        std::optional<DraftInProgress> progress;
-        if (inProgress && inProgress->contains(form.id))
-            progress = inProgress->value(form.id);
-        auto* card = new FormCard(form, category, drafts && drafts->contains(form.id), progress, now, m_nav,
-                                  [this](FormCard* from, FormCard::Action action) { runAction(from, action); });
-        m_forms->addWidget(card);
-        m_cards.append(card);
+            look.category = categories.value(*form.categoryId);
+        if (inProgress && inProgress->contains(form.id)) {
+            look.inProgress = inProgress->value(form.id);
+            look.inProgressNote = inProgressNote(*look.inProgress, now);
+        }
+        looks.append(std::move(look));
+        byId.insert(form.id, form);
     }
+    const QList<FormCard*> cards = m_cards->set(looks, &FormCardLook::id, [&](const FormCardLook& look) {
+        return new FormCard(byId.value(look.id), look.category, look.hasDraft, look.inProgress, now, m_nav,
+                            [this](FormCard* from, FormCard::Action action) { runAction(from, action); });
+    });
+    // A kept card acts on the form as read now, though it draws only what it shows.
+    for (FormCard* card : cards)
+        card->setForm(byId.value(card->form().id));
+}
+
+void FormsListScreen::setupRecentSection(QVBoxLayout* lines)
+{
+    lines->addWidget(m_recentHeading);
+    m_recentSpinner = new ProgressSpinner(36, m_container.read(clockProvider));
+    m_recentSpinner->hide();
+    lines->addWidget(m_recentSpinner, 0, Qt::AlignCenter);
+    m_recentError = fsText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("forms-recent-error"));
+    m_recentError->setWordWrap(true);
+    m_recentError->hide();
+    lines->addWidget(m_recentError);
+    m_recentEmpty = messageCard(QStringLiteral("No records yet"), QStringLiteral("forms-recent-empty"));
+    m_recentEmpty->hide();
+    lines->addWidget(m_recentEmpty);
+    m_recentBox = new QWidget;
+    auto* tiles = new QVBoxLayout(m_recentBox);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    lines->addWidget(m_recentBox);
+    m_recent = std::make_unique<KeyedLooks<ReportTile, RecentTileLook>>(tiles);
+}
+
+QList<ReportTile*> FormsListScreen::recentTiles() const
+{
+    return m_recent->widgets();
 }
 
 void FormsListScreen::showRecent()
 {
-    clearLayout(m_recentList);
-    m_recent.clear();
+    QList<RecentTileLook> looks;
+    QWidget* shownBox = nullptr;
     m_recentMessage = nullptr;
     const bool shown = !filtering();
     m_recentHeading->setVisible(shown);
-    if (!shown)
-        return;
     const AsyncValue<QList<FormEntry>>& value = m_container.read(recentFormEntriesProvider);
-    if (value.isLoading() && !value.latestValue()) {
-        m_recentList->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
-        return;
+    if (!shown) {
+        shownBox = nullptr;   // filtering: the records step aside
+    } else if (value.isLoading() && !value.latestValue()) {
+        shownBox = m_recentSpinner;
+    } else if (value.hasError()) {
+        m_recentError->setText(QStringLiteral("Error loading records: ") + ErrorLogger::errorText(value.error()));
+        m_recentMessage = m_recentError;
+        shownBox = m_recentError;
+    } else if (value.latestValue()->isEmpty()) {
+        m_recentMessage = m_recentEmpty->findChild<QLabel*>();
+        shownBox = m_recentEmpty;
+    } else {
+        shownBox = m_recentBox;
+        const auto* forms = m_container.read(formsProvider).latestValue();
+        const auto* categories = m_container.read(formCategoriesProvider).latestValue();
+        const QDateTime now = m_container.read(clockProvider).now();
+        for (const FormEntry& record : *value.latestValue()) {
+            RecentTileLook look{.record = record};
+            if (forms)
+                for (const FoodSafetyForm& candidate : *forms)
+                    if (candidate.id == record.formId)
+                        look.form = candidate;
+            std::optional<QString> icon;
+            if (look.form && look.form->categoryId && categories)
+                for (const FormCategory& category : *categories)
+                    if (category.id == *look.form->categoryId) {
+                        icon = category.icon;
+                        look.colour = category.color;
+                    }
+            look.icon = categoryIconFor(icon);
+            look.timeText = formatReportDate(record.submittedAt.toTimeZone(now.timeZone()), now);
+            // A record's words read the clock ("in progress"); a new minute draws them again.
+            look.minute = now.toSecsSinceEpoch() / 60;
+            looks.append(std::move(look));
+        }
     }
-    if (value.hasError()) {
-        m_recentMessage = fsText(QStringLiteral("Error loading records: ") + ErrorLogger::errorText(value.error()),
-                               TextRole::bodyMedium, TextTone::danger, QStringLiteral("forms-recent-error"));
-        m_recentMessage->setWordWrap(true);
-        m_recentList->addWidget(m_recentMessage);
-        return;
-    }
-    const QList<FormEntry> records = *value.latestValue();
-    if (records.isEmpty()) {
-        QFrame* card = messageCard(QStringLiteral("No records yet"), QStringLiteral("forms-recent-empty"));
-        m_recentMessage = card->findChild<QLabel*>();
-        m_recentList->addWidget(card);
-        return;
-    }
-    const auto* forms = m_container.read(formsProvider).latestValue();
-    const auto* categories = m_container.read(formCategoriesProvider).latestValue();
+    for (QWidget* box : {static_cast<QWidget*>(m_recentSpinner), static_cast<QWidget*>(m_recentError),
+                         static_cast<QWidget*>(m_recentEmpty), m_recentBox})
+        box->setVisible(box == shownBox);
     const QDateTime now = m_container.read(clockProvider).now();
-    for (const FormEntry& record : records) {
-        std::optional<FoodSafetyForm> form;
-        if (forms)
-            for (const FoodSafetyForm& candidate : *forms)
-                if (candidate.id == record.formId)
-                    form = candidate;
-        std::optional<QString> icon;
-        std::optional<QString> colour;
-        if (form && form->categoryId && categories)
-            for (const FormCategory& category : *categories)
-                if (category.id == *form->categoryId) {
-                    icon = category.icon;
-                    colour = category.color;
-                }
-        auto* tile = new ReportTile(record, form, categoryIconFor(icon), colour,
-                                    formatReportDate(record.submittedAt.toTimeZone(now.timeZone()), now), now, m_nav);
-        m_recentList->addWidget(tile);
-        m_recent.append(tile);
-    }
+    m_recent->set(looks, [](const RecentTileLook& look) { return look.record.id; }, [this, now](const RecentTileLook& look) {
+        return new ReportTile(look.record, look.form, look.icon, look.colour, look.timeText, now, m_nav);
+    });
 }
 
 void FormsListScreen::showRefreshing()

@@ -6,8 +6,10 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_due_today.h"
+#include "features/food_safety/model/form_entry.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QFrame>
@@ -19,6 +21,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -59,6 +62,7 @@ public:
              std::optional<DraftInProgress> inProgress, const QDateTime& now, FsNav nav,
              std::function<void(FormCard*, Action)> onAction, QWidget* parent = nullptr);
     const FoodSafetyForm& form() const { return m_form; }
+    void setForm(const FoodSafetyForm& form) { m_form = form; }
     bool hasDraft() const { return m_hasDraft; }
     QPushButton* fillButton() const { return m_fill; }
     QToolButton* optionsButton() const { return m_options; }
@@ -74,6 +78,31 @@ private:
     QToolButton* m_options;
     QMenu* m_menu;
     QLabel* m_chip = nullptr;
+};
+
+// What a form's card shows; a card whose look is unchanged stays as it is.
+struct FormCardLook {
+    QString id;
+    QString name;
+    std::optional<QString> description{};
+    std::optional<FormCategory> category{};
+    bool hasDraft = false;
+    std::optional<DraftInProgress> inProgress{};
+    QString inProgressNote{};
+
+    bool operator==(const FormCardLook&) const = default;
+};
+
+// What a record's tile is built from.
+struct RecentTileLook {
+    FormEntry record;
+    std::optional<FoodSafetyForm> form{};
+    char16_t icon = 0;
+    std::optional<QString> colour{};
+    QString timeText{};
+    qint64 minute = 0;
+
+    bool operator==(const RecentTileLook&) const = default;
 };
 
 class FormsListScreen : public QWidget {
@@ -95,12 +124,12 @@ public:
     // "loading", "error", "seeding", "seedError", "list"; and in the list, "empty" when no card.
     QString shownForms() const { return m_formsBody; }
     QString formsMessage() const;
-    QList<FormCard*> cards() const { return m_cards; }
+    QList<FormCard*> cards() const;
     FormCard* cardNamed(const QString& name) const;
-    QList<ReportTile*> recentTiles() const { return m_recent; }
+    QList<ReportTile*> recentTiles() const;
     QString recentMessage() const;
     bool recentShown() const;
-    QPushButton* retryButton() const { return m_retry; }
+    QPushButton* retryButton() const;
     FloatingActionButton* buildWithAi() const { return m_fab; }
     bool refreshing() const { return m_refreshing; }
     bool seeding() const { return m_seeding; }
@@ -115,7 +144,11 @@ protected:
 private:
     bool filtering() const;
     void showChips();
+    void setupFormsSection(QVBoxLayout* lines);
+    void setupRecentSection(QVBoxLayout* lines);
     void showForms();
+    // Shows one of the forms section's bodies and hides the others.
+    void showFormsBody(const QString& body, QWidget* shown, QLabel* message);
     void showRecent();
     void showRefreshing();
     QCoro::Task<void> runSeed();
@@ -148,12 +181,24 @@ private:
     QVBoxLayout* m_forms;
     QString m_formsBody;
     QLabel* m_formsMessage = nullptr;
+    QWidget* m_formsSpinner = nullptr;
+    QFrame* m_seedingCard = nullptr;
+    QLabel* m_seedingText = nullptr;
+    QLabel* m_formsError = nullptr;
+    QFrame* m_seedErrorCard = nullptr;
+    QLabel* m_seedErrorText = nullptr;
     QPushButton* m_retry = nullptr;
-    QList<FormCard*> m_cards;
+    QFrame* m_emptyCard = nullptr;
+    QLabel* m_emptyText = nullptr;
+    QWidget* m_cardBox = nullptr;
+    std::unique_ptr<KeyedLooks<FormCard, FormCardLook>> m_cards;
     QLabel* m_recentHeading;
-    QVBoxLayout* m_recentList;
+    QWidget* m_recentSpinner = nullptr;
+    QLabel* m_recentError = nullptr;
+    QFrame* m_recentEmpty = nullptr;
+    QWidget* m_recentBox = nullptr;
     QLabel* m_recentMessage = nullptr;
-    QList<ReportTile*> m_recent;
+    std::unique_ptr<KeyedLooks<ReportTile, RecentTileLook>> m_recent;
     FloatingActionButton* m_fab;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first

@@ -2,7 +2,6 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
@@ -122,12 +121,18 @@ ServiceWindow WindowDraft::toWindow() const
     return ServiceWindow{sorted, wire(opens), wire(last)};
 }
 
-WindowEditor::WindowEditor(WindowDraft& draft, bool removable, QWidget* parent) : QWidget(parent), m_draft(draft)
+WindowEditor::WindowEditor(WindowDraft draft, QWidget* parent) : QWidget(parent), m_draft(std::move(draft))
 {
     setObjectName(QStringLiteral("hours-window"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(10);
+    m_divider = new QFrame;
+    m_divider->setFrameShape(QFrame::HLine);
+    outer->addWidget(m_divider);
+    auto* column = new QVBoxLayout;
     column->setSpacing(6);
+    outer->addLayout(column);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(4);
     for (int day = 1; day <= 7; ++day) {
@@ -160,18 +165,27 @@ WindowEditor::WindowEditor(WindowDraft& draft, bool removable, QWidget* parent) 
     connect(m_last, &QPushButton::clicked, this, [this] { emit pickRequested(false); });
     times->addWidget(m_last);
     times->addStretch(1);
-    if (removable) {
-        m_remove = new QPushButton(posIcon(PosIcon::close, TextTone::muted), QStringLiteral("Remove these hours"));
-        m_remove->setObjectName(QStringLiteral("hours-remove-row"));
-        m_remove->setProperty("variant", "text");
-        connect(m_remove, &QPushButton::clicked, this, [this] { emit removeRequested(); });
-        times->addWidget(m_remove);
-    }
+    m_remove = new QPushButton(posIcon(PosIcon::close, TextTone::muted), QStringLiteral("Remove these hours"));
+    m_remove->setObjectName(QStringLiteral("hours-remove-row"));
+    m_remove->setProperty("variant", "text");
+    connect(m_remove, &QPushButton::clicked, this, [this] { emit removeRequested(); });
+    times->addWidget(m_remove);
     column->addLayout(times);
     m_midnight = onlineText(QStringLiteral("Runs past midnight into the next day."), TextRole::bodySmall, TextTone::muted,
                             QStringLiteral("hours-midnight"));
     column->addWidget(m_midnight);
     showTimes();
+}
+
+void WindowEditor::setPlace(bool first, bool removable)
+{
+    m_divider->setVisible(!first);
+    m_remove->setVisible(removable);
+}
+
+QPushButton* WindowEditor::removeButton() const
+{
+    return m_remove->isHidden() ? nullptr : m_remove;
 }
 
 void WindowEditor::setTime(bool opens, QTime time)
@@ -226,9 +240,10 @@ ScheduleDialog::ScheduleDialog(std::optional<ServiceSchedule> editing, QStringLi
                        "accepted — set it earlier than closing if the kitchen needs the lead. A last orders before "
                        "opening means it runs past midnight."),
         TextRole::bodySmall, TextTone::muted));
-    m_rowsBox = new QVBoxLayout;
-    m_rowsBox->setSpacing(10);
-    frame.content->addLayout(m_rowsBox);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(10);
+    frame.content->addLayout(rows);
+    m_rowEditors = std::make_unique<KeyedWidgets<WindowEditor>>(rows);
     m_addRow = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add another set of hours"));
     m_addRow->setObjectName(QStringLiteral("schedule-add-row"));
     m_addRow->setProperty("variant", "text");
@@ -245,12 +260,15 @@ ScheduleDialog::ScheduleDialog(std::optional<ServiceSchedule> editing, QStringLi
     connect(m_save, &QPushButton::clicked, this, &ScheduleDialog::submit);
     frame.actions->addWidget(m_save);
 
+    QList<WindowDraft> drafts;
     if (m_editing)
         for (const ServiceWindow& window : m_editing->windows)
-            m_rows.append(WindowDraft::from(window));
+            drafts.append(WindowDraft::from(window));
     else
-        m_rows.append(WindowDraft::fresh());
-    redrawRows();
+        drafts.append(WindowDraft::fresh());
+    for (WindowDraft& draft : drafts)
+        m_rowKeys.append(makeRow(std::move(draft)));
+    showRows();
     if (!m_editing)
         m_name->setFocus();
 }
@@ -261,51 +279,53 @@ void ScheduleDialog::clearError()
     m_error->hide();
 }
 
-void ScheduleDialog::redrawRows()
+QString ScheduleDialog::makeRow(WindowDraft draft)
 {
-    clearLayout(m_rowsBox);
-    m_editors.clear();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (i > 0) {
-            auto* divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
-            m_rowsBox->addWidget(divider);
-        }
-        auto* editor = new WindowEditor(m_rows[i], m_rows.size() > 1);
+    const QString key = QString::number(++m_madeRows);
+    m_drafts.insert(key, std::move(draft));
+    return key;
+}
+
+void ScheduleDialog::showRows()
+{
+    m_editors = m_rowEditors->set(m_rowKeys, [this](const QString& key) {
+        auto* editor = new WindowEditor(m_drafts.take(key));
         connect(editor, &WindowEditor::changed, this, &ScheduleDialog::clearError);
-        connect(editor, &WindowEditor::pickRequested, this, [this, i](bool opens) { m_tasks.start(pick(i, opens)); });
-        connect(editor, &WindowEditor::removeRequested, this, [this, i] {
-            m_rows.removeAt(i);
-            redrawRows();
+        connect(editor, &WindowEditor::pickRequested, this,
+                [this, shown = QPointer(editor)](bool opens) { m_tasks.start(pick(shown, opens)); });
+        connect(editor, &WindowEditor::removeRequested, this, [this, key] {
+            m_rowKeys.removeOne(key);
+            showRows();
         });
-        m_rowsBox->addWidget(editor);
-        m_editors.append(editor);
-    }
-    m_addRow->setEnabled(m_rows.size() < kMaxRows);
+        return editor;
+    });
+    for (qsizetype i = 0; i < m_editors.size(); ++i)
+        m_editors[i]->setPlace(i == 0, m_editors.size() > 1);
+    m_addRow->setEnabled(m_editors.size() < kMaxRows);
 }
 
 void ScheduleDialog::addRow()
 {
-    if (m_rows.size() >= kMaxRows)
+    if (m_editors.size() >= kMaxRows)
         return;
     // With no rows at all (a schedule stored without hours) the new row runs every day.
-    const QSet<int> days = m_rows.isEmpty() ? WindowDraft::fresh().days : m_rows.last().days;
-    m_rows.append(WindowDraft{days, QTime(17, 0), QTime(20, 0)});
-    redrawRows();
+    const QSet<int> days = m_editors.isEmpty() ? WindowDraft::fresh().days : m_editors.last()->draft().days;
+    m_rowKeys.append(makeRow(WindowDraft{days, QTime(17, 0), QTime(20, 0)}));
+    showRows();
 }
 
-QCoro::Task<void> ScheduleDialog::pick(int row, bool opens)
+QCoro::Task<void> ScheduleDialog::pick(QPointer<WindowEditor> editor, bool opens)
 {
     const CancellationToken open = m_tasks.token();
-    if (row >= m_rows.size())
+    if (!editor)
         co_return;
     QPointer<TimePickDialog> picker = new TimePickDialog(opens ? QStringLiteral("OPENS") : QStringLiteral("LAST ORDERS"),
-                                                         opens ? m_rows[row].opens : m_rows[row].last, this);
+                                                         opens ? editor->draft().opens : editor->draft().last, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await awaitDialog(picker, open);
-    if (open.isCancelled() || answer != QDialog::Accepted || !picker || row >= m_editors.size())
+    if (open.isCancelled() || answer != QDialog::Accepted || !picker || !editor)
         co_return;
-    m_editors[row]->setTime(opens, picker->time());
+    editor->setTime(opens, picker->time());
 }
 
 void ScheduleDialog::submit()
@@ -315,8 +335,8 @@ void ScheduleDialog::submit()
     schedule.id = m_editing ? m_editing->id : ServiceHours::mintId(name, m_ids);
     schedule.name = name;
     schedule.paused = m_editing && m_editing->paused;
-    for (const WindowDraft& row : m_rows)
-        schedule.windows.append(row.toWindow());
+    for (const WindowEditor* row : std::as_const(m_editors))
+        schedule.windows.append(row->draft().toWindow());
     if (const std::optional<QString> problem = schedule.problem()) {
         m_error->setText(*problem);
         m_error->show();
@@ -346,9 +366,10 @@ ServiceHoursSection::ServiceHoursSection(ProviderContainer& container, QWidget* 
     column->addWidget(m_loading);
     m_loadError = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("hours-load-error"));
     column->addWidget(m_loadError);
-    m_rowsBox = new QVBoxLayout;
-    m_rowsBox->setSpacing(4);
-    column->addLayout(m_rowsBox);
+    auto* rowLines = new QVBoxLayout;
+    rowLines->setSpacing(4);
+    column->addLayout(rowLines);
+    m_rows = std::make_unique<KeyedLooks<QWidget, ScheduleRowLook>>(rowLines);
     m_add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add schedule"));
     m_add->setObjectName(QStringLiteral("hours-add"));
     m_add->setProperty("variant", "outlined");
@@ -373,9 +394,13 @@ ServiceHoursSection::ServiceHoursSection(ProviderContainer& container, QWidget* 
     bindings->addWidget(onlineText(QStringLiteral("Set the kitchen's categories to its schedule and leave the rest on "
                                                   "Always. A new category starts on Always."),
                                    TextRole::bodySmall, TextTone::muted));
-    m_bindingRows = new QVBoxLayout;
-    m_bindingRows->setSpacing(4);
-    bindings->addLayout(m_bindingRows);
+    m_noCategories = onlineText(QStringLiteral("No categories yet."), TextRole::bodyMedium, TextTone::muted);
+    m_noCategories->hide();
+    bindings->addWidget(m_noCategories);
+    auto* bindingLines = new QVBoxLayout;
+    bindingLines->setSpacing(4);
+    bindings->addLayout(bindingLines);
+    m_bindingRows = std::make_unique<KeyedLooks<QWidget, BindingRowLook>>(bindingLines);
     column->addWidget(m_bindings);
 
     m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { redraw(); });
@@ -409,24 +434,44 @@ void ServiceHoursSection::redraw()
     if (profile.hasError())
         m_loadError->setText(
             staffSentence(profile.error(), QStringLiteral("Could not load service hours."), lcOnline()));
-    clearLayout(m_rowsBox);
-    m_rows.clear();
     const ServiceHours shown = hours();
     const QList<Category> followers = categories();
+    QList<ScheduleRowLook> looks;
     if (loaded)
-        for (const ServiceSchedule& schedule : shown.schedules) {
-            const int count = static_cast<int>(std::count_if(followers.begin(), followers.end(), [&schedule](const Category& c) {
-                return c.sched == schedule.id;
-            }));
-            QWidget* row = scheduleRow(schedule, count);
-            m_rowsBox->addWidget(row);
-            m_rows.append(row);
-        }
+        for (const ServiceSchedule& schedule : shown.schedules)
+            looks.append(ScheduleRowLook{
+                .schedule = schedule,
+                .followers = static_cast<int>(std::count_if(followers.begin(), followers.end(),
+                                                            [&schedule](const Category& c) { return c.sched == schedule.id; }))});
+    for (QWidget* row : m_rows->set(looks, [](const ScheduleRowLook& look) { return look.schedule.id; },
+                                    [this](const ScheduleRowLook& look) { return scheduleRow(look.schedule, look.followers); }))
+        for (QAbstractButton* control : row->findChildren<QAbstractButton*>())
+            control->setEnabled(!m_busy);
     m_add->setVisible(loaded);
     m_add->setEnabled(!m_busy && shown.schedules.size() < ServiceHours::maxSchedules);
     m_bindings->setVisible(loaded && !shown.schedules.isEmpty());
     if (m_bindings->isVisibleTo(this))
         redrawBindings(shown);
+}
+
+QWidget* ServiceHoursSection::bindingRow(const BindingRowLook& look)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(onlineText(look.name, TextRole::bodyMedium), 1);
+    auto* choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("hours-follows-") + look.categoryId);
+    choice->addItem(QStringLiteral("Always"));
+    for (const ServiceSchedule& schedule : look.schedules)
+        choice->addItem(schedule.name, schedule.id);
+    choice->setCurrentIndex(look.followed ? choice->findData(*look.followed) : 0);
+    connect(choice, &QComboBox::activated, this, [this, choice, id = look.categoryId](int index) {
+        const QVariant picked = choice->itemData(index);
+        m_tasks.start(setOne(id, picked.isValid() ? std::optional<QString>(picked.toString()) : std::nullopt));
+    });
+    line->addWidget(choice);
+    return row;
 }
 
 QWidget* ServiceHoursSection::scheduleRow(const ServiceSchedule& schedule, int followers)
@@ -461,7 +506,6 @@ QWidget* ServiceHoursSection::scheduleRow(const ServiceSchedule& schedule, int f
     running->setCheckable(true);
     running->setMinimumSize(48, 48);
     running->setChecked(!schedule.paused);
-    running->setEnabled(!m_busy);
     running->setToolTip(schedule.paused
                             ? QStringLiteral("Paused: not taking orders. Switch on to resume the timetable.")
                             : QStringLiteral("Running. Switch off to pause orders without changing the hours."));
@@ -501,30 +545,18 @@ void ServiceHoursSection::redrawBindings(const ServiceHours& hours)
                 [this, id = schedule.id] { m_tasks.start(setAll(id)); });
     m_setAll->setEnabled(!m_busy && !list.isEmpty());
 
-    clearLayout(m_bindingRows);
+    m_noCategories->setVisible(list.isEmpty());
+    QList<BindingRowLook> looks;
+    for (const Category& category : list)
+        looks.append(BindingRowLook{.categoryId = category.id, .name = category.name, .schedules = hours.schedules,
+                                    .followed = followed(category, hours)});
+    const QList<QWidget*> rows = m_bindingRows->set(looks, &BindingRowLook::categoryId,
+                                                    [this](const BindingRowLook& look) { return bindingRow(look); });
     m_choices.clear();
-    if (list.isEmpty()) {
-        m_bindingRows->addWidget(onlineText(QStringLiteral("No categories yet."), TextRole::bodyMedium, TextTone::muted));
-        return;
-    }
-    for (const Category& category : list) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(onlineText(category.name, TextRole::bodyMedium), 1);
-        auto* choice = new QComboBox;
-        choice->setObjectName(QStringLiteral("hours-follows-") + category.id);
-        choice->addItem(QStringLiteral("Always"));
-        for (const ServiceSchedule& schedule : hours.schedules)
-            choice->addItem(schedule.name, schedule.id);
-        const std::optional<QString> current = followed(category, hours);
-        choice->setCurrentIndex(current ? choice->findData(*current) : 0);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* choice = rows[i]->findChild<QComboBox*>();
         choice->setEnabled(!m_busy);
-        connect(choice, &QComboBox::activated, this, [this, choice, id = category.id](int index) {
-            const QVariant picked = choice->itemData(index);
-            m_tasks.start(setOne(id, picked.isValid() ? std::optional<QString>(picked.toString()) : std::nullopt));
-        });
-        line->addWidget(choice);
-        m_bindingRows->addLayout(line);
-        m_choices.insert(category.id, choice);
+        m_choices.insert(looks[i].categoryId, choice);
     }
 }
 

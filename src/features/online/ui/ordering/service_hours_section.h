@@ -6,17 +6,22 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/category.h"
 #include "features/settings/model/service_hours.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QTime>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -49,11 +54,14 @@ struct WindowDraft {
 class WindowEditor : public QWidget {
     Q_OBJECT
 public:
-    WindowEditor(WindowDraft& draft, bool removable, QWidget* parent = nullptr);
+    explicit WindowEditor(WindowDraft draft, QWidget* parent = nullptr);
+    const WindowDraft& draft() const { return m_draft; }
+    // The first row has no divider above it; a row can be removed while there are others.
+    void setPlace(bool first, bool removable);
     PosChip* dayChip(int weekday) const { return m_days.value(weekday - 1); }
     QPushButton* opensButton() const { return m_opens; }
     QPushButton* lastButton() const { return m_last; }
-    QPushButton* removeButton() const { return m_remove; }
+    QPushButton* removeButton() const;   // none while it cannot be removed
     QLabel* midnightLine() const { return m_midnight; }
     // A time picked for the opening (`opens`) or last orders.
     void setTime(bool opens, QTime time);
@@ -66,11 +74,12 @@ signals:
 private:
     void showTimes();
 
-    WindowDraft& m_draft;
+    WindowDraft m_draft;
+    QFrame* m_divider;
     QList<PosChip*> m_days;
     QPushButton* m_opens;
     QPushButton* m_last;
-    QPushButton* m_remove = nullptr;
+    QPushButton* m_remove;
     QLabel* m_midnight;
 };
 
@@ -92,21 +101,43 @@ public:
     void submit();
 
 private:
-    void redrawRows();
+    // A key for a new row of `draft`, shown by the next `showRows`.
+    QString makeRow(WindowDraft draft);
+    void showRows();
     void clearError();
-    QCoro::Task<void> pick(int row, bool opens);
+    QCoro::Task<void> pick(QPointer<WindowEditor> editor, bool opens);
 
     std::optional<ServiceSchedule> m_editing;
     QStringList m_ids;
     std::optional<ServiceSchedule> m_result;
-    QList<WindowDraft> m_rows;
+    QStringList m_rowKeys;
+    QHash<QString, WindowDraft> m_drafts;   // rows made and not shown yet
+    int m_madeRows = 0;
+    std::unique_ptr<KeyedWidgets<WindowEditor>> m_rowEditors;
     QList<WindowEditor*> m_editors;
     QLineEdit* m_name;
-    QVBoxLayout* m_rowsBox;
     QPushButton* m_addRow;
     QLabel* m_error;
     QPushButton* m_save;
     TaskScope m_tasks;   // last: goes first
+};
+
+// What a schedule's row is drawn from.
+struct ScheduleRowLook {
+    ServiceSchedule schedule;
+    int followers = 0;
+
+    bool operator==(const ScheduleRowLook&) const = default;
+};
+
+// What a category's choice of schedule is drawn from.
+struct BindingRowLook {
+    QString categoryId;
+    QString name;
+    QList<ServiceSchedule> schedules;
+    std::optional<QString> followed;
+
+    bool operator==(const BindingRowLook&) const = default;
 };
 
 class ServiceHoursSection : public QWidget {
@@ -118,7 +149,7 @@ public:
     bool isBusy() const { return m_busy; }
     // A row's parts are named "hours-title", "hours-paused", "hours-subtitle", "hours-running",
     // "hours-edit" and "hours-remove".
-    QList<QWidget*> rows() const { return m_rows; }
+    QList<QWidget*> rows() const { return m_rows->widgets(); }
     QLabel* loadError() const { return m_loadError; }
     QPushButton* addButton() const { return m_add; }
     QWidget* bindings() const { return m_bindings; }
@@ -136,6 +167,7 @@ public:
 private:
     void redraw();
     QWidget* scheduleRow(const ServiceSchedule& schedule, int followers);
+    QWidget* bindingRow(const BindingRowLook& look);
     void redrawBindings(const ServiceHours& hours);
     QList<Category> categories() const;
     QCoro::Task<void> run(QCoro::Task<void> change);
@@ -144,12 +176,12 @@ private:
     bool m_busy = false;
     QProgressBar* m_loading;
     QLabel* m_loadError;
-    QVBoxLayout* m_rowsBox;
-    QList<QWidget*> m_rows;
+    std::unique_ptr<KeyedLooks<QWidget, ScheduleRowLook>> m_rows;
     QPushButton* m_add;
     QWidget* m_bindings;
     QToolButton* m_setAll;
-    QVBoxLayout* m_bindingRows;
+    QLabel* m_noCategories;
+    std::unique_ptr<KeyedLooks<QWidget, BindingRowLook>> m_bindingRows;
     QHash<QString, QComboBox*> m_choices;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
