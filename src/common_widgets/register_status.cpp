@@ -30,9 +30,18 @@ RegisterStatus::RegisterStatus(const QString& status, const QString& setOn, cons
             shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 4);
         grid->addWidget(label, row, 0, Qt::AlignTop);
         grid->addWidget(shown, row, 1);
+        m_values.append(shown);
         ++row;
     }
     grid->setColumnStretch(1, 1);
+}
+
+void RegisterStatus::setValues(const QString& status, const QString& setOn, const QString& setBy, const QString& amount,
+                               const QString& note)
+{
+    const QString values[] = {status, setOn, setBy, amount, note};
+    for (int i = 0; i < m_values.size(); ++i)
+        m_values[i]->setText(values[i]);
 }
 
 }  // namespace brelvo

@@ -3,7 +3,10 @@
 // Five rows of a register's state: status, set on, set by, amount, note (four lines at most).
 
 #include <QString>
+#include <QList>
 #include <QWidget>
+
+class QLabel;
 
 namespace brelvo {
 
@@ -12,6 +15,11 @@ class RegisterStatus : public QWidget {
 public:
     RegisterStatus(const QString& status, const QString& setOn, const QString& setBy, const QString& amount,
                        const QString& note, QWidget* parent = nullptr);
+    void setValues(const QString& status, const QString& setOn, const QString& setBy, const QString& amount,
+                   const QString& note);
+
+private:
+    QList<QLabel*> m_values;
 };
 
 }  // namespace brelvo

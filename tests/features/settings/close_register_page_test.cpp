@@ -14,6 +14,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/collapsible_section.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/theme_controller.h"
 #include "core/session/staff_list.h"
@@ -46,6 +47,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimeZone>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -416,6 +418,13 @@ TEST_F(ClosingTheRegister, AResendOfAStoredCloseStoresNothingAndAnEndedSessionIs
 TEST_F(ClosingTheRegister, APaymentTakenWhileThePageIsOpenStopsTheFirstCloseAndCountsInTheSecond)
 {
     ASSERT_NO_FATAL_FAILURE(openPage());
+    auto* list = page->findChild<CollapsibleSection*>("payments-section");
+    ASSERT_NE(list, nullptr);
+    list->header()->click();   // opened to look through the payments
+    ASSERT_FALSE(payments.isEmpty());
+    const QString keptId = payments.last().id;
+    QWidget* kept = page->findChild<QWidget*>("payment-" + keptId);
+    ASSERT_NE(kept, nullptr);
     cloud.clock.advance(5min);
     payments.prepend(payment("p4", PaymentType::cash, 10, cloud.clock.now()));
     type("245.50", "20", "0.30");
@@ -427,6 +436,10 @@ TEST_F(ClosingTheRegister, APaymentTakenWhileThePageIsOpenStopsTheFirstCloseAndC
     told->defaultButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->cellText("expected-drawer") == "245.50"; }));
     EXPECT_EQ(page->cellText("diff-drawer"), "");
+    // The read with the new payment leaves the list open, its old rows as they were.
+    EXPECT_TRUE(list->isOpen());
+    EXPECT_EQ(page->findChild<QWidget*>("payment-" + keptId), kept);
+    EXPECT_NE(page->findChild<QWidget*>("payment-p4"), nullptr);
 
     ASSERT_TRUE(test::waitUntil([&] { return alert() == nullptr; }));
     ASSERT_NO_FATAL_FAILURE(pressAndConfirm());

@@ -23,6 +23,7 @@
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/cashup_service.h"
+#include "features/settings/services/close_register_view.h"
 #include "features/settings/services/register_close_cache_service.h"
 #include "features/settings/services/register_service.h"
 #include "features/settings/services/register_status_look.h"
@@ -72,6 +73,35 @@ QFrame* closeDivider()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     return line;
+}
+
+// A row of the payments list, its texts set as each read comes; a divider above all but the first.
+QWidget* paymentRow(const QString& paymentId)
+{
+    auto* holder = new QWidget;
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    QFrame* divider = closeDivider();
+    divider->setObjectName(QStringLiteral("payment-divider"));
+    stack->addWidget(divider);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("payment-") + paymentId);
+    row->setMinimumHeight(40);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 2, 4, 2);
+    auto* number = new QLabel;
+    number->setObjectName(QStringLiteral("payment-number"));
+    line->addWidget(number);
+    auto* words = new QLabel;
+    words->setObjectName(QStringLiteral("payment-words"));
+    words->setWordWrap(true);
+    line->addWidget(words, 1);
+    auto* amount = new QLabel;
+    amount->setObjectName(QStringLiteral("payment-amount"));
+    line->addWidget(amount);
+    stack->addWidget(row);
+    return holder;
 }
 
 // A tappable row: icon, title over subtitle, chevron.
@@ -198,14 +228,7 @@ CloseRegisterPage::CloseRegisterPage(ProviderContainer& container, std::function
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CloseRegister"); })
 {
     setObjectName(QStringLiteral("CloseRegister"));
-    m_cash->setObjectName(QStringLiteral("field-cash"));
-    m_float->setObjectName(QStringLiteral("field-float"));
-    m_petty->setObjectName(QStringLiteral("field-petty"));
-    m_card->setObjectName(QStringLiteral("field-card"));
-    m_fees->setObjectName(QStringLiteral("field-fees"));
-    m_note->setObjectName(QStringLiteral("field-note"));
-    m_note->setPlaceholderText(QStringLiteral("Enter note..."));
-    m_note->setMinimumHeight(48);
+    setupFields();
     try {
         m_registerId = container.read(currentRegisterProvider).id;
     } catch (const NoRegisterException&) {
@@ -216,16 +239,7 @@ CloseRegisterPage::CloseRegisterPage(ProviderContainer& container, std::function
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Register"), this);
-    auto* history = new QToolButton;
-    history->setObjectName(QStringLiteral("cash-ups"));
-    history->setIcon(posIcon(PosIcon::history, TextTone::barInk));
-    history->setToolTip(QStringLiteral("Cash ups"));
-    history->setMinimumSize(48, 48);
-    connect(history, &QToolButton::clicked, this,
-            [this] { m_container.read(appRouterProvider).pushNamed(QStringLiteral("cashup")); });
-    m_bar->addTrailing(history);
-    layout->addWidget(m_bar);
+    layout->addWidget(setupBar(std::move(leading)));
 
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
@@ -236,6 +250,7 @@ CloseRegisterPage::CloseRegisterPage(ProviderContainer& container, std::function
     m_sectionHolder = new QVBoxLayout;
     m_sectionHolder->setSpacing(12);
     stack->addLayout(m_sectionHolder);
+    setupSections();
     stack->addWidget(closeDivider());
     stack->addWidget(buildExtras());
     stack->addStretch();
@@ -254,6 +269,32 @@ CloseRegisterPage::CloseRegisterPage(ProviderContainer& container, std::function
 }
 
 CloseRegisterPage::~CloseRegisterPage() = default;
+
+void CloseRegisterPage::setupFields()
+{
+    m_cash->setObjectName(QStringLiteral("field-cash"));
+    m_float->setObjectName(QStringLiteral("field-float"));
+    m_petty->setObjectName(QStringLiteral("field-petty"));
+    m_card->setObjectName(QStringLiteral("field-card"));
+    m_fees->setObjectName(QStringLiteral("field-fees"));
+    m_note->setObjectName(QStringLiteral("field-note"));
+    m_note->setPlaceholderText(QStringLiteral("Enter note..."));
+    m_note->setMinimumHeight(48);
+}
+
+AppBarFrame* CloseRegisterPage::setupBar(std::function<QWidget*(QWidget*)> leading)
+{
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Register"), this);
+    auto* history = new QToolButton;
+    history->setObjectName(QStringLiteral("cash-ups"));
+    history->setIcon(posIcon(PosIcon::history, TextTone::barInk));
+    history->setToolTip(QStringLiteral("Cash ups"));
+    history->setMinimumSize(48, 48);
+    connect(history, &QToolButton::clicked, this,
+            [this] { m_container.read(appRouterProvider).pushNamed(QStringLiteral("cashup")); });
+    m_bar->addTrailing(history);
+    return m_bar;
+}
 
 void CloseRegisterPage::watchSession()
 {
@@ -282,141 +323,134 @@ QWidget* CloseRegisterPage::buildExtras()
     return extras;
 }
 
+void CloseRegisterPage::setupSections()
+{
+    const auto section = [this]<typename Section>(Section* shown) {
+        shown->hide();
+        m_sectionHolder->addWidget(shown);
+        return shown;
+    };
+    m_loading = section(closeMutedLabel(QStringLiteral("Loading…")));
+    m_failed = section(new QLabel);
+    m_failed->setWordWrap(true);
+    m_missing = section(new QLabel(QStringLiteral("Register not found")));
+    m_notOpen = section(new QWidget);
+    m_notOpen->setObjectName(QStringLiteral("register-not-open"));
+    auto* column = new QVBoxLayout(m_notOpen);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("Register is not open"));
+    setTextRole(title, TextRole::titleMedium, TextTone::ink);
+    column->addWidget(title);
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(QStringLiteral("Do you want to")));
+    auto* open = new QPushButton(QStringLiteral("Open Register"));
+    open->setObjectName(QStringLiteral("open-register"));
+    open->setMinimumHeight(48);
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (m_notOpenRegister)
+            m_tasks.start([this, till = *m_notOpenRegister](CancellationToken alive) { return openRegister(alive, till); });
+    });
+    line->addWidget(open);
+    line->addStretch();
+    column->addLayout(line);
+}
+
+void CloseRegisterPage::showSection(QWidget* section)
+{
+    for (QWidget* each : std::initializer_list<QWidget*>{m_loading, m_failed, m_missing, m_notOpen, m_form})
+        if (each)
+            each->setVisible(each == section);
+    m_section = section;
+}
+
 void CloseRegisterPage::showSession(const AsyncValue<std::optional<RegisterSession>>& value)
 {
-    const auto replaceSection = [this](QWidget* section) {
-        if (m_form)
-            m_form->setVisible(section == m_form);
-        if (m_section && m_section != m_form)
-            m_section->deleteLater();
-        m_section = section;
-        if (section != m_form || m_sectionHolder->indexOf(section) < 0)
-            m_sectionHolder->addWidget(section);
-    };
-    const std::optional<RegisterSession>* session = value.latestValue();
-    std::exception_ptr failure = session ? nullptr : value.latestError();
-    bool neverOpened = false;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const RegisterStateMissingException&) {
-            neverOpened = true;
-        } catch (...) {
-        }
-    }
-    if (!session && !failure) {
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    const CloseRegisterView view = closeRegisterViewOf(value, site ? *site : std::nullopt, m_registerId);
+    switch (view.body) {
+    case CloseRegisterBody::loading:
         if (!m_section)
-            replaceSection(closeMutedLabel(QStringLiteral("Loading…")));
+            showSection(m_loading);
         return;
-    }
-    if (failure && !neverOpened) {
-        auto* text = new QLabel(QStringLiteral("Couldn't load this register's payments: ") + ErrorLogger::errorText(failure));
-        text->setWordWrap(true);
-        replaceSection(text);
+    case CloseRegisterBody::failed:
+        m_failed->setText(QStringLiteral("Couldn't load this register's payments: ") + ErrorLogger::errorText(view.failure));
+        showSection(m_failed);
         return;
-    }
-    if (session && !*session) {
-        replaceSection(new QLabel(QStringLiteral("Register not found")));
+    case CloseRegisterBody::missing:
+        showSection(m_missing);
         return;
-    }
-    std::optional<Register> reg = session ? std::optional<Register>((*session)->first) : std::nullopt;
-    if (neverOpened) {
-        const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
-        if (site && *site)
-            for (const Register& candidate : (*site)->registers)
-                if (candidate.id == m_registerId)
-                    reg = candidate;
-    }
-    if (!reg) {
-        replaceSection(new QLabel(QStringLiteral("Register not found")));
+    case CloseRegisterBody::notOpen:
+        m_notOpenRegister = view.reg;
+        showSection(m_notOpen);
         return;
+    case CloseRegisterBody::form:
+        break;
     }
-    if (!reg->isOpen()) {
-        auto* closed = new QWidget;
-        closed->setObjectName(QStringLiteral("register-not-open"));
-        auto* column = new QVBoxLayout(closed);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* title = new QLabel(QStringLiteral("Register is not open"));
-        setTextRole(title, TextRole::titleMedium, TextTone::ink);
-        column->addWidget(title);
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(QStringLiteral("Do you want to")));
-        auto* open = new QPushButton(QStringLiteral("Open Register"));
-        open->setObjectName(QStringLiteral("open-register"));
-        open->setMinimumHeight(48);
-        connect(open, &QPushButton::clicked, this, [this, till = *reg] {
-            m_tasks.start([this, till](CancellationToken alive) { return openRegister(alive, till); });
-        });
-        line->addWidget(open);
-        line->addStretch();
-        column->addLayout(line);
-        replaceSection(closed);
-        return;
-    }
+    const std::optional<Register>& reg = view.reg;
+    const RegisterSession session{*reg, view.payments};
     m_register = reg;
-    m_summary = PaymentsSummary::fromPayments((*session)->second, reg->state->amount.value_or(0));
+    m_summary = PaymentsSummary::fromPayments(view.payments, reg->state->amount.value_or(0));
     if (!m_form) {
         m_form = buildForm();
         m_sectionHolder->addWidget(m_form);
     }
-    replaceSection(m_form);
+    showSection(m_form);
     if (!m_filled)
         restoreCache(*reg);
 
     const Clock& clock = m_container.read(clockProvider);
     m_period->setText(
         QStringLiteral("From: ")
-        + formatDate(registerStateTime(sessionStartOf(**session, clock.timeZone()), clock), "dd MMM, HH:mm")
+        + formatDate(registerStateTime(sessionStartOf(session, clock.timeZone()), clock), "dd MMM, HH:mm")
         + QStringLiteral("\nTo: ") + formatDate(m_queryDate, "dd MMM, HH:mm"));
     m_form->findChild<QLabel*>(QStringLiteral("register-name"))->setText(reg->name);
 
     // The status and the payments list follow every read.
-    while (QLayoutItem* item = m_details->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
     const RegisterStatusLook status = registerStatusLook(reg->state, clock);
-    auto* statusSection = new CollapsibleSection(
-        QStringLiteral("Register status"),
-        new RegisterStatus(status.status, status.setOn, status.setBy, status.amount, status.note));
-    statusSection->setObjectName(QStringLiteral("register-status-section"));
-    m_details->addWidget(statusSection);
-    const QList<CartPayment>& payments = (*session)->second;
-    if (payments.isEmpty()) {
-        m_details->addWidget(closeMutedLabel(QStringLiteral("No sales found")));
-    } else {
-        auto* list = new QWidget;
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (qsizetype i = 0; i < payments.size(); ++i) {
-            const CartPayment& payment = payments[i];
-            if (i > 0)
-                rows->addWidget(closeDivider());
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("payment-") + payment.id);
-            row->setMinimumHeight(40);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(4, 2, 4, 2);
-            line->addWidget(new QLabel(QString::number(payments.size() - i)));
-            const QDateTime at = registerStateTime(payment.timestamp, clock);
-            auto* words = new QLabel((at.isValid() ? formatDate(at, "HH:mm, dd MMM") : QString()) + QStringLiteral("  ")
-                                     + (payment.type ? dbName(*payment.type) : QString()) + QStringLiteral("  id: ")
-                                     + payment.id);
-            words->setWordWrap(true);
-            line->addWidget(words, 1);
-            line->addWidget(new QLabel(moneyText(payment.amountTaken().value_or(0))));
-            rows->addWidget(row);
-        }
-        auto* paymentsSection =
-            new CollapsibleSection(QStringLiteral("Payments List (")
-                                       + countOf(payments.size(), QStringLiteral("payment")) + QStringLiteral(")"),
-                                   list);
-        paymentsSection->setObjectName(QStringLiteral("payments-section"));
-        m_details->addWidget(paymentsSection);
+    m_status->setValues(status.status, status.setOn, status.setBy, status.amount, status.note);
+    const QList<CartPayment>& payments = view.payments;
+    m_noSales->setVisible(payments.isEmpty());
+    m_paymentsSection->setVisible(!payments.isEmpty());
+    m_paymentsSection->header()->setText(QStringLiteral("Payments List (") + countOf(payments.size(), QStringLiteral("payment"))
+                                         + QStringLiteral(")"));
+    QStringList keys;
+    for (const CartPayment& payment : payments)
+        keys.append(payment.id);
+    const QList<QWidget*> rows = m_paymentRows->set(keys, [](const QString& id) { return paymentRow(id); });
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const CartPayment& payment = payments[i];
+        const QDateTime at = registerStateTime(payment.timestamp, clock);
+        rows[i]->findChild<QFrame*>(QStringLiteral("payment-divider"))->setVisible(i > 0);
+        rows[i]->findChild<QLabel*>(QStringLiteral("payment-number"))->setText(QString::number(payments.size() - i));
+        rows[i]->findChild<QLabel*>(QStringLiteral("payment-words"))
+            ->setText((at.isValid() ? formatDate(at, "HH:mm, dd MMM") : QString()) + QStringLiteral("  ")
+                      + (payment.type ? dbName(*payment.type) : QString()) + QStringLiteral("  id: ") + payment.id);
+        rows[i]->findChild<QLabel*>(QStringLiteral("payment-amount"))->setText(moneyText(payment.amountTaken().value_or(0)));
     }
     redraw();
+}
+
+QVBoxLayout* CloseRegisterPage::setupDetails()
+{
+    auto* details = new QVBoxLayout;
+    details->setSpacing(4);
+    m_status = new RegisterStatus({}, {}, {}, {}, {});
+    auto* statusSection = new CollapsibleSection(QStringLiteral("Register status"), m_status);
+    statusSection->setObjectName(QStringLiteral("register-status-section"));
+    details->addWidget(statusSection);
+    m_noSales = closeMutedLabel(QStringLiteral("No sales found"));
+    m_noSales->hide();
+    details->addWidget(m_noSales);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_paymentRows = std::make_unique<KeyedWidgets<QWidget>>(rows);
+    m_paymentsSection = new CollapsibleSection({}, list);
+    m_paymentsSection->setObjectName(QStringLiteral("payments-section"));
+    m_paymentsSection->hide();
+    details->addWidget(m_paymentsSection);
+    return details;
 }
 
 QWidget* CloseRegisterPage::buildForm()
@@ -531,9 +565,7 @@ QWidget* CloseRegisterPage::buildForm()
     closing->addWidget(m_close);
     column->addLayout(closing);
 
-    m_details = new QVBoxLayout;
-    m_details->setSpacing(4);
-    column->addLayout(m_details);
+    column->addLayout(setupDetails());
     return form;
 }
 

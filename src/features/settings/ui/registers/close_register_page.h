@@ -7,6 +7,7 @@
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/cashup.h"
 #include "features/settings/model/payments_summary.h"
 #include "features/settings/services/register_providers.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -29,8 +31,10 @@ namespace brelvo {
 class AppBarFrame;
 class CashCountForm;
 class CloseRegisterNotice;
+class CollapsibleSection;
 class CountInputField;
 class PrimaryButton;
+class RegisterStatus;
 class StatusBanner;
 
 // "Count the cash": the count form over the page's counts; Cancel and Save only.
@@ -77,9 +81,15 @@ public:
     void pressClose();
 
 private:
+    void setupFields();
+    AppBarFrame* setupBar(std::function<QWidget*(QWidget*)> leading);
+    void setupSections();
+    // Shows one of the loading, failed, missing, not-open and form sections and hides the rest.
+    void showSection(QWidget* section);
     void showSession(const AsyncValue<std::optional<RegisterSession>>& value);
     void watchSession();
     QWidget* buildForm();
+    QVBoxLayout* setupDetails();
     QWidget* buildExtras();
     void restoreCache(const Register& reg);
     void saveCache();
@@ -100,10 +110,18 @@ private:
     AppBarFrame* m_bar;
     CloseRegisterNotice* m_notice;
     QVBoxLayout* m_sectionHolder;
-    QWidget* m_section = nullptr;
+    QWidget* m_section = nullptr;   // the one shown
+    QLabel* m_loading = nullptr;
+    QLabel* m_failed = nullptr;
+    QLabel* m_missing = nullptr;
+    QWidget* m_notOpen = nullptr;
+    std::optional<Register> m_notOpenRegister;
     QWidget* m_form = nullptr;
     QLabel* m_period = nullptr;
-    QVBoxLayout* m_details = nullptr;
+    RegisterStatus* m_status = nullptr;
+    QLabel* m_noSales = nullptr;
+    CollapsibleSection* m_paymentsSection = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_paymentRows;
     CountInputField* m_cash;
     CountInputField* m_float;
     CountInputField* m_petty;
