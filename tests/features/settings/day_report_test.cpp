@@ -204,6 +204,85 @@ TEST(DayReportLines, CarryTheirOrderAndTheCurrentCategory)
     EXPECT_EQ(lines[1].value("opts").toArray(), QJsonArray{});
 }
 
+TEST(DayReportLines, HoldTheirOrdersKeysAndOnlyTheFieldsTheirItemHas)
+{
+    Category coffee;
+    coffee.id = "c1";
+    coffee.name = "Coffee";
+    const QJsonObject stored{{"sk", "ORDER#1"},
+                             {"date", "2026-03-05T12:05:00.000+13:00"},
+                             {"total", QJsonObject{{"sale", 12.5}}},
+                             {"items", QJsonArray{QJsonObject{{"name", "Flat white"},
+                                                              {"catId", "c1"},
+                                                              {"prdId", "p1"},
+                                                              {"base", 5},
+                                                              {"price", 5.5},
+                                                              {"qty", QJsonValue()},
+                                                              {"note", "hot"}},
+                                                  QJsonObject{{"price", 7}}}}};
+    const QList<QJsonObject> lines =
+        DayReportsController::saleLines({stored, QJsonObject{{"items", stored["items"]}}}, {coffee});
+    const QJsonObject first{{"sk", "ORDER#1"},
+                            {"date", "2026-03-05T12:05:00.000+13:00"},
+                            {"orderTotal", 12.5},
+                            {"name", "Flat white"},
+                            {"cat", "Coffee"},
+                            {"catId", "c1"},
+                            {"catClr", QJsonValue()},
+                            {"prdId", "p1"},
+                            {"base", 5},
+                            {"price", 5.5},
+                            {"opts", QJsonArray{}},
+                            {"qty", QJsonValue()}};
+    const QJsonObject bare{{"sk", "ORDER#1"},        {"date", "2026-03-05T12:05:00.000+13:00"},
+                           {"orderTotal", 12.5},     {"cat", QJsonValue()},
+                           {"catClr", QJsonValue()}, {"price", 7},
+                           {"opts", QJsonArray{}}};
+    QJsonObject keyless = first;
+    for (const char* key : {"sk", "date", "orderTotal"})
+        keyless.remove(key);
+    QJsonObject keylessBare = bare;
+    for (const char* key : {"sk", "date", "orderTotal"})
+        keylessBare.remove(key);
+    EXPECT_EQ(lines, (QList<QJsonObject>{first, bare, keyless, keylessBare}));
+}
+
+// The hours of many stamps are the hours of each read alone: the stamps tills write, other
+// forms, stamps around both clock changes and texts that are no time.
+TEST(DayReportLook, TheHourOfEveryStampIsTheOneTheWholeParseReads)
+{
+    const QList<std::pair<QJsonValue, std::optional<int>>> stamps{
+        {"2026-03-05T07:15:00.000+13:00", 7},
+        {"2026-03-05T23:59:59.999+13:00", 23},
+        {"2026-03-05T00:00:00+13:00", 0},
+        {"2026-03-05T07:15:00.5+13:00", 7},
+        {"2026-07-05T07:15:00.123456+12:00", 7},
+        {" 2026-03-05T07:15:00.000+13:00 ", 7},
+        {"2026-03-05 07:15:00.000+13:00", 7},
+        {"2026-03-05T07:15:00.000Z", 7},  // without "±HH:MM" read as UTC
+        {"2026-03-05T07:15:00.000+1300", 18},
+        {"2026-03-05T07:15:00.000", 7},
+        {"2026-09-27T02:30:00.000+12:00", 3},  // in the hour the clocks skip
+        {"2026-09-27T10:00:00.000+13:00", 10},
+        {"2026-09-26T23:30:00.000+12:00", 23},
+        {"2026-04-05T02:30:00.000+12:00", 2},  // the hour that comes twice
+        {"2026-04-05T02:30:00.000+13:00", 2},
+        {"2026-02-30T10:00:00.000+13:00", std::nullopt},
+        {"2026-03-05T24:00:00.000+13:00", std::nullopt},
+        {"2026-03-05T07:60:00.000+13:00", std::nullopt},
+        {"2026-03-05T07:15:00.+13:00", std::nullopt},
+        {"2026-03-05T07:15:00.000+13:0x", std::nullopt},
+        {"not a time", std::nullopt},
+        {5, std::nullopt},
+        {QJsonValue(), std::nullopt},
+    };
+    DayReportHours hours(kAuckland);
+    for (const auto& [stamp, expected] : stamps) {
+        EXPECT_EQ(dayReportHour(stamp, kAuckland), expected) << stamp.toString().toStdString();
+        EXPECT_EQ(hours.of(stamp), expected) << stamp.toString().toStdString();
+    }
+}
+
 TEST(DayReportLines, TheHourSeriesRoundsToTheCentAfterEveryAddition)
 {
     const QList<QPair<int, double>> series = DayReportsController::orderChartSeries(

@@ -43,14 +43,93 @@ double dayReportMoney(const QJsonValue& value)
     return 0;
 }
 
+namespace {
+
+std::optional<int> hourOfText(const QString& text, const QTimeZone& zone)
+{
+    const std::optional<QDateTime> time = DateTimeTz::tryParseToSame(text, zone);
+    if (!time || !time->isValid())
+        return std::nullopt;
+    return time->time().hour();
+}
+
+struct StampHour {
+    QDate date;
+    int hour = 0;
+};
+
+// The date and hour of "yyyy-MM-ddTHH:mm:ss[.f…]±HH:MM" with a valid date and time; nothing
+// for any other text, however readable.
+std::optional<StampHour> tillStampHour(QStringView text)
+{
+    const auto number = [&](qsizetype at, qsizetype count, int* value) {
+        *value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            *value = *value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    constexpr qsizetype kShortest = 25;  // seconds and offset, no fraction
+    if (text.size() < kShortest)
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, offset = 0;
+    if (!number(0, 4, &year) || text[4] != u'-' || !number(5, 2, &month) || text[7] != u'-' || !number(8, 2, &day)
+        || text[10] != u'T' || !number(11, 2, &hour) || text[13] != u':' || !number(14, 2, &minute) || text[16] != u':'
+        || !number(17, 2, &second))
+        return std::nullopt;
+    const qsizetype offsetAt = text.size() - 6;
+    if (offsetAt > 19) {
+        int fraction = 0;
+        if ((text[19] != u'.' && text[19] != u',') || offsetAt == 20 || !number(20, offsetAt - 20, &fraction))
+            return std::nullopt;
+    }
+    if ((text[offsetAt] != u'+' && text[offsetAt] != u'-') || !number(offsetAt + 1, 2, &offset)
+        || text[offsetAt + 3] != u':' || !number(offsetAt + 4, 2, &offset))
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return StampHour{date, hour};
+}
+
+}  // namespace
+
 std::optional<int> dayReportHour(const QJsonValue& date, const QTimeZone& zone)
 {
     if (!date.isString())
         return std::nullopt;
-    const std::optional<QDateTime> time = DateTimeTz::tryParseToSame(date.toString(), zone);
-    if (!time || !time->isValid())
+    return hourOfText(date.toString(), zone);
+}
+
+std::optional<int> DayReportHours::of(const QJsonValue& date)
+{
+    if (!date.isString())
         return std::nullopt;
-    return time->time().hour();
+    const QString text = date.toString();
+    // With one offset all around the day, the wall clock of the text is the one it names.
+    if (const std::optional<StampHour> stamp = tillStampHour(text); stamp && steadyAround(stamp->date))
+        return stamp->hour;
+    return hourOfText(text, m_zone);
+}
+
+bool DayReportHours::steadyAround(QDate day)
+{
+    const auto known = m_steadyDays.constFind(day.toJulianDay());
+    if (known != m_steadyDays.cend())
+        return *known;
+    // The whole read weighs the offsets a day either side of the stamp taken as UTC.
+    const QDateTime from(day.addDays(-1), QTime(0, 0), QTimeZone::utc());
+    const QDateTime to(day.addDays(2), QTime(0, 0), QTimeZone::utc());
+    bool steady = false;
+    if (m_zone.isValid() && m_zone.hasTransitions() && from.isValid() && to.isValid()) {
+        const QTimeZone::OffsetData next = m_zone.nextTransition(from.addMSecs(-1));
+        steady = !next.atUtc.isValid() || next.atUtc >= to;
+    }
+    m_steadyDays.insert(day.toJulianDay(), steady);
+    return steady;
 }
 
 QPair<QString, QString> DayReportsController::dayRange(QDate day, const QTimeZone& zone)
@@ -164,30 +243,47 @@ QList<QJsonObject> DayReportsController::saleLines(const QList<QJsonObject>& ord
     for (const Category& category : categories)
         if (!byId.contains(category.id))
             byId.insert(category.id, &category);   // the first of a repeated id
+    const QString nameKey = QStringLiteral("name"), catKey = QStringLiteral("cat"), catIdKey = QStringLiteral("catId"),
+                  colourKey = QStringLiteral("catClr"), productKey = QStringLiteral("prdId"),
+                  baseKey = QStringLiteral("base"), priceKey = QStringLiteral("price"),
+                  optionsKey = QStringLiteral("opts"), quantityKey = QStringLiteral("qty");
     QList<QJsonObject> lines;
     for (const QJsonObject& order : orders) {
-        const QJsonValue orderTotal = order.value(QLatin1String("total")).toObject().value(QLatin1String("sale"));
+        // Each line starts as a copy of its order's: one copy costs less than a key added at a time.
+        const QJsonObject ofOrder{{QStringLiteral("sk"), order.value(QLatin1String("sk"))},
+                                  {QStringLiteral("date"), order.value(QLatin1String("date"))},
+                                  {QStringLiteral("orderTotal"),
+                                   order.value(QLatin1String("total")).toObject().value(QLatin1String("sale"))},
+                                  {nameKey, QJsonValue()},
+                                  {catKey, QJsonValue()},
+                                  {catIdKey, QJsonValue()},
+                                  {colourKey, QJsonValue()},
+                                  {productKey, QJsonValue()},
+                                  {baseKey, QJsonValue()},
+                                  {priceKey, QJsonValue()},
+                                  {optionsKey, QJsonArray()}};
         for (const QJsonValue& entry : order.value(QLatin1String("items")).toArray()) {
             const QJsonObject item = entry.toObject();
             const QJsonValue catId = item.value(QLatin1String("catId"));
-            const Category* category = catId.isString() ? byId.value(catId.toString()) : nullptr;
-            QJsonArray options;
-            for (const QJsonValue& option : item.value(QLatin1String("options")).toArray())
-                options.append(option.toObject().value(QLatin1String("name")));
-            QJsonObject line{{QStringLiteral("sk"), order.value(QLatin1String("sk"))},
-                             {QStringLiteral("date"), order.value(QLatin1String("date"))},
-                             {QStringLiteral("orderTotal"), orderTotal},
-                             {QStringLiteral("name"), item.value(QLatin1String("name"))},
-                             {QStringLiteral("cat"), category ? QJsonValue(category->name) : QJsonValue()},
-                             {QStringLiteral("catId"), catId},
-                             {QStringLiteral("catClr"),
-                              category && category->color ? QJsonValue(*category->color) : QJsonValue()},
-                             {QStringLiteral("prdId"), item.value(QLatin1String("prdId"))},
-                             {QStringLiteral("base"), item.value(QLatin1String("base"))},
-                             {QStringLiteral("price"), item.value(QLatin1String("price"))},
-                             {QStringLiteral("opts"), options}};
-            if (item.contains(QLatin1String("qty")))
-                line.insert(QStringLiteral("qty"), item.value(QLatin1String("qty")));
+            const Category* category = catId.isString() && !byId.isEmpty() ? byId.value(catId.toString()) : nullptr;
+            QJsonObject line = ofOrder;
+            line.insert(nameKey, item.value(QLatin1String("name")));
+            if (category)
+                line.insert(catKey, category->name);
+            line.insert(catIdKey, catId);
+            if (category && category->color)
+                line.insert(colourKey, *category->color);
+            line.insert(productKey, item.value(QLatin1String("prdId")));
+            line.insert(baseKey, item.value(QLatin1String("base")));
+            line.insert(priceKey, item.value(QLatin1String("price")));
+            if (const QJsonArray chosen = item.value(QLatin1String("options")).toArray(); !chosen.isEmpty()) {
+                QJsonArray options;
+                for (const QJsonValue& option : chosen)
+                    options.append(option.toObject().value(QLatin1String("name")));
+                line.insert(optionsKey, options);
+            }
+            if (const QJsonValue quantity = item.value(QLatin1String("qty")); !quantity.isUndefined())
+                line.insert(quantityKey, quantity);
             lines.append(line);
         }
     }
@@ -196,10 +292,13 @@ QList<QJsonObject> DayReportsController::saleLines(const QList<QJsonObject>& ord
 
 QList<QPair<int, double>> DayReportsController::orderChartSeries(const QList<QJsonObject>& orders, const QTimeZone& zone)
 {
+    DayReportHours hours(zone);
     QList<std::pair<std::optional<int>, double>> hourlySales;
     hourlySales.reserve(orders.size());
     for (const QJsonObject& order : orders)
-        hourlySales.append({dayReportHour(order.value("date"), zone), dayReportMoney(order.value("total").toObject().value("sale"))});
+        hourlySales.append(
+            {hours.of(order.value(QLatin1String("date"))),
+             dayReportMoney(order.value(QLatin1String("total")).toObject().value(QLatin1String("sale")))});
     return orderChartSeries(hourlySales);
 }
 

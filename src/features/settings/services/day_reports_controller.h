@@ -9,6 +9,7 @@
 #include "features/settings/model/category.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -72,5 +73,20 @@ inline const Provider<DayReportsController> dayReportsControllerProvider{[](Ref&
 double dayReportMoney(const QJsonValue& value);
 // The wall-clock hour written in an ISO-8601 text, its offset dropped; none when it is no time.
 std::optional<int> dayReportHour(const QJsonValue& date, const QTimeZone& zone);
+
+// `dayReportHour` for many stamps in one zone. A stamp written the way tills write them, on a day
+// with no clock change within a day of it, has its hour read straight from its text; any other
+// goes the whole way.
+class DayReportHours {
+public:
+    explicit DayReportHours(QTimeZone zone) : m_zone(std::move(zone)) {}
+    std::optional<int> of(const QJsonValue& date);
+
+private:
+    bool steadyAround(QDate day);
+
+    QTimeZone m_zone;
+    QHash<qint64, bool> m_steadyDays;  // by Julian day
+};
 
 }  // namespace brelvo

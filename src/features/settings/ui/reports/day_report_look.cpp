@@ -61,17 +61,26 @@ QString dayReportText(const QJsonValue& value, const QString& otherwise)
     return value.isString() ? value.toString() : otherwise;
 }
 
+double dayReportLineQuantity(const QJsonValue& qty)
+{
+    return dayReportStoredQuantity(qty, 1, 0);
+}
+
+double dayReportWholeOf(double quantity)
+{
+    return quantity == std::floor(quantity) ? quantity : 1;
+}
+
 }  // namespace
 
 double dayReportCountedQuantity(const QJsonObject& line)
 {
-    return dayReportStoredQuantity(line.value("qty"), 1, 0);
+    return dayReportLineQuantity(line.value(QLatin1String("qty")));
 }
 
 double dayReportWholeQuantity(const QJsonObject& line)
 {
-    const double quantity = dayReportStoredQuantity(line.value("qty"), 1, 0);
-    return quantity == std::floor(quantity) ? quantity : 1;
+    return dayReportWholeOf(dayReportLineQuantity(line.value(QLatin1String("qty"))));
 }
 
 QString dayReportItemsLabel(double quantity)
@@ -170,12 +179,13 @@ DayReport dayReportOf(const DayReportData& data, const QTimeZone& zone)
     // Each order's date is read once: for its hour's figures and for the chart.
     QList<std::pair<std::optional<int>, double>> hourlySales;
     hourlySales.reserve(data.orders.size());
+    DayReportHours hours(zone);
     for (const QJsonObject& order : data.orders) {
-        const double sale = dayReportMoney(order.value("total").toObject().value("sale"));
+        const double sale = dayReportMoney(order.value(QLatin1String("total")).toObject().value(QLatin1String("sale")));
         report.ordersValue += sale;
-        const std::optional<int> hour = dayReportHour(order.value("date"), zone);
+        const std::optional<int> hour = hours.of(order.value(QLatin1String("date")));
         hourlySales.append({hour, sale});
-        hourOfOrder.insert(order.value("sk").toString(), hour);
+        hourOfOrder.insert(order.value(QLatin1String("sk")).toString(), hour);
         if (!hour)
             continue;
         DayReportHour& entry = hourEntry(*hour);
@@ -187,31 +197,32 @@ DayReport dayReportOf(const DayReportData& data, const QTimeZone& zone)
     DayReportRanking items;
     DayReportRanking categories;
     for (const QJsonObject& line : data.items) {
-        const double price = dayReportMoney(line.value("price"));
-        const double counted = dayReportCountedQuantity(line);
-        const double whole = dayReportWholeQuantity(line);
+        const double price = dayReportMoney(line.value(QLatin1String("price")));
+        const double counted = dayReportLineQuantity(line.value(QLatin1String("qty")));
+        const double whole = dayReportWholeOf(counted);
         report.itemsSold += counted;
         report.itemsValue += price;
 
-        const QString sk = line.value("sk").toString();
-        const std::optional<int> hour = hourOfOrder.contains(sk) ? hourOfOrder.value(sk)
-                                                                 : dayReportHour(line.value("date"), zone);
+        const auto ordered = hourOfOrder.constFind(line.value(QLatin1String("sk")).toString());
+        const std::optional<int> hour =
+            ordered != hourOfOrder.cend() ? *ordered : hours.of(line.value(QLatin1String("date")));
         if (hour) {
             DayReportHour& entry = hourEntry(*hour);
             entry.itemsValue += price;
             entry.itemsQuantity += whole;
         }
 
-        DayReportRank& item = items.entry(dayReportText(line.value("name"), QStringLiteral("Unknown")));
+        const QJsonValue cat = line.value(QLatin1String("cat"));
+        DayReportRank& item = items.entry(dayReportText(line.value(QLatin1String("name")), QStringLiteral("Unknown")));
         item.value += price;
         item.quantity += whole;
         item.summaryQuantity += whole;
-        item.category = dayReportText(line.value("cat"), QStringLiteral("Unknown"));
+        item.category = dayReportText(cat, QStringLiteral("Unknown"));
 
-        DayReportRank& category = categories.entry(dayReportText(line.value("cat"), QStringLiteral("Uncategorized")));
+        DayReportRank& category = categories.entry(dayReportText(cat, QStringLiteral("Uncategorized")));
         category.value += price;
         category.quantity += whole;
-        category.summaryQuantity += std::trunc(dayReportStoredQuantity(line.value("qty"), 1, 0));
+        category.summaryQuantity += std::trunc(counted);
     }
     report.topItems = items.ranked(nullptr);
     report.categories = categories.ranked(&report.categoriesTotal);
@@ -220,14 +231,15 @@ DayReport dayReportOf(const DayReportData& data, const QTimeZone& zone)
     // card payments.
     QHash<QString, double> cardCashout;
     for (const QJsonObject& payment : data.payments) {
-        const QString type = payment.value("type").toString();
+        const QString type = payment.value(QLatin1String("type")).toString();
         if (type.compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0) {
-            report.cash += dayReportMoney(payment.value("amt"));
+            report.cash += dayReportMoney(payment.value(QLatin1String("amt")));
         } else if (type.compare(QLatin1String("CARD"), Qt::CaseInsensitive) == 0) {
-            report.card += dayReportMoney(payment.value("amt")) + dayReportMoney(payment.value("fee"));
-            const QJsonValue order = payment.value("ordId");
-            const QString key = order.isString() ? order.toString() : payment.value("sk").toString();
-            cardCashout[key] = std::max(cardCashout.value(key), dayReportMoney(payment.value("out")));
+            report.card += dayReportMoney(payment.value(QLatin1String("amt")))
+                           + dayReportMoney(payment.value(QLatin1String("fee")));
+            const QJsonValue order = payment.value(QLatin1String("ordId"));
+            const QString key = order.isString() ? order.toString() : payment.value(QLatin1String("sk")).toString();
+            cardCashout[key] = std::max(cardCashout.value(key), dayReportMoney(payment.value(QLatin1String("out"))));
         }
     }
     for (const double cashout : std::as_const(cardCashout))
