@@ -1,11 +1,14 @@
 #include "dynamo_service.h"
 
+#include "base/async/await_all.h"
 #include "core/session/aws_credential_provider.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 namespace brelvo {
@@ -118,6 +121,12 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString pre
     }
     request.insert("ExpressionAttributeNames", names);
 
+    const QStringList fields = options.fields.split(QLatin1Char(','));
+    const bool cutsApply =
+        options.between && !options.cuts.isEmpty()
+        && (options.fields.isEmpty() || std::any_of(fields.cbegin(), fields.cend(), [](const QString& field) {
+                return field.trimmed() == QLatin1String("sk");
+            }));
     QList<QJsonObject> items;
     QJsonObject startKey;
     do {
@@ -130,8 +139,64 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString pre
         startKey = page.value("LastEvaluatedKey").toObject();
         if (options.onPage)
             options.onPage(static_cast<int>(items.size()));
+        if (!startKey.isEmpty() && cutsApply) {
+            items.append(co_await fetchRest(pk, prefix, options, startKey.value("sk").toObject().value("S").toString(),
+                                            static_cast<int>(items.size())));
+            break;
+        }
     } while (!startKey.isEmpty());
     co_return items;
+}
+
+QCoro::Task<QList<QJsonObject>> DynamoService::fetchRest(QString pk, QString prefix, FetchListOptions options,
+                                                         QString last, int gathered)
+{
+    // Ranges hold their edges: the last key read comes again, and each cut in two ranges.
+    const auto [low, high] = *options.between;
+    QStringList edges{options.desc ? low : last};
+    QStringList inside;
+    for (const QString& cut : options.cuts)
+        if (cut > edges.front() && cut < (options.desc ? last : high))
+            inside.append(cut);
+    inside.sort();
+    inside.removeDuplicates();
+    edges.append(inside);
+    edges.append(options.desc ? last : high);
+
+    const qsizetype ranges = edges.size() - 1;
+    auto counts = std::make_shared<QList<int>>(ranges, 0);
+    std::vector<QCoro::Task<QList<QJsonObject>>> reads;
+    for (qsizetype at = 0; at < ranges; ++at) {
+        FetchListOptions range = options;
+        range.between = QPair<QString, QString>{edges.at(at), edges.at(at + 1)};
+        range.cuts.clear();
+        if (options.onPage)
+            // Counted as if each range's first item were its edge, so the count never goes back.
+            range.onPage = [counts, at, gathered, onPage = options.onPage](int read) {
+                (*counts)[at] = std::max(read - 1, 0);
+                onPage(gathered + std::accumulate(counts->cbegin(), counts->cend(), 0));
+            };
+        reads.push_back(fetchList(pk, prefix, std::move(range)));
+    }
+    QList<QList<QJsonObject>> parts = co_await awaitAll(std::move(reads));
+
+    // A range's first item may be its edge shared with the range before it in the answer's
+    // order (or the last key read), which that range has already given.
+    const auto keyOfItem = [records = options.records](const QJsonObject& item) {
+        const QJsonValue sk = item.value(QLatin1String("sk"));
+        return records ? sk.toString() : sk.toObject().value(QLatin1String("S")).toString();
+    };
+    QList<QJsonObject> rest;
+    for (qsizetype step = 0; step < ranges; ++step) {
+        const qsizetype at = options.desc ? ranges - 1 - step : step;
+        const QList<QJsonObject>& part = parts.at(at);
+        const QString& edge = edges.at(options.desc ? at + 1 : at);
+        const bool repeatsEdge = !part.isEmpty() && keyOfItem(part.front()) == edge;
+        rest.append(part.mid(repeatsEdge ? 1 : 0));
+    }
+    if (options.onPage)
+        options.onPage(gathered + static_cast<int>(rest.size()));
+    co_return rest;
 }
 
 QCoro::Task<QueryPage> DynamoService::queryPage(IndexQuery query)

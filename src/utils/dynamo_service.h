@@ -61,6 +61,10 @@ struct FetchListOptions {
     std::optional<ItemCondition> filter{};
     // Each item in the record form (ddbToJson's) rather than tagged, read from the answers' text.
     bool records = false;
+    // Sort keys inside `between`: when the first page leaves more to read, the rest is cut at
+    // those inside it into ranges read side by side, and the items come back as one read gives
+    // them. Unused when `fields` leaves out "sk", which the ranges' edges are told apart by.
+    QStringList cuts{};
 };
 
 struct UpdateItemOptions {
@@ -149,6 +153,9 @@ public:
 private:
     QCoro::Task<QJsonObject> send(QString operation, QJsonObject body, AnswerItems items = AnswerItems::tagged);
     static QJsonObject keyOf(const QString& pk, const QString& sk);
+    // What `fetchList` has left after the key `last`, read in ranges side by side (`cuts`).
+    QCoro::Task<QList<QJsonObject>> fetchRest(QString pk, QString prefix, FetchListOptions options, QString last,
+                                              int gathered);
 
     std::shared_ptr<DynamoClient> m_client;
     std::function<QString()> m_tableName;

@@ -9,6 +9,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -88,6 +90,56 @@ TEST_F(DynamoServiceTest, APartitionOfThreeMegabytesComesBackWholeOverSeveralPag
     EXPECT_GE(totals.size(), 3) << "3 MB cannot come in fewer than three pages of 1 MB";
     EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
     EXPECT_EQ(totals.last(), 10);
+}
+
+// A read whose first page leaves more goes on in ranges cut at the keys given, side by side: the
+// items and their order are one read's, keys that lie on a cut or an end of the range included.
+TEST_F(DynamoServiceTest, TheRestOfARangeReadInRangesSideBySideIsWhatOneReadGives)
+{
+    const QString filler(300 * 1024, QLatin1Char('x'));
+    const QStringList inRange{"ORDER#10", "ORDER#10#a", "ORDER#11",   "ORDER#11#a", "ORDER#11#b", "ORDER#12#a",
+                              "ORDER#13", "ORDER#14#a", "ORDER#14#b", "ORDER#15",   "ORDER#15#a", "ORDER#16"};
+    for (const QString& sk : inRange + QStringList{"ORDER#09#z", "ORDER#16#a"})
+        test::runTask(service.upsertItem(record("SITE#cut", sk, {{"blob", filler}, {"n", sk}})));
+    const QStringList cuts{"ORDER#13", "ORDER#11", "ORDER#12", "ORDER#14",
+                           "ORDER#15", "ORDER#09", "ORDER#17", "ORDER#13"};
+    const QPair<QString, QString> range("ORDER#10", "ORDER#16");
+
+    struct Case {
+        bool desc;
+        bool records;
+        QString fields;  // without "sk" the cuts go unused
+    };
+    for (const Case& read : {Case{true, true, {}}, Case{true, false, {}}, Case{false, true, {}},
+                             Case{false, false, "sk,n"}, Case{true, true, "n"}}) {
+        SCOPED_TRACE(QStringLiteral("desc %1, records %2, fields \"%3\"")
+                         .arg(read.desc)
+                         .arg(read.records)
+                         .arg(read.fields)
+                         .toStdString());
+        const FetchListOptions whole{.between = range,
+                                     .desc = read.desc,
+                                     .fields = read.fields,
+                                     .records = read.records};
+        FetchListOptions cut = whole;
+        cut.cuts = cuts;
+        QList<int> totals;
+        cut.onPage = [&totals](int gathered) { totals.append(gathered); };
+
+        const QList<QJsonObject> once = test::runTask(service.fetchList("SITE#cut", "ORDER#", whole));
+        const QList<QJsonObject> sideBySide = test::runTask(service.fetchList("SITE#cut", "ORDER#", cut));
+        QStringList names;
+        for (const QJsonObject& item : sideBySide)
+            names.append((read.records ? item : ddbToJson(item)).value("n").toString());
+        QStringList expected = inRange;
+        if (read.desc)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_TRUE(sideBySide == once);
+        ASSERT_GE(totals.size(), 2) << "the first page held the whole range";
+        EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+        EXPECT_EQ(totals.last(), inRange.size());
+    }
 }
 
 TEST_F(DynamoServiceTest, ListsByRangeDescendingAndOnlyTheNamedFields)

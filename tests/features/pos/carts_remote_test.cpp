@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -466,6 +468,31 @@ TEST_F(CartsRemoteTest, ADayAtAHalfHourOffsetHoldsExactlyItsOwnOrders)
     ASSERT_EQ(day.size(), 2);
     EXPECT_EQ(day[0].id, "20260302142959#LAST0000");
     EXPECT_EQ(day[1].id, "20260301143000#FIRST000");
+}
+
+TEST_F(CartsRemoteTest, ADayOfMoreThanAPageIsReadWholeNewestFirst)
+{
+    // 2026-03-02 in Auckland runs from 2026-03-01T11:00Z; orders of 150 KB fill several pages.
+    const QString note(150 * 1024, QLatin1Char('n'));
+    QStringList ids;
+    for (const char* time : {"20260301110000", "20260301115959", "20260301120000", "20260301130001", "20260301130002",
+                             "20260301171500", "20260301230000", "20260302005959", "20260302080000", "20260302105959"})
+        ids.append(QStringLiteral("%1#%2").arg(time).arg(ids.size(), 8, 10, QLatin1Char('0')));
+    for (const QString& id : ids + QStringList{"20260301105959#BEFORE00", "20260302110000#AFTER000"}) {
+        Cart cart = order(id);
+        cart.note = note;
+        test::runTask(till().upsertCart(cart, std::nullopt, {}, "s1"));
+    }
+    const QTimeZone auckland("Pacific/Auckland");
+    const QDateTime from(QDate(2026, 3, 2), QTime(0, 0), auckland);
+    const QDateTime to(QDate(2026, 3, 2), QTime(23, 59, 59), auckland);
+    QStringList read;
+    for (const Cart& cart : test::runTask(till().fetchCarts({from, to}, "s1"))) {
+        read.append(cart.id);
+        EXPECT_TRUE(cart.note == note) << cart.id.toStdString();
+    }
+    std::reverse(ids.begin(), ids.end());
+    EXPECT_EQ(read, ids);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
@@ -732,6 +734,13 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::queryCarts(DynamoService table, 
     options.between = qMakePair(orderSk(low), orderSk(high));
     options.desc = true;
     options.records = true;
+    // A busy day's read goes on an hour of orders at a time, side by side; a longer range in at
+    // most a day's worth of reads.
+    constexpr qint64 kMostReads = 24;
+    const qint64 hours = (range.first.secsTo(range.second) + 3599) / 3600;
+    const qint64 step = std::max<qint64>(1, (hours + kMostReads - 1) / kMostReads) * 3600;
+    for (QDateTime cut = range.first.addSecs(step); cut < range.second; cut = cut.addSecs(step))
+        options.cuts.append(orderSk(DynamoService::getDateAsIdString(cut, 10)));
     const QList<QJsonObject> items = co_await table.fetchList(pk(siteId), QStringLiteral("ORDER#"), options);
     // The query is cut to whole hours; a zone whose offset is not whole hours would otherwise
     // count the neighbouring days' orders in this day.
