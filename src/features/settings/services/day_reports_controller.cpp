@@ -247,22 +247,24 @@ QList<QJsonObject> DayReportsController::saleLines(const QList<QJsonObject>& ord
                   colourKey = QStringLiteral("catClr"), productKey = QStringLiteral("prdId"),
                   baseKey = QStringLiteral("base"), priceKey = QStringLiteral("price"),
                   optionsKey = QStringLiteral("opts"), quantityKey = QStringLiteral("qty");
+    const QString skKey = QStringLiteral("sk"), dateKey = QStringLiteral("date"),
+                  orderTotalKey = QStringLiteral("orderTotal");
+    // Each line starts as a copy of its order's, which starts as a copy of one with every key:
+    // a copy costs less than keys added one at a time.
+    const QJsonObject blank{{skKey, QJsonValue()},     {dateKey, QJsonValue()},    {orderTotalKey, QJsonValue()},
+                            {nameKey, QJsonValue()},   {catKey, QJsonValue()},     {catIdKey, QJsonValue()},
+                            {colourKey, QJsonValue()}, {productKey, QJsonValue()}, {baseKey, QJsonValue()},
+                            {priceKey, QJsonValue()},  {optionsKey, QJsonArray()}};
     QList<QJsonObject> lines;
     for (const QJsonObject& order : orders) {
-        // Each line starts as a copy of its order's: one copy costs less than a key added at a time.
-        const QJsonObject ofOrder{{QStringLiteral("sk"), order.value(QLatin1String("sk"))},
-                                  {QStringLiteral("date"), order.value(QLatin1String("date"))},
-                                  {QStringLiteral("orderTotal"),
-                                   order.value(QLatin1String("total")).toObject().value(QLatin1String("sale"))},
-                                  {nameKey, QJsonValue()},
-                                  {catKey, QJsonValue()},
-                                  {catIdKey, QJsonValue()},
-                                  {colourKey, QJsonValue()},
-                                  {productKey, QJsonValue()},
-                                  {baseKey, QJsonValue()},
-                                  {priceKey, QJsonValue()},
-                                  {optionsKey, QJsonArray()}};
-        for (const QJsonValue& entry : order.value(QLatin1String("items")).toArray()) {
+        const QJsonArray items = order.value(QLatin1String("items")).toArray();
+        if (items.isEmpty())
+            continue;
+        QJsonObject ofOrder = blank;
+        ofOrder.insert(skKey, order.value(QLatin1String("sk")));
+        ofOrder.insert(dateKey, order.value(QLatin1String("date")));
+        ofOrder.insert(orderTotalKey, order.value(QLatin1String("total")).toObject().value(QLatin1String("sale")));
+        for (const QJsonValue& entry : items) {
             const QJsonObject item = entry.toObject();
             const QJsonValue catId = item.value(QLatin1String("catId"));
             const Category* category = catId.isString() && !byId.isEmpty() ? byId.value(catId.toString()) : nullptr;
@@ -284,7 +286,7 @@ QList<QJsonObject> DayReportsController::saleLines(const QList<QJsonObject>& ord
             }
             if (const QJsonValue quantity = item.value(QLatin1String("qty")); !quantity.isUndefined())
                 line.insert(quantityKey, quantity);
-            lines.append(line);
+            lines.append(std::move(line));
         }
     }
     return lines;
