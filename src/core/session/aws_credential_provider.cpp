@@ -182,6 +182,12 @@ QCoro::Task<void> AwsCredentialProvider::clear()
     }
 }
 
+QCoro::Task<void> AwsCredentialProvider::endRefusedSession(std::optional<QString> reason)
+{
+    co_await clear();
+    emit onSessionInvalid(reason);
+}
+
 QCoro::Task<LogoutOutcome> AwsCredentialProvider::logout()
 {
     const std::optional<AuthApiSession> held = m_session;
@@ -346,8 +352,7 @@ QCoro::Task<AuthApiSession> AwsCredentialProvider::doRefresh(std::optional<QStri
             co_return *stored;
         co_return co_await doRefresh(std::move(siteId));
     }
-    co_await clear();
-    emit onSessionInvalid(reason);
+    co_await endRefusedSession(reason);
     throw SessionInvalidException(reason);
 }
 

@@ -49,6 +49,9 @@ public:
     // Drops the session and deletes it from secure storage; a store that cannot forget it is only
     // logged, so an invalid session is still announced and reported as such.
     QCoro::Task<void> clear();
+    // The sign-in service refused the session on any call, not only a renewal: clears it and
+    // announces it on onSessionInvalid, so the app signs out as for a refused renewal.
+    QCoro::Task<void> endRefusedSession(std::optional<QString> reason);
     // Drops the session and deletes it from secure storage, then tells the sign-in service.
     QCoro::Task<LogoutOutcome> logout();
     QCoro::Task<void> forceRefresh();
@@ -72,7 +75,7 @@ public:
     std::optional<QDateTime> lastFailedRefreshTime() const { return m_lastFailedRefresh; }
 
 signals:
-    // The service declared the session invalid during a renewal; the session is already cleared.
+    // The service declared the session invalid; the session is already cleared.
     void onSessionInvalid(const std::optional<QString>& reason);
 
 private:

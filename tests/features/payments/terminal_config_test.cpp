@@ -108,13 +108,18 @@ TEST_F(RegisterPaymentConfigTest, SavedConfigurationsReadBackInTheirForms)
     EXPECT_EQ(settled("r9").value(), std::nullopt);
 }
 
-TEST_F(RegisterPaymentConfigTest, AnInvalidSessionIsForgotten)
+TEST_F(RegisterPaymentConfigTest, AnInvalidSessionIsForgottenAndAnnouncedSoTheAppSignsOut)
 {
     session.service.setBehaviour(test::FakeSignInService::Behaviour::SessionInvalid, "/auth/payment-config");
+    session.service.setInvalidReason(QStringLiteral("revoked"));
+    std::vector<std::optional<QString>> announced;
+    QObject::connect(&session.provider, &AwsCredentialProvider::onSessionInvalid, &session.provider,
+                     [&](const std::optional<QString>& reason) { announced.push_back(reason); });
     const auto& value = settled("r1");
     ASSERT_TRUE(value.hasError());
     EXPECT_THROW(std::rethrow_exception(value.error()), SessionInvalidException);
     EXPECT_FALSE(session.provider.session().has_value());
+    EXPECT_EQ(announced, std::vector<std::optional<QString>>{QStringLiteral("revoked")});
     // Signed out now: a save says so.
     EXPECT_THROW(save("windcave", {}, "r1"), PaymentConfigException);
 }

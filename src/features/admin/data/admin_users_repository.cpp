@@ -246,7 +246,7 @@ QCoro::Task<void> AdminUsersRepository::setUserPassword(QString userId, QString 
         throw AppException(outcome.failure().message);
     if (outcome.isSessionInvalid()) {
         const std::optional<QString> reason = outcome.sessionInvalid().reason;
-        co_await m_credentials->clear();
+        co_await m_credentials->endRefusedSession(reason);
         throw SessionInvalidException(reason);
     }
     qCInfo(lcAdmin).noquote() << QStringLiteral("Admin reset password for user ") + userId;

@@ -212,7 +212,8 @@ QCoro::Task<void> AuthenticationService::changePasswordViaBroker(std::optional<Q
     if (outcome.isFailure())
         failWithMessage(outcome);
     if (outcome.isSessionInvalid()) {
-        QCoro::Task<void> clearing = m_container.read(awsCredentialProviderProvider).clear();
+        QCoro::Task<void> clearing =
+            m_container.read(awsCredentialProviderProvider).endRefusedSession(outcome.sessionInvalid().reason);
         co_await clearing;
         throw SessionInvalidException(outcome.sessionInvalid().reason);
     }
@@ -236,7 +237,7 @@ QCoro::Task<void> AuthenticationService::setIdentityViaBroker(QString identifier
     if (outcome.isFailure())
         failWithMessage(outcome);
     if (outcome.isSessionInvalid()) {
-        QCoro::Task<void> clearing = credentials.clear();
+        QCoro::Task<void> clearing = credentials.endRefusedSession(outcome.sessionInvalid().reason);
         co_await clearing;
         throw SessionInvalidException(outcome.sessionInvalid().reason);
     }

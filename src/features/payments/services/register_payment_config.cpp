@@ -59,7 +59,7 @@ QCoro::Task<std::optional<PaymentApiConfig>> registerPaymentConfig(Ref& ref, con
         co_return paymentApiConfigFrom(outcome->value());
     if (outcome->isSessionInvalid()) {
         const std::optional<QString> reason = outcome->sessionInvalid().reason;
-        co_await container.read(awsCredentialProviderProvider).clear();
+        co_await container.read(awsCredentialProviderProvider).endRefusedSession(reason);
         throw SessionInvalidException(reason);
     }
     if (outcome->failure().code == QLatin1String("REGISTER_NOT_FOUND"))
@@ -92,7 +92,7 @@ QCoro::Task<void> saveRegisterPaymentConfig(ProviderContainer& container, QStrin
     }
     if (outcome.isSessionInvalid()) {
         const std::optional<QString> reason = outcome.sessionInvalid().reason;
-        co_await container.read(awsCredentialProviderProvider).clear();
+        co_await container.read(awsCredentialProviderProvider).endRefusedSession(reason);
         throw SessionInvalidException(reason);
     }
     throw PaymentConfigException(outcome.failure().message);

@@ -63,7 +63,7 @@ QCoro::Task<void> PubService::slugViaBroker(QString action, QString siteId, QStr
         co_return;
     if (outcome.isSessionInvalid()) {
         const std::optional<QString> reason = outcome.sessionInvalid().reason;
-        co_await credentials->clear();
+        co_await credentials->endRefusedSession(reason);
         throw SessionInvalidException(reason);
     }
     if (outcome.failure().code == QLatin1String("SLUG_TAKEN"))
