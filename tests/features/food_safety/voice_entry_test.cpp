@@ -8,7 +8,9 @@
 #include "report_fixtures.h"
 #include "right_edge.h"
 #include "signed_in_session.h"
+#include "unset_ai.h"
 
+#include "common_widgets/snack_bar.h"
 #include "core/clients/partner_api_client.h"
 #include "features/ai/services/audio_recording_service.h"
 #include "features/ai/services/dictation_controller.h"
@@ -415,6 +417,37 @@ TEST_F(VoiceEntryOnPeers, TheScreenCapturesReviewsAndCounts)
             test::settleScreen();
             EXPECT_EQ(screen->view(), VoiceEntryScreen::View::capture);
         }
+    }
+}
+
+// The app's own model and speech roads over settings that lack them: the microphone says what to
+// set, records nothing and sends nothing.
+TEST(VoiceEntryNotSetUp, TheMicrophoneSaysWhatToSetAndNothingIsRecordedOrSent)
+{
+    test::TestTable table;
+    for (const test::UnsetAiCase& c : test::unsetAiCases()) {
+        SCOPED_TRACE(c.name);
+        test::UnsetAi ai(c.missing);
+        QTemporaryDir documents;
+        auto mic = std::make_shared<test::FedMicrophoneState>();
+        test::FoodSafetyDevice device(table, "s1", "u1",
+                                      {ai.credentials(), audioRecordingServiceProvider.overrideWith([&](Ref&) {
+                                           return std::make_unique<AudioRecordingService>(
+                                               std::make_unique<test::FedMicrophone>(mic),
+                                               [&] { return documents.path(); }, ai.session.clock);
+                                       })});
+        test::ScreenWindow window(1280, 900);
+        VoiceEntryScreen* screen = window.hold(
+            new VoiceEntryScreen(*device.container, {}, device.clock,
+                                 {.leave = [] {}, .openForm = [](const QString&, const QJsonObject&, bool) {}}));
+        screen->micButton()->click();
+        const SnackBar* told = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (told = window.window.findChild<SnackBar*>()) != nullptr; }));
+        EXPECT_EQ(told->text(), c.shown);
+        EXPECT_FALSE(screen->micButton()->isRecording());
+        EXPECT_EQ(screen->view(), VoiceEntryScreen::View::capture);
+        EXPECT_FALSE(mic->running);
+        EXPECT_TRUE(ai.gateway.requests().isEmpty());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "right_edge.h"
 #include "screen_check.h"
 #include "signed_in_session.h"
+#include "unset_ai.h"
 
 #include "base/async/shared_result.h"
 #include "common_widgets/alert_dialog.h"
@@ -89,6 +90,9 @@ protected:
     QList<Product> products{Product{.id = "muffin", .name = "Muffin", .price = 4.5}};
     std::shared_ptr<LlmProvider> model;
     QStringList picked;
+    int pickerOpened = 0;
+    // The app's own model road over settings that name no model.
+    std::unique_ptr<test::UnsetAi> unsetAi;
     QWidget window;
 
     std::unique_ptr<test::InventoryTill> till(const QString& user = QStringLiteral("u1"))
@@ -105,11 +109,16 @@ protected:
                 more.push_back(formsProvider.overrideWith(
                     [](Ref&) -> QCoro::Task<QList<FoodSafetyForm>> { co_return QList<FoodSafetyForm>{}; }));
                 more.push_back(pickInvoiceFilesProvider.overrideWith([this](Ref&) {
-                    return PickInvoiceFiles([this](QWidget*) -> QCoro::Task<QStringList> { co_return QStringList(picked); });
+                    return PickInvoiceFiles([this](QWidget*) -> QCoro::Task<QStringList> {
+                        ++pickerOpened;
+                        co_return QStringList(picked);
+                    });
                 }));
                 if (model)
                     more.push_back(llmProviderProvider.overrideWith(
                         [this](Ref&) { return model; }));
+                if (unsetAi)
+                    more.push_back(unsetAi->credentials());
             });
         return made;
     }
@@ -526,6 +535,22 @@ TEST_F(ReceivingScreens, AReadInvoicePhotoIsShrunkSentAndItsTickedLinesAdded)
     EXPECT_EQ(screen->working()->invoiceNumber, "4410");
     EXPECT_EQ(screen->invoiceField("invoice-number-field")->text(), "4410");
     ASSERT_TRUE(waitUntil([&] { return device->localPurchases().fetchOne(started.id)->lines.size() == 1; }));
+}
+
+TEST_F(ReceivingScreens, ReadingAnInvoiceWithoutAModelSaysWhatToSetBeforeAskingForAFile)
+{
+    unsetAi = std::make_unique<test::UnsetAi>();
+    auto device = till();
+    const Purchase started = test::runTask(device->purchases().start({}));
+    auto* screen = show(new ReceiveSessionScreen(*device->container, started.id));
+    ASSERT_TRUE(waitUntil([&] { return screen->working().has_value(); }));
+    screen->invoiceBlock()->setOpen(true);
+    QTest::mouseClick(screen->readButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->readError()->isVisible(); }));
+    EXPECT_EQ(screen->readError()->text(),
+              "The AI assistant is not set up for this shop. " + AiNotSetUpException::modelSettings);
+    EXPECT_EQ(pickerOpened, 0);
+    EXPECT_TRUE(unsetAi->gateway.requests().isEmpty());
 }
 
 // Pictures for a person to look at, with what they must show checked.

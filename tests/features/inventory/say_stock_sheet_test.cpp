@@ -1,22 +1,24 @@
+#include "fake_clock.h"
 #include "fake_lambda_service.h"
 #include "fed_microphone.h"
-#include "signed_in_session.h"
-#include "fake_clock.h"
 #include "run_task.h"
 #include "scripted_llm_provider.h"
-#include "stock_voice_answers.h"
+#include "signed_in_session.h"
 #include "stock_builders.h"
+#include "stock_voice_answers.h"
+#include "unset_ai.h"
 
 #include "base/clock_provider.h"
-#include "core/clients/partner_api_client.h"
-#include "features/ai/services/audio_recording_service.h"
-#include "features/ai/services/dictation_controller.h"
-#include "features/ai/services/transcription_provider.h"
-#include "features/ai/services/llm_provider.h"
-#include "features/inventory/ui/widgets/say_stock_sheet.h"
 #include "common_widgets/theme_controller.h"
+#include "core/clients/partner_api_client.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/ai/services/ai_gateway_llm_provider.h"
+#include "features/ai/services/audio_recording_service.h"
+#include "features/ai/services/dictation_controller.h"
+#include "features/ai/services/llm_provider.h"
+#include "features/ai/services/transcription_provider.h"
+#include "features/inventory/ui/widgets/say_stock_sheet.h"
 #include "right_edge.h"
 #include "screen_check.h"
 
@@ -178,15 +180,67 @@ TEST_F(SayStock, WastageOffersTheReasonsWithOtherForALineWithoutOneAndNeverSaysW
 
 TEST_F(SayStock, AReaderThatFailsLeavesTheBoxAsItWasWithTheReason)
 {
-    model.then(ScriptedLlmProvider::failure(std::runtime_error("The assistant is not reachable")));
-    auto sheet = open(false);
-    sheet->box()->setPlainText("rolled oats, three bags");
-    sheet->readButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet->errorLine()->isVisibleTo(sheet.get()); }));
-    EXPECT_EQ(sheet->errorLine()->text(), "That could not be read: The assistant is not reachable");
-    EXPECT_FALSE(sheet->result().has_value());
-    EXPECT_EQ(sheet->box()->toPlainText(), "rolled oats, three bags");
-    EXPECT_TRUE(sheet->readButton()->isVisibleTo(sheet.get()));
+    const struct {
+        const char* name;
+        std::exception_ptr failure;
+        QString shown;
+    } cases[] = {
+        {"the gateway's own sentence", std::make_exception_ptr(AiGatewayException("The assistant is not reachable")),
+         "The assistant is not reachable"},
+        {"a technical failure", std::make_exception_ptr(std::runtime_error("the reply named no tool call")),
+         "That could not be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.then(c.failure);
+        auto sheet = open(false);
+        sheet->box()->setPlainText("rolled oats, three bags");
+        sheet->readButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->errorLine()->isVisibleTo(sheet.get()); }));
+        EXPECT_EQ(sheet->errorLine()->text(), c.shown);
+        EXPECT_FALSE(sheet->result().has_value());
+        EXPECT_EQ(sheet->box()->toPlainText(), "rolled oats, three bags");
+        EXPECT_TRUE(sheet->readButton()->isVisibleTo(sheet.get()));
+    }
+}
+
+// The app's own model and speech roads over settings that lack them: the mic and "Read it" say
+// what to set, and nothing is recorded or sent.
+TEST(SayStockNotSetUp, TheMicAndReadItSayWhatToSetAndNothingIsRecordedOrSent)
+{
+    for (const test::UnsetAiCase& c : test::unsetAiCases()) {
+        SCOPED_TRACE(c.name);
+        test::UnsetAi ai(c.missing);
+        QTemporaryDir documents;
+        auto mic = std::make_shared<test::FedMicrophoneState>();
+        ProviderContainer container(std::vector<Override>{
+            ai.credentials(), clockProvider.overrideWithValue(std::shared_ptr<Clock>(&ai.session.clock, [](Clock*) {})),
+            audioRecordingServiceProvider.overrideWith([&](Ref&) {
+                return std::make_unique<AudioRecordingService>(
+                    std::make_unique<test::FedMicrophone>(mic), [&] { return documents.path(); }, ai.session.clock);
+            })});
+        QWidget window;
+        window.resize(480, 800);
+        window.show();
+        SayStockSheet sheet(
+            container, SayStockInputs{.items = shelf}, [](QList<SpokenStock>) {}, &window);
+        sheet.resize(window.size());
+        sheet.show();
+
+        sheet.micButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet.errorLine()->isVisibleTo(&sheet); }));
+        EXPECT_EQ(sheet.errorLine()->text(), c.shown);
+        EXPECT_EQ(sheet.micButton()->text(), "Start talking");
+        EXPECT_FALSE(mic->running);
+        EXPECT_EQ(container.read(dictationControllerProvider).status, DictationStatus::idle);
+        if (c.missing == test::UnsetAi::Missing::model) {
+            sheet.box()->setPlainText("rolled oats, three bags");
+            sheet.readButton()->click();
+            ASSERT_TRUE(test::waitUntil([&] { return sheet.readButton()->isVisibleTo(&sheet); }));
+            EXPECT_EQ(sheet.errorLine()->text(), c.shown);
+        }
+        EXPECT_TRUE(ai.gateway.requests().isEmpty());
+    }
 }
 
 // Real speech through the microphone: the speech endpoint gets the recording as 16 kHz PCM of

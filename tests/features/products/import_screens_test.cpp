@@ -4,6 +4,7 @@
 #include "run_task.h"
 #include "screen_check.h"
 #include "scripted_llm_provider.h"
+#include "unset_ai.h"
 #include "wheel_input.h"
 
 #include "base/clock_provider.h"
@@ -112,7 +113,8 @@ protected:
     KeptAlive kept;
     QWidget root;
 
-    void start(int width = 1280)
+    // `unsetAi`: the app's own model road over its settings, in place of the scripted model.
+    void start(int width = 1280, test::UnsetAi* unsetAi = nullptr)
     {
         ReducedMotion::setOverride(true);
         clock.setTimeZone(QTimeZone("Pacific/Auckland"));
@@ -130,17 +132,19 @@ protected:
             clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
             localEventLogProvider.overrideWithValue(log),
             siteRemoteRepositoryProvider.overrideWithValue(cloud.sites),
-            currentSiteStreamProvider.overrideWith([this](Ref&, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
-                sink.add(cloud.stored("a1", "s1"));
-                co_return;
-            }),
+            currentSiteStreamProvider.overrideWith(
+                [this](Ref&, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
+                    sink.add(cloud.stored("a1", "s1"));
+                    co_return;
+                }),
             currentSiteProvider.overrideWith(
                 [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return cloud.stored("a1", "s1"); }),
             dynamoServiceProvider.overrideWith([](Ref&) {
                 return DynamoService(test::localDynamoClient(QUrl(QStringLiteral("http://127.0.0.1:9"))),
                                      [] { return QStringLiteral("nowhere"); });
             }),
-            llmProviderProvider.overrideWithValue(lentToImports<LlmProvider>(&model)),
+            unsetAi ? unsetAi->credentials()
+                    : llmProviderProvider.overrideWithValue(lentToImports<LlmProvider>(&model)),
             importFilePickerProvider.overrideWithValue(lentToImports<ImportFilePicker>(&picker)),
         };
         test::runTask(productsModule.openLocalRepositories(*database, clock, overrides));
@@ -526,6 +530,24 @@ TEST_F(MenuImportRuns, APageThatFailedIsNamedAndReadAgainIntoTheList)
     EXPECT_EQ(screen->findChild<QWidget*>("menu-page-failed-2"), nullptr);
     EXPECT_EQ(lineTitles(screen).last(), "Pie · $7");
     EXPECT_EQ(find<QPushButton>(screen, "menu-save")->text(), "Save 2 items");
+}
+
+class MenuImportNotSetUp : public testing::Test, protected ImportScreensBase {
+protected:
+    void SetUp() override { start(1280, &ai); }
+    void TearDown() override { stop(); }
+    test::UnsetAi ai;
+};
+
+TEST_F(MenuImportNotSetUp, ChoosingPhotosSaysWhatToSetBeforeAskingForAFile)
+{
+    auto* screen = show(new MenuImportScreen(*container, {}, &root));
+    QTest::mouseClick(find<QPushButton>(screen, "menu-choose-files"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !textOf(screen, "menu-error").isEmpty(); }));
+    EXPECT_EQ(textOf(screen, "menu-error"),
+              "The AI assistant is not set up for this shop. " + AiNotSetUpException::modelSettings);
+    EXPECT_TRUE(picker.asked.isEmpty());
+    EXPECT_TRUE(ai.gateway.requests().isEmpty());
 }
 
 TEST_F(MenuImportRuns, TheFixDialogReadsACommaAsThePoint)

@@ -9,6 +9,7 @@
 #include "screen_check.h"
 #include "scripted_llm_provider.h"
 #include "tcp_relay.h"
+#include "unset_ai.h"
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
@@ -57,6 +58,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -358,6 +360,23 @@ TEST_F(RosterScreenTest, ADraftThatFailsAfterProposingShowsItsDraftsAndSaysWhy)
     EXPECT_EQ(screen->bannerText(), "2 shifts are not published yet. Edits save as you go - Publish is what staff see.");
     EXPECT_EQ(screen->weekGrid()->rowTexts().value(0), (QStringList{"Open shifts", "2 to fill"}));
     EXPECT_EQ(container->read(rosterDraftWeekProvider), std::nullopt);
+}
+
+// The app's own model road over settings that name no model: the draft says what to set, and
+// neither the model's gateway nor the AI log hears of it.
+TEST_F(RosterScreenTest, DraftingWithoutAModelSaysWhatToSetAndSendsNothing)
+{
+    test::UnsetAi ai;
+    test::RecordingAiLogSink sink;
+    open({}, 1280,
+         {ai.credentials(), aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {}))});
+    QTest::mouseClick(screen->actionBar()->draftButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }, 20s));
+    EXPECT_EQ(snack(), "The AI assistant is not set up for this shop. " + AiNotSetUpException::modelSettings);
+    EXPECT_TRUE(ai.gateway.requests().isEmpty());
+    EXPECT_TRUE(sink.records.isEmpty());
+    EXPECT_FALSE(container->read(rosterDraftControllerProvider).isLoading());
+    close();  // before the session it reads goes
 }
 
 // The staff check-in dialog, as the roster module fills its hook: a member rostered today reads

@@ -3,6 +3,7 @@
 #include "core/session/app_config.h"
 #include "core/session/auth_providers.h"
 #include "features/ai/services/audio_recording_service.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/ai/services/transcribe_streaming_client.h"
 #include "features/ai/services/transcription_provider.h"
 #include "utils/error_logger.h"
@@ -61,10 +62,27 @@ bool DictationController::isSupported()
     return true;
 }
 
+std::optional<QString> DictationController::speechNotSetUp()
+{
+    try {
+        ref().read(transcriptionProviderProvider);
+        return std::nullopt;
+    } catch (const AppConfigMissingException&) {
+        // Built again at the next start, once the settings have come.
+        ref().container().invalidate(transcriptionProviderProvider);
+        return AiNotSetUpException(AiNotSetUpException::speechSettings).userMessage();
+    }
+}
+
 QCoro::Task<void> DictationController::start()
 {
     if (state().status != DictationStatus::idle)
         co_return;
+    // Nothing is recorded that could never be turned into words.
+    if (const std::optional<QString> refused = speechNotSetUp()) {
+        setState({DictationStatus::idle, 0, refused, QString()});
+        co_return;
+    }
     const CancellationToken alive = m_tasks.token();
     AudioRecordingService& recorder = service();
     const int generation = ++m_generation;

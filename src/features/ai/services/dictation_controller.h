@@ -58,6 +58,9 @@ protected:
 
 private:
     AudioRecordingService& service();
+    // The shop's settings lack what the batch transcription needs: what to set, in the sentence
+    // every AI entry shows.
+    std::optional<QString> speechNotSetUp();
     void startLiveWords(std::shared_ptr<Broadcast<QByteArray>> pcm, int generation);
     void stopLiveWords();
     void disposed();

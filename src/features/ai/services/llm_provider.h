@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 namespace brelvo {
@@ -26,6 +28,10 @@ public:
     // AiNotSetUpException before anything is sent.
     virtual QCoro::Task<ChatResponse> generate(QList<ChatMessage> messages, QString surface, QString system,
                                                QList<ToolSpec> tools) = 0;
+    // The refusal every call would meet before anything is sent (AiNotSetUpException's
+    // sentence), or none. Entries ask first, so staff are not asked for a file or a recording
+    // that could only be refused.
+    virtual std::optional<QString> notSetUp() const { return std::nullopt; }
 };
 
 // The settings lack what a feature needs (a model, by default): nothing was sent anywhere. The
@@ -36,10 +42,17 @@ public:
     static inline const QString modelSettings =
         QStringLiteral("Its settings from the sign-in service need \"aiRoute\" \"gateway\" with \"aiApiUrl\", or "
                        "\"aiRoute\" \"bedrock\", \"bedrockModelId\" or \"aiModels\" for Amazon Bedrock.");
+    static inline const QString speechSettings =
+        QStringLiteral("Speech needs \"voiceSamplesBucket\", the bucket its recordings go through, in its settings "
+                       "from the sign-in service.");
     explicit AiNotSetUpException(const QString& whatToSet = modelSettings);
 };
 
 // The application's one provider: routed between the AI gateway and Bedrock at every call.
 extern const Provider<LlmProvider> llmProviderProvider;
+
+// What an AI entry shows instead of asking anything when the shop's settings name no model
+// (llmProviderProvider's notSetUp), or none.
+std::optional<QString> aiEntryNotSetUp(ProviderContainer& container);
 
 }  // namespace brelvo

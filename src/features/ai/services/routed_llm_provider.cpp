@@ -31,6 +31,13 @@ QCoro::Task<ChatResponse> RoutedLlmProvider::generate(QList<ChatMessage> message
     co_return co_await road.generate(std::move(messages), std::move(surface), std::move(system), std::move(tools));
 }
 
+std::optional<QString> RoutedLlmProvider::notSetUp() const
+{
+    if (m_setUp())
+        return std::nullopt;
+    return AiNotSetUpException().userMessage();
+}
+
 void RoutedLlmProvider::close()
 {
     m_bedrock->close();
@@ -53,5 +60,10 @@ const Provider<LlmProvider> llmProviderProvider{[](Ref& ref) {
     ref.onDispose([raw = routed.get()] { raw->close(); });
     return std::unique_ptr<LlmProvider>(std::move(routed));
 }};
+
+std::optional<QString> aiEntryNotSetUp(ProviderContainer& container)
+{
+    return container.read(llmProviderProvider).notSetUp();
+}
 
 }  // namespace brelvo

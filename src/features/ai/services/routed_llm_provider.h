@@ -23,6 +23,7 @@ public:
 
     QCoro::Task<ChatResponse> generate(QList<ChatMessage> messages, QString surface, QString system,
                                        QList<ToolSpec> tools) override;
+    std::optional<QString> notSetUp() const override;
     // Closes both roads' HTTP clients.
     void close();
 

@@ -11,6 +11,7 @@
 #include "common_widgets/snack_bar.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/roster/services/roster_controller.h"
 #include "features/roster/ui/roster_guard.h"
 #include "features/roster/ui/roster_sharing.h"
@@ -149,6 +150,10 @@ QCoro::Task<void> RosterActionBar::draftWithAi()
     const CancellationToken alive = m_tasks.token();
     const QDate week = m_input.week;
     ProviderContainer& container = m_container;
+    if (const std::optional<QString> refused = aiEntryNotSetUp(container)) {
+        this->say(*refused);
+        co_return;
+    }
     bool ran = false;
     std::optional<RosterDraftResult> result;
     co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {

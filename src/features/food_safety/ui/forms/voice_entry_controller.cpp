@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "features/ai/services/agent_session.h"
 #include "features/ai/services/dictation_controller.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/entry_system_prompt.h"
 #include "features/food_safety/services/food_safety_tools.h"
@@ -66,6 +67,11 @@ QCoro::Task<void> VoiceEntryController::startRecording()
         co_return;
     const CancellationToken alive = ref().cancellationToken();
     ProviderContainer& container = ref().container();
+    // No recording for a model that is not there to read it.
+    if (const std::optional<QString> refused = aiEntryNotSetUp(container)) {
+        setState({.phase = VoiceEntryPhase::idle, .error = refused});
+        co_return;
+    }
     co_await container.read(dictationControllerProvider.notifier()).start();
     if (alive.isCancelled())
         co_return;

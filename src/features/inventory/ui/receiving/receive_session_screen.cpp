@@ -21,6 +21,7 @@
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "features/ai/model/chat_message.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/inventory/services/costing/freight_rate_service.h"
 #include "features/inventory/services/receiving/invoice_matching.h"
 #include "features/inventory/services/receiving/invoice_reader.h"
@@ -1029,6 +1030,12 @@ QCoro::Task<void> ReceiveSessionScreen::runRead()
 {
     const CancellationToken alive = m_tasks.token();
     const Purchase pressed = *m_purchase;
+    // No file is asked for that could only be refused.
+    m_readErrorText = aiEntryNotSetUp(m_container);
+    if (m_readErrorText) {
+        redraw();
+        co_return;
+    }
     const QStringList files = co_await m_container.read(pickInvoiceFilesProvider)(this);
     if (!alive || files.isEmpty())
         co_return;

@@ -6,12 +6,14 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/ai/ui/dictation_into_box.h"
 #include "features/inventory/model/stock_movement.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -256,13 +258,13 @@ QCoro::Task<void> SayStockSheet::runRead()
     m_errorText.reset();
     redraw();
     std::optional<SpokenStockResult> answer;
-    std::optional<QString> failure;
+    QString failure;
     try {
         QCoro::Task<SpokenStockResult> reading =
             m_container.read(stockVoiceReaderProvider).read(said, m_inputs.items, m_inputs.wastage);
         answer = co_await reading;
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("That could not be read."), lcInventory());
     }
     if (!alive)
         co_return;
@@ -274,7 +276,7 @@ QCoro::Task<void> SayStockSheet::runRead()
         m_result = std::move(answer);
         buildCheck();
     } else {
-        m_errorText = QStringLiteral("That could not be read: ") + failure.value_or(QString());
+        m_errorText = failure;
     }
     redraw();
 }
@@ -305,7 +307,12 @@ QCoro::Task<void> SayStockSheet::runMic(bool recording)
         }
         co_return;
     }
-    m_errorText.reset();
+    // No recording for a model that is not there to read it.
+    m_errorText = aiEntryNotSetUp(m_container);
+    if (m_errorText) {
+        redraw();
+        co_return;
+    }
     m_dictated->started();
     redraw();
     QCoro::Task<void> starting = controller.start();

@@ -15,6 +15,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "exceptions/format_exception.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/ui/catalog/import/import_widgets.h"
 #include "utils/error_logger.h"
@@ -365,6 +366,12 @@ void MenuImportScreen::render()
 QCoro::Task<void> MenuImportScreen::chooseFiles()
 {
     const CancellationToken shown = m_tasks.token();
+    // No file is asked for that could only be refused.
+    if (const std::optional<QString> refused = aiEntryNotSetUp(m_container)) {
+        m_error->setText(*refused);
+        render();
+        co_return;
+    }
     const QList<PickedFile> files = co_await m_container.read(importFilePickerProvider)
                                         .pick(QStringLiteral("Menus"),
                                               {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
