@@ -1,9 +1,11 @@
 #include "features/customers/services/laybys_list_providers.h"
 
 #include "base/di/provider_container.h"
+#include "core/connectivity/staff_sentence.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/services/layby_reporting.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -34,7 +36,7 @@ LaybysListBody LaybysListBody::of(const AsyncValue<QList<Layby>>& all, const QLi
     if (!shown.isEmpty())
         return {list, {}};
     if (all.hasError())
-        return {error, QStringLiteral("Error: ") + ErrorLogger::errorText(all.error())};
+        return {error, staffSentence(all.error(), QStringLiteral("Couldn't load the laybys."), lcCustomers())};
     if (!all.hasValue())
         return {loading, {}};
     if (all.latestValue()->isEmpty())

@@ -9,11 +9,12 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/sliding_pages.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/ui/activity_row.h"
-#include "features/customers/ui/customer_text.h"
 #include "features/customers/ui/customer_order_hooks.h"
+#include "features/customers/ui/customer_text.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
@@ -184,7 +185,8 @@ void CustomerActivityScreen::showList()
     const QList<ActivityEvent>* events = activity.latestValue();
     if (!events) {
         if (activity.hasError()) {
-            m_message->setText(QStringLiteral("Error: ") + ErrorLogger::errorText(activity.error()));
+            m_message->setText(
+                staffSentence(activity.error(), QStringLiteral("Couldn't load the activity."), lcCustomers()));
             m_message->setProperty("body", QStringLiteral("error"));
             m_bodies->setCurrentIndex(1);
         } else {

@@ -13,6 +13,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/customer_activity.h"
@@ -213,7 +214,9 @@ QCoro::Task<void> ProgramAdjustCard::toggleEnrolled(bool value)
         }
     } catch (...) {
         if (window)
-            SnackBar::showOn(window, QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception()),
+            SnackBar::showOn(window,
+                             staffSentence(std::current_exception(), QStringLiteral("Couldn't change the enrolment."),
+                                           lcCustomers()),
                              SnackBar::Tone::danger);
         if (alive)
             m_switch->setChecked(m_enrollment.enrolled);
@@ -286,7 +289,7 @@ QCoro::Task<void> ProgramAdjustCard::overrideStamps()
         failure = refused.userMessage();
         changed = true;
     } catch (...) {
-        failure = QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't adjust the points."), lcCustomers());
     }
     if (failure.isEmpty())
         co_await container.read(auditServiceProvider)
@@ -427,7 +430,7 @@ void CustomerAdjustLoyaltyScreen::show()
     const QList<LoyaltyEnrollment>* cardList = enrollments.latestValue();
     if (programs.hasError() || enrollments.hasError()) {
         const std::exception_ptr error = programs.hasError() ? programs.error() : enrollments.error();
-        m_message->setText(QStringLiteral("Error: ") + ErrorLogger::errorText(error));
+        m_message->setText(staffSentence(error, QStringLiteral("Couldn't load the loyalty programs."), lcCustomers()));
         m_message->setProperty("body", QStringLiteral("error"));
         m_bodies->setCurrentWidget(m_messagePage);
         return;

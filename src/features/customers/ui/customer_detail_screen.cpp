@@ -9,14 +9,15 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/text_buttons.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/ui/activity_row.h"
-#include "features/customers/ui/customer_text.h"
 #include "features/customers/ui/customer_edit_account_screen.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/customers/ui/customer_profile_form.h"
+#include "features/customers/ui/customer_text.h"
 #include "features/customers/ui/loyalty_icons.h"
 #include "features/customers/ui/loyalty_progress_indicator.h"
 #include "routing/screen_names.h"
@@ -417,8 +418,9 @@ void CustomerDetailScreen::rebuildLoyalty()
         card.body->addWidget(thinProgress());
     } else if (programs.hasError() || cards.hasError()) {
         const std::exception_ptr error = programs.hasError() ? programs.error() : cards.error();
-        card.body->addWidget(customerText(QStringLiteral("Error: ") + ErrorLogger::errorText(error), TextRole::bodyMedium,
-                                        TextTone::danger, QStringLiteral("customer-detail-loyalty-error")));
+        card.body->addWidget(
+            customerText(staffSentence(error, QStringLiteral("Couldn't load the loyalty cards."), lcCustomers()),
+                         TextRole::bodyMedium, TextTone::danger, QStringLiteral("customer-detail-loyalty-error")));
     } else {
         for (const LoyaltyProgram& program : programs.value()) {
             LoyaltyEnrollment enrollment{.customerId = m_customerId, .programId = program.id};
@@ -464,8 +466,9 @@ void CustomerDetailScreen::rebuildActivity()
     if (activity.isLoading() && !activity.latestValue()) {
         card.body->addWidget(thinProgress());
     } else if (activity.hasError()) {
-        card.body->addWidget(customerText(QStringLiteral("Error: ") + ErrorLogger::errorText(activity.error()),
-                                        TextRole::bodyMedium, TextTone::danger, QStringLiteral("customer-detail-activity-error")));
+        card.body->addWidget(
+            customerText(staffSentence(activity.error(), QStringLiteral("Couldn't load the activity."), lcCustomers()),
+                         TextRole::bodyMedium, TextTone::danger, QStringLiteral("customer-detail-activity-error")));
     } else if (activity.latestValue()->isEmpty()) {
         card.body->addWidget(customerText(QStringLiteral("No activity yet"), TextRole::bodyMedium, TextTone::muted,
                                         QStringLiteral("customer-detail-no-activity")));
@@ -514,7 +517,9 @@ QCoro::Task<void> CustomerDetailScreen::printStatement()
             SnackBar::showOn(window, said);
     } catch (...) {
         if (window)
-            SnackBar::showOn(window, QStringLiteral("Print error: ") + ErrorLogger::errorText(std::current_exception()),
+            SnackBar::showOn(window,
+                             staffSentence(std::current_exception(), QStringLiteral("Couldn't print the statement."),
+                                           lcCustomers()),
                              SnackBar::Tone::danger);
     }
 }

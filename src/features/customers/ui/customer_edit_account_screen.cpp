@@ -10,6 +10,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/text_buttons.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/services/customer_account_service.h"
@@ -86,7 +87,9 @@ QCoro::Task<void> payCustomerAccount(ProviderContainer& container, QWidget* cont
             SnackBar::showOn(window, QStringLiteral("Ready to enter payment amount"));
     } catch (...) {
         if (window)
-            SnackBar::showOn(window, QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception()),
+            SnackBar::showOn(window,
+                             staffSentence(std::current_exception(),
+                                           QStringLiteral("Couldn't start the account payment."), lcCustomers()),
                              SnackBar::Tone::danger);
     }
 }

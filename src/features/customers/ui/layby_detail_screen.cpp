@@ -13,6 +13,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/services/layby_orders_hooks.h"
@@ -299,7 +300,8 @@ QCoro::Task<void> LaybyDetailScreen::syncLayby()
     if (alive.isCancelled())
         co_return;
     if (failure) {
-        SnackBar::showOn(this, QStringLiteral("Could not sync layby: ") + ErrorLogger::errorText(failure), SnackBar::Tone::warning);
+        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Couldn't sync the layby."), lcCustomers()),
+                         SnackBar::Tone::warning);
     } else if (applied) {
         invalidateLayby();
         SnackBar::showOn(this, QStringLiteral("Layby updated with new payment"), SnackBar::Tone::success);
@@ -329,7 +331,8 @@ QCoro::Task<void> LaybyDetailScreen::showPaymentDialog()
         co_return;
     if (failure) {
         co_await showAlertDialog(this, QStringLiteral("Error"),
-                                 QStringLiteral("Failed to load the layby order: ") + ErrorLogger::errorText(failure));
+                                 staffSentence(failure, QStringLiteral("Couldn't load the layby order."),
+                                               lcCustomers()));
         co_return;
     }
     QWidget* window = this->window();   // stays when this page goes
@@ -392,7 +395,7 @@ void LaybyDetailScreen::showLayby()
     if (!known) {
         m_layby.reset();
         if (value.hasError()) {
-            m_message->setText(QStringLiteral("Error: ") + ErrorLogger::errorText(value.error()));
+            m_message->setText(staffSentence(value.error(), QStringLiteral("Couldn't load the layby."), lcCustomers()));
             m_message->setProperty("body", QStringLiteral("error"));
         } else if (!loaded) {
             m_message->setText(QStringLiteral("Loading…"));
@@ -516,7 +519,8 @@ void LaybyDetailScreen::showHistory()
     const QList<LaybyTransaction>* entries = value.latestValue();
     const bool failed = value.hasError() && !entries;
     if (failed) {
-        m_historyState->setText(QStringLiteral("Error loading history: ") + ErrorLogger::errorText(value.error()));
+        m_historyState->setText(
+            staffSentence(value.error(), QStringLiteral("Couldn't load the payment history."), lcCustomers()));
         setTextRole(m_historyState, TextRole::bodyMedium, TextTone::danger);
     } else if (entries && entries->isEmpty()) {
         m_historyState->setText(QStringLiteral("No payment history yet."));

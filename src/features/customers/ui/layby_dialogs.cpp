@@ -6,6 +6,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
+#include "core/connectivity/staff_sentence.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/customers/services/layby_service.h"
@@ -374,7 +375,7 @@ QCoro::Task<void> LaybyCreateDialog::createLayby()
         m_error = ErrorLogger::errorText(failure);
         m_phoneProblem = m_error.contains(QStringLiteral("phone number"));
     } else {
-        m_error = QStringLiteral("Failed to create layby: ") + ErrorLogger::errorText(failure);
+        m_error = staffSentence(failure, QStringLiteral("Couldn't create the layby."), lcCustomers());
     }
     refresh();
 }

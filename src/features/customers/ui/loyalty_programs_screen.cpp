@@ -18,6 +18,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_remote_repository.h"
@@ -667,7 +668,9 @@ QCoro::Task<void> LoyaltyProgramEditDialog::submit()
     } catch (...) {
         if (!alive)
             co_return;
-        SnackBar::showOn(this, QStringLiteral("Failed to save program: ") + ErrorLogger::errorText(std::current_exception()),
+        SnackBar::showOn(this,
+                         staffSentence(std::current_exception(), QStringLiteral("Couldn't save the program."),
+                                       lcCustomers()),
                          SnackBar::Tone::danger);
         setSaving(false);
     }
@@ -695,7 +698,8 @@ QCoro::Task<void> LoyaltyProgramEditDialog::deactivate()
         if (!alive)
             co_return;
         SnackBar::showOn(this,
-                         QStringLiteral("Failed to deactivate program: ") + ErrorLogger::errorText(std::current_exception()),
+                         staffSentence(std::current_exception(), QStringLiteral("Couldn't deactivate the program."),
+                                       lcCustomers()),
                          SnackBar::Tone::danger);
         setSaving(false);
     }

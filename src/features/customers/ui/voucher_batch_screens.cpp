@@ -11,6 +11,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/voucher_service.h"
 #include "features/customers/services/vouchers_list_providers.h"
@@ -181,7 +182,7 @@ QCoro::Task<void> BulkVoucherCreateDialog::submit()
     m_creating = false;
     refresh();
     if (failure) {
-        say(m_failure, QStringLiteral("Failed to create vouchers: ") + ErrorLogger::errorText(failure));
+        say(m_failure, staffSentence(failure, QStringLiteral("Couldn't create the vouchers."), lcCustomers()));
         co_return;
     }
     const GoTo push = m_push;
@@ -420,7 +421,8 @@ QCoro::Task<void> BulkVoucherBatchScreen::printSingle(Voucher voucher)
     m_printing = false;
     refresh();
     if (failure)
-        SnackBar::showOn(this, QStringLiteral("Failed to print: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Couldn't print the voucher."), lcCustomers()),
+                         SnackBar::Tone::danger);
 }
 
 QCoro::Task<void> BulkVoucherBatchScreen::printAll()
@@ -458,8 +460,9 @@ QCoro::Task<void> BulkVoucherBatchScreen::printAll()
         co_return;
     }
     co_await showAlertDialog(this, QStringLiteral("Print Error"),
-                             QStringLiteral("An error occurred while printing: ") + ErrorLogger::errorText(failure)
-                                 + QStringLiteral("\n\nPlease check the printer (e.g. out of paper) and try \"Print Remaining\"."),
+                             staffSentence(failure, QStringLiteral("An error occurred while printing."), lcCustomers())
+                                 + QStringLiteral(
+                                     "\n\nPlease check the printer (e.g. out of paper) and try \"Print Remaining\"."),
                              std::nullopt, QStringLiteral("OK"));
 }
 

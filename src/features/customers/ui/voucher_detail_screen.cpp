@@ -10,6 +10,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/voucher_service.h"
@@ -362,7 +363,8 @@ void VoucherDetailScreen::showVoucher()
         m_actions->setVisible(false);
         m_batch->setVisible(false);
         if (value.hasError() && !loaded) {
-            m_message->setText(QStringLiteral("Error: ") + ErrorLogger::errorText(value.error()));
+            m_message->setText(
+                staffSentence(value.error(), QStringLiteral("Couldn't load the voucher."), lcCustomers()));
             m_message->setProperty("body", QStringLiteral("error"));
         } else if (loaded) {
             m_message->setText(QStringLiteral("Voucher not found"));
@@ -466,7 +468,8 @@ void VoucherDetailScreen::showLedger()
     const AsyncValue<QList<VoucherTransaction>>& value = m_container.read(voucherTransactionsFutureProvider(m_voucherId));
     const QList<VoucherTransaction>* entries = value.latestValue();
     if (!entries) {
-        m_ledgerState->setText(value.hasError() ? QStringLiteral("Error: ") + ErrorLogger::errorText(value.error())
+        m_ledgerState->setText(value.hasError() ? staffSentence(value.error(), QStringLiteral("Couldn't load the voucher's history."),
+                                                                lcCustomers())
                                                 : QStringLiteral("Loading…"));
         setTextRole(m_ledgerState, TextRole::bodyMedium, value.hasError() ? TextTone::danger : TextTone::muted);
         m_ledgerState->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

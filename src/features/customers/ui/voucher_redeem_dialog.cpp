@@ -1,14 +1,15 @@
 #include "features/customers/ui/voucher_redeem_dialog.h"
 
 #include "base/clock_provider.h"
-#include "common_widgets/field_icons.h"
 #include "common_widgets/await_dialog_or_its_end.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/status_pill.h"
 #include "core/app_tasks.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/deadline.h"
 #include "features/customers/services/voucher_payments.h"
 #include "features/customers/services/voucher_service.h"
@@ -318,8 +319,9 @@ QCoro::Task<void> VoucherRedeemDialog::lookUp()
             known = co_await withDeadline(vouchers.lookupVoucherByCode(text), clock, limit);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        error = isOfflineError(failure) ? QStringLiteral("Can't look up vouchers while offline.")
-                                        : QStringLiteral("Error looking up voucher: ") + ErrorLogger::errorText(failure);
+        error = isOfflineError(failure)
+                    ? QStringLiteral("Can't look up vouchers while offline.")
+                    : staffSentence(failure, QStringLiteral("Couldn't look up the voucher."), lcCustomers());
     }
     if (!alive)
         co_return;
@@ -392,8 +394,9 @@ QCoro::Task<void> VoucherRedeemDialog::redeem()
         error = charged.userMessage();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        error = isOfflineError(failure) ? QStringLiteral("Can't take voucher payments while offline.")
-                                        : QStringLiteral("Failed to redeem voucher: ") + ErrorLogger::errorText(failure);
+        error = isOfflineError(failure)
+                    ? QStringLiteral("Can't take voucher payments while offline.")
+                    : staffSentence(failure, QStringLiteral("Couldn't redeem the voucher."), lcCustomers());
     }
     if (payment) {
         if (std::optional<Cart> paid = co_await till.currentCart())

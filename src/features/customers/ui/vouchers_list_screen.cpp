@@ -13,6 +13,7 @@
 #include "common_widgets/row_list_view.h"
 #include "common_widgets/status_pill.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "features/customers/services/voucher_reporting.h"
 #include "features/customers/services/vouchers_list_providers.h"
@@ -319,7 +320,8 @@ void VouchersListScreen::showList()
         if (offline) {
             m_bodies->setCurrentWidget(m_offline);
         } else {
-            m_message->setText(QStringLiteral("Error: ") + ErrorLogger::errorText(all.error()));
+            m_message->setText(
+                staffSentence(all.error(), QStringLiteral("Couldn't load the vouchers."), lcCustomers()));
             m_message->setProperty("body", QStringLiteral("error"));
             m_bodies->setCurrentIndex(2);
         }
