@@ -1,7 +1,9 @@
 #include "order_qr_links.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "utils/error_logger.h"
 #include "utils/image_helpers.h"
+#include "utils/log_categories.h"
 #include "utils/qr_code.h"
 
 #include <QImage>
@@ -77,8 +79,8 @@ QCoro::Task<void> saveQrPng(QString data, QString fileName, ShareSheet& shareShe
         png = qrPng(data);
     } catch (...) {
         if (showSnackBar)
-            showSnackBar(QStringLiteral("Could not save the QR code: ")
-                             + ErrorLogger::errorText(std::current_exception()),
+            showSnackBar(staffSentence(std::current_exception(), QStringLiteral("Could not save the QR code."),
+                                       lcApp()),
                          true);
         co_return;
     }

@@ -1,11 +1,12 @@
 #include "builder_pages.h"
 #include "http_relay.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/example_forms.h"
+#include "features/food_safety/services/form_supplier_list.h"
 #include "features/food_safety/ui/forms/form_builder_draft.h"
 #include "features/food_safety/ui/forms/form_builder_fields.h"
-#include "features/food_safety/services/form_supplier_list.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/form_builder_screen.h"
 #include "features/food_safety/ui/forms/form_builder_widgets.h"
@@ -458,7 +459,7 @@ TEST_F(FormBuilder, AFailedSaveSaysSoAndKeepsTheEdits)
     SnackBar* failed = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         for (SnackBar* bar : window.findChildren<SnackBar*>())
-            if (bar->text().startsWith("Save failed: "))
+            if (bar->text() == offlineSentence())
                 failed = bar;
         return failed != nullptr;
     }, std::chrono::seconds(30)));
@@ -559,7 +560,7 @@ TEST_F(FormBuilder, ASaveOverAFormAnotherDeviceChangedIsRefusedSaysWhatChangedAn
 
     in<QPlainTextEdit>("builder-description")->setPlainText("Goods in at the back door");
     in<QPushButton>("builder-save")->click();
-    EXPECT_TRUE(snackReads("Save failed: \"Deliveries in\" was changed on another device since it was opened, so "
+    EXPECT_TRUE(snackReads("\"Deliveries in\" was changed on another device since it was opened, so "
                            "nothing was saved. Changed there: its name. Save again to put your edits over it."));
     EXPECT_EQ(done.count(), 0);
     EXPECT_FALSE(screen->saving());
@@ -811,7 +812,7 @@ TEST_F(FormSchedulesPage, AFailedSaveSaysSoAndTheRowWorksAgain)
     tick("t1")->click();
     ASSERT_TRUE(test::waitUntil([&] {
         for (const SnackBar* bar : window.findChildren<SnackBar*>())
-            if (bar->text().startsWith("Could not update schedule: "))
+            if (bar->text() == offlineSentence())
                 return true;
         return false;
     }, std::chrono::seconds(30)));

@@ -12,6 +12,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
@@ -266,7 +267,7 @@ TEST_F(FormsHub, DismissAllRecordsTheDayEmptiesTheBadgeAndAFailureLeavesTheButto
         expected.append("• " + title);
     EXPECT_EQ(lines, expected);
     dialog()->defaultButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snackText().startsWith("Could not dismiss: "); }, 20s)) << snackText().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return snackText() == offlineSentence(); }, 20s)) << snackText().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return section->dismissAllButton() && section->dismissAllButton()->isEnabled(); }));
     EXPECT_TRUE(audit->events.empty());
 

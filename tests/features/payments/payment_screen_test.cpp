@@ -733,7 +733,7 @@ TEST(StartPayment, AClosedRegisterIsOpenedInTheBackgroundAndAFailedWriteIsTold)
     // Nobody is signed in here, so the site write fails.
     ASSERT_TRUE(test::waitUntil([&] {
         for (SnackBar* bar : page.findChildren<SnackBar*>())
-            if (bar->text().startsWith("The register could not be opened: "))
+            if (bar->text() == "No user is signed in")
                 return true;
         return false;
     }));

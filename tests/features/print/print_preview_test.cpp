@@ -433,7 +433,7 @@ TEST_F(PrintPreview, APrinterThatIsNotListeningFailsThePrintAfterTheOtherPrinted
         session.clock.advance(500ms);
         test::waitUntil([&] { return snack().startsWith("Print failed"); }, 50ms);
     }
-    EXPECT_EQ(snack(), "Print failed: Print failed with: Bar: Error. Printer connection timeout");
+    EXPECT_EQ(snack(), "Print failed with: Bar: Error. Printer connection timeout");
     ASSERT_TRUE(kitchen.waitForBytes(1));
     EXPECT_TRUE(kitchen.received().contains("Cheese scone"));
     EXPECT_FALSE(kitchen.received().contains("Flat white"));

@@ -121,7 +121,7 @@ void DictationController::startLiveWords(std::shared_ptr<Broadcast<QByteArray>> 
             },
         .onError =
             [this, debugLog](std::exception_ptr error) {
-                const QString line = QStringLiteral("live words stopped: ") + ErrorLogger::errorText(error);
+                const QString line = QStringLiteral("live words stopped: %1").arg(ErrorLogger::errorText(error));
                 qCWarning(lcAi).noquote() << line;
                 debugLog->log(QStringLiteral("Dictation"), line);
                 // The first error ends the listening; the dictation goes on.

@@ -1,11 +1,13 @@
 #include "features/auth/services/reset_password_controller.h"
 
-#include "core/session/auth_providers.h"
 #include "base/di/provider_container.h"
+#include "core/connectivity/staff_sentence.h"
+#include "core/session/auth_providers.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -53,7 +55,7 @@ QCoro::Task<ResetOutcome> ResetPasswordController::resetPassword(QString newPass
             error = QStringLiteral("Password reset failed. Please try again.");
         accepted = outcome.isOk();
     } catch (...) {
-        error = QStringLiteral("Password reset failed: ") + ErrorLogger::errorText(std::current_exception());
+        error = staffSentence(std::current_exception(), QStringLiteral("Password reset failed."), lcAuth());
     }
     if (!accepted) {
         if (alive)

@@ -6,6 +6,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
 #include "core/app_tasks.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -17,6 +18,7 @@
 #include "features/settings/services/register_providers.h"
 #include "features/settings/services/register_service.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -98,8 +100,9 @@ QCoro::Task<void> openRegisterForSale(QPointer<QWidget> screen, ProviderContaine
             co_await registers.openRegister(id, answer->first, answer->second);
         } catch (...) {
             if (window)
-                SnackBar::showOn(window, QStringLiteral("The register could not be opened: ")
-                                             + ErrorLogger::errorText(std::current_exception()));
+                SnackBar::showOn(window,
+                                 staffSentence(std::current_exception(),
+                                               QStringLiteral("The register could not be opened."), lcPayments()));
         }
     });
     goToPay(container, screen);

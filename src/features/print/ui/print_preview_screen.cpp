@@ -1,5 +1,6 @@
 #include "features/print/ui/print_preview_screen.h"
 
+#include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
@@ -9,7 +10,9 @@
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -18,13 +21,12 @@
 #include "features/print/services/capture_printer_pdf_renderer.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/receipt_email_queue.h"
-#include "base/clock_provider.h"
-#include "features/print/ui/captured_document_screen.h"
 #include "features/print/ui/capture_printer_preview.h"
+#include "features/print/ui/captured_document_screen.h"
 #include "features/print/ui/email_dialog.h"
-#include "common_widgets/setup_dialog_frame.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -309,7 +311,7 @@ QCoro::Task<void> PrintPreviewScreen::print()
     try {
         targets = m_container.read(printSetupNowProvider).targets(previewKindOf(type), registerId());
     } catch (...) {
-        tell(QStringLiteral("Print failed: ") + ErrorLogger::errorText(std::current_exception()), true);
+        tell(staffSentence(std::current_exception(), QStringLiteral("Print failed."), lcPrint()), true);
         co_return;
     }
     if (targets.isEmpty()) {
@@ -331,7 +333,7 @@ QCoro::Task<void> PrintPreviewScreen::print()
     if (alive.isCancelled())
         co_return;
     if (failure)
-        tell(QStringLiteral("Print failed: ") + ErrorLogger::errorText(failure), true);
+        tell(staffSentence(failure, QStringLiteral("Print failed."), lcPrint()), true);
     else
         tell(receipt ? QStringLiteral("Receipt sent to printer") : QStringLiteral("Docket sent to printer"));
 }

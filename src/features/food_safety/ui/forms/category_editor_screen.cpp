@@ -17,15 +17,17 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/surface_card.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/forms/form_builder_parts.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
-#include "utils/error_logger.h"
 #include "routing/screen_names.h"
 #include "utils/error_handlers.h"
+#include "utils/error_logger.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -183,7 +185,8 @@ void CategoryEditorScreen::redraw()
     clearLayout(m_column);
     const AsyncValue<QList<FormCategory>> categories = m_container.read(formCategoriesProvider);
     if (categories.hasError()) {
-        auto* text = new QLabel(QStringLiteral("Error loading categories: ") + ErrorLogger::errorText(categories.error()));
+        auto* text = new QLabel(
+            staffSentence(categories.error(), QStringLiteral("Couldn't load the categories."), lcFoodSafety()));
         text->setObjectName(QStringLiteral("categories-error"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);

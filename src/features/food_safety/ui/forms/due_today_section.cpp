@@ -10,6 +10,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/form_service.h"
@@ -257,7 +258,9 @@ QCoro::Task<void> DueTodaySection::confirmAndDismiss(QList<FormDueToday> items)
         failure = std::current_exception();
     } catch (...) {
         if (shownOn)
-            SnackBar::showOn(shownOn, QStringLiteral("Could not dismiss: ") + ErrorLogger::errorText(std::current_exception()),
+            SnackBar::showOn(shownOn,
+                             staffSentence(std::current_exception(), QStringLiteral("Could not dismiss."),
+                                           lcFoodSafety()),
                              SnackBar::Tone::danger)
                 ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
         failure = nullptr;

@@ -7,11 +7,13 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/services/form_service.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -158,7 +160,8 @@ void FormSchedulesSection::redraw()
     clearLayout(m_rows);
     const AsyncValue<QList<ScheduledTask>> pending = m_container.read(pendingScheduledTasksProvider);
     if (pending.hasError()) {
-        auto* error = new QLabel(QStringLiteral("Could not load schedules: ") + ErrorLogger::errorText(pending.error()));
+        auto* error =
+            new QLabel(staffSentence(pending.error(), QStringLiteral("Could not load schedules."), lcFoodSafety()));
         error->setObjectName(QStringLiteral("schedules-error"));
         error->setWordWrap(true);
         setTextRole(error, TextRole::bodyMedium, TextTone::danger);
@@ -260,7 +263,8 @@ QCoro::Task<void> FormSchedulesSection::runToggle(ScheduledTask task, bool ticke
         co_return;
     m_running.remove(task.id);
     if (failure)
-        SnackBar::showOn(this, QStringLiteral("Could not update schedule: ") + ErrorLogger::errorText(failure));
+        SnackBar::showOn(this,
+                         staffSentence(failure, QStringLiteral("Could not update the schedule."), lcFoodSafety()));
     redraw();
 }
 

@@ -18,6 +18,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/surface_card.h"
 #include "common_widgets/text_buttons.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/form_remote_repository.h"
@@ -32,6 +33,7 @@
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -591,14 +593,15 @@ QCoro::Task<void> FormBuilderScreen::runSave()
     if (standing) {
         // The page keeps its edits and builds on what now stands, so the next Save is a choice
         // made knowing of the other change.
-        const QString text = QStringLiteral("Save failed: ") + ErrorLogger::errorText(failure)
+        const QString text = staffSentence(failure, QStringLiteral("Save failed."), lcFoodSafety())
                              + changedElsewhereNote(m_existing.value_or(*standing), *standing);
         m_existing = standing;
         SnackBar::showOn(this, text, SnackBar::Tone::danger);
         co_return;
     }
     if (failure) {
-        SnackBar::showOn(this, QStringLiteral("Save failed: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Save failed."), lcFoodSafety()),
+                         SnackBar::Tone::danger);
         co_return;
     }
     SnackBar::showOn(this, m_formId ? QStringLiteral("Form saved") : QStringLiteral("Form created"));

@@ -1,16 +1,18 @@
 #include "features/pos/ui/favorites/manage_favorites_dialog.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
-#include "base/clock_provider.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/pos/data/favorite_products_repository.h"
 #include "features/pos/services/favorite_products_service.h"
 #include "features/pos/ui/favorites/favorite_rows.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QHBoxLayout>
@@ -107,7 +109,7 @@ void ManageFavoritesDialog::redraw()
     const AsyncValue<QList<Product>>& products = m_container.read(productsListFutureProvider);
     const QList<Product>* loaded = products.latestValue();
     if (products.hasError() && !loaded) {
-        m_error->setText(QStringLiteral("Error loading products: ") + ErrorLogger::errorText(products.latestError()));
+        m_error->setText(staffSentence(products.latestError(), QStringLiteral("Couldn't load the products."), lcPos()));
         m_body->setCurrentIndex(1);
         return;
     }
@@ -169,7 +171,7 @@ QCoro::Task<void> ManageFavoritesDialog::save()
     m_saving = false;
     m_save->setEnabled(true);
     if (failure) {
-        SnackBar::showOn(this, QStringLiteral("Error saving favorites: ") + ErrorLogger::errorText(failure),
+        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Couldn't save the favorites."), lcPos()),
                          SnackBar::Tone::danger);
         co_return;
     }

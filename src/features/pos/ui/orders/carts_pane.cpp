@@ -1,15 +1,16 @@
 #include "features/pos/ui/orders/carts_pane.h"
 
+#include "base/clock_provider.h"
+#include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "common_widgets/day_picker_dialog.h"
-#include "base/clock_provider.h"
-#include "core/session/current_session.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
+#include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/carts_list_current_date.h"
 #include "features/pos/services/pick_delivery_print_service.h"
@@ -18,6 +19,7 @@
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -458,7 +460,8 @@ QCoro::Task<void> CartsPane::print(bool pickList)
     if (!alive || !failure)
         co_return;
     const QString list = pickList ? QStringLiteral("Pick list") : QStringLiteral("Delivery list");
-    SnackBar::showOn(this, list + QStringLiteral(" print failed: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+    SnackBar::showOn(this, staffSentence(failure, list + QStringLiteral(" print failed."), lcPos()),
+                     SnackBar::Tone::danger);
 }
 
 }  // namespace brelvo

@@ -10,6 +10,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/products/services/product_edit_form.h"
@@ -18,6 +19,7 @@
 #include "features/settings/services/site_service.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -359,7 +361,7 @@ QCoro::Task<void> VariantsSection::makeBarcodes()
         }
     } catch (...) {
         if (alive) {
-            say(QStringLiteral("Could not make barcodes: ") + ErrorLogger::errorText(std::current_exception()));
+            say(staffSentence(std::current_exception(), QStringLiteral("Could not make barcodes."), lcProducts()));
             m_busy = false;
             redraw();
         }

@@ -11,6 +11,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/row_list_view.h"
 #include "common_widgets/sliding_pages.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/settings/services/cashup_service.h"
 #include "features/settings/services/register_status_look.h"
@@ -23,6 +24,7 @@
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QFrame>
 #include <QHelpEvent>
@@ -304,7 +306,8 @@ void CashupsPage::showList(const AsyncValue<QList<Cashup>>& value)
         m_message->hide();
     } else if (value.latestError()) {
         m_cashups.clear();
-        m_message->setText(QStringLiteral("Couldn't load the cashups: ") + ErrorLogger::errorText(value.latestError()));
+        m_message->setText(
+            staffSentence(value.latestError(), QStringLiteral("Couldn't load the cashups."), lcSettings()));
         m_message->show();
         m_rows->setRecords({});
         redrawChips();

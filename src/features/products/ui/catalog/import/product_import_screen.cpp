@@ -6,13 +6,14 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/services/import/csv_parser.h"
 #include "features/products/ui/catalog/import/import_widgets.h"
 #include "utils/error_logger.h"
-#include "utils/logging_providers.h"
 #include "utils/log_categories.h"
+#include "utils/logging_providers.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -183,7 +184,7 @@ QCoro::Task<void> ProductImportScreen::pickFile()
     } catch (const ImportEncodingException& refusal) {
         m_error = refusal.userMessage();
     } catch (...) {
-        m_error = QStringLiteral("Couldn't read that file: ") + ErrorLogger::errorText(std::current_exception());
+        m_error = staffSentence(std::current_exception(), QStringLiteral("Couldn't read that file."), lcProducts());
     }
     render();
 }

@@ -12,6 +12,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "exceptions/format_exception.h"
@@ -451,7 +452,7 @@ QCoro::Task<void> MenuImportScreen::readPageAgain(int page)
     } catch (const MenuReadException& failure) {
         reason = failure.userMessage();
     } catch (...) {
-        reason = QStringLiteral("The menu could not be read: ") + ErrorLogger::errorText(std::current_exception());
+        reason = staffSentence(std::current_exception(), QStringLiteral("The menu could not be read."), lcProducts());
     }
     if (!shown)
         co_return;
