@@ -51,7 +51,8 @@ CLEAR_LAYOUT = re.compile(r"(?<![\w:])(?:\w+::)*clearLayout\s*\(")
 TAKE_FIRST = re.compile(r"\btakeAt\s*\(\s*0\s*\)")
 # The raw text: the lead is a literal, in tr(), QStringLiteral() or u""_s, joined by +.
 JOINED_ERROR = re.compile(r'"(?:[^"\\\n]|\\.)*: "\s*(?:_s\s*)?(?:\)\s*)?\+\s*((?:\w+::)*errorText\s*\()')
-LOG_LINE = re.compile(r"\bqC(?:Debug|Info|Warning|Critical)\s*\(")
+# The payments' own log line goes to the debug log, as the categories' lines do.
+LOG_LINE = re.compile(r"\b(?:qC(?:Debug|Info|Warning|Critical)|logPaymentLine)\s*\(")
 KNOWN_LINE = re.compile(r"^(src/[^\s:]+): ([a-z0-9-]+): ([1-9]\d*)(?:\s+#.*)?$")
 
 

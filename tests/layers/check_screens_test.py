@@ -38,6 +38,9 @@ class ScreenRules(unittest.TestCase):
             "features/pos/services/till.cpp": (
                 "qCWarning(lcPos).noquote() << QStringLiteral(\"Could not print: \")\n"
                 "    + ErrorLogger::errorText(failure);\n"),
+            "features/payments/ui/pay.cpp": (
+                "logPaymentLine(container, QStringLiteral(\"Pending payment check failed: \")\n"
+                "    + ErrorLogger::errorText(std::current_exception()));\n"),
         }), [])
 
     def test_each_rule_is_refused_with_its_place_and_what_to_use_instead(self):
