@@ -1,6 +1,7 @@
 #include "core/storage/device_preferences.h"
 
 #include "core/storage/local_database.h"
+#include "exceptions/app_exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,8 +113,8 @@ void DevicePreferences::flush()
 {
     m_settings.sync();
     if (m_settings.status() != QSettings::NoError)
-        throw std::runtime_error(
-            QStringLiteral("The device preferences could not be saved to %1").arg(m_settings.fileName()).toStdString());
+        throw AppException(
+            QStringLiteral("The device preferences could not be saved to %1").arg(m_settings.fileName()));
 }
 
 }  // namespace brelvo

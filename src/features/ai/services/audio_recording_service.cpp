@@ -3,6 +3,7 @@
 #include "base/async/cancellation_token.h"
 #include "base/clock_provider.h"
 #include "core/storage/local_database.h"
+#include "exceptions/app_exception.h"
 #include "utils/log_categories.h"
 
 #include <QAudioDevice>
@@ -38,12 +39,12 @@ public:
         format.setSampleFormat(QAudioFormat::Int16);
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull() || !device.isFormatSupported(format))
-            throw std::runtime_error("AudioRecorderException: the microphone cannot record 16 kHz mono PCM");
+            throw AppException(QStringLiteral("AudioRecorderException: the microphone cannot record 16 kHz mono PCM"));
         m_stream = std::make_shared<Broadcast<QByteArray>>();
         m_source = std::make_unique<QAudioSource>(device, format);
         QIODevice* input = m_source->start();
         if (!input)
-            throw std::runtime_error("AudioRecorderException: the microphone did not start");
+            throw AppException(QStringLiteral("AudioRecorderException: the microphone did not start"));
         auto stream = m_stream;
         QObject::connect(input, &QIODevice::readyRead, m_source.get(), [input, stream] {
             const QByteArray chunk = input->readAll();
@@ -185,13 +186,13 @@ QCoro::Task<QString> AudioRecordingService::startRecording()
         throw MicrophonePermissionException();
     const QString folder = m_documentsDirectory() + QLatin1Char('/') + folderName;
     if (!QDir().mkpath(folder))
-        throw std::runtime_error("FileSystemException: Creation failed, path = '" + folder.toStdString() + "'");
+        throw AppException(QStringLiteral("FileSystemException: Creation failed, path = '%1'").arg(folder));
     const QString path = folder + QStringLiteral("/voice_sample_") + QString::number(m_clock.nowMicros() / 1000)
                          + QStringLiteral(".wav");
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) || file->write(wavHeader(0)) != wavHeaderBytes)
-        throw std::runtime_error("FileSystemException: Cannot open file, path = '" + path.toStdString() + "' ("
-                                 + file->errorString().toStdString() + ")");
+        throw AppException(
+            QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)").arg(path, file->errorString()));
     m_currentPath = path;
     m_file = std::move(file);
     m_bytesReceived = 0;

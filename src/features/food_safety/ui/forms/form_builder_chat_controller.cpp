@@ -13,6 +13,7 @@
 #include "features/food_safety/services/site_rules_service.h"
 #include "features/food_safety/ui/forms/tool_review_card.h"
 #include "utils/error_logger.h"
+#include "utils/http_client.h"
 #include "utils/id_gen.h"
 
 #include <QJsonObject>
@@ -85,7 +86,7 @@ QCoro::Task<std::shared_ptr<AgentSession>> FormBuilderChatController::ensureSess
         throw std::logic_error(("Bad state: " + noSiteText).toStdString());
     const QList<FoodSafetyForm> forms = co_await container.read(formServiceProvider).getFormsForSite(*siteId);
     if (alive.isCancelled())
-        throw std::runtime_error("closed");
+        throw RequestCancelledException("closed");
     std::optional<QString> rules;
     try {
         const std::optional<SiteRules> stored = co_await container.read(siteRulesServiceProvider).getSiteRules(*siteId);
@@ -95,7 +96,7 @@ QCoro::Task<std::shared_ptr<AgentSession>> FormBuilderChatController::ensureSess
         // Rules that cannot be read are none to the prompt; the chat still builds forms.
     }
     if (alive.isCancelled())
-        throw std::runtime_error("closed");
+        throw RequestCancelledException("closed");
     AgentPromptOptions prompt;
     prompt.systemPrompt = buildAuthoringSystemPrompt(forms, *siteId, rules);
     m_session = std::make_shared<AgentSession>(

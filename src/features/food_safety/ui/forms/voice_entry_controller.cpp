@@ -10,6 +10,7 @@
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/reviewed_turn.h"
 #include "utils/error_logger.h"
+#include "utils/http_client.h"
 
 #include <QJsonArray>
 
@@ -141,7 +142,7 @@ QCoro::Task<std::unique_ptr<AgentSession>> VoiceEntryController::buildSession(Pr
 {
     const auto stillHere = [&alive] {
         if (alive.isCancelled())
-            throw std::runtime_error("closed");
+            throw RequestCancelledException("closed");
     };
     const AssistantSite site = co_await assistantSite(container, noSiteText);
     stillHere();
