@@ -212,6 +212,28 @@ TEST_F(SalesStockPosting, TwoCartsPostOneAfterTheOtherAndTheFirstFailingDoesNotS
     EXPECT_FALSE(postedRecord().pending);
 }
 
+// After a restart what the cut-short run left is known only to the store: the fresh start's
+// first sale still finishes it before its own.
+TEST_F(SalesStockPosting, ARunCutShortBeforeARestartIsFinishedByTheNextSale)
+{
+    {
+        test::RefusingOutbox refusing(till.coordinator(), till.movements(), kOrder + "#mince");
+        save(cartOf({pieLine("l1", 1)}, true));
+    }
+    ASSERT_TRUE(postedRecord().pending);
+    till.restart();
+    Cart second = cartOf({pieLine("l1", 2)}, true);
+    second.id = QStringLiteral("20260302090100#zZ9y8X7w");
+    save(second);
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    const QMap<QString, double> expected{{kOrder + "#mince", -250},
+                                         {kOrder + "#case", -1},
+                                         {second.id + "#mince", -500},
+                                         {second.id + "#case", -2}};
+    EXPECT_EQ(ledger(), expected);
+    EXPECT_FALSE(postedRecord().pending);
+}
+
 TEST_F(SalesStockPosting, AnOfflineSaleMovesTheMirrorAtOnceAndReachesTheLedgerOnce)
 {
     StockItem mince;

@@ -179,12 +179,42 @@ QCoro::Task<void> LedgerStockPosting::reverseSale(Cart cart)
     co_await request(siteId, std::move(cart), Target{}, ticket);
 }
 
-void LedgerStockPosting::update(const QString& key, const std::function<void(PostedStock&)>& change)
+void LedgerStockPosting::update(const QString& siteId, const QString& orderId,
+                                const std::function<void(PostedStock&)>& change)
 {
     InventoryMetaRepository& meta = m_container.read(inventoryMetaRepositoryProvider);
+    const QString key = InventoryMetaRepository::postedKey(siteId, orderId);
     PostedStock stored = PostedStock::fromJson(meta.get(key).value_or(QJsonObject()));
     change(stored);
     meta.put(key, stored.toJson());
+    // A site not looked through yet finds the record in the store when it is.
+    if (const auto kept = m_pendingKeys.find(siteId); kept != m_pendingKeys.end()) {
+        if (stored.pending)
+            kept->second.insert(key);
+        else
+            kept->second.erase(key);
+    }
+}
+
+QList<std::pair<QString, QJsonObject>> LedgerStockPosting::unfinished(const QString& siteId)
+{
+    InventoryMetaRepository& meta = m_container.read(inventoryMetaRepositoryProvider);
+    auto kept = m_pendingKeys.find(siteId);
+    if (kept == m_pendingKeys.end()) {
+        // The first look of this start reads the store: what an earlier start left is only there.
+        QList<std::pair<QString, QJsonObject>> found =
+            meta.findUnder(InventoryMetaRepository::postedKey(siteId, QString()), kPostedPending);
+        std::set<QString> keys;
+        for (const auto& [key, stored] : found)
+            keys.insert(key);
+        m_pendingKeys.emplace(siteId, std::move(keys));
+        return found;
+    }
+    QList<std::pair<QString, QJsonObject>> found;
+    for (const QString& key : kept->second)
+        if (const std::optional<QJsonObject> stored = meta.get(key); stored && stored->contains(kPostedPending))
+            found.append({key, *stored});
+    return found;
 }
 
 QCoro::Task<void> LedgerStockPosting::request(QString siteId, Cart cart, Target target, quint64 ticket)
@@ -208,7 +238,7 @@ QCoro::Task<void> LedgerStockPosting::request(QString siteId, Cart cart, Target 
     }
     PostedStock::Pending pending{.needed = target.needed, .lines = target.lines, .behind = behind};
     // Durable before any wait: a restart posts it.
-    update(key, [&pending](PostedStock& stored) { stored.pending = pending; });
+    update(siteId, orderId, [&pending](PostedStock& stored) { stored.pending = pending; });
     if (behind) {
         // Outside the turn: a read that hangs holds up no other order's posting.
         try {
@@ -224,7 +254,7 @@ QCoro::Task<void> LedgerStockPosting::request(QString siteId, Cart cart, Target 
         }
         if (alive.isCancelled() || !latest())
             co_return;
-        update(key, [&pending](PostedStock& stored) { stored.pending = pending; });
+        update(siteId, orderId, [&pending](PostedStock& stored) { stored.pending = pending; });
     }
     co_await serialized([this, alive, siteId, orderId, ticket]() -> QCoro::Task<void> {
         // A later save of the order posts its own target in its own turn.
@@ -269,9 +299,7 @@ QCoro::Task<void> LedgerStockPosting::readLeftoverClouds(QString siteId)
 {
     const CancellationToken alive = m_tasks.token();
     const QString prefix = InventoryMetaRepository::postedKey(siteId, QString());
-    const QList<std::pair<QString, QJsonObject>> unfinished =
-        m_container.read(inventoryMetaRepositoryProvider).findUnder(prefix, kPostedPending);
-    for (const auto& [key, stored] : unfinished) {
+    for (const auto& [key, stored] : unfinished(siteId)) {
         const QString orderId = key.mid(prefix.size());
         const std::optional<PostedStock::Pending> left = PostedStock::fromJson(stored).pending;
         if (!left || !left->behind || left->cloud || m_latest.contains(orderId))
@@ -286,7 +314,7 @@ QCoro::Task<void> LedgerStockPosting::readLeftoverClouds(QString siteId)
         if (alive.isCancelled())
             co_return;
         if (!m_latest.contains(orderId))
-            update(key, [&pending](PostedStock& record) {
+            update(siteId, orderId, [&pending](PostedStock& record) {
                 if (record.pending && record.pending->needed == pending.needed)
                     record.pending = pending;
             });
@@ -302,10 +330,8 @@ QCoro::Task<void> LedgerStockPosting::finishPending()
         co_return;
     const CancellationToken alive = m_tasks.token();
     const QString prefix = InventoryMetaRepository::postedKey(*siteId, QString());
-    const QList<std::pair<QString, QJsonObject>> unfinished =
-        m_container.read(inventoryMetaRepositoryProvider).findUnder(prefix, kPostedPending);
     std::optional<QHash<QString, Product>> products;
-    for (const auto& [key, stored] : unfinished) {
+    for (const auto& [key, stored] : unfinished(*siteId)) {
         const QString orderId = key.mid(prefix.size());
         // An order whose save waits for its turn is posted there; one that still wants the cloud's
         // word is left to the next start, which reads it first.
@@ -366,8 +392,8 @@ QCoro::Task<void> LedgerStockPosting::reachStored(QString siteId, QString orderI
         co_return;
     const PostedStock::Pending target = *stored.pending;
     PostedStock posted = target.cloud ? stored.caughtUp(*target.cloud) : stored;
-    const auto keep = [this, &key, &posted, &target](bool reached) {
-        update(key, [&](PostedStock& record) {
+    const auto keep = [this, &siteId, &orderId, &posted, &target](bool reached) {
+        update(siteId, orderId, [&](PostedStock& record) {
             record.items = posted.items;
             record.count = posted.count;
             // A save made meanwhile keeps its own target.

@@ -15,8 +15,10 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace brelvo {
 
@@ -104,7 +106,10 @@ private:
     QCoro::Task<QHash<QString, Product>> productsById();
     static QHash<QString, QString> lineOrdinals(const Cart& cart, const QHash<QString, Product>& products);
     // The stored record with `change` made to it: each writer keeps the fields it does not own.
-    void update(const QString& key, const std::function<void(PostedStock&)>& change);
+    void update(const QString& siteId, const QString& orderId, const std::function<void(PostedStock&)>& change);
+    // The site's records that still hold a target, in key order, read through the keys kept of
+    // them rather than through every order the site ever posted.
+    QList<std::pair<QString, QJsonObject>> unfinished(const QString& siteId);
 
     ProviderContainer& m_container;
     SerialQueue m_queue;
@@ -112,6 +117,9 @@ private:
     // to it.
     QHash<QString, quint64> m_latest;
     quint64 m_tickets = 0;
+    // Per site, once its records were looked through: the keys of those holding a target. Every
+    // write of a record goes through `update`, which keeps them.
+    std::map<QString, std::set<QString>> m_pendingKeys;
     TaskScope m_tasks;  // last: its token says whether the service may still be touched
 };
 
