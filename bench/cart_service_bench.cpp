@@ -9,25 +9,12 @@
 //   build/bench/bench_cart_service
 
 #include "bench_await.h"
+#include "sale_till.h"
 
 #include "core/audit/audit_repository.h"
-#include "core/audit/audit_service.h"
-#include "core/audit/audit_sync_repository.h"
-#include "core/audit/audit_trail.h"
-#include "core/session/current_session.h"
-#include "core/session/current_site.h"
-#include "core/session/current_user.h"
-#include "core/storage/document_database.h"
-#include "core/sync/local_event_log.h"
-#include "core/sync/sync_coordinator.h"
-#include "features/pos/data/cart_remote_sync_queue.h"
-#include "features/pos/data/current_cart_local_repository.h"
-#include "features/pos/data/local_payments_repository.h"
-#include "features/pos/data/orders_local_cache.h"
 #include "features/pos/services/cart_service.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -63,43 +50,15 @@ Cart fiftyLines(const Clock& clock)
 }
 
 // The till of site s1 with a signed-in user and a loaded site, so each change is also audited.
-struct Till {
-    QTemporaryDir directory;
-    Clock& clock = Clock::system();
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
-    std::unique_ptr<ProviderContainer> container;
-    std::vector<ProviderSubscription> kept;
-
+struct Till : brelvo::bench::SaleTill {
     Till()
+        : SaleTill(Clock::system(), [](SaleTill& till, std::vector<Override>& overrides) {
+              overrides.push_back(auditRepositoryProvider.overrideWith([&till](Ref&) {
+                  return std::make_unique<AuditRepository>(DynamoService(nullptr, [] { return QString(); }),
+                                                           till.clock);
+              }));
+          })
     {
-        Site site;
-        site.id = QStringLiteral("s1");
-        site.accountId = QStringLiteral("a1");
-        AppUser user;
-        user.id = QStringLiteral("u1");
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            localEventLogProvider.overrideWithValue(log),
-            currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
-            currentUserProvider.overrideWithValue(std::optional<AppUser>(user)),
-            ordersLocalCacheProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
-            currentCartLocalRepositoryProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
-            localPaymentsRepositoryProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<LocalPaymentsRepository>(*database, clock); }),
-            auditRepositoryProvider.overrideWith([this](Ref&) {
-                return std::make_unique<AuditRepository>(DynamoService(nullptr, [] { return QString(); }), clock);
-            })});
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
-        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
-        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
-        QCoreApplication::processEvents();
-        kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
-                                                  AuditSyncRepository::entityType, auditSyncRepositoryProvider));
-        container->read(cartRemoteSyncQueueProvider);   // registers "cart"
         // Only the local writes are timed.
         container->read(syncCoordinatorProvider).dispose();
         await(container->read(currentCartLocalRepositoryProvider).setCart(fiftyLines(clock)));

@@ -1,6 +1,6 @@
 // Three trading days at one till: 6,000 sales of three lines paid in cash, one every 40 seconds
 // of the till's clock, through the real cart service, change log, order upload, recent-orders
-// store and audit into DynamoDB Local, the upload drained after each sale. Goals: the median sale
+// store, stock posting and audit into DynamoDB Local, the upload drained after each sale. Goals: the median sale
 // over sales 5,901 to 6,000 at most 1.3x the median over sales 1 to 100, and resident memory
 // after sale 200 growing by under 500 bytes a sale. Only the sale is timed, not its drain. Run
 // by hand:
@@ -9,28 +9,20 @@
 #include "bench_await.h"
 #include "bench_table.h"
 #include "fake_clock.h"
+#include "sale_till.h"
 
 #include "base/clock_provider.h"
-#include "core/audit/audit_sync_repository.h"
 #include "core/clients/cloud_table.h"
-#include "core/session/current_session.h"
-#include "core/session/current_site.h"
-#include "core/session/current_user.h"
-#include "core/storage/document_database.h"
-#include "core/sync/local_event_log.h"
-#include "core/sync/record_sync.h"
-#include "core/sync/sync_coordinator.h"
-#include "features/pos/data/cart_remote_sync_queue.h"
-#include "features/pos/data/current_cart_local_repository.h"
-#include "features/pos/data/local_payments_repository.h"
-#include "features/pos/data/orders_local_cache.h"
+#include "features/inventory/inventory_module.h"
 #include "features/pos/services/cart_service.h"
+#include "features/products/data/products_local_repository.h"
+#include "features/products/products_module.h"
 #include "utils/dynamo_client.h"
 #include "utils/dynamo_service.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -50,12 +42,15 @@ QCoro::Task<void> createTable(DynamoClient& client, QJsonObject request)
     co_await client.call(QStringLiteral("CreateTable"), std::move(request));
 }
 
+// The resident memory of the process's own data: resident pages less those backed by files,
+// which are mostly the libraries' code, paged in the first time a path runs.
 long residentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
-    return statm.readAll().split(' ').value(1).toLong() * sysconf(_SC_PAGESIZE);
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return (pages.value(1).toLong() - pages.value(2).toLong()) * sysconf(_SC_PAGESIZE);
 }
 
 double medianMs(std::vector<double> times)
@@ -64,101 +59,112 @@ double medianMs(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// Site s1's till with a signed-in user, as start-up wires the sale's stores, on a fresh table.
-struct Till {
-    QTemporaryDir directory;
-    test::FakeClock clock;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
-    std::unique_ptr<ProviderContainer> container;
-    std::vector<ProviderSubscription> kept;
+// The stock the 40 products are sold from: each counts down its own stock item.
+QList<Product> shopProducts()
+{
+    QList<Product> products;
+    for (int p = 0; p < 40; ++p) {
+        Product product;
+        product.id = QStringLiteral("product-%1").arg(p);
+        product.name = QStringLiteral("Flat white %1").arg(p);
+        product.price = 4.5;
+        product.consumes = {Consumption{.stockItemId = product.id, .qtyBase = 1}};
+        products.append(product);
+    }
+    return products;
+}
 
-    Till()
-    {
-        auto client = std::make_shared<DynamoClient>(
-            QStringLiteral("ap-southeast-2"),
-            []() -> QCoro::Task<AwsCredentials> {
-                co_return AwsCredentials{QStringLiteral("BRELVOBENCH"), QStringLiteral("localsecret"), {}, {}};
-            },
-            DynamoClient::endpointOverride());
-        const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench-sales-day-"));
+// The device file lives in memory where the machine offers it: a sale is some twenty durable
+// commits, and on a disk shared with builds their syncs swing from a fraction of a millisecond to
+// tens, which would drown the growth measured here. The commits' own cost is bench_cart_service's.
+QString deviceFolder()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    return QFileInfo(memory).isDir() && QFileInfo(memory).isWritable() ? memory : QString();
+}
+
+// The till on a fresh table (the audit on a table of its own, as the shop's settings name one),
+// with the products' and the inventory's stores as start-up makes them, so that each paid sale
+// posts its stock.
+bench::SaleTill::More onCloud(test::FakeClock& clock, std::shared_ptr<DynamoClient> client)
+{
+    return [&clock, client](bench::SaleTill& till, std::vector<Override>& overrides) {
+        QJsonObject request = bench::freshTableRequest(QStringLiteral("bench-sales-day-"));
         await(createTable(*client, request));
         const QString name = request.value("TableName").toString();
-        Site site;
-        site.id = QStringLiteral("s1");
-        site.accountId = QStringLiteral("a1");
-        AppUser user;
-        user.id = QStringLiteral("u1");
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
-            localEventLogProvider.overrideWithValue(log),
-            currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
-            currentUserProvider.overrideWithValue(std::optional<AppUser>(user)),
-            ordersLocalCacheProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
-            currentCartLocalRepositoryProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
-            localPaymentsRepositoryProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<LocalPaymentsRepository>(*database, clock); }),
-            dynamoServiceProvider.overrideWith([client, name](Ref&) { return DynamoService(client, [name] { return name; }); })});
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
-        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
-        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
-        QCoreApplication::processEvents();
-        kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
-                                                  AuditSyncRepository::entityType, auditSyncRepositoryProvider));
-        container->read(cartRemoteSyncQueueProvider);   // registers "cart"
-    }
-    ~Till()
-    {
-        kept.clear();
-        container.reset();
-    }
+        request = bench::freshTableRequest(QStringLiteral("bench-sales-day-audit-"));
+        await(createTable(*client, request));
+        const QString audit = request.value("TableName").toString();
+        overrides.push_back(
+            clockProvider.overrideWith([&clock](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }));
+        overrides.push_back(dynamoServiceProvider.overrideWith(
+            [client, name](Ref&) { return DynamoService(client, [name] { return name; }); }));
+        overrides.push_back(auditTableProvider.overrideWith(
+            [client, audit](Ref&) { return DynamoService(client, [audit] { return audit; }); }));
+        await(productsModule.openLocalRepositories(*till.database, clock, overrides));
+        inventoryModule.createStoreRepositories(*till.database, clock, overrides);
+    };
+}
 
-    QCoro::Task<void> sale(int i)
-    {
-        CartService& service = container->read(cartServiceProvider);
-        co_await service.resetCurrentCart();
-        double total = 0;
-        for (int l = 0; l < 3; ++l) {
-            CartItem item{.id = QStringLiteral("line-%1").arg(l), .productId = QStringLiteral("product-%1").arg((i + l) % 40),
-                          .name = QStringLiteral("Flat white %1").arg((i + l) % 40), .basePrice = 4.5 + l, .quantity = 1};
-            item.price = item.totalPrice();
-            total += item.totalPrice();
-            co_await service.addItem(std::move(item));
-        }
-        co_await service.addPayment(CartPayment::make(total, PaymentType::cash, clock));
+QCoro::Task<void> sale(bench::SaleTill& till, int i)
+{
+    CartService& service = till.container->read(cartServiceProvider);
+    co_await service.resetCurrentCart();
+    double total = 0;
+    for (int l = 0; l < 3; ++l) {
+        CartItem item{.id = QStringLiteral("line-%1").arg(l),
+                      .productId = QStringLiteral("product-%1").arg((i + l) % 40),
+                      .name = QStringLiteral("Flat white %1").arg((i + l) % 40),
+                      .basePrice = 4.5 + l,
+                      .quantity = 1};
+        item.price = item.totalPrice();
+        total += item.totalPrice();
+        co_await service.addItem(std::move(item));
     }
-};
+    co_await service.addPayment(CartPayment::make(total, PaymentType::cash, till.clock));
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    Till till;
+    auto client = std::make_shared<DynamoClient>(
+        QStringLiteral("ap-southeast-2"),
+        []() -> QCoro::Task<AwsCredentials> {
+            co_return AwsCredentials{QStringLiteral("BRELVOBENCH"), QStringLiteral("localsecret"), {}, {}};
+        },
+        DynamoClient::endpointOverride());
+    test::FakeClock clock;
+    bench::SaleTill till(clock, onCloud(clock, client), deviceFolder());
     SyncCoordinator& coordinator = till.container->read(syncCoordinatorProvider);
+    KeptAlive stock;
+    inventoryModule.registerEntityTypes(*till.container, coordinator, stock);
+    await(till.container->read(productsLocalRepositoryProvider).setProducts(QStringLiteral("s1"), shopProducts()));
     std::vector<double> times;
     times.reserve(kSales);
     long memoryAt200 = 0;
     for (int i = 0; i < kSales; ++i) {
-        till.clock.advance(std::chrono::seconds(40));
+        clock.advance(std::chrono::seconds(40));
         const auto start = std::chrono::steady_clock::now();
-        await(till.sale(i));
+        await(sale(till, i));
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         QCoreApplication::processEvents();
         await(coordinator.drain(true));
         if (i + 1 == 200)
             memoryAt200 = residentBytes();
-        if ((i + 1) % 1000 == 0)
+        if ((i + 1) % 1000 == 0) {
             std::printf("sale %d: %.2f ms (median of the last 100)\n", i + 1,
                         medianMs(std::vector<double>(times.end() - 100, times.end())));
+            std::fflush(stdout);
+        }
     }
     const long memoryAtEnd = residentBytes();
-    if (till.log->getPendingCount() != 0)
-        std::printf("the upload did not drain: %d changes left\n", till.log->getPendingCount());
+    // A change left in the log means the sales were timed beside a queue that kept growing.
+    if (const int left = till.log->getPendingCount(); left != 0) {
+        std::printf("the upload did not drain: %d changes left\n", left);
+        return 1;
+    }
 
     const double first = medianMs(std::vector<double>(times.begin(), times.begin() + 100));
     const double last = medianMs(std::vector<double>(times.end() - 100, times.end()));
