@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -24,7 +26,8 @@ ReadOfTheLog readWholeLog(DocumentDatabase& database, const test::FakeClock& clo
     ReadOfTheLog read;
     for (const Record<qint64>& record : database.find(LocalEventLog::store)) {
         try {
-            const SyncEvent event = SyncEvent::fromStored(record.value, clock.timeZone());
+            SyncEvent event = SyncEvent::fromStored(record.value, clock.timeZone());
+            event.storeKey = record.key;
             if (event.synced)
                 continue;
             read.pending.count(event.entityType, event.timestamp, clock.nowUtc());
@@ -76,6 +79,27 @@ protected:
         }
         LocalEventLog reopened(*database, clock);
         EXPECT_EQ(reopened.pendingSnapshot(clock.nowUtc()), read.pending);
+        // Whether a record, or an order keyed by its site or by nothing, has a change after each
+        // unsent one (and after the start of the log).
+        QList<qint64> after{0};
+        QStringList records{QStringLiteral("cart/nothing")};
+        for (const SyncEvent& unsent : read.unsent) {
+            after.append(*unsent.storeKey);
+            records.append(unsent.recordKey().value_or(QString()));
+        }
+        for (const qint64 key : after) {
+            for (const QString& record : records) {
+                const bool later = std::any_of(read.unsent.begin(), read.unsent.end(), [&](const SyncEvent& unsent) {
+                    return *unsent.storeKey > key && unsent.recordKey() == record;
+                });
+                EXPECT_EQ(log.hasChangeAfter(record, key), later) << record.toStdString() << " after " << key;
+            }
+            const bool unkeyed = std::any_of(read.unsent.begin(), read.unsent.end(), [&](const SyncEvent& unsent) {
+                return *unsent.storeKey > key && unsent.entityType == "cart"
+                       && (!unsent.recordId || *unsent.recordId == unsent.siteId);
+            });
+            EXPECT_EQ(log.hasUnkeyedOrderAfter(key), unkeyed) << "after " << key;
+        }
     }
 };
 
@@ -92,6 +116,17 @@ TEST_F(PendingTallyTest, EveryKindOfWriteKeepsTheCountsAndTheShopsAsAReadOfTheLo
     log.add(event("A", "cart", "Cafe"));
     log.add(event("C", "product"));
     agreesWithAReadOfTheWholeLog("four changes of three shops, none yet twenty seconds old");
+    SyncEvent again = event("A", "stockItem");
+    again.recordId = "r1";
+    log.add(again);
+    SyncEvent bySite = event("A", "cart");
+    bySite.recordId = "A";
+    log.add(bySite);
+    SyncEvent unkeyed = event("B", "cart");
+    unkeyed.recordId.reset();
+    const qint64 unkeyedKey = log.add(unkeyed);
+    agreesWithAReadOfTheWholeLog("a record's second change, and orders keyed by their site and by nothing");
+    database->remove(LocalEventLog::store, unkeyedKey);
 
     clock.advance(5s);
     agreesWithAReadOfTheWholeLog("the first two turn stale");

@@ -193,9 +193,15 @@ void LocalEventLog::remove(const SyncEvent& event)
 void LocalEventLog::remove(const QList<SyncEvent>& events)
 {
     m_database.transaction([&] {
-        for (const SyncEvent& event : events)
+        for (const SyncEvent& event : events) {
+            // The tally knows which change each unsent key holds: most removals read nothing.
+            if (event.storeKey && m_tally.holds(*event.storeKey, event.id)) {
+                m_database.remove(store, *event.storeKey);
+                continue;
+            }
             for (const Record<qint64>& record : recordsOf(event))
                 m_database.remove(store, record.key);
+        }
     });
 }
 

@@ -70,6 +70,14 @@ public:
     std::optional<SyncEvent> firstPendingOf(const QString& siteId);
     // The unsent events of the other sites, by site, in order of each site's first event.
     QList<ShopBacklog> otherShops(const std::optional<QString>& siteId) const;
+    // Whether the record (`SyncEvent::recordKey`) has an unsent event after the store key, and
+    // whether an order change keyed by its site or by nothing does: answered from the counts'
+    // index, without reading the log.
+    bool hasChangeAfter(const QString& recordKey, qint64 afterKey) const
+    {
+        return m_tally.hasChangeAfter(recordKey, afterKey);
+    }
+    bool hasUnkeyedOrderAfter(qint64 afterKey) const { return m_tally.hasUnkeyedOrderAfter(afterKey); }
 
     // A failed send: the count rises by one when the attempt counts as a try; the time and the
     // error are written either way. An event no longer in the log is left alone.

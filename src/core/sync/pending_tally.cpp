@@ -28,6 +28,8 @@ void PendingTally::rebuild()
     std::fill(std::begin(m_count), std::end(m_count), 0);
     std::fill(std::begin(m_stale), std::end(m_stale), 0);
     m_sites.clear();
+    m_records.clear();
+    m_unkeyedOrders.clear();
     m_setAside.clear();
     m_keptKeys.clear();
     m_keptOrders.clear();
@@ -74,6 +76,9 @@ void PendingTally::take(qint64 key, const QJsonValue& value)
         entry.at = event.timestamp.toMSecsSinceEpoch();
         entry.siteId = event.siteId;
         entry.siteName = event.siteName;
+        entry.id = event.id;
+        entry.recordKey = event.recordKey();
+        entry.unkeyedOrder = entry.kind == order && (!event.recordId || *event.recordId == event.siteId);
     } catch (...) {
         // Whatever cannot be read stays pending until someone looks at it.
         entry.kind = unreadable;
@@ -82,6 +87,10 @@ void PendingTally::take(qint64 key, const QJsonValue& value)
     if (entry.kind != unreadable) {
         m_fresh[entry.kind].emplace(entry.at, key);
         m_sites[entry.siteId].insert(key);
+        if (entry.recordKey)
+            m_records[*entry.recordKey].insert(key);
+        if (entry.unkeyedOrder)
+            m_unkeyedOrders.insert(key);
     }
     m_entries.emplace(key, std::move(entry));
 }
@@ -102,6 +111,13 @@ void PendingTally::drop(qint64 key)
         site->second.erase(key);
         if (site->second.empty())
             m_sites.erase(site);
+        if (entry.recordKey) {
+            const auto record = m_records.find(*entry.recordKey);
+            record->second.erase(key);
+            if (record->second.empty())
+                m_records.erase(record);
+        }
+        m_unkeyedOrders.erase(key);
     }
     m_entries.erase(found);
 }
@@ -203,6 +219,23 @@ QList<ShopBacklog> PendingTally::shopsOtherThan(const std::optional<QString>& si
     for (auto& [first, shop] : shops)
         ordered.push_back(std::move(shop));
     return ordered;
+}
+
+bool PendingTally::hasChangeAfter(const QString& recordKey, qint64 afterKey) const
+{
+    const auto record = m_records.find(recordKey);
+    return record != m_records.end() && record->second.upper_bound(afterKey) != record->second.end();
+}
+
+bool PendingTally::hasUnkeyedOrderAfter(qint64 afterKey) const
+{
+    return m_unkeyedOrders.upper_bound(afterKey) != m_unkeyedOrders.end();
+}
+
+bool PendingTally::holds(qint64 key, const QString& eventId) const
+{
+    const auto found = m_entries.find(key);
+    return found != m_entries.end() && found->second.kind != unreadable && found->second.id == eventId;
 }
 
 DocumentDatabase::Subscription PendingTally::onChange(std::function<void()> listener)

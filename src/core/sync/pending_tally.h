@@ -46,6 +46,13 @@ public:
     // Every other site's unsent changes (every site's when none is given), in order of each
     // site's first change.
     QList<ShopBacklog> shopsOtherThan(const std::optional<QString>& siteId) const;
+    // Whether the record (its `SyncEvent::recordKey`) has an unsent change after the key.
+    bool hasChangeAfter(const QString& recordKey, qint64 afterKey) const;
+    // Whether an order change keyed by its site or by nothing, as earlier versions queued them,
+    // comes after the key: only reading it says which order it is.
+    bool hasUnkeyedOrderAfter(qint64 afterKey) const;
+    // Whether the unsent record at the key is the change with this id.
+    bool holds(qint64 key, const QString& eventId) const;
 
     // Called once the tally has taken in a committed write of either store.
     [[nodiscard]] DocumentDatabase::Subscription onChange(std::function<void()> listener);
@@ -58,6 +65,9 @@ private:
         bool stale = false;
         QString siteId;
         std::optional<QString> siteName;
+        QString id;
+        std::optional<QString> recordKey;
+        bool unkeyedOrder = false;
     };
     struct Listener {
         std::function<void()> callback;
@@ -83,6 +93,8 @@ private:
     int m_count[3] = {0, 0, 0};
     int m_stale[2] = {0, 0};
     std::map<QString, std::set<qint64>> m_sites;   // readable unsent keys by site
+    std::map<QString, std::set<qint64>> m_records;  // readable unsent keys by record key
+    std::set<qint64> m_unkeyedOrders;               // order changes not keyed by their order
     std::set<qint64> m_setAside;                   // keys of the set-aside store
     std::map<qint64, QString> m_keptKeys;          // kept order changes: key → order id
     std::map<QString, int> m_keptOrders;           // order id → its kept changes

@@ -101,6 +101,8 @@ public:
     bool hasLaterChange(const SyncEvent& event)
     {
         const auto key = event.recordKey();
+        if (key && event.storeKey)
+            return log().hasChangeAfter(*key, *event.storeKey);
         bool met = false;
         for (const SyncEvent& other : log().getPending()) {
             if (met && key && other.recordKey() == key)

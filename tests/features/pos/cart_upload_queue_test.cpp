@@ -280,6 +280,23 @@ TEST_F(CartUploadQueue, DifferentOrdersAreSentSideBySideEachInItsOwnOrder)
     EXPECT_EQ(cloud("20260301200000#ORDER001")->note, "first, changed");
 }
 
+TEST_F(CartUploadQueue, OnlyAnOrdersLastQueuedChangeIsToldAsStored)
+{
+    QStringList told;
+    const auto listening = queue().onStored([&told](const QString&, const Cart& stored) {
+        told.append(stored.id.right(8) + ": " + stored.note.value_or(QString()));
+    });
+    goOffline();
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "first")));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER002", "only")));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "second")));
+    relay.restore();
+    container->read(syncWakeProvider).now();
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    told.sort();
+    EXPECT_EQ(told, (QStringList{"ORDER001: second", "ORDER002: only"}));
+}
+
 TEST_F(CartUploadQueue, AnOrderThatKeepsConflictingStepsAsideIsNeverDroppedAndLandsOnceFree)
 {
     bool conflicting = true;

@@ -236,9 +236,9 @@ QCoro::Task<void> CartRemoteSyncQueue::syncToRemote(SyncEvent event, Cancellatio
     }
     // An order's changes go in the order they were made: behind a kept change, a later one waits
     // kept too, and both go again together.
-    const QString orderId = keptOrderId(event, clock);
-    const QList<Kept> keptNow = kept();
-    if (std::any_of(keptNow.begin(), keptNow.end(), [&](const Kept& held) { return held.orderId == orderId; })) {
+    const std::optional<Cart> carried = carriedCart(event, clock);
+    const QString orderId = carried ? carried->id : event.data.value(QStringLiteral("cartId")).toString();
+    if (hasKept(orderId)) {
         putAside(event, orderId, waitsBehindKept);
         co_return;
     }
@@ -247,7 +247,8 @@ QCoro::Task<void> CartRemoteSyncQueue::syncToRemote(SyncEvent event, Cancellatio
         co_return;
     }
     const QString sentJson = event.data.value(QStringLiteral("cart")).toString();
-    const Cart sent = Cart::fromJson(sentJson.toUtf8(), clock);
+    // One that did not decode above fails the send here, with the decoder's own words.
+    const Cart sent = carried ? *carried : Cart::fromJson(sentJson.toUtf8(), clock);
     Cart cart = sent;
     const OrderEdit edit = queuedEdit(event.data, clock);
     // A payment row is filed under its register: one the payment does not name is this till's.
@@ -293,12 +294,19 @@ void CartRemoteSyncQueue::tellStored(const QString& sentJson, const Cart& stored
 
 bool CartRemoteSyncQueue::changedLater(const SyncEvent& event, const QString& cartId)
 {
-    // Only the changes queued after this one are read, and an order's carry its id: only one
-    // queued under its site by an earlier version has its order read.
+    // The log's index answers for the changes that carry their order's id; only one queued
+    // under its site or under no key, by an earlier version, is read to find its order.
     const Clock& clock = m_container.read(clockProvider);
+    LocalEventLog& log = m_container.read(localEventLogProvider);
+    if (event.storeKey) {
+        if (log.hasChangeAfter(entityType + QLatin1Char('/') + cartId, *event.storeKey))
+            return true;
+        if (!log.hasUnkeyedOrderAfter(*event.storeKey))
+            return false;
+    }
     bool after = event.storeKey.has_value();
     bool later = false;
-    m_container.read(localEventLogProvider).visitPending(std::nullopt, entityType, [&](SyncEvent&& other) {
+    log.visitPending(std::nullopt, entityType, [&](SyncEvent&& other) {
         if (other.id == event.id) {
             after = true;
             return true;
@@ -329,6 +337,19 @@ void CartRemoteSyncQueue::putAside(const SyncEvent& event, const QString& orderI
         qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: notification skipped: ")
                                           + QString::fromUtf8(failure.what());
     }
+}
+
+bool CartRemoteSyncQueue::hasKept(const QString& orderId)
+{
+    // The log's tally counts the kept orders: a send with none kept reads nothing.
+    try {
+        if (m_container.read(localEventLogProvider).keptOrderCount() == 0)
+            return false;
+    } catch (...) {
+        return false;
+    }
+    const QList<Kept> held = kept();
+    return std::any_of(held.begin(), held.end(), [&](const Kept& change) { return change.orderId == orderId; });
 }
 
 QList<CartRemoteSyncQueue::Kept> CartRemoteSyncQueue::kept()

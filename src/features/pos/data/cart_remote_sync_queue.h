@@ -92,6 +92,7 @@ private:
     std::shared_ptr<CartsRemoteRepository> writer();
     void putAside(const SyncEvent& event, const QString& orderId, const QString& error);
     QList<Kept> kept();
+    bool hasKept(const QString& orderId);
     bool changedLater(const SyncEvent& event, const QString& cartId);
     int moveLegacyRecords();
     // Puts kept orders back in the log: every one when `all`, else those a register now mends.
