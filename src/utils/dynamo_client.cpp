@@ -87,7 +87,7 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body,
     // An error answer too proves the network works; a success that is no JSON object does not: a
     // hotspot's sign-in page or a proxy answered in the table's place, and the table was not
     // reached. Read as empty it would say "no such item".
-    const auto isTables = [&answer, items, url = endpoint.toString()](const HttpResponse& response) {
+    const auto isTables = [&answer, items, endpoint](const HttpResponse& response) {
         if (!response.isSuccess())
             return;
         std::optional<QJsonObject> parsed;
@@ -101,12 +101,13 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body,
         }
         if (!parsed) {
             const QByteArray type = response.header("Content-Type");
-            throw HttpTransportException(QStringLiteral("ClientException: the answer from %1 is not the table's (HTTP %2, %3)")
-                                             .arg(url)
-                                             .arg(response.status)
-                                             .arg(type.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(type))
-                                             .toStdString(),
-                                         QNetworkReply::UnknownNetworkError);
+            throw HttpTransportException(
+                QStringLiteral("ClientException: the answer from %1 is not the table's (HTTP %2, %3)")
+                    .arg(endpoint.toString())
+                    .arg(response.status)
+                    .arg(type.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(type))
+                    .toStdString(),
+                QNetworkReply::UnknownNetworkError);
         }
         answer = std::move(*parsed);
     };

@@ -86,7 +86,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         throw RequestCancelledException("Request cancelled before it was sent");
     if (!request.hasRawHeader("User-Agent"))
         request.setRawHeader("User-Agent", m_userAgent);
-    const QString url = request.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    // Named in failures only: a request that is answered never spells its address.
+    const auto url = [&request] { return request.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo); };
     // The manager owns its replies; a guarded pointer survives the manager going first.
     Lane& lane = laneForNextRequest();
     const QPointer<QNetworkReply> reply = lane.network.sendCustomRequest(request, verb, body);
@@ -117,20 +118,18 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     co_await ReplyEnd{reply, wait};
     deadline.cancel();
     if (wait->cancelled)
-        throw RequestCancelledException(QStringLiteral("Request cancelled: %1").arg(url).toStdString());
+        throw RequestCancelledException(QStringLiteral("Request cancelled: %1").arg(url()).toStdString());
     if (!reply)
-        throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url).toStdString(),
+        throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url()).toStdString(),
                                      QNetworkReply::RemoteHostClosedError);
 
     if (timedOut)
-        throw TimeoutException(QStringLiteral("TimeoutException after %1 ms: %2")
-                                   .arg(timeout.count())
-                                   .arg(url)
-                                   .toStdString());
+        throw TimeoutException(
+            QStringLiteral("TimeoutException after %1 ms: %2").arg(timeout.count()).arg(url()).toStdString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw HttpTransportException(
-            QStringLiteral("ClientException: %1 (%2)").arg(reply->errorString(), url).toStdString(), reply->error());
+            QStringLiteral("ClientException: %1 (%2)").arg(reply->errorString(), url()).toStdString(), reply->error());
 
     HttpResponse response;
     response.status = status.toInt();

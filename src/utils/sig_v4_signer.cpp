@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace brelvo {
@@ -108,7 +109,15 @@ SigV4Signer::SigV4Signer(QString region, QString service) : m_region(std::move(r
 
 QByteArray SigV4Signer::amzDate(const QDateTime& at)
 {
-    return at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    // Written by hand: a request names its time four times, and a formatted toString costs more
+    // than the rest of the signature's text.
+    const QDateTime utc = at.toUTC();
+    const QDate day = utc.date();
+    const QTime time = utc.time();
+    char text[17];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", day.year(), day.month(), day.day(), time.hour(),
+                  time.minute(), time.second());
+    return QByteArray(text, 16);
 }
 
 QByteArray SigV4Signer::canonicalRequest(const SigV4Request& request, QByteArray* signedHeaders) const
