@@ -119,6 +119,14 @@ protected:
     void save(const Cart& cart) { test::runTask(posting().onCartPersisted(cart)); }
     QMap<QString, double> ledger() { return ledgerOf(till); }
     PostedStock postedRecord() { return postedRecordOf(till, kOrder); }
+    // The ledger once the order's pie and a second sale's two pies are both posted.
+    static QMap<QString, double> bothPosted(const Cart& second)
+    {
+        return {{kOrder + "#mince", -250},
+                {kOrder + "#case", -1},
+                {second.id + "#mince", -500},
+                {second.id + "#case", -2}};
+    }
 };
 
 TEST_F(SalesStockPosting, ACartsLifePostsOnlyItsDifferencesUnderIdsThatCount)
@@ -204,11 +212,7 @@ TEST_F(SalesStockPosting, TwoCartsPostOneAfterTheOtherAndTheFirstFailingDoesNotS
     test::runTask(std::move(next));
     ASSERT_NO_FATAL_FAILURE(till.sendAll());
     // The second run first finished what the first left.
-    const QMap<QString, double> expected{{kOrder + "#mince", -250},
-                                         {kOrder + "#case", -1},
-                                         {second.id + "#mince", -500},
-                                         {second.id + "#case", -2}};
-    EXPECT_EQ(ledger(), expected);
+    EXPECT_EQ(ledger(), bothPosted(second));
     EXPECT_FALSE(postedRecord().pending);
 }
 
@@ -226,11 +230,7 @@ TEST_F(SalesStockPosting, ARunCutShortBeforeARestartIsFinishedByTheNextSale)
     second.id = QStringLiteral("20260302090100#zZ9y8X7w");
     save(second);
     ASSERT_NO_FATAL_FAILURE(till.sendAll());
-    const QMap<QString, double> expected{{kOrder + "#mince", -250},
-                                         {kOrder + "#case", -1},
-                                         {second.id + "#mince", -500},
-                                         {second.id + "#case", -2}};
-    EXPECT_EQ(ledger(), expected);
+    EXPECT_EQ(ledger(), bothPosted(second));
     EXPECT_FALSE(postedRecord().pending);
 }
 
