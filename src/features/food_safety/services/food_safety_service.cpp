@@ -1,6 +1,7 @@
 #include "features/food_safety/services/food_safety_service.h"
 
 #include "base/clock_provider.h"
+#include "core/app_tasks.h"
 #include "core/session/current_session.h"
 #include "exceptions/app_exception.h"
 #include "features/food_safety/data/food_safety_local_repository.h"
@@ -10,6 +11,8 @@
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/form_service.h"
+#include "utils/error_handlers.h"
+#include "utils/http_client.h"
 #include "utils/log_categories.h"
 
 #include <QDebug>
@@ -63,6 +66,12 @@ QString FoodSafetyService::requireSite() const
     return *siteId;
 }
 
+FoodSafetyService::FoodSafetyService(ProviderContainer& container)
+    : m_container(container),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "FoodSafetyService"); })
+{
+}
+
 QCoro::Task<void> FoodSafetyService::writeUnits(QString siteId, QList<FoodSafetyUnit> units)
 {
     FoodSafetyLocalRepository& local = m_container.read(foodSafetyLocalRepositoryProvider);
@@ -104,8 +113,10 @@ QCoro::Task<FoodSafetyUnit> FoodSafetyService::updateUnit(QString unitId, QStrin
     const FoodSafetyUnit after = before->copyWith(
         m_container.read(clockProvider).now(),
         UnitChanges{.name = name, .type = type, .minTemp = minTemp, .maxTemp = maxTemp, .location = location});
+    const CancellationToken alive = m_tasks.token();
     co_await writeUnits(siteId, {after});
-    co_await syncLinkedSensor(siteId, *before, after);
+    if (!alive.isCancelled())
+        co_await syncLinkedSensor(siteId, *before, after);
     co_return after;
 }
 
@@ -116,9 +127,12 @@ QCoro::Task<void> FoodSafetyService::syncLinkedSensor(QString siteId, FoodSafety
     if (after.name == before.name && after.location == before.location && after.minTemp == before.minTemp
         && after.maxTemp == before.maxTemp)
         co_return;
+    const CancellationToken alive = m_tasks.token();
     try {
         FoodSafetyRemoteRepository& remote = m_container.read(foodSafetyRemoteRepositoryProvider);
         const QList<SensorConfig> configs = co_await remote.fetchSensorConfigs(siteId);
+        if (alive.isCancelled())
+            co_return;
         const auto sensor = std::find_if(configs.begin(), configs.end(),
                                          [&](const SensorConfig& config) { return config.sensorId == *after.sensorId; });
         if (sensor == configs.end())
@@ -171,38 +185,46 @@ QCoro::Task<QList<FoodSafetyUnit>> FoodSafetyService::getActiveUnits()
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         co_return QList<FoodSafetyUnit>{};
-    FoodSafetyLocalRepository& local = m_container.read(foodSafetyLocalRepositoryProvider);
-    std::optional<QList<FoodSafetyUnit>> active;
+    // A read that ends after the service went touches nothing.
+    const CancellationToken alive = m_tasks.token();
+    std::optional<QList<FoodSafetyUnit>> units;
     try {
-        const QList<FoodSafetyUnit> units = co_await m_container.read(foodSafetyRemoteRepositoryProvider).fetchUnits(*siteId);
-        QList<FoodSafetyUnit> kept;
-        for (const FoodSafetyUnit& unit : units) {
-            local.saveUnit(unit);
-            if (unit.isActive)
-                kept.append(unit);
-        }
-        active = kept;
+        units = co_await m_container.read(foodSafetyRemoteRepositoryProvider).fetchUnits(*siteId);
     } catch (const std::exception& error) {
         qCDebug(lcFoodSafety).noquote() << QStringLiteral("units read from the device: ") + errorText(error);
     }
-    if (!active)
-        active = local.getActiveUnitsForSite(*siteId);
-    co_return *active;
+    if (alive.isCancelled())
+        co_return QList<FoodSafetyUnit>{};
+    FoodSafetyLocalRepository& local = m_container.read(foodSafetyLocalRepositoryProvider);
+    if (!units)
+        co_return local.getActiveUnitsForSite(*siteId);
+    QList<FoodSafetyUnit> active;
+    for (const FoodSafetyUnit& unit : *units) {
+        local.saveUnit(unit);
+        if (unit.isActive)
+            active.append(unit);
+    }
+    co_return active;
 }
 
 QCoro::Task<void> FoodSafetyService::ensureManualForm(QString siteId)
 {
     if (m_confirmedFormSite == siteId)
         co_return;
+    const CancellationToken alive = m_tasks.token();
     try {
         FormRemoteRepository& remote = m_container.read(formRemoteRepositoryProvider);
         const FoodSafetyForm& current = ManualTemperatureForm::form();
         const std::optional<FoodSafetyForm> stored = co_await remote.getFormForSite(siteId, ManualTemperatureForm::id);
+        if (alive.isCancelled())
+            co_return;
         if (!stored || stored->updatedAt < current.updatedAt) {
             FoodSafetyForm form = current.copyWith({.siteId = siteId});
             if (stored && stored->categoryId)
                 form = form.copyWith({.categoryId = *stored->categoryId});
             co_await remote.saveForm(form);
+            if (alive.isCancelled())
+                co_return;
             m_container.invalidate(formsProvider);
         }
         m_confirmedFormSite = siteId;
@@ -248,7 +270,10 @@ FormEntry FoodSafetyService::prepareReading(const FoodSafetyUnit& unit, double t
 QCoro::Task<FormEntry> FoodSafetyService::fileReading(FormEntry entry)
 {
     const QString siteId = requireSite();
+    const CancellationToken alive = m_tasks.token();
     co_await ensureManualForm(siteId);
+    if (alive.isCancelled())
+        throw RequestCancelledException("the app closed before the reading was filed");
     const FoodSafetyForm form = ManualTemperatureForm::form().copyWith({.siteId = siteId});
     co_await m_container.read(formServiceProvider).saveEntry(entry, form);
     co_return entry;
@@ -266,6 +291,7 @@ QCoro::Task<QList<TemperatureCheck>> FoodSafetyService::temperatureChecksSince(Q
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         co_return QList<TemperatureCheck>{};
+    const CancellationToken alive = m_tasks.token();
     std::optional<QList<FormEntry>> entries;
     try {
         entries = co_await m_container.read(formServiceProvider).entriesSince(*siteId, since);
@@ -273,6 +299,8 @@ QCoro::Task<QList<TemperatureCheck>> FoodSafetyService::temperatureChecksSince(Q
         qCDebug(lcFoodSafety).noquote() << QStringLiteral("temperature checks read from the device: ")
                                                + errorText(error);
     }
+    if (alive.isCancelled())
+        co_return QList<TemperatureCheck>{};
     if (!entries)
         entries = m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(*siteId, since);
     QList<TemperatureCheck> checks;
@@ -318,7 +346,10 @@ const FutureProvider<QList<UnitCheckStatus>> unitCheckStatusesProvider{
         ref.watch(entriesRevisionProvider);
         FoodSafetyService& service = ref.read(foodSafetyServiceProvider);
         const QDateTime now = ref.read(clockProvider).now();
+        const CancellationToken alive = ref.read(appTasksProvider).token();
         const QList<FoodSafetyUnit> units = co_await service.getActiveUnits();
+        if (alive.isCancelled())
+            co_return QList<UnitCheckStatus>{};
         const QList<TemperatureCheck> checks = co_await service.temperatureChecksSince(now.addSecs(-kWeekSeconds));
         QList<UnitCheckStatus> statuses;
         for (const FoodSafetyUnit& unit : units) {

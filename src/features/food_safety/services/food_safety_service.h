@@ -5,6 +5,7 @@
 // queued; a reading is a row of the fixed by-hand temperature form, filed through the form
 // service like any record, so one pass over the units files one record.
 
+#include "base/async/task_scope.h"
 #include "base/di/future_provider.h"
 #include "base/di/provider.h"
 #include "features/food_safety/model/food_safety_unit.h"
@@ -23,7 +24,7 @@ namespace brelvo {
 
 class FoodSafetyService {
 public:
-    explicit FoodSafetyService(ProviderContainer& container) : m_container(container) {}
+    explicit FoodSafetyService(ProviderContainer& container);
 
     // Each writes the device copy and the cloud copy at once; the first failure is raised after
     // both have finished. Without a current site: "No site selected".
@@ -65,6 +66,7 @@ private:
 
     ProviderContainer& m_container;
     std::optional<QString> m_confirmedFormSite;   // the site whose by-hand form is up to date
+    TaskScope m_tasks;  // last: its token says whether the service may still be touched
 };
 
 std::unique_ptr<FoodSafetyService> makeFoodSafetyService(Ref& ref);
