@@ -79,9 +79,24 @@ QCoro::Task<void> StockMovementSyncRepository::syncToRemote(SyncEvent event, Can
             co_return;
         StockLedgerRepository& ledger = container.read(stockLedgerRepositoryProvider);
         co_await ledger.post(movement, event.accountId, orderPost, updateSummary, cancel);
-        if (!alive.isCancelled())
+        if (!alive.isCancelled()) {
             m_posted.insert(movement.movementId);
+            trimPosted();
+        }
     });
+}
+
+void StockMovementSyncRepository::trimPosted()
+{
+    if (m_posted.size() < m_trimAt)
+        return;
+    // A movement whose change has left the log is never sent again: only the queued ones count.
+    QSet<QString> queued;
+    for (const SyncEvent& event : m_container.read(localEventLogProvider).getPending(std::nullopt, kEntityType))
+        queued.insert(queuedMovementId(event));
+    m_posted.intersect(queued);
+    // Read the log again only once as many more are remembered: a long queue is read rarely.
+    m_trimAt = std::max<qsizetype>(512, 2 * m_posted.size());
 }
 
 QSet<QString> StockMovementSyncRepository::pendingIds(const QString& siteId)

@@ -65,11 +65,17 @@ public:
     static QJsonObject queuedData(const StockMovement& movement, bool updateSummary,
                                   const std::optional<OrderStockPost>& orderPost);
 
+    // How many posted movements it remembers; bounded by what the log still holds.
+    qsizetype rememberedPosts() const { return m_posted.size(); }
+
 private:
+    void trimPosted();
+
     ProviderContainer& m_container;
     SerialQueue m_postings;
     // Posted, though their changes may not have left the log yet.
     QSet<QString> m_posted;
+    qsizetype m_trimAt = 512;
     TaskScope m_tasks;  // last: its token says whether the repository may still be touched
 };
 
