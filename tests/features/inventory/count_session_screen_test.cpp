@@ -280,6 +280,12 @@ protected:
     {
         return screen->rows()->row(key) != nullptr && screen->rows()->isVisible();
     }
+    // The tick shows once the item's figure is in, which can come after its row.
+    static bool tickShown(CountSessionScreen* screen, const QString& itemId)
+    {
+        return rowsShown(screen, "count-line-" + itemId)
+               && screen->rows()->row("count-line-" + itemId)->iconKey == "count-confirm-" + itemId;
+    }
     // Types `qty` into the count sheet of `item`, opened from its row.
     void typeCount(CountSessionScreen* screen, const QString& itemId, const QString& qty)
     {
@@ -328,7 +334,7 @@ TEST_F(CountSessionPage, OfflineATickTheSheetTheSizeGridAndSpeechEachStoreTheirL
     opening("r", 5);
     const CountSession started = test::runTask(till->counts().start({CountScopeKind::site}, std::nullopt));
     CountSessionScreen* screen = show(started.id);
-    ASSERT_TRUE(waitUntil([&] { return rowsShown(screen, "count-line-milk"); }));
+    ASSERT_TRUE(waitUntil([&] { return tickShown(screen, "milk"); }));
     EXPECT_EQ(screen->scopeLabel()->text(), "Whole site");
     EXPECT_EQ(screen->rows()->row("count-line-s"), nullptr) << "a size with nothing on hand is counted in the grid";
     EXPECT_FALSE(screen->reviewButton()->isEnabled());
@@ -387,7 +393,7 @@ TEST_F(CountSessionPage, TwoTicksWhoseFirstSaveIsHeldBackBothStayOnThePageAndInT
     opening("eggs", 12);
     const CountSession started = test::runTask(till->counts().start({CountScopeKind::site}, std::nullopt));
     CountSessionScreen* screen = show(started.id);
-    ASSERT_TRUE(waitUntil([&] { return rowsShown(screen, "count-line-milk") && rowsShown(screen, "count-line-eggs"); }));
+    ASSERT_TRUE(waitUntil([&] { return tickShown(screen, "milk") && tickShown(screen, "eggs"); }));
 
     // The stocktake's saves wait their turn behind work held on cue.
     auto release = std::make_shared<SharedResult<bool>>();
@@ -395,8 +401,8 @@ TEST_F(CountSessionPage, TwoTicksWhoseFirstSaveIsHeldBackBothStayOnThePageAndInT
         co_await *release;
         co_return 0;
     });
-    screen->confirm("milk");
-    screen->confirm("eggs");
+    screen->rows()->tapIcon("count-line-milk");
+    screen->rows()->tapIcon("count-line-eggs");
     // The store's re-read during the wait brings the copy without either.
     till->container->read(countSessionsUpdateNotifierProvider.notifier()).bump();
     QApplication::processEvents();
@@ -678,8 +684,8 @@ TEST_F(CountSessionPage, WithoutTheCloudTheReviewAndFinishingSayWhatTheyNeed)
     opening("milk", 6);
     CountSession started = test::runTask(till->counts().start({CountScopeKind::site}, std::nullopt));
     CountSessionScreen* screen = show(started.id);
-    ASSERT_TRUE(waitUntil([&] { return rowsShown(screen, "count-line-milk"); }));
-    screen->confirm("milk");
+    ASSERT_TRUE(waitUntil([&] { return tickShown(screen, "milk"); }));
+    screen->rows()->tapIcon("count-line-milk");
     ASSERT_TRUE(waitUntil([&] { return screen->reviewButton()->isEnabled(); }));
     screen->openReview();
     ASSERT_TRUE(waitUntil([&] { return snack() == "Could not check this stocktake - check your connection"; }));
