@@ -1,6 +1,6 @@
 #include "app/feature_modules.h"
 #include "common_widgets/product_image.h"
-#include "features/customers/services/layby_orders_hooks.h"
+#include "features/customers/services/laybys/layby_orders_hooks.h"
 #include "features/customers/ui/customer_order_hooks.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"

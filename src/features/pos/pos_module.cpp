@@ -2,9 +2,9 @@
 
 #include "base/clock_provider.h"
 #include "core/app_tasks.h"
-#include "features/customers/services/customer_account_service.h"
-#include "features/customers/services/layby_orders_hooks.h"
-#include "features/customers/services/voucher_payments.h"
+#include "features/customers/services/customers/customer_account_service.h"
+#include "features/customers/services/laybys/layby_orders_hooks.h"
+#include "features/customers/services/vouchers/voucher_payments.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"

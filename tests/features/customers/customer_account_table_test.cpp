@@ -14,9 +14,9 @@
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/model/customer_items.h"
 #include "features/customers/services/money_by_hand.h"
-#include "features/customers/ui/customer_edit_account_screen.h"
-#include "features/customers/ui/customer_profile_form.h"
-#include "features/customers/ui/customer_search_field.h"
+#include "features/customers/ui/customers/customer_edit_account_screen.h"
+#include "features/customers/ui/customers/customer_profile_form.h"
+#include "features/customers/ui/customers/customer_search_field.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
 

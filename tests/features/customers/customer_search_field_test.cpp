@@ -7,7 +7,7 @@
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/session/current_session.h"
 #include "base/di/provider_container.h"
-#include "features/customers/ui/customer_search_field.h"
+#include "features/customers/ui/customers/customer_search_field.h"
 
 #include <QListWidget>
 #include <QApplication>

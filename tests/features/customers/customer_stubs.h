@@ -6,7 +6,7 @@
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
-#include "features/customers/services/voucher_service.h"
+#include "features/customers/services/vouchers/voucher_service.h"
 
 #include <stdexcept>
 

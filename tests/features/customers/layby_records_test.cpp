@@ -1,6 +1,6 @@
 #include "exceptions/format_exception.h"
 #include "features/customers/model/layby.h"
-#include "features/customers/services/layby_reporting.h"
+#include "features/customers/services/laybys/layby_reporting.h"
 
 #include <QJsonArray>
 

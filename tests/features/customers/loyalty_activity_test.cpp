@@ -7,8 +7,8 @@
 #include "base/di/settled.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/customers_remote_repository.h"
-#include "features/customers/services/customer_activity.h"
-#include "features/customers/services/loyalty_summaries.h"
+#include "features/customers/services/customers/customer_activity.h"
+#include "features/customers/services/loyalty/loyalty_summaries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "features/customers/services/loyalty_earn_calculator.h"
-#include "features/customers/services/loyalty_summaries.h"
+#include "features/customers/services/loyalty/loyalty_earn_calculator.h"
+#include "features/customers/services/loyalty/loyalty_summaries.h"
 
 #include <gtest/gtest.h>
 

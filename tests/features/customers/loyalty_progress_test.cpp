@@ -1,4 +1,4 @@
-#include "features/customers/ui/loyalty_progress_indicator.h"
+#include "features/customers/ui/loyalty/loyalty_progress_indicator.h"
 
 #include <QImage>
 

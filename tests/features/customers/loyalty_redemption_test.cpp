@@ -1,7 +1,7 @@
 #include "features/customers/fake_loyalty.h"
 #include "features/payments/payment_fixture.h"
 
-#include "features/customers/services/loyalty_redemption.h"
+#include "features/customers/services/loyalty/loyalty_redemption.h"
 #include "features/pos/services/loyalty_redemption_service.h"
 
 #include <gtest/gtest.h>

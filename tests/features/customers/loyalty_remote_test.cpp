@@ -11,7 +11,7 @@
 #include "core/session/current_session.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/data/loyalty_remote_repository.h"
-#include "features/customers/ui/customer_adjust_loyalty_screen.h"
+#include "features/customers/ui/loyalty/customer_adjust_loyalty_screen.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QLabel>

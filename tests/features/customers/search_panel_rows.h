@@ -3,7 +3,7 @@
 // What the customer field's panel lists, as a person reads it: the notes and the customers, up
 // to the divider before the "New customer" line.
 
-#include "features/customers/ui/customer_search_field.h"
+#include "features/customers/ui/customers/customer_search_field.h"
 
 #include <QListWidget>
 #include <QStringList>

@@ -3,9 +3,9 @@
 #include "exceptions/format_exception.h"
 #include "features/customers/model/voucher.h"
 #include "features/customers/model/voucher_code_generator.h"
-#include "features/customers/services/voucher_reporting.h"
-#include "features/customers/services/voucher_service.h"
-#include "features/customers/ui/voucher_redeem_dialog.h"
+#include "features/customers/services/vouchers/voucher_reporting.h"
+#include "features/customers/services/vouchers/voucher_service.h"
+#include "features/customers/ui/vouchers/voucher_redeem_dialog.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -8,13 +8,13 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/customers/data/vouchers_remote_repository.h"
-#include "features/customers/services/voucher_reporting.h"
-#include "features/customers/services/vouchers_list_providers.h"
-#include "features/customers/ui/record_pages.h"
-#include "features/customers/ui/voucher_detail_screen.h"
-#include "features/customers/ui/voucher_expiry_dialog.h"
-#include "features/customers/ui/voucher_redeem_dialog.h"
-#include "features/customers/ui/vouchers_list_screen.h"
+#include "features/customers/services/vouchers/voucher_reporting.h"
+#include "features/customers/services/vouchers/vouchers_list_providers.h"
+#include "features/customers/ui/widgets/record_pages.h"
+#include "features/customers/ui/vouchers/voucher_detail_screen.h"
+#include "features/customers/ui/vouchers/voucher_expiry_dialog.h"
+#include "features/customers/ui/vouchers/voucher_redeem_dialog.h"
+#include "features/customers/ui/vouchers/vouchers_list_screen.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/model/voucher_code_generator.h"
 #include "features/customers/services/money_by_hand.h"
-#include "features/customers/services/voucher_service.h"
+#include "features/customers/services/vouchers/voucher_service.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>

@@ -13,7 +13,7 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
-#include "features/customers/ui/customer_search_field.h"
+#include "features/customers/ui/customers/customer_search_field.h"
 #include "features/payments/ui/card_processing_panel.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/retry_payment_dialog.h"

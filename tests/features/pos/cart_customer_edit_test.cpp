@@ -12,7 +12,7 @@
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
-#include "features/customers/ui/customer_search_field.h"
+#include "features/customers/ui/customers/customer_search_field.h"
 #include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 

@@ -19,7 +19,7 @@
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
-#include "features/customers/services/voucher_service.h"
+#include "features/customers/services/vouchers/voucher_service.h"
 #include "features/inventory/services/stock/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
 #include "features/payments/services/payment_screen_controller.h"

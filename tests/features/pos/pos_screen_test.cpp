@@ -19,7 +19,7 @@
 #include "features/auth/services/default_site_factory.h"
 #include "features/auth/ui/pin_code_dialog.h"
 #include "features/pos/model/till_line.h"
-#include "features/customers/services/customer_account_service.h"
+#include "features/customers/services/customers/customer_account_service.h"
 #include "features/pos/pos_module.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/cart_flight.h"

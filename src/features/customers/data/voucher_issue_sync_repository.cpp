@@ -2,7 +2,7 @@
 
 #include "core/sync/sync_coordinator.h"
 #include "exceptions/app_exception.h"
-#include "features/customers/services/voucher_service.h"
+#include "features/customers/services/vouchers/voucher_service.h"
 #include "utils/json_fields.h"
 
 namespace brelvo {

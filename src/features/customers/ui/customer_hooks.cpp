@@ -2,11 +2,11 @@
 
 #include "base/di/provider_container.h"
 #include "features/customers/data/laybys_remote_repository.h"
-#include "features/customers/services/voucher_payments.h"
-#include "features/customers/ui/customer_card.h"
+#include "features/customers/services/vouchers/voucher_payments.h"
+#include "features/customers/ui/customers/customer_card.h"
 #include "features/customers/ui/customer_print_hooks.h"
-#include "features/customers/ui/layby_dialogs.h"
-#include "features/customers/ui/voucher_redeem_dialog.h"
+#include "features/customers/ui/laybys/layby_dialogs.h"
+#include "features/customers/ui/vouchers/voucher_redeem_dialog.h"
 
 #include <QLabel>
 #include <QPointer>

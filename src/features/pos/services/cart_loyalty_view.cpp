@@ -3,7 +3,7 @@
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/connectivity/offline_error.h"
 #include "features/customers/data/loyalty_remote_repository.h"
-#include "features/customers/services/loyalty_redemption.h"
+#include "features/customers/services/loyalty/loyalty_redemption.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/loyalty_redemption_service.h"
 

@@ -11,7 +11,7 @@
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
-#include "features/customers/services/voucher_service.h"
+#include "features/customers/services/vouchers/voucher_service.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/services/cart_audit_metadata.h"
 #include "features/pos/services/cart_providers.h"

@@ -1,6 +1,6 @@
 #include "features/pos/services/loyalty_redemption_service.h"
 
-#include "features/customers/services/loyalty_redemption.h"
+#include "features/customers/services/loyalty/loyalty_redemption.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 

@@ -1,0 +1,527 @@
+#include "features/customers/ui/customers/customer_detail_screen.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/copyable_id.h"
+#include "common_widgets/error_message_widget.h"
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/text_buttons.h"
+#include "core/connectivity/staff_sentence.h"
+#include "core/theme/text_role.h"
+#include "features/customers/data/customers_remote_repository.h"
+#include "features/customers/data/loyalty_remote_repository.h"
+#include "features/customers/ui/widgets/activity_row.h"
+#include "features/customers/ui/customers/customer_edit_account_screen.h"
+#include "features/customers/ui/customer_print_hooks.h"
+#include "features/customers/ui/customers/customer_profile_form.h"
+#include "features/customers/ui/widgets/customer_text.h"
+#include "features/customers/ui/loyalty/loyalty_icons.h"
+#include "features/customers/ui/loyalty/loyalty_progress_indicator.h"
+#include "routing/screen_names.h"
+#include "utils/currency_formatter.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace brelvo {
+
+namespace {
+
+const QString kEditProfile = QStringLiteral("Edit profile");
+const QString kEditAccount = QStringLiteral("Edit account");
+const QString kAdjustLoyalty = QStringLiteral("Adjust loyalty");
+const QString kDelete = QStringLiteral("Delete customer");
+constexpr int kPreviewRows = 4;
+
+QProgressBar* thinProgress()
+{
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(3);
+    return bar;
+}
+
+// A card with a bold title, an optional action at the title row's end, and its body below.
+struct SectionCard {
+    QFrame* frame;
+    QVBoxLayout* body;
+
+    SectionCard(const QString& title, const QString& name, QPushButton* action = nullptr)
+        : frame(new QFrame), body(new QVBoxLayout)
+    {
+        frame->setObjectName(name);
+        frame->setProperty("card", true);
+        auto* column = new QVBoxLayout(frame);
+        column->setContentsMargins(16, 12, 16, 16);
+        column->setSpacing(8);
+        auto* top = new QHBoxLayout;
+        top->addWidget(customerText(title, TextRole::titleMedium, TextTone::ink, {}, QFont::Bold), 1);
+        if (action)
+            top->addWidget(action);
+        column->addLayout(top);
+        body->setSpacing(8);
+        column->addLayout(body);
+    }
+};
+
+QPushButton* textButton(const QString& text, std::optional<PosIcon> icon = std::nullopt)
+{
+    auto* button = icon ? new QPushButton(posIcon(*icon, TextTone::accent), text) : new QPushButton(text);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setMinimumHeight(48);
+    return button;
+}
+
+// A small caption, the amount bold in the column's colour, and a note in the same colour.
+QWidget* amountColumn(const QString& caption, const QString& amount, TextTone tone, const QString& note,
+                      const QString& name)
+{
+    auto* column = new QWidget;
+    column->setObjectName(name);
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    lines->addWidget(customerText(caption, TextRole::labelMedium, TextTone::muted));
+    lines->addWidget(customerText(amount, TextRole::titleLarge, tone, name + QStringLiteral("-amount"), QFont::Bold));
+    auto* noteLabel = customerText(note, TextRole::bodySmall, tone, name + QStringLiteral("-note"));
+    noteLabel->setVisible(!note.isEmpty());
+    lines->addWidget(noteLabel);
+    return column;
+}
+
+// An icon and a muted text, for the contact line.
+QWidget* contactItem(PosIcon icon, const QString& text, const QString& name)
+{
+    auto* item = new QWidget;
+    item->setObjectName(name);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new IconView(posIcon(icon, TextTone::muted), 18));
+    auto* label = customerText(text, TextRole::bodyMedium, TextTone::muted, name + QStringLiteral("-text"));
+    label->setWordWrap(false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(label);
+    return item;
+}
+
+QString trimmedOrEmpty(const std::optional<QString>& text)
+{
+    return text ? text->trimmed() : QString();
+}
+
+void replaceSection(QVBoxLayout* sections, QWidget*& slot, QWidget* fresh, int index)
+{
+    if (slot) {
+        delete sections->replaceWidget(slot, fresh);
+        slot->deleteLater();
+        slot->hide();
+    } else {
+        sections->insertWidget(index, fresh);
+    }
+    slot = fresh;
+}
+
+}  // namespace
+
+QStringList customerDetailMenuEntries(const Customer& customer, bool shopHasLoyalty)
+{
+    QStringList entries{kEditProfile};
+    if (customer.accountEnabled)
+        entries.append(kEditAccount);
+    if (shopHasLoyalty)
+        entries.append(kAdjustLoyalty);
+    if (!customer.accountEnabled)
+        entries.append(kDelete);
+    return entries;
+}
+
+CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString customerId,
+                                           std::function<QWidget*(QWidget*)> leading, Go go,
+                                           std::function<void(const CartItem& line)> openTill, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_customerId(std::move(customerId)),
+      m_go(std::move(go)),
+      m_openTill(openTill ? std::move(openTill) : openTillWithAccountLine(container)),
+      m_bodies(new QStackedWidget),
+      m_spinner(new QWidget),
+      m_consumer(container),
+      m_tasks(logFailureTo(lcCustomers(), "CustomerDetailScreen"))
+{
+    setObjectName(screens::customerDetailScreen);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Customer"), this);
+    m_menuButton = new QToolButton;
+    m_menuButton->setObjectName(QStringLiteral("customer-detail-menu"));
+    m_menuButton->setIcon(posIcon(PosIcon::moreVert, TextTone::barInk));
+    m_menuButton->setToolTip(QStringLiteral("More"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setMinimumSize(48, 48);
+    m_menuButton->hide();
+    m_menu = new QMenu(m_menuButton);
+    m_menu->setProperty("rows", "touch");
+    connect(m_menuButton, &QToolButton::clicked, m_menu,
+            [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
+    m_bar->addTrailing(m_menuButton);
+    column->addWidget(m_bar);
+    column->addWidget(m_bodies, 1);
+    auto* ring = new QVBoxLayout(m_spinner);
+    ring->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    m_bodies->addWidget(m_spinner);
+
+    m_consumer.watch(customerFutureProvider(m_customerId), [this](const AsyncValue<std::optional<Customer>>& value) {
+        // A value stays on screen while it is fetched again, and when that fetch fails.
+        if (const std::optional<Customer>* loaded = value.latestValue()) {
+            if (*loaded) {
+                m_customer = **loaded;
+                showCustomer();
+            } else {
+                m_customer.reset();
+                showMessage(customerText(QStringLiteral("Customer not found"), TextRole::bodyLarge, TextTone::ink),
+                            QStringLiteral("missing"), QStringLiteral("Customer"));
+            }
+            return;
+        }
+        if (m_customer)
+            return;
+        if (value.hasError())
+            showMessage(new ErrorMessageWidget(ErrorLogger::errorText(value.error())), QStringLiteral("error"),
+                        QStringLiteral("Customer"));
+        else
+            m_bodies->setCurrentWidget(m_spinner);
+    });
+    m_consumer.watch(loyaltyProgramsFutureProvider(true), [this](const auto&) {
+        rebuildMenu();
+        rebuildLoyalty();
+    });
+    m_consumer.watch(customerLoyaltyEnrollmentsFutureProvider(m_customerId), [this](const auto&) { rebuildLoyalty(); });
+    m_consumer.watch(customerActivityProvider(m_customerId), [this](const auto&) { rebuildActivity(); });
+}
+
+CustomerDetailScreen::~CustomerDetailScreen() = default;
+
+QString CustomerDetailScreen::shownBody() const
+{
+    const QWidget* shown = m_bodies->currentWidget();
+    if (shown == m_spinner)
+        return QStringLiteral("loading");
+    if (m_page && shown == m_page)
+        return QStringLiteral("customer");
+    return shown ? shown->property("body").toString() : QString();
+}
+
+bool CustomerDetailScreen::shopHasLoyalty() const
+{
+    const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsFutureProvider(true));
+    return programs.hasValue() && !programs.value().isEmpty();
+}
+
+void CustomerDetailScreen::showMessage(QWidget* body, const QString& name, const QString& title)
+{
+    auto* page = new QWidget;
+    auto* centred = new QVBoxLayout(page);
+    centred->addWidget(body, 0, Qt::AlignCenter);
+    page->setProperty("body", name);
+    m_bodies->addWidget(page);
+    m_bodies->setCurrentWidget(page);
+    m_bar->setTitle(title);
+    m_menuButton->hide();
+}
+
+void CustomerDetailScreen::showCustomer()
+{
+    m_bar->setTitle(m_customer->name);
+    if (!m_page) {
+        auto* content = new QWidget;
+        m_sections = new QVBoxLayout(content);
+        m_sections->setContentsMargins(0, 0, 0, 0);
+        m_sections->setSpacing(16);
+        m_sections->addSpacing(80);
+        m_page = customerPageScroll(content, QStringLiteral("customer-detail-scroll"));
+        m_bodies->addWidget(m_page);
+    }
+    m_bodies->setCurrentWidget(m_page);
+    m_menuButton->show();
+    rebuildMenu();
+    rebuildProfile();
+    rebuildLoyalty();
+    rebuildActivity();
+}
+
+void CustomerDetailScreen::open(const QString& routeName, const QMap<QString, QString>& query)
+{
+    if (m_go)
+        m_go(routeName, {{QStringLiteral("id"), m_customerId}}, query);
+}
+
+void CustomerDetailScreen::rebuildMenu()
+{
+    m_menu->clear();
+    if (!m_customer)
+        return;
+    for (const QString& entry : customerDetailMenuEntries(*m_customer, shopHasLoyalty())) {
+        QAction* action = m_menu->addAction(entry);
+        QString route;
+        if (entry == kEditAccount)
+            route = QStringLiteral("customerEditAccount");
+        else if (entry == kAdjustLoyalty)
+            route = QStringLiteral("customerAdjustLoyalty");
+        else
+            route = QStringLiteral("customerEditProfile");   // the delete and its checks are there
+        connect(action, &QAction::triggered, this, [this, route] { open(route); });
+    }
+}
+
+void CustomerDetailScreen::rebuildProfile()
+{
+    const Customer& customer = *m_customer;
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("customer-detail-header"));
+    auto* lines = new QVBoxLayout(header);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(customerText(customer.name, TextRole::headlineSmall, TextTone::ink,
+                                  QStringLiteral("customer-detail-name"), QFont::Bold),
+                       1);
+    auto* edit = new QToolButton;
+    edit->setObjectName(QStringLiteral("customer-detail-edit"));
+    edit->setIcon(posIcon(PosIcon::edit));
+    edit->setToolTip(kEditProfile);
+    edit->setAutoRaise(true);
+    edit->setMinimumSize(48, 48);
+    connect(edit, &QToolButton::clicked, this, [this] { open(QStringLiteral("customerEditProfile")); });
+    nameRow->addWidget(edit, 0, Qt::AlignTop);
+    lines->addLayout(nameRow);
+
+    auto* contacts = new QWidget;
+    auto* flow = new FlowLayout(16, 8, contacts);
+    if (const QString phone = trimmedOrEmpty(customer.phone); !phone.isEmpty())
+        flow->addWidget(contactItem(PosIcon::phoneIphone, phone, QStringLiteral("customer-detail-phone")));
+    if (const QString email = trimmedOrEmpty(customer.email); !email.isEmpty())
+        flow->addWidget(contactItem(PosIcon::email, email, QStringLiteral("customer-detail-email")));
+    auto* id = new CopyableId(customer.id, QStringLiteral("Customer ID"), nullptr, m_container.read(clockProvider));
+    id->setMinimumSize(48, 48);   // a thumb's target; the flow gives it at least this
+    flow->addWidget(id);
+    lines->addWidget(contacts);
+    if (const QString notes = trimmedOrEmpty(customer.notes); !notes.isEmpty()) {
+        auto* notesRow = new QHBoxLayout;
+        notesRow->setSpacing(6);
+        notesRow->addWidget(new IconView(posIcon(PosIcon::notes, TextTone::muted), 18), 0, Qt::AlignTop);
+        notesRow->addWidget(customerText(notes, TextRole::bodyMedium, TextTone::ink, QStringLiteral("customer-detail-notes")), 1);
+        lines->addLayout(notesRow);
+    }
+    replaceSection(m_sections, m_header, header, 0);
+
+    QWidget* account = nullptr;
+    if (customer.accountEnabled) {
+        const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+        QPushButton* editAccount = textButton(kEditAccount);
+        editAccount->setObjectName(QStringLiteral("customer-detail-edit-account"));
+        connect(editAccount, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerEditAccount")); });
+        SectionCard card(QStringLiteral("Account"), QStringLiteral("customer-detail-account"), editAccount);
+        const double balance = customer.balance.value_or(0);
+        const double limit = customer.creditAllowance();
+        auto* amounts = new QHBoxLayout;
+        amounts->setSpacing(16);
+        amounts->addWidget(amountColumn(QStringLiteral("Balance"), money.format(balance),
+                                        balance < 0   ? TextTone::statusFail
+                                        : balance > 0 ? TextTone::statusPass
+                                                      : TextTone::muted,
+                                        balance < 0   ? QStringLiteral("owes")
+                                        : balance > 0 ? QStringLiteral("in credit")
+                                                      : QString(),
+                                        QStringLiteral("customer-detail-balance")),
+                           1);
+        amounts->addWidget(amountColumn(QStringLiteral("Credit limit"), money.format(limit), TextTone::muted,
+                                        limit > 0 ? QStringLiteral("can owe") : QStringLiteral("pay in full"),
+                                        QStringLiteral("customer-detail-limit")),
+                           1);
+        card.body->addLayout(amounts);
+        auto* actions = new QHBoxLayout;
+        actions->setSpacing(8);
+        auto* pay = new QPushButton(posIcon(PosIcon::payments, TextTone::onAccent), QStringLiteral("Pay account"));
+        pay->setObjectName(QStringLiteral("customer-detail-pay"));
+        pay->setMinimumHeight(48);
+        connect(pay, &QPushButton::clicked, this, [this] { m_tasks.start(payAccount()); });
+        actions->addWidget(pay, 1);
+        auto* statement = new QPushButton(posIcon(PosIcon::description, TextTone::accent), QStringLiteral("Statement"));
+        statement->setObjectName(QStringLiteral("customer-detail-statement"));
+        statement->setProperty("variant", QStringLiteral("outlined"));
+        statement->setToolTip(QStringLiteral("Statement"));
+        statement->setMinimumHeight(48);
+        auto* statementMenu = new QMenu(statement);
+        statementMenu->setProperty("rows", "touch");
+        QAction* preview = statementMenu->addAction(posIcon(PosIcon::visibility),
+                                                    literalAmpersands(QStringLiteral("Preview & Email")));
+        connect(preview, &QAction::triggered, this, [this] { m_tasks.start(previewStatement()); });
+        QAction* print = statementMenu->addAction(posIcon(PosIcon::print), QStringLiteral("Print"));
+        connect(print, &QAction::triggered, this, [this] { m_tasks.start(printStatement()); });
+        connect(statement, &QPushButton::clicked, statementMenu,
+                [statement, statementMenu] { statementMenu->popup(statement->mapToGlobal(QPoint(0, statement->height()))); });
+        actions->addWidget(statement);
+        card.body->addLayout(actions);
+        account = card.frame;
+    } else {
+        auto* enable = new QWidget;
+        enable->setObjectName(QStringLiteral("customer-detail-enable-account"));
+        auto* row = new QHBoxLayout(enable);
+        row->setContentsMargins(0, 0, 0, 0);
+        QPushButton* button = textButton(QStringLiteral("Enable charge account"), PosIcon::wallet);
+        connect(button, &QPushButton::clicked, this,
+                [this] { open(QStringLiteral("customerEditAccount"), {{QStringLiteral("add"), QStringLiteral("true")}}); });
+        row->addWidget(button);
+        row->addStretch(1);
+        account = enable;
+    }
+    replaceSection(m_sections, m_account, account, 1);
+}
+
+void CustomerDetailScreen::rebuildLoyalty()
+{
+    if (!m_customer || !m_sections)
+        return;
+    if (!shopHasLoyalty()) {
+        if (m_loyalty) {
+            m_sections->removeWidget(m_loyalty);
+            m_loyalty->hide();
+            m_loyalty->deleteLater();
+            m_loyalty = nullptr;
+        }
+        return;
+    }
+    QPushButton* adjust = textButton(kAdjustLoyalty);
+    adjust->setObjectName(QStringLiteral("customer-detail-adjust-loyalty"));
+    connect(adjust, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerAdjustLoyalty")); });
+    SectionCard card(QStringLiteral("Loyalty"), QStringLiteral("customer-detail-loyalty"), adjust);
+    const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsFutureProvider(true));
+    const AsyncValue<QList<LoyaltyEnrollment>>& cards =
+        m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId));
+    if (programs.isLoading() || cards.isLoading()) {
+        card.body->addWidget(thinProgress());
+    } else if (programs.hasError() || cards.hasError()) {
+        const std::exception_ptr error = programs.hasError() ? programs.error() : cards.error();
+        card.body->addWidget(
+            customerText(staffSentence(error, QStringLiteral("Couldn't load the loyalty cards."), lcCustomers()),
+                         TextRole::bodyMedium, TextTone::danger, QStringLiteral("customer-detail-loyalty-error")));
+    } else {
+        for (const LoyaltyProgram& program : programs.value()) {
+            LoyaltyEnrollment enrollment{.customerId = m_customerId, .programId = program.id};
+            for (const LoyaltyEnrollment& held : cards.value())
+                if (held.programId == program.id)
+                    enrollment = held;
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("customer-detail-program"));
+            row->setAccessibleName(program.name);
+            auto* lines = new QVBoxLayout(row);
+            lines->setContentsMargins(0, 4, 0, 4);
+            lines->setSpacing(4);
+            auto* top = new QHBoxLayout;
+            top->setSpacing(8);
+            const TextTone tone = enrollment.enrolled ? TextTone::ink : TextTone::muted;
+            top->addWidget(new IconView(posIcon(loyaltyIconOrDefault(program.icon), enrollment.enrolled ? TextTone::accent : TextTone::muted), 18));
+            auto* name = customerText(program.name, TextRole::bodyLarge, tone);
+            name->setWordWrap(false);
+            name->setMinimumWidth(0);
+            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            top->addWidget(name, 1);
+            auto* status = customerText(enrollment.enrolled ? QStringLiteral("enrolled") : QStringLiteral("opted out"),
+                                      TextRole::bodySmall, TextTone::muted, QStringLiteral("customer-detail-program-status"));
+            status->setWordWrap(false);
+            top->addWidget(status);
+            lines->addLayout(top);
+            auto* stamps = new LoyaltyProgressIndicator(enrollment.stamps, program.threshold, enrollment.enrolled);
+            stamps->setObjectName(QStringLiteral("customer-detail-stamps"));
+            lines->addWidget(stamps);
+            card.body->addWidget(row);
+        }
+    }
+    const int index = m_sections->indexOf(m_account) + 1;
+    replaceSection(m_sections, m_loyalty, card.frame, index);
+}
+
+void CustomerDetailScreen::rebuildActivity()
+{
+    if (!m_customer || !m_sections)
+        return;
+    SectionCard card(QStringLiteral("Activity"), QStringLiteral("customer-detail-activity"));
+    const AsyncValue<QList<ActivityEvent>>& activity = m_container.read(customerActivityProvider(m_customerId));
+    if (activity.isLoading() && !activity.latestValue()) {
+        card.body->addWidget(thinProgress());
+    } else if (activity.hasError()) {
+        card.body->addWidget(
+            customerText(staffSentence(activity.error(), QStringLiteral("Couldn't load the activity."), lcCustomers()),
+                         TextRole::bodyMedium, TextTone::danger, QStringLiteral("customer-detail-activity-error")));
+    } else if (activity.latestValue()->isEmpty()) {
+        card.body->addWidget(customerText(QStringLiteral("No activity yet"), TextRole::bodyMedium, TextTone::muted,
+                                        QStringLiteral("customer-detail-no-activity")));
+    } else {
+        const QList<ActivityEvent>& events = *activity.latestValue();
+        const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(0);
+        for (qsizetype i = 0; i < std::min<qsizetype>(kPreviewRows, events.size()); ++i)
+            rows->addWidget(new ActivityRow(ActivityRowData::of(events[i], money)));
+        card.body->addLayout(rows);
+        QPushButton* all =
+            textButton(QStringLiteral("See all activity (%1) ").arg(events.size()) + QChar(0x2192));
+        all->setObjectName(QStringLiteral("customer-detail-all-activity"));
+        connect(all, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerActivity")); });
+        card.body->addWidget(all, 0, Qt::AlignHCenter);
+    }
+    int index = m_sections->indexOf(m_loyalty ? m_loyalty : m_account) + 1;
+    replaceSection(m_sections, m_activity, card.frame, index);
+}
+
+QCoro::Task<void> CustomerDetailScreen::payAccount()
+{
+    if (!m_customer)
+        co_return;
+    co_await payCustomerAccount(m_container, this, *m_customer, m_openTill, m_tasks.token());
+}
+
+QCoro::Task<void> CustomerDetailScreen::previewStatement()
+{
+    if (!m_customer)
+        co_return;
+    const CustomerPrintHooks hooks = m_container.read(customerPrintHooksProvider);
+    co_await hooks.showStatementPreview(this, *m_customer);
+}
+
+QCoro::Task<void> CustomerDetailScreen::printStatement()
+{
+    if (!m_customer)
+        co_return;
+    const CustomerPrintHooks hooks = m_container.read(customerPrintHooksProvider);
+    const QPointer<QWidget> window(this->window());
+    try {
+        const QString said = co_await hooks.printStatement(*m_customer);
+        if (window)
+            SnackBar::showOn(window, said);
+    } catch (...) {
+        if (window)
+            SnackBar::showOn(window,
+                             staffSentence(std::current_exception(), QStringLiteral("Couldn't print the statement."),
+                                           lcCustomers()),
+                             SnackBar::Tone::danger);
+    }
+}
+
+}  // namespace brelvo

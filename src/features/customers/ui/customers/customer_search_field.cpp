@@ -1,0 +1,591 @@
+#include "features/customers/ui/customers/customer_search_field.h"
+
+#include "common_widgets/needs_internet.h"
+#include "common_widgets/pos_icon.h"
+#include "core/theme/text_role.h"
+#include "features/customers/ui/customers/customer_profile_form.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/session/current_session.h"
+#include "core/deadline.h"
+#include "core/connectivity/offline_error.h"
+#include "features/customers/data/customers_cached_repository.h"
+#include "features/customers/data/customers_remote_repository.h"
+#include "utils/error_handlers.h"
+#include "utils/http_client.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+void sortedByName(QList<Customer>& customers)
+{
+    std::stable_sort(customers.begin(), customers.end(),
+                     [](const Customer& a, const Customer& b) { return a.name < b.name; });
+}
+
+bool customerSearchWordCharacter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+}  // namespace
+
+// ---- a suggested customer
+
+QList<CustomerNameRun> CustomerSearchRow::highlight(const QString& name, const QString& query)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList words = query.toLower().split(spaces, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {CustomerNameRun{name, false}};
+    const QString lower = name.toLower();
+    QList<bool> marked(name.size(), false);
+    for (const QString& word : words) {
+        for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1)) {
+            if (at > 0 && customerSearchWordCharacter(lower.at(at - 1)))
+                continue;
+            for (qsizetype i = at; i < at + word.size() && i < marked.size(); ++i)
+                marked[i] = true;
+        }
+    }
+    QList<CustomerNameRun> runs;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (runs.isEmpty() || runs.last().bold != marked[i])
+            runs.append(CustomerNameRun{QString(), marked[i]});
+        runs.last().text.append(name.at(i));
+    }
+    return runs;
+}
+
+QString CustomerSearchRow::highlightMarkup(const QList<CustomerNameRun>& runs)
+{
+    QString markup;
+    for (const CustomerNameRun& run : runs)
+        markup += run.bold ? QStringLiteral("<b>") + run.text.toHtmlEscaped() + QStringLiteral("</b>")
+                           : run.text.toHtmlEscaped();
+    return markup;
+}
+
+QString CustomerSearchRow::phoneEnding(const std::optional<QString>& phone)
+{
+    QString digits;
+    for (const QChar c : phone.value_or(QString()))
+        if (c.isDigit())
+            digits.append(c);
+    if (digits.size() < 3)
+        return {};
+    return QStringLiteral("Phone ends ") + digits.right(3);
+}
+
+QString CustomerSearchRow::balanceNote(const Customer& customer)
+{
+    const double balance = customer.balance.value_or(0);
+    if (balance > 0)
+        return QStringLiteral("%1 credit").arg(balance, 0, 'f', 2);
+    if (balance < 0)
+        return QStringLiteral("Owes %1").arg(-balance, 0, 'f', 2);
+    return {};
+}
+
+CustomerSearchRow::CustomerSearchRow(const Customer& customer, const QString& query, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("customer-search-row"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);   // the list's row takes the press
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(10);
+    row->addWidget(new IconView(posIcon(PosIcon::person), 20));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    auto* name = new QLabel(highlightMarkup(highlight(customer.name, query)));
+    name->setObjectName(QStringLiteral("customer-search-name"));
+    name->setTextFormat(Qt::RichText);   // built from escaped text: a name never reads as markup
+    name->setWordWrap(true);   // a long name takes a second line rather than being cut
+    setTextRole(name, TextRole::bodyLarge);
+    lines->addWidget(name);
+    const QString ending = phoneEnding(customer.phone);
+    if (!ending.isEmpty()) {
+        auto* phone = new QLabel(ending);
+        phone->setObjectName(QStringLiteral("customer-search-phone"));
+        phone->setTextFormat(Qt::PlainText);
+        setTextRole(phone, TextRole::bodySmall, TextTone::muted);
+        lines->addWidget(phone);
+    }
+    row->addLayout(lines, 1);
+    const QString note = balanceNote(customer);
+    if (!note.isEmpty()) {
+        auto* balance = new QLabel(note);
+        balance->setObjectName(QStringLiteral("customer-search-balance"));
+        balance->setTextFormat(Qt::PlainText);
+        setTextRole(balance, TextRole::labelMedium,
+                    customer.balance.value_or(0) > 0 ? TextTone::statusPass : TextTone::statusFail);
+        row->addWidget(balance);
+    }
+    m_plain = note.isEmpty() ? customer.name : customer.name + QStringLiteral("   ") + note;
+    setAccessibleName(m_plain);
+}
+
+// ---- the field
+
+CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs inputs, QWidget* parent)
+    : CustomerField(parent),
+      m_container(container),
+      m_clock(container.read(clockProvider)),
+      m_inputs(std::move(inputs)),
+      m_row(new QHBoxLayout(this)),
+      m_editor(new QLineEdit(this)),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CustomerSearchField"); })
+{
+    setObjectName(QStringLiteral("customer-search-field"));
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(6);
+    m_row->addWidget(m_editor, 1);
+    m_editor->setMinimumHeight(48);
+    // Else a hint longer than a narrow field ends in an ellipsis (the line edit elides it itself).
+    m_editor->setProperty("elides", !m_inputs.hintFits);
+    m_editor->setText(m_inputs.text);
+    m_editor->installEventFilter(this);
+    setFocusProxy(m_editor);
+    sizeText();
+    connect(m_editor, &QLineEdit::textChanged, this, [this] { sizeText(); });
+    setPrefix(m_inputs.prefix);
+    setHintText(m_inputs.hintText);
+    setReadOnly(m_inputs.readOnly);
+    applyLook();
+    connect(m_editor, &QLineEdit::textEdited, this, &CustomerSearchField::onEdited);
+    connect(m_editor, &QLineEdit::returnPressed, m_editor, [this] { m_editor->clearFocus(); });
+}
+
+CustomerSearchField::~CustomerSearchField()
+{
+    m_timer.cancel();
+    m_editor->removeEventFilter(this);
+    delete m_panel.data();   // it lies over the window, not inside the field
+}
+
+bool CustomerSearchField::shouldSearchCustomers(const QString& text)
+{
+    static const QRegularExpression shortNumber(QStringLiteral("^\\d{1,3}$"));
+    const QString trimmed = text.trimmed();
+    return trimmed.size() >= 2 && !shortNumber.match(trimmed).hasMatch();
+}
+
+void CustomerSearchField::setText(const QString& text)
+{
+    m_inputs.text = text;
+    QTimer::singleShot(0, this, [this, text] {
+        if (!m_editor->hasFocus() && m_editor->text() != text)
+            m_editor->setText(text);
+    });
+}
+
+void CustomerSearchField::setHintText(const std::optional<QString>& hint)
+{
+    m_inputs.hintText = hint;
+    m_editor->setPlaceholderText(hint.value_or(QString()));
+}
+
+void CustomerSearchField::setSuggestionsEnabled(bool enabled)
+{
+    m_inputs.suggestionsEnabled = enabled;
+    if (!enabled) {
+        stopSearch();
+        m_results.reset();
+        hideResults();
+    }
+}
+
+void CustomerSearchField::setReadOnly(bool readOnly)
+{
+    m_inputs.readOnly = readOnly;
+    m_editor->setReadOnly(readOnly);
+}
+
+void CustomerSearchField::setPrefix(QWidget* prefix)
+{
+    if (m_prefix == prefix)
+        return;
+    if (m_prefix)
+        m_prefix->deleteLater();
+    m_prefix = prefix;
+    if (m_prefix)
+        m_row->insertWidget(0, m_prefix);
+}
+
+bool CustomerSearchField::suggestionsShown() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor) {
+        if (event->type() == QEvent::FocusIn) {
+            m_lastLooked = m_editor->text().trimmed();   // what is there already starts no search
+        } else if (event->type() == QEvent::FocusOut
+                   && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            stopSearch();
+            m_results.reset();
+            hideResults();
+            commit();
+        } else if (event->type() == QEvent::KeyPress && suggestionsShown()) {
+            // The list never takes the focus: the field steers it.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const int row = m_panel->currentRow();
+            if (key == Qt::Key_Down || key == Qt::Key_Up) {
+                const int step = key == Qt::Key_Down ? 1 : -1;
+                int next = row < 0 && step > 0 ? 0 : row + step;
+                while (next >= 0 && next < m_panel->count() && !isChoice(next))
+                    next += step;
+                if (next >= 0 && next < m_panel->count())
+                    m_panel->setCurrentRow(next);
+                return true;
+            }
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isChoice(row)) {
+                chosen(row);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                hideResults();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerSearchField::sizeText()
+{
+    std::optional<int> pixels = m_inputs.textPixelSize;
+    if (m_inputs.hintRole && m_editor->text().isEmpty())
+        pixels = styleOf(*m_inputs.hintRole).pixelSize;
+    if (!pixels || m_editor->font().pixelSize() == *pixels)
+        return;
+    QFont font = m_editor->font();
+    font.setPixelSize(*pixels);
+    m_editor->setFont(font);
+}
+
+void CustomerSearchField::applyLook()
+{
+    // The theme's sheet draws it: no outline, the accent underline while focused.
+    m_editor->setProperty("underline", m_inputs.underlineOnly);
+}
+
+void CustomerSearchField::onEdited()
+{
+    m_edited = true;
+    lookAtText();
+}
+
+void CustomerSearchField::lookAtText()
+{
+    if (!m_inputs.suggestionsEnabled || !m_editor->hasFocus()) {
+        hideResults();
+        return;
+    }
+    const QString trimmed = m_editor->text().trimmed();
+    if (trimmed != m_lastLooked) {
+        m_lastLooked = trimmed;
+        if (shouldSearchCustomers(trimmed)) {
+            startSearch(trimmed);
+            return;
+        }
+        stopSearch();
+        m_results.reset();
+    }
+    showResults();
+}
+
+void CustomerSearchField::startSearch(const QString& text)
+{
+    stopSearch();
+    const int generation = m_generation;
+    // The device's copy answers as staff type; only the cloud is spared every keystroke.
+    if (copyAnswers()) {
+        m_tasks.start(search(text, generation));
+        return;
+    }
+    // The list found before stays while the new one is fetched.
+    m_results = Results{.query = text, .customers = m_results ? m_results->customers : std::nullopt};
+    showResults();
+    if (!m_container.read(isOnlineProvider)) {
+        m_tasks.start(search(text, generation));
+        return;
+    }
+    m_timer = m_clock.singleShot(searchDelay, [this, text, generation] { m_tasks.start(search(text, generation)); });
+}
+
+bool CustomerSearchField::copyAnswers()
+{
+    CustomersCachedRepository* found = nullptr;
+    try {
+        found = &m_container.read(customersCachedRepositoryProvider);
+    } catch (...) {
+        return false;   // no device store: the cloud answers, as without a copy
+    }
+    CustomersCachedRepository& copy = *found;
+    switch (copy.copyState()) {
+    case CustomersCopyState::fresh: return true;
+    case CustomersCopyState::stale:
+        if (!m_container.read(isOnlineProvider))
+            return true;  // the cloud cannot be asked: the copy is the best there is
+        copy.refreshSoon();
+        return false;
+    case CustomersCopyState::missing: return false;
+    }
+    return false;
+}
+
+void CustomerSearchField::stopSearch()
+{
+    m_timer.cancel();
+    ++m_generation;
+}
+
+QCoro::Task<void> CustomerSearchField::search(QString text, int generation)
+{
+    const CancellationToken alive = m_tasks.token();
+    Results results{.query = text};
+    std::exception_ptr failure;
+    try {
+        if (copyAnswers()) {
+            results.customers = m_container.read(customersCachedRepositoryProvider).searchCopy(text);
+            if (generation == m_generation) {
+                m_results = std::move(results);
+                showResults();
+            }
+            co_return;
+        }
+        if (!m_container.read(isOnlineProvider))
+            throw TimeoutException("offline");
+        CustomersRemoteRepository& remote = m_container.read(customersRemoteRepositoryProvider);
+        QCoro::Task<QList<Customer>> fetching = withDeadline(remote.fetchCustomers(text), m_clock, searchLimit);
+        QList<Customer> found = co_await std::move(fetching);
+        sortedByName(found);
+        results.customers = std::move(found);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.isCancelled())
+        co_return;
+    if (failure && isOfflineError(failure)) {
+        QCoro::Task<QList<Customer>> reading = accountCustomersHere(text);
+        results.customers = co_await std::move(reading);
+        results.fromCache = true;
+        if (alive.isCancelled())
+            co_return;
+    } else if (failure) {
+        results.customers = QList<Customer>{};
+        results.failed = true;
+    }
+    if (generation != m_generation)
+        co_return;   // overtaken by a newer search
+    m_results = std::move(results);
+    showResults();
+}
+
+QCoro::Task<QList<Customer>> CustomerSearchField::accountCustomersHere(QString text)
+{
+    if (!m_container.read(currentSiteIdProvider))
+        co_return QList<Customer>{};
+    QList<Customer> all;
+    try {
+        QCoro::Task<QList<Customer>> reading = m_container.read(customersCachedRepositoryProvider).fetchAccountCustomers();
+        all = co_await std::move(reading);
+    } catch (...) {
+        co_return QList<Customer>{};
+    }
+    QList<Customer> found = matching(all, text);
+    sortedByName(found);
+    co_return found;
+}
+
+QList<Customer> CustomerSearchField::matching(const QList<Customer>& customers, const QString& text)
+{
+    const QString wanted = text.toLower();
+    QList<Customer> found;
+    for (const Customer& customer : customers)
+        if (customer.name.toLower().contains(wanted) || customer.phone.value_or(QString()).contains(wanted)
+            || customer.email.value_or(QString()).toLower().contains(wanted))
+            found.append(customer);
+    return found;
+}
+
+void CustomerSearchField::showResults()
+{
+    if (!m_results || !m_inputs.suggestionsEnabled || !m_editor->hasFocus()) {
+        hideResults();
+        return;
+    }
+    QWidget* over = window();
+    if (!m_panel || m_panel->parentWidget() != over) {
+        delete m_panel.data();
+        m_panel = new QListWidget(over);
+        m_panel->setObjectName(QStringLiteral("customer-search-results"));
+        m_panel->setFocusPolicy(Qt::NoFocus);
+        m_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_panel->setProperty("card", true);
+        m_panel->setFrameShape(QFrame::StyledPanel);
+        connect(m_panel, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chosen(m_panel->row(item)); });
+        connect(m_panel->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (m_builtRows < m_shownCustomers.size() && value >= m_panel->verticalScrollBar()->maximum() - 48)
+                buildMoreRows();
+        });
+    }
+    const QPoint under = m_editor->mapTo(over, QPoint(0, m_editor->height()));
+    const int width = std::min({480, std::max(m_editor->width(), 240), over->width() - under.x()});
+    const int rowWidth = width - 2 * m_panel->frameWidth() - 2;
+    // Rows take the viewport's width as they are added: the panel has its width first.
+    m_panel->setGeometry(under.x(), under.y(), width, std::max(m_panel->height(), 120));
+    m_shownCustomers.clear();
+    m_builtRows = 0;
+    m_newCustomerRow = -1;
+    m_panel->clear();
+    const auto note = [this](PosIcon icon, const QString& text) {
+        auto* row = new QListWidgetItem(posIcon(icon), text, m_panel);
+        row->setFlags(Qt::NoItemFlags);   // a note, not a choice
+    };
+    const Results& results = *m_results;
+    if (!results.customers)
+        note(PosIcon::hourglass, QStringLiteral("Searching..."));
+    else if (results.fromCache)
+        note(PosIcon::cloudOff, needsInternetText(QStringLiteral("search customers not on account")));
+    else if (results.failed)
+        note(PosIcon::errorOutline, QStringLiteral("Couldn't search customers just now."));
+    else if (results.customers->isEmpty())
+        note(PosIcon::searchOff, QStringLiteral("No customer matches \"%1\".").arg(results.query));
+    m_noteRows = m_panel->count();
+    m_rowWidth = rowWidth;
+    auto* divider = new QListWidgetItem(m_panel);
+    divider->setFlags(Qt::NoItemFlags);
+    divider->setSizeHint(QSize(rowWidth, 1));
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    m_panel->setItemWidget(divider, rule);
+    auto* add = new QListWidgetItem(posIcon(PosIcon::personAdd), QStringLiteral("New customer \"%1\"").arg(results.query),
+                                    m_panel);
+    add->setData(Qt::AccessibleTextRole, add->text());
+    add->setSizeHint(QSize(rowWidth, 48));
+    m_shownCustomers = results.customers.value_or(QList<Customer>{});
+    buildMoreRows();
+    int rowsHeight = 0;
+    for (int row = 0; row < m_panel->count(); ++row)
+        rowsHeight += std::max(m_panel->sizeHintForRow(row), row == m_newCustomerRow - 1 ? 1 : 24);
+    const int height = std::min(360, rowsHeight + 2 * m_panel->frameWidth() + 4);
+    m_panel->setGeometry(under.x(), under.y(), width, height);
+    m_panel->show();
+    m_panel->raise();
+}
+
+void CustomerSearchField::buildMoreRows()
+{
+    // Rows are widgets: a short query over a large shop matches thousands, so they are made a
+    // page at a time as the list scrolls, never all while staff type.
+    const qsizetype upTo = std::min(m_shownCustomers.size(), m_builtRows + rowsPerPage);
+    const QString query = m_results ? m_results->query : QString();
+    while (m_builtRows < upTo) {
+        // Counted before the insert, which can move the scroll bar and call here again.
+        const qsizetype at = m_builtRows++;
+        auto* item = new QListWidgetItem;
+        m_panel->insertItem(int(m_noteRows + at), item);
+        auto* row = new CustomerSearchRow(m_shownCustomers.at(at), query);
+        item->setData(Qt::AccessibleTextRole, row->plainText());
+        row->setFixedWidth(m_rowWidth);
+        item->setSizeHint(QSize(m_rowWidth, std::max(row->heightForWidth(m_rowWidth), 48)));
+        m_panel->setItemWidget(item, row);
+    }
+    m_newCustomerRow = int(m_noteRows + m_builtRows + 1);
+}
+
+void CustomerSearchField::hideResults()
+{
+    if (m_panel)
+        m_panel->hide();
+}
+
+bool CustomerSearchField::isChoice(int row) const
+{
+    return row == m_newCustomerRow || (row >= m_noteRows && row - m_noteRows < m_builtRows);
+}
+
+void CustomerSearchField::chosen(int row)
+{
+    if (row == m_newCustomerRow && m_results) {
+        m_edited = false;
+        m_tasks.start(addNewCustomer(m_results->query));
+        return;
+    }
+    const int index = row - m_noteRows;
+    if (index < 0 || index >= m_builtRows)
+        return;
+    const Customer customer = m_shownCustomers.at(index);
+    m_edited = false;
+    picked(customer);
+}
+
+QCoro::Task<void> CustomerSearchField::addNewCustomer(QString text)
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    stopSearch();
+    m_results.reset();
+    hideResults();
+    const CustomerProfileField first = text.isEmpty() ? CustomerProfileField::name : CustomerProfileField::phone;
+    const std::optional<Customer> saved =
+        co_await showCustomerQuickEditDialog(container, this, first,
+                                             Customer::create(text, container.read(clockProvider)),
+                                             m_inputs.phoneRequiredMessage, QStringLiteral("New customer"), true);
+    if (alive.isCancelled())
+        co_return;
+    if (saved) {
+        picked(*saved);
+        co_return;
+    }
+    if (m_inputs.onCommitText)
+        m_inputs.onCommitText(text);
+}
+
+void CustomerSearchField::picked(const Customer& customer)
+{
+    m_edited = false;
+    stopSearch();
+    m_results.reset();
+    hideResults();
+    m_editor->clear();
+    m_editor->clearFocus();
+    if (m_inputs.onSelected)
+        m_inputs.onSelected(customer);
+}
+
+void CustomerSearchField::commit()
+{
+    if (!m_edited)
+        return;
+    m_edited = false;
+    if (m_inputs.onCommitText)
+        m_inputs.onCommitText(m_editor->text().trimmed());
+}
+
+CustomerField* makeCustomerField(ProviderContainer& container, CustomerFieldInputs inputs, QWidget* parent)
+{
+    return new CustomerSearchField(container, std::move(inputs), parent);
+}
+
+}  // namespace brelvo
