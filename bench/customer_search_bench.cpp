@@ -3,8 +3,10 @@
 // customers' table repository into a fresh DynamoDB Local table, then read into a fresh device
 // store by the copy's refresh, as a till does. Timed: searches as staff type them to find one
 // customer (a name, a phone number, an e-mail), against one keyed read of a customer from the
-// device store and one from the table in the same run; the refresh and the start-up read of the
-// copy (a part each turn of the event loop, with the longest turn) are reported beside them.
+// device store and one from the table in the same run. Every size holds the same first 2,000
+// customers and searches for the same ones among them, so each size is asked the same. The
+// refresh and the start-up read of the copy (a part each turn of the event loop, with the
+// longest turn) are reported beside them.
 // Goals: the search at most 5x the device store's keyed read at 20,000, and at 200,000 at most
 // 2x the search at 2,000; the same searches over the index alone, without the peer, beside.
 // Run by hand:
@@ -44,6 +46,8 @@ namespace {
 using Watch = std::chrono::steady_clock;
 
 constexpr int kInFlight = 16;
+// The smallest shop: its customers are the first of every larger one, and the ones searched for.
+constexpr int kAskedAmong = 2000;
 const QStringList kFirstNames{"Aroha", "Kiri", "Mere", "Tama", "Ana",  "Hemi", "Sione", "Grace", "Liam", "Olivia",
                               "Noah",  "Ava",  "Mia",  "Jack", "Isla", "Leo",  "Ruby",  "Eli",   "Zoe",  "Finn"};
 
@@ -84,7 +88,7 @@ struct Shop {
         container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("bench"));
         remote =
             std::make_unique<CustomersTableRepository>(container, DynamoService(client, [table] { return table; }));
-        std::mt19937 random(size);
+        std::mt19937 random(1);
         for (int i = 0; i < size; ++i)
             customers.append(makeCustomer(i, random));
         await(createAll());
@@ -202,7 +206,7 @@ static void BM_CustomerSearch(benchmark::State& state)
     QList<QStringList> queries;
     QStringList ids;
     for (int i = 0; i < 200; ++i) {
-        const Customer& customer = shop.customers[int(pick() % shop.customers.size())];
+        const Customer& customer = shop.customers[int(pick() % kAskedAmong)];
         queries.append(queriesFor(customer));
         ids.append(customer.id);
     }
@@ -260,7 +264,7 @@ BENCHMARK(BM_CustomerSearch)->Arg(2000)->Arg(20000)->Arg(200000)->Iterations(20)
 static void BM_CustomerSearchIndexAlone(benchmark::State& state)
 {
     const int size = int(state.range(0));
-    std::mt19937 random(size);
+    std::mt19937 random(1);
     QList<Customer> customers;
     CustomerSearchIndex index;
     for (int i = 0; i < size; ++i) {
@@ -272,7 +276,7 @@ static void BM_CustomerSearchIndexAlone(benchmark::State& state)
     std::mt19937 pick(7);
     QList<QStringList> terms;
     for (int i = 0; i < 200; ++i)
-        for (const QString& query : queriesFor(customers[int(pick() % customers.size())]))
+        for (const QString& query : queriesFor(customers[int(pick() % kAskedAmong)]))
             terms.append(CustomersTableRepository::searchTerms(query));
     static std::map<int, double> microsBySize;
     double best = 1e12;
