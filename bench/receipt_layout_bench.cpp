@@ -3,7 +3,7 @@
 
 #include "features/pos/services/cart_printer_service/receipt_layout.h"
 #include "features/print/model/capture_printer.h"
-#include "features/print/services/receipt_logo.h"
+#include "features/print/services/documents/receipt_logo.h"
 #include "utils/image_helpers.h"
 
 #include <QImage>

@@ -33,7 +33,7 @@
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/services/follow_up_tasks.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
-#include "features/print/services/receipt_email_queue.h"
+#include "features/print/services/email/receipt_email_queue.h"
 #include "features/settings/data/staff_time_sync_repository.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"

@@ -26,7 +26,7 @@
 #include "features/pos/pos_module.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
-#include "features/print/services/receipt_email_queue.h"
+#include "features/print/services/email/receipt_email_queue.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/products_module.h"
 #include "features/settings/data/local_settings_repository.h"

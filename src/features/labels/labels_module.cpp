@@ -5,7 +5,7 @@
 #include "features/labels/services/label_outputs.h"
 #include "features/inventory/services/stock/stock_labels_hooks.h"
 #include "features/labels/ui/labels_screen.h"
-#include "features/print/services/print_setup_hooks.h"
+#include "features/print/services/setup/print_setup_hooks.h"
 #include "features/products/services/product_form_hooks.h"
 #include "layout/app_menu_button.h"
 #include "routing/app_route.h"

@@ -22,7 +22,7 @@
 #include "features/pos/ui/pos_screen.h"
 #include "features/pos/ui/customer_order_panels.h"
 #include "features/pos/ui/till_hooks.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/products/services/product_form_hooks.h"
 #include "features/settings/services/register_providers.h"
 #include "features/tables/services/tables_till_hooks.h"

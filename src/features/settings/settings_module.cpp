@@ -1,7 +1,7 @@
 #include "features/settings/settings_module.h"
 
 #include "common_widgets/app_messenger.h"
-#include "features/print/ui/register_actions_hooks.h"
+#include "features/print/ui/registers/register_actions_hooks.h"
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"

@@ -7,7 +7,7 @@
 #include "exceptions/app_exception.h"
 #include "features/labels/services/label_outputs.h"
 #include "features/labels/services/label_pdfs.h"
-#include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/printers/esc_pos_printer.h"
 
 #include <QRegularExpression>
 

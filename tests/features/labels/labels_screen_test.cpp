@@ -15,7 +15,7 @@
 #include "features/labels/services/label_preferences.h"
 #include "features/labels/labels_module.h"
 #include "features/labels/ui/labels_screen.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "layout/screen_registry.h"
 #include "routing/app_route_table.h"
 #include "routing/screen_names.h"

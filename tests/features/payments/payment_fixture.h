@@ -32,7 +32,7 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/payment_cart.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "utils/logging_providers.h"
 
 #include <QTemporaryDir>

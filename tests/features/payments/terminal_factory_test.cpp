@@ -8,7 +8,7 @@
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/services/windcave_service.h"
 #include "features/payments/payments_module.h"
-#include "features/print/services/setup_status_terminals.h"
+#include "features/print/services/setup/setup_status_terminals.h"
 
 #include <gtest/gtest.h>
 

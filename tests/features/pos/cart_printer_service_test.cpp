@@ -17,8 +17,8 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/payment_cart.h"
 #include "features/print/model/capture_printer.h"
-#include "features/print/services/esc_pos_encoder.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/printers/esc_pos_encoder.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/date_extensions.h"
 

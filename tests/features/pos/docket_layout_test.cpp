@@ -2,7 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "features/print/model/capture_printer.h"
-#include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/printers/esc_pos_printer.h"
 #include "print_transcript.h"
 #include "utils/double_extensions.h"
 

@@ -13,7 +13,7 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/order_acceptance_service.h"
 #include "features/pos/services/pending_online_orders_provider.h"
-#include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/printers/esc_pos_printer.h"
 #include "layout/app_menu_providers.h"
 #include "utils/date_extensions.h"
 

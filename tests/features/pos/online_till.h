@@ -23,7 +23,7 @@
 #include "features/pos/data/orders_local_cache.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/order_acceptance_service.h"
-#include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/printers/esc_pos_printer.h"
 #include "utils/date_extensions.h"
 
 namespace brelvo::test {

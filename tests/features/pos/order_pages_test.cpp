@@ -12,7 +12,7 @@
 #include "features/pos/ui/order_pages/cart_payments_look.h"
 #include "features/pos/ui/order_pages/cart_payments_screen.h"
 #include "features/pos/ui/till_hooks.h"
-#include "features/print/ui/print_preview_screen.h"
+#include "features/print/ui/previews/print_preview_screen.h"
 #include "utils/currency_formatter.h"
 
 #include <QAbstractButton>

@@ -13,9 +13,9 @@
 #include "features/pos/services/cart_printer_service/receipt_layout.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/model/paper_fit.h"
-#include "features/print/services/capture_printer_pdf_renderer.h"
-#include "features/print/services/esc_pos_printer.h"
-#include "features/print/services/receipt_html_renderer.h"
+#include "features/print/services/documents/capture_printer_pdf_renderer.h"
+#include "features/print/services/printers/esc_pos_printer.h"
+#include "features/print/services/email/receipt_html_renderer.h"
 
 #include <QDir>
 #include <QRegularExpression>

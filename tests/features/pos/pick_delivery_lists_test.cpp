@@ -4,7 +4,7 @@
 #include "tcp_listener.h"
 
 #include "features/pos/services/pick_delivery_print_service.h"
-#include "features/print/services/esc_pos_encoder.h"
+#include "features/print/services/printers/esc_pos_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "exceptions/format_exception.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/model/paper_fit.h"
-#include "features/print/services/esc_pos_printer.h"
-#include "features/print/services/receipt_logo.h"
+#include "features/print/services/printers/esc_pos_printer.h"
+#include "features/print/services/documents/receipt_logo.h"
 #include "print_transcript.h"
 #include "utils/image_helpers.h"
 

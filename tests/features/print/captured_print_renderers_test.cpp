@@ -1,5 +1,5 @@
-#include "features/print/services/capture_printer_pdf_renderer.h"
-#include "features/print/services/receipt_html_renderer.h"
+#include "features/print/services/documents/capture_printer_pdf_renderer.h"
+#include "features/print/services/email/receipt_html_renderer.h"
 
 #include "artifacts.h"
 #include "barcode_reader.h"
@@ -8,7 +8,7 @@
 
 #include "exceptions/app_exception.h"
 #include "features/pos/services/cart_printer_service/receipt_layout.h"
-#include "features/print/services/receipt_logo.h"
+#include "features/print/services/documents/receipt_logo.h"
 #include "utils/image_helpers.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "features/print/model/capture_printer.h"
 #include "features/print/model/paper_fit.h"
-#include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/printers/esc_pos_printer.h"
 
 #include <gtest/gtest.h>
 

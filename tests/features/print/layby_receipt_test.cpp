@@ -4,8 +4,8 @@
 #include "base/di/provider_container.h"
 #include "core/session/current_site.h"
 #include "exceptions/app_exception.h"
-#include "features/print/services/layby_printer_service.h"
-#include "features/print/services/receipt_html_renderer.h"
+#include "features/print/services/documents/layby_printer_service.h"
+#include "features/print/services/email/receipt_html_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "print_setup_records.h"
 
-#include "features/print/ui/print_job_dialog.h"
-#include "features/print/ui/receipt_wording_preview.h"
+#include "features/print/ui/setup/print_job_dialog.h"
+#include "features/print/ui/setup/receipt_wording_preview.h"
 
 #include <gtest/gtest.h>
 

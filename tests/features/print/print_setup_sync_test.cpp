@@ -12,8 +12,8 @@
 #include "core/sync/local_event_log.h"
 #include "core/sync/refresh_requests.h"
 #include "features/print/print_module.h"
-#include "features/print/services/print_setup_providers.h"
-#include "features/print/services/print_when_paid.h"
+#include "features/print/services/setup/print_setup_providers.h"
+#include "features/print/services/setup/print_when_paid.h"
 #include "utils/date_extensions.h"
 
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "core/session/current_site.h"
 #include "core/sync/local_event_log.h"
 #include "features/print/print_module.h"
-#include "features/print/services/print_setup_providers.h"
-#include "features/print/services/print_when_paid.h"
+#include "features/print/services/setup/print_setup_providers.h"
+#include "features/print/services/setup/print_when_paid.h"
 
 #include <QTemporaryDir>
 

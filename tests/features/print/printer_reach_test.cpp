@@ -5,8 +5,8 @@
 
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
-#include "features/print/services/print_network_providers.h"
-#include "features/print/services/printer_reach.h"
+#include "features/print/services/printers/print_network_providers.h"
+#include "features/print/services/printers/printer_reach.h"
 #include "utils/network_tools_provider.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "escpos_paper.h"
 
 #include "exceptions/format_exception.h"
-#include "features/print/services/printers_controller.h"
-#include "features/print/ui/printers_page.h"
+#include "features/print/services/printers/printers_controller.h"
+#include "features/print/ui/printers/printers_page.h"
 
 using namespace brelvo;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 #include "features/print/print_module.h"
-#include "features/print/services/receipt_email_queue.h"
-#include "features/print/services/receipt_html_renderer.h"
+#include "features/print/services/email/receipt_email_queue.h"
+#include "features/print/services/email/receipt_html_renderer.h"
 
 #include "moto_ses.h"
 #include "peers.h"

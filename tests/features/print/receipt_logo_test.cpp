@@ -1,4 +1,4 @@
-#include "features/print/services/receipt_logo.h"
+#include "features/print/services/documents/receipt_logo.h"
 
 #include <QBuffer>
 #include <QPainter>

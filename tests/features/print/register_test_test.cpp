@@ -12,8 +12,8 @@
 #include "features/payments/payments_module.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/print/model/capture_printer.h"
-#include "features/print/services/print_setup_providers.h"
-#include "features/print/services/register_test.h"
+#include "features/print/services/setup/print_setup_providers.h"
+#include "features/print/services/setup/register_test.h"
 #include "utils/network_tools_provider.h"
 
 #include <QRegularExpression>

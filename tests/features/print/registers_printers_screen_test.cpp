@@ -1,12 +1,12 @@
 #include "printer_screens_fixture.h"
 
 #include "common_widgets/status_pill.h"
-#include "features/print/ui/print_map.h"
-#include "features/print/ui/register_cards.h"
-#include "features/print/services/setup_status_terminals.h"
-#include "features/print/ui/register_actions_hooks.h"
-#include "features/print/ui/registers_printers_screen.h"
-#include "features/print/ui/setup_sheets.h"
+#include "features/print/ui/setup/print_map.h"
+#include "features/print/ui/registers/register_cards.h"
+#include "features/print/services/setup/setup_status_terminals.h"
+#include "features/print/ui/registers/register_actions_hooks.h"
+#include "features/print/ui/setup/registers_printers_screen.h"
+#include "features/print/ui/setup/setup_sheets.h"
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>

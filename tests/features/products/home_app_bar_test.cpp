@@ -17,7 +17,7 @@
 #include "core/session/auth_providers.h"
 #include "features/ai/ui/advisor/briefing_icon_widget.h"
 #include "features/pos/services/cart_providers.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/products/ui/home_app_bar/home_app_bar.h"
 #include "features/settings/services/pub_profile_provider.h"
 #include "features/settings/ui/registers/register_choice.h"

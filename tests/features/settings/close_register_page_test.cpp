@@ -30,7 +30,7 @@
 #include "core/theme/pos_theme.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/services/payments_list_provider.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/settings/data/cashup_remote_repository.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/cashup_service.h"

@@ -6,7 +6,7 @@
 
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/setup_tile.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/settings/ui/sales_setup_screen.h"
 
 using namespace brelvo;

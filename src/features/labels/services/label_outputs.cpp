@@ -2,9 +2,9 @@
 
 #include "base/async/shared_result.h"
 #include "exceptions/app_exception.h"
-#include "features/print/services/esc_pos_printer.h"
-#include "features/print/services/print_setup_hooks.h"
-#include "features/print/services/printer_socket.h"
+#include "features/print/services/printers/esc_pos_printer.h"
+#include "features/print/services/setup/print_setup_hooks.h"
+#include "features/print/services/printers/printer_socket.h"
 
 #include <QNetworkProxy>
 #include <QPainter>

@@ -13,7 +13,7 @@
 #include "features/labels/services/label_pdfs.h"
 #include "features/labels/services/label_preferences.h"
 #include "features/labels/services/shelf_ticket_painter.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"

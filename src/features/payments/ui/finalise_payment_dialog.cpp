@@ -21,7 +21,7 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/payment_cart.h"
 #include "features/pos/ui/till_hooks.h"
-#include "features/print/ui/print_preview_hooks.h"
+#include "features/print/ui/previews/print_preview_hooks.h"
 #include "features/products/model/product_type.h"
 #include "features/settings/services/register_providers.h"
 #include "utils/currency_formatter.h"

@@ -11,7 +11,7 @@
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/payment_cart.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/products/model/product_type.h"
 #include "features/settings/services/register_providers.h"
 #include "utils/double_extensions.h"

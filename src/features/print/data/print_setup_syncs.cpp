@@ -1,6 +1,6 @@
 #include "features/print/data/print_setup_syncs.h"
 
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "utils/log_categories.h"
 
 #include <type_traits>

@@ -12,7 +12,7 @@
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/failure_text.h"
 #include "routing/app_router_provider.h"

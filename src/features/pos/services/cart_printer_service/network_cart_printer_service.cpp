@@ -17,8 +17,8 @@
 #include "features/pos/services/cart_printer_service/docket_layout.h"
 #include "features/pos/services/cart_printer_service/receipt_layout.h"
 #include "features/pos/services/cart_service.h"
-#include "features/print/services/esc_pos_printer.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/printers/esc_pos_printer.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/error_logger.h"
 

@@ -4,7 +4,7 @@
 #include "exceptions/format_exception.h"
 #include "features/pos/services/cart_printer_service/print_looks.h"
 #include "features/print/model/paper_fit.h"
-#include "features/print/services/receipt_logo.h"
+#include "features/print/services/documents/receipt_logo.h"
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"

@@ -18,7 +18,7 @@
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/pos/ui/till_hooks.h"
-#include "features/print/ui/print_preview_hooks.h"
+#include "features/print/ui/previews/print_preview_hooks.h"
 #include "features/tables/services/table_flow.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"

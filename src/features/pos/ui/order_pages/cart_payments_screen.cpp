@@ -9,7 +9,7 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/order_pages/cart_payments_look.h"
 #include "features/pos/ui/order_pages/side_page_header.h"
-#include "features/print/ui/print_preview_hooks.h"
+#include "features/print/ui/previews/print_preview_hooks.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"

@@ -8,7 +8,7 @@
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/payments/services/payment_api_factory.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/settings/services/register_providers.h"
 #include "features/settings/services/register_service.h"
 

@@ -1,0 +1,680 @@
+#include "features/print/ui/setup/print_job_dialog.h"
+
+#include "base/async/on_worker.h"
+#include "base/di/provider_container.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/category_multi_select.h"
+#include "common_widgets/clear_layout.h"
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_chip.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_switch.h"
+#include "common_widgets/small_controls.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
+#include "core/theme/text_role.h"
+#include "features/print/services/setup/print_setup_providers.h"
+#include "features/print/services/setup/print_setup_repository.h"
+#include "features/print/services/setup/print_when_paid.h"
+#include "features/print/services/documents/receipt_logo.h"
+#include "features/print/ui/printers/find_printers_page.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "features/print/ui/setup/receipt_wording_preview.h"
+#include "features/settings/services/pub_media_service.h"
+#include "utils/error_handlers.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace brelvo {
+
+namespace {
+
+QString kindTitle(PrintJobKind kind)
+{
+    switch (kind) {
+    case PrintJobKind::receipt: return QStringLiteral("Receipts");
+    case PrintJobKind::docket: return QStringLiteral("Docket");
+    case PrintJobKind::label: return QStringLiteral("Labels");
+    }
+    return {};
+}
+
+QString kindDescription(PrintJobKind kind)
+{
+    switch (kind) {
+    case PrintJobKind::receipt:
+        return QStringLiteral(
+            "The customer's receipt for each sale: which printer it prints on, and for which registers.");
+    case PrintJobKind::docket:
+        return QStringLiteral("A slip for each order, for the kitchen or bar: which printer, which registers send it, "
+                              "and which items go on it.");
+    case PrintJobKind::label: return QStringLiteral("Shelf and product labels, on this printer.");
+    }
+    return {};
+}
+
+QString defaultName(PrintJobKind kind)
+{
+    switch (kind) {
+    case PrintJobKind::receipt: return QStringLiteral("Receipts");
+    case PrintJobKind::label: return QStringLiteral("Labels");
+    case PrintJobKind::docket: return QString();
+    }
+    return {};
+}
+
+std::optional<QString> blankIsNone(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QStringList onRegisterIds(const std::optional<Site>& site)
+{
+    QStringList ids;
+    if (site)
+        for (const Register& till : site->registers)
+            if (!till.switchedOff)
+                ids << till.id;
+    return ids;
+}
+
+QLabel* sectionHeading(const QString& text)
+{
+    auto* label = new QLabel(text);
+    setTextRole(label, TextRole::titleMedium, TextTone::ink);
+    return label;
+}
+
+}  // namespace
+
+QList<PrintJob> sharedGroup(const PrintJob& edited, const QList<PrintJob>& group, const QStringList& registers)
+{
+    QList<PrintJob> jobs;
+    for (PrintJob job : group) {
+        job.name = edited.name;
+        job.printerIds = edited.printerIds;
+        job.categories = edited.categories;
+        job.on = edited.on;
+        job.printTemplate = edited.printTemplate;
+        jobs << job;
+    }
+    if (jobs.isEmpty())
+        return jobs;
+    if (registers.isEmpty()) {
+        jobs[0].registerIds = {};
+        for (qsizetype i = 1; i < jobs.size(); ++i)
+            jobs[i].removed = true;
+        return jobs;
+    }
+    QList<QStringList> kept;
+    QStringList taken;
+    for (const PrintJob& job : jobs) {
+        QStringList own;
+        for (const QString& id : job.registerIds.isEmpty() ? registers : job.registerIds)
+            if (registers.contains(id) && !own.contains(id))
+                own << id;
+        kept << own;
+        taken << own;
+    }
+    QStringList leftOver;
+    for (const QString& id : registers)
+        if (!taken.contains(id))
+            leftOver << id;
+    if (!leftOver.isEmpty()) {
+        qsizetype target = 0;
+        for (qsizetype i = 0; i < jobs.size(); ++i)
+            if (!jobs[i].autoPrint) {
+                target = i;
+                break;
+            }
+        kept[target] << leftOver;
+    }
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        if (kept[i].isEmpty())
+            jobs[i].removed = true;
+        else
+            jobs[i].registerIds = kept[i];
+    }
+    return jobs;
+}
+
+QList<PrintJob> receiptsLettingGo(const PrintSetup& setup, const std::optional<Site>& site,
+                                  const QStringList& registerIds, const QStringList& groupIds)
+{
+    const QStringList on = onRegisterIds(site);
+    const QStringList chosen = registerIds.isEmpty() ? on : registerIds;
+    QList<PrintJob> changed;
+    for (PrintJob job : setup.jobs()) {
+        if (job.kind != PrintJobKind::receipt || !job.on || groupIds.contains(job.id))
+            continue;
+        const QStringList theirs = job.registerIds.isEmpty() ? on : job.registerIds;
+        QStringList left;
+        bool meets = false;
+        for (const QString& id : theirs) {
+            if (chosen.contains(id))
+                meets = true;
+            else
+                left << id;
+        }
+        if (!meets)
+            continue;
+        if (left.isEmpty())
+            job.on = false;
+        else
+            job.registerIds = left;
+        changed << job;
+    }
+    return changed;
+}
+
+PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs args, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr),
+      m_container(container),
+      m_kind(args.job ? args.job->kind : args.kind),
+      m_args(std::move(args)),
+      m_consumer(container),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "PrintJobDialog"); })
+{
+    setObjectName(QStringLiteral("print-job-dialog"));
+    const std::optional<PrintJob>& job = m_args.job;
+    if (job) {
+        m_group << *job << m_args.siblings;
+        m_printers = job->printerIds;
+        bool every = false;
+        for (const PrintJob& member : m_group) {
+            every = every || member.registerIds.isEmpty();
+            for (const QString& id : member.registerIds)
+                if (!m_registers.contains(id))
+                    m_registers << id;
+        }
+        if (every)
+            m_registers.clear();
+        m_categories = job->categories;
+        m_on = job->on;
+        if (job->printTemplate) {
+            m_logo = job->printTemplate->logo;
+            m_linesAtTop = static_cast<int>(job->printTemplate->linesAtTop);
+        }
+    } else {
+        m_printers = m_args.forPrinters;
+        m_registers = m_args.forRegisters;
+    }
+    const std::optional<PrintTemplate> stored = job ? job->printTemplate : std::nullopt;
+    QString ownLink = stored && stored->qrCode ? *stored->qrCode : QString();
+    if (ownLink == QLatin1String(kProductWebAddress))
+        ownLink.clear();
+    m_qrIsLink = !ownLink.isEmpty();
+
+    const bool wording = m_kind != PrintJobKind::label;
+    const QWidget* window = parent ? parent->window() : nullptr;
+    m_beside = m_kind == PrintJobKind::receipt && window && window->width() >= 1000;
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this, kindTitle(m_kind), m_beside ? 880 : 480, kindDescription(m_kind));
+    QVBoxLayout* content = frame.content;
+
+    if (m_kind == PrintJobKind::docket) {
+        content->addWidget(setupFieldLabel(QStringLiteral("Heading on the slip (optional)")));
+        m_heading = new QLineEdit(job ? job->name : QString());
+        m_heading->setObjectName(QStringLiteral("job-heading"));
+        m_heading->setPlaceholderText(QStringLiteral("Ice creams"));
+        content->addWidget(m_heading);
+        content->addWidget(noteLabel(QStringLiteral(
+            "Printed at the top. Only needed to tell this docket apart from another on the same printer.")));
+    }
+    m_live = new QVBoxLayout;
+    m_live->setSpacing(8);
+    content->addLayout(m_live);
+
+    if (m_kind == PrintJobKind::docket) {
+        content->addWidget(sectionHeading(QStringLiteral("Items from")));
+        content->addWidget(noteLabel(QStringLiteral("None picked: everything on the order")));
+        content->addWidget(new CategoryMultiSelect(
+            container, m_categories, [this](const QStringList& ids) { m_categories = ids; }, true));
+    }
+
+    auto* printsRow = new QHBoxLayout;
+    auto* printsTexts = new QVBoxLayout;
+    auto* printsTitle = new QLabel;
+    setTextRole(printsTitle, TextRole::bodyLarge, TextTone::ink);
+    auto* printsNote = noteLabel(QString());
+    printsTexts->addWidget(printsTitle);
+    printsTexts->addWidget(printsNote);
+    printsRow->addLayout(printsTexts, 1);
+    auto* onSwitch = new PosSwitch;
+    onSwitch->setObjectName(QStringLiteral("job-on"));
+    onSwitch->setCheckable(true);
+    onSwitch->setMinimumHeight(48);
+    onSwitch->setChecked(m_on);
+    printsRow->addWidget(onSwitch);
+    const auto showOn = [this, printsTitle, printsNote] {
+        printsTitle->setText(m_on ? QStringLiteral("Prints") : QStringLiteral("Paused, prints nothing"));
+        printsNote->setText(m_on ? QStringLiteral("Turn off to stop it printing without deleting it")
+                                 : QStringLiteral("Kept here, ready to turn back on"));
+    };
+    showOn();
+    connect(onSwitch, &PosSwitch::toggled, this, [this, showOn](bool on) {
+        m_on = on;
+        showOn();
+    });
+    content->addLayout(printsRow);
+
+    if (wording) {
+        const bool receipt = m_kind == PrintJobKind::receipt;
+        auto* expander =
+            setupDialogButton(receipt ? QStringLiteral("Logo and wording") : QStringLiteral("Wording on the docket"),
+                         QStringLiteral("job-wording"), SetupButtonLook::text);
+        content->addWidget(expander, 0, Qt::AlignLeft);
+        m_wordingBody = new QWidget;
+        auto* holder = new QBoxLayout(m_beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_wordingBody);
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->setSpacing(24);
+        auto* fields = new QVBoxLayout;
+        fields->setSpacing(8);
+        holder->addLayout(fields, 1);
+        m_wordingBody->setVisible(m_beside);
+        expander->setIcon(posIcon(m_beside ? PosIcon::expandLess : PosIcon::expandMore, TextTone::accent));
+        connect(expander, &QPushButton::clicked, this, [this, expander] {
+            m_wordingBody->setVisible(!m_wordingBody->isVisible());
+            expander->setIcon(
+                posIcon(m_wordingBody->isVisible() ? PosIcon::expandLess : PosIcon::expandMore, TextTone::accent));
+        });
+
+        if (!receipt) {
+            fields->addWidget(setupFieldLabel(QStringLiteral("Space at the top")));
+            m_space = new QComboBox;
+            m_space->setObjectName(QStringLiteral("job-space"));
+            m_space->setMinimumHeight(48);
+            for (int lines = 0; lines <= 10; ++lines)
+                m_space->addItem(lines == 0   ? QStringLiteral("None")
+                                 : lines == 1 ? QStringLiteral("1 blank line")
+                                              : QString::number(lines) + QStringLiteral(" blank lines"));
+            m_space->setCurrentIndex(std::clamp(m_linesAtTop, 0, 10));
+            connect(m_space, &QComboBox::currentIndexChanged, this, [this](int index) {
+                m_linesAtTop = index;
+                redrawPreview();
+            });
+            fields->addWidget(m_space);
+            fields->addWidget(noteLabel(QStringLiteral(
+                "For a docket holder that covers the top of the docket. Each line uses a little paper.")));
+        } else {
+            fields->addWidget(setupFieldLabel(QStringLiteral("Logo")));
+            m_logoPanel = new QFrame;
+            m_logoPanel->setObjectName(QStringLiteral("job-logo-panel"));
+            m_logoPanel->setProperty("card", true);
+            auto* panel = new QVBoxLayout(m_logoPanel);
+            m_logoView = new QLabel;
+            m_logoView->setObjectName(QStringLiteral("job-logo"));
+            m_logoView->setAlignment(Qt::AlignCenter);
+            panel->addWidget(m_logoView);
+            fields->addWidget(m_logoPanel);
+            auto* logoButtons = new QHBoxLayout;
+            m_logoButton = setupDialogButton(QString(), QStringLiteral("job-logo-pick"), SetupButtonLook::outlined);
+            m_logoButton->setIcon(posIcon(PosIcon::image, TextTone::accent));
+            connect(m_logoButton, &QPushButton::clicked, this, [this] { m_tasks.start(pickLogo()); });
+            logoButtons->addWidget(m_logoButton);
+            m_logoRemove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-logo-remove"), SetupButtonLook::text);
+            connect(m_logoRemove, &QPushButton::clicked, this, [this] {
+                m_logo.reset();
+                redrawPreview();
+            });
+            logoButtons->addWidget(m_logoRemove);
+            logoButtons->addStretch(1);
+            fields->addLayout(logoButtons);
+            m_logoNote = noteLabel(QString());
+            fields->addWidget(m_logoNote);
+        }
+
+        const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
+        fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Name at the top") : QStringLiteral("Heading")));
+        m_title = new QLineEdit(stored && stored->title ? *stored->title : QString());
+        m_title->setObjectName(QStringLiteral("job-title"));
+        m_title->setPlaceholderText(receipt && site ? site->name : QStringLiteral("Your shop name"));
+        fields->addWidget(m_title);
+        if (receipt)
+            fields->addWidget(noteLabel(QStringLiteral("Left empty, your shop name prints.")));
+        fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Under the name") : QStringLiteral("Under the heading")));
+        m_header = new QPlainTextEdit(stored && stored->header ? *stored->header : QString());
+        m_header->setObjectName(QStringLiteral("job-header"));
+        if (receipt)
+            m_header->setPlaceholderText(QStringLiteral("Address, phone, email"));
+        m_header->setFixedHeight(88);
+        fields->addWidget(m_header);
+        if (receipt) {
+            fields->addWidget(setupFieldLabel(QStringLiteral("GST number")));
+            m_gst = new QLineEdit(stored && stored->gstNumber ? *stored->gstNumber : QString());
+            m_gst->setObjectName(QStringLiteral("job-gst"));
+            m_gst->setPlaceholderText(QStringLiteral("123-456-789"));
+            fields->addWidget(m_gst);
+            fields->addWidget(noteLabel(QStringLiteral("Prints the receipt as a tax invoice, with this number. Leave "
+                                                       "empty if you are not registered for GST.")));
+        }
+        fields->addWidget(setupFieldLabel(QStringLiteral("At the bottom")));
+        m_footer = new QPlainTextEdit(stored && stored->footer ? *stored->footer : QString());
+        m_footer->setObjectName(QStringLiteral("job-footer"));
+        m_footer->setPlaceholderText(QStringLiteral("Thank you"));
+        m_footer->setFixedHeight(88);
+        fields->addWidget(m_footer);
+        if (receipt) {
+            fields->addWidget(setupFieldLabel(QStringLiteral("What the QR code opens")));
+            auto* choice = new QHBoxLayout;
+            auto* order = new PosChip(QStringLiteral("This order"));
+            auto* own = new PosChip(QStringLiteral("Your own link"));
+            for (PosChip* chip : {order, own}) {
+                chip->setCheckable(true);
+                chip->setAutoExclusive(true);
+                choice->addWidget(chip);
+            }
+            choice->addStretch(1);
+            (m_qrIsLink ? own : order)->setChecked(true);
+            fields->addLayout(choice);
+            m_qrNote = noteLabel(QString());
+            fields->addWidget(m_qrNote);
+            m_linkRow = new QWidget;
+            auto* linkColumn = new QVBoxLayout(m_linkRow);
+            linkColumn->setContentsMargins(0, 0, 0, 0);
+            linkColumn->addWidget(setupFieldLabel(QStringLiteral("Link")));
+            m_link = new QLineEdit(ownLink);
+            m_link->setObjectName(QStringLiteral("job-link"));
+            m_link->setPlaceholderText(QStringLiteral("https://..."));
+            m_link->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+            linkColumn->addWidget(m_link);
+            fields->addWidget(m_linkRow);
+            connect(own, &PosChip::toggled, this, [this](bool on) {
+                m_qrIsLink = on;
+                redrawPreview();
+            });
+            connect(m_link, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
+            connect(m_gst, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
+        }
+        m_preview = new ReceiptWordingPreview;
+        if (m_beside)
+            m_preview->setFixedWidth(360);
+        holder->addWidget(m_preview, 0, Qt::AlignTop);
+        connect(m_title, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
+        connect(m_header, &QPlainTextEdit::textChanged, this, [this] { redrawPreview(); });
+        connect(m_footer, &QPlainTextEdit::textChanged, this, [this] { redrawPreview(); });
+        content->addWidget(m_wordingBody);
+    }
+    content->addStretch(1);
+
+    if (job) {
+        auto* remove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-remove"), SetupButtonLook::text);
+        connect(remove, &QPushButton::clicked, this, [this] { m_tasks.start(removeJob()); });
+        frame.actions->insertWidget(0, remove);
+    }
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("job-cancel"), SetupButtonLook::text);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
+    frame.actions->addWidget(cancel);
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("job-save"), SetupButtonLook::filled);
+    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
+    frame.actions->addWidget(m_save);
+
+    m_consumer.watch(printSetupNowProvider, [this](const PrintSetup&) { redraw(); });
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
+}
+
+PosChip* PrintJobDialog::printerChip(const QString& printerId) const
+{
+    return findChild<PosChip*>(QStringLiteral("job-printer-") + printerId);
+}
+
+PosChip* PrintJobDialog::registerChip(const QString& registerId) const
+{
+    return findChild<PosChip*>(QStringLiteral("job-register-") + registerId);
+}
+
+void PrintJobDialog::toggle(QStringList& list, const QString& id, bool on)
+{
+    if (on) {
+        list << id;
+        return;
+    }
+    list.removeAll(id);
+}
+
+void PrintJobDialog::redraw()
+{
+    clearLayout(m_live);
+    const PrintSetup& setup = m_container.read(printSetupNowProvider);
+    m_live->addWidget(sectionHeading(QStringLiteral("Prints on")));
+    auto* printers = new QWidget;
+    auto* printerFlow = new FlowLayout(8, 8, printers);
+    for (const PrinterDevice& printer : setup.printers()) {
+        auto* chip = new PosChip(printer.name);
+        chip->setObjectName(QStringLiteral("job-printer-") + printer.id);
+        chip->setCheckable(true);
+        chip->setChecked(m_printers.contains(printer.id));
+        connect(chip, &PosChip::toggled, this, [this, id = printer.id](bool on) {
+            toggle(m_printers, id, on);
+            redrawPreview();
+        });
+        printerFlow->addWidget(chip);
+    }
+    auto* newPrinter =
+        setupDialogButton(QStringLiteral("New printer"), QStringLiteral("job-new-printer"), SetupButtonLook::outlined);
+    newPrinter->setIcon(posIcon(PosIcon::add, TextTone::accent));
+    connect(newPrinter, &QPushButton::clicked, this, [this] {
+        m_tasks.start([this]() -> QCoro::Task<void> {
+            const CancellationToken alive = m_tasks.token();
+            QCoro::Task<std::optional<PrinterDevice>> finding = showFindPrinters(this, m_container);
+            const std::optional<PrinterDevice> found = co_await std::move(finding);
+            if (alive.isCancelled() || !found)
+                co_return;
+            m_printers << found->id;
+            redraw();
+        });
+    });
+    printerFlow->addWidget(newPrinter);
+    m_live->addWidget(printers);
+
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    QList<Register> on;
+    if (site)
+        for (const Register& till : site->registers)
+            if (!till.switchedOff)
+                on << till;
+    if (m_kind != PrintJobKind::label && on.size() >= 2) {
+        m_live->addWidget(sectionHeading(m_kind == PrintJobKind::receipt ? QStringLiteral("For sales at")
+                                                                         : QStringLiteral("Sent from")));
+        m_live->addWidget(noteLabel(QStringLiteral("None picked: every register")));
+        auto* registers = new QWidget;
+        auto* flow = new FlowLayout(8, 8, registers);
+        for (const Register& till : on) {
+            auto* chip = new PosChip(till.name);
+            chip->setObjectName(QStringLiteral("job-register-") + till.id);
+            chip->setCheckable(true);
+            chip->setChecked(m_registers.contains(till.id));
+            connect(chip, &PosChip::toggled, this,
+                    [this, id = till.id](bool checked) { toggle(m_registers, id, checked); });
+            flow->addWidget(chip);
+        }
+        m_live->addWidget(registers);
+    }
+    redrawPreview();
+}
+
+void PrintJobDialog::redrawPreview()
+{
+    if (m_logoButton) {
+        const std::optional<QImage> picture = ReceiptLogo::decode(m_logo);
+        m_logoPanel->setVisible(picture.has_value());
+        if (picture) {
+            QImage onWhite(picture->size(), QImage::Format_RGB32);
+            onWhite.fill(Qt::white);
+            QPainter(&onWhite).drawImage(0, 0, *picture);
+            // The 1-bit picture as it prints: scaled without smoothing.
+            m_logoView->setPixmap(QPixmap::fromImage(onWhite.scaledToHeight(64, Qt::FastTransformation)));
+        }
+        m_logoButton->setText(m_logo ? QStringLiteral("Change") : QStringLiteral("Add a logo"));
+        m_logoRemove->setVisible(m_logo.has_value());
+        m_logoNote->setText(m_logo ? QStringLiteral("Shown as it will print, in black and white. Printers differ, so "
+                                                    "print a test.")
+                                   : QStringLiteral("Printed in the middle at the top. Separate from your shop logo, "
+                                                    "as receipt printers print only black."));
+    }
+    if (m_qrNote) {
+        m_qrNote->setText(m_qrIsLink ? QStringLiteral("Your website, reviews page or socials. Best if the receipt is "
+                                                      "somewhere you market.")
+                                     : QStringLiteral("Scan a customer's receipt at the till and their order opens."));
+        m_linkRow->setVisible(m_qrIsLink);
+    }
+    if (!m_preview)
+        return;
+    const PrintSetup& setup = m_container.read(printSetupNowProvider);
+    int paper = 80;
+    for (const QString& id : m_printers)
+        if (const std::optional<PrinterDevice> printer = setup.printer(id)) {
+            paper = printer->paperWidth;
+            break;
+        }
+    const bool receipt = m_kind == PrintJobKind::receipt;
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    ReceiptWording wording;
+    wording.name = m_title->text();
+    wording.heading = m_header->toPlainText();
+    wording.footer = m_footer->toPlainText();
+    if (receipt) {
+        wording.gst = m_gst->text();
+        if (site)
+            wording.fallbackName = site->name;
+        if (m_qrIsLink)
+            wording.link = m_link->text();
+    } else {
+        wording.linesAtTop = m_linesAtTop;
+    }
+    wording.paperWidth = paper;
+    m_preview->show(wording, receipt ? m_logo : std::nullopt);
+}
+
+QCoro::Task<void> PrintJobDialog::pickLogo()
+{
+    const CancellationToken alive = m_tasks.token();
+    QCoro::Task<std::optional<QByteArray>> picking =
+        m_container.read(pubMediaServiceProvider).pickImageBytes(ImageSource::gallery);
+    const std::optional<QByteArray> bytes = co_await std::move(picking);
+    if (alive.isCancelled() || !bytes)
+        co_return;
+    // Decoding, scaling and dithering a picture of any size: off the interface thread.
+    QCoro::Task<std::optional<QString>> converting =
+        onWorker([picked = *bytes] { return ReceiptLogo::fromPicked(picked); });
+    const std::optional<QString> logo = co_await std::move(converting);
+    if (alive.isCancelled())
+        co_return;
+    if (!logo) {
+        SnackBar::showOn(this, QStringLiteral("That file is not a picture we can use."));
+        co_return;
+    }
+    m_logo = logo;
+    redrawPreview();
+}
+
+PrintTemplate PrintJobDialog::templateToSave() const
+{
+    PrintTemplate made;
+    const bool receipt = m_kind == PrintJobKind::receipt;
+    made.title = blankIsNone(m_title->text());
+    made.header = blankIsNone(m_header->toPlainText());
+    made.footer = blankIsNone(m_footer->toPlainText());
+    if (receipt) {
+        const QString link = m_link->text().trimmed();
+        if (m_qrIsLink && !link.isEmpty())
+            made.qrCode = link;
+        const QString gst = m_gst->text().trimmed();
+        if (!gst.isEmpty())
+            made.gstNumber = gst;
+        made.logo = m_logo;
+    } else {
+        made.linesAtTop = m_linesAtTop;
+        if (m_args.job && m_args.job->printTemplate)
+            made.qrCode = m_args.job->printTemplate->qrCode;
+    }
+    return made;
+}
+
+QCoro::Task<void> PrintJobDialog::save()
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const std::optional<PrintJob>& existing = m_args.job;
+    const QString name = m_kind == PrintJobKind::docket ? m_heading->text().trimmed()
+                                                        : (existing ? existing->name : defaultName(m_kind));
+    PrintJob job = existing ? *existing : PrintJob::create(m_kind, name);
+    job.name = name;
+    job.printerIds = m_printers;
+    job.registerIds = m_kind == PrintJobKind::label ? QStringList() : m_registers;
+    job.categories = m_kind == PrintJobKind::docket ? m_categories : QStringList();
+    job.on = m_on;
+    if (m_kind == PrintJobKind::label)
+        job.printTemplate.reset();
+    else
+        job.printTemplate = templateToSave();
+    if (!existing && m_kind != PrintJobKind::label)
+        job.autoPrint = autoFor(job, whenPaidNow(container));
+
+    PrintSetupRepository& repository = container.read(printSetupRepositoryProvider);
+    QStringList groupIds;
+    for (const PrintJob& member : m_group)
+        groupIds << member.id;
+    if (m_args.siblings.isEmpty()) {
+        QCoro::Task<void> saving = repository.saveJob(job, !existing);
+        co_await std::move(saving);
+    } else {
+        for (const PrintJob& member : sharedGroup(job, m_group, m_registers)) {
+            QCoro::Task<void> saving = repository.saveJob(member, false);
+            co_await std::move(saving);
+        }
+    }
+    if (job.kind == PrintJobKind::receipt && job.on) {
+        const QList<PrintJob> giving =
+            receiptsLettingGo(container.read(printSetupNowProvider), loadedSite(container.read(currentSiteProvider)),
+                              job.registerIds, groupIds.isEmpty() ? QStringList{job.id} : groupIds);
+        for (const PrintJob& other : giving) {
+            QCoro::Task<void> saving = repository.saveJob(other, false);
+            co_await std::move(saving);
+        }
+    }
+    if (alive.isCancelled())
+        co_return;
+    m_saved = job;
+    done(Accepted);
+}
+
+QCoro::Task<void> PrintJobDialog::removeJob()
+{
+    const CancellationToken alive = m_tasks.token();
+    PrintSetupRepository& repository = m_container.read(printSetupRepositoryProvider);
+    for (PrintJob member : m_group) {
+        member.removed = true;
+        QCoro::Task<void> saving = repository.saveJob(member, false);
+        co_await std::move(saving);
+    }
+    if (alive.isCancelled())
+        co_return;
+    done(Rejected);
+}
+
+QCoro::Task<std::optional<PrintJob>> showPrintJobDialog(QWidget* context, ProviderContainer& container,
+                                                        PrintJobDialogArgs args)
+{
+    QPointer<PrintJobDialog> dialog = new PrintJobDialog(container, std::move(args), context);
+    co_await awaitDialog(dialog);
+    std::optional<PrintJob> saved = dialog ? dialog->saved() : std::nullopt;
+    if (dialog)
+        dialog->deleteLater();
+    co_return saved;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,486 @@
+#include "features/print/ui/setup/registers_printers_screen.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/clear_layout.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/responsive_center.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
+#include "core/theme/text_role.h"
+#include "features/print/model/register_checks.h"
+#include "features/print/services/setup/print_setup_providers.h"
+#include "features/print/services/printers/printers_controller.h"
+#include "features/print/ui/printers/find_printers_page.h"
+#include "features/print/ui/setup/print_job_dialog.h"
+#include "features/print/ui/setup/print_map.h"
+#include "features/print/ui/printers/printer_dialogs.h"
+#include "features/print/ui/printers/printer_pool.h"
+#include "features/print/ui/registers/register_actions_hooks.h"
+#include "features/print/ui/registers/register_cards.h"
+#include "features/print/ui/registers/register_test_dialog.h"
+#include "features/print/ui/setup/setup_card_keys.h"
+#include "features/print/ui/setup/setup_sheets.h"
+#include "utils/error_handlers.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kNarrowToolbar = 600;
+constexpr int kColumnWidth = 720;
+
+QLabel* screenText(const QString& text, TextRole role, TextTone tone = TextTone::inherit)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextRole(label, role, tone);
+    return label;
+}
+
+// Scrolls a new list to `value` once its layout gives it the room; a later change of its height
+// leaves the scrolling to the user.
+void keepScrolledTo(QScrollArea* area, int value)
+{
+    if (value <= 0)
+        return;
+    QScrollBar* bar = area->verticalScrollBar();
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, once](int, int maximum) {
+        bar->setValue(std::min(value, maximum));
+        if (maximum >= value)
+            QObject::disconnect(*once);
+    });
+    bar->setValue(std::min(value, bar->maximum()));
+}
+
+QScrollArea* scrolling(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("setup-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new ResponsiveCenter(content, kColumnWidth));
+    return scroll;
+}
+
+struct SuggestionRow {
+    Register till;
+    RegisterCheck check;
+};
+
+QList<SuggestionRow> suggestionRows(const SetupSnapshot& now)
+{
+    QList<SuggestionRow> rows;
+    const RegisterChecks checks(now.setup);
+    for (const Register& till : now.registersInUse())
+        for (const RegisterCheck& check : checks.checksFor(till.id))
+            rows.append({till, check});
+    return rows;
+}
+
+QString suggestionsTip(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 suggestion") : QString::number(count) + QStringLiteral(" suggestions");
+}
+
+// What "Fix" opens for the check, or none.
+std::function<QCoro::Task<void>(QWidget*, ProviderContainer&)> fixOf(const SuggestionRow& row)
+{
+    const Register till = row.till;
+    if (std::holds_alternative<NoReceiptPrinter>(row.check) || std::holds_alternative<ReceiptOnSeveral>(row.check))
+        return [till](QWidget* context, ProviderContainer& container) {
+            return pickReceiptPrinter(context, container, till);
+        };
+    std::optional<PrintJob> job;
+    if (const auto* without = std::get_if<JobWithoutPrinter>(&row.check))
+        job = without->job;
+    if (const auto* everything = std::get_if<DocketTakesEverything>(&row.check))
+        job = everything->job;
+    if (job)
+        return [job = *job](QWidget* context, ProviderContainer& container) -> QCoro::Task<void> {
+            co_await showPrintJobDialog(context, container, {.kind = job.kind, .job = job});
+        };
+    if (const auto* notConnected = std::get_if<PrinterNotConnected>(&row.check))
+        return [printer = notConnected->printer](QWidget* context, ProviderContainer& container) -> QCoro::Task<void> {
+            co_await showPrinterDialog(context, container, printer);
+        };
+    return {};
+}
+
+}  // namespace
+
+RegistersPrintersScreen::RegistersPrintersScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
+                                                 QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_watch(container, this, [this] { redraw(); }),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "RegistersPrintersScreen"); })
+{
+    setObjectName(QStringLiteral("registers-printers-screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Registers and printers"), this);
+    column->addWidget(m_bar);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_body, 1);
+
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("setup-add"));
+    m_add->setToolTip(QStringLiteral("Add"));
+    m_add->setAccessibleName(QStringLiteral("Add"));
+    m_add->setIcon(posIcon(PosIcon::add, TextTone::inherit));
+    m_add->setIconSize(QSize(28, 28));
+    m_add->setFixedSize(56, 56);
+    m_add->setProperty("fab", true);
+    auto* menu = new QMenu(m_add);
+    menu->setObjectName(QStringLiteral("setup-add-menu"));
+    const auto item = [&](const QString& text, PosIcon icon, Add kind) {
+        QAction* action = menu->addAction(posIcon(icon, TextTone::ink), text);
+        connect(action, &QAction::triggered, this, [this, kind] { m_tasks.start(add(kind)); });
+    };
+    item(QStringLiteral("Register"), PosIcon::pointOfSale, Add::registerTill);
+    item(QStringLiteral("Printer"), PosIcon::print, Add::printer);
+    item(QStringLiteral("Docket"), PosIcon::restaurantMenu, Add::docket);
+    item(QStringLiteral("Receipts"), PosIcon::receipt, Add::receipts);
+    connect(m_add, &QToolButton::clicked, this, [this, menu] {
+        if (menu->isVisible())
+            menu->hide();
+        else
+            menu->popup(m_add->mapToGlobal(QPoint(0, m_add->height())));
+    });
+    m_add->hide();
+
+    // Keeps the older printers page's controller alive while this page is open.
+    m_consumer.watch(printersControllerProvider, [](const auto&) {});
+    m_consumer.watch(printSetupMovedProvider, [this](const auto& moved) {
+        const bool* value = moved.valueOrNull();
+        m_moved = value ? std::optional<bool>(*value) : std::nullopt;
+        redraw();
+    });
+}
+
+RegistersPrintersScreen::~RegistersPrintersScreen() = default;
+
+QStringList RegistersPrintersScreen::suggestions() const
+{
+    QStringList rows;
+    for (const SuggestionRow& row : suggestionRows(m_now))
+        rows.append(row.till.name + QStringLiteral(": ") + registerCheckText(row.check));
+    return rows;
+}
+
+void RegistersPrintersScreen::showView(View view)
+{
+    if (m_view == view)
+        return;
+    m_view = view;
+    redraw();
+}
+
+void RegistersPrintersScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < kNarrowToolbar;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        redraw();
+    }
+    placeAddButton();
+}
+
+void RegistersPrintersScreen::placeAddButton()
+{
+    m_add->move(width() - m_add->width() - 24, height() - m_add->height() - 24);
+    m_add->raise();
+}
+
+void RegistersPrintersScreen::redraw()
+{
+    m_now = m_watch.snapshot();
+    const bool known = m_now.site && m_moved.has_value();
+    const bool moved = known && *m_moved;
+    // The map follows the setup by itself; only a change of what is shown replaces it.
+    const bool keepMap = moved && m_view == View::map && m_map;
+    // A list drawn again for the same view stays where it was scrolled to.
+    const int keptScroll = m_list && m_listView == m_view ? m_list->verticalScrollBar()->value() : 0;
+    if (!keepMap) {
+        if (m_map)
+            m_map = nullptr;
+        m_list = nullptr;
+        clearLayout(m_body);
+    } else {
+        // The toolbar is redrawn over the map that stays.
+        QLayoutItem* toolbar = m_body->takeAt(0);
+        if (toolbar) {
+            delete toolbar->widget();
+            delete toolbar;
+        }
+        m_body->insertWidget(0, buildToolbar(m_narrow));
+        m_add->setVisible(true);
+        placeAddButton();
+        return;
+    }
+    m_add->setVisible(moved);
+    if (!known) {
+        auto* spinner = new ProgressSpinner(36, m_container.read(clockProvider));
+        m_body->addWidget(spinner, 1, Qt::AlignCenter);
+        return;
+    }
+    if (!moved) {
+        m_body->addWidget(buildInvitation(), 1);
+        return;
+    }
+    m_body->addWidget(buildToolbar(m_narrow));
+    switch (m_view) {
+    case View::map:
+        m_map = new PrintMap(m_container, [this] { m_tasks.start(showFullScreenMap()); });
+        m_body->addWidget(m_map, 1);
+        break;
+    case View::registers: {
+        auto* list = new QWidget;
+        list->setObjectName(QStringLiteral("register-cards"));
+        auto* cards = new QVBoxLayout(list);
+        cards->setContentsMargins(16, 16, 16, 96);
+        cards->setSpacing(12);
+        for (const Register& till : m_now.registers())
+            cards->addWidget(buildRegisterCard(m_container, m_now, till, m_tasks, this));
+        cards->addStretch(1);
+        m_list = scrolling(list);
+        break;
+    }
+    case View::printers:
+        m_list = scrolling(buildPrinterPool(m_container, m_now, m_tasks, this));
+        break;
+    }
+    if (m_list) {
+        m_listView = m_view;
+        m_body->addWidget(m_list, 1);
+        keepScrolledTo(m_list, keptScroll);
+    }
+    placeAddButton();
+}
+
+QWidget* RegistersPrintersScreen::buildToolbar(bool narrow)
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("setup-toolbar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(narrow ? 2 : 4);
+    auto* group = new QButtonGroup(bar);
+    const auto segment = [&](const QString& text, PosIcon icon, View view) {
+        auto* button = new QPushButton(text);
+        button->setObjectName(QStringLiteral("segment-") + text.toLower());
+        button->setCheckable(true);
+        button->setChecked(m_view == view);
+        button->setProperty("segment", true);
+        if (!narrow)
+            button->setIcon(posIcon(m_view == view ? PosIcon::check : icon, TextTone::inherit));
+        group->addButton(button);
+        connect(button, &QPushButton::clicked, this, [this, view] { showView(view); });
+        row->addWidget(button);
+    };
+    segment(QStringLiteral("Map"), PosIcon::architecture, View::map);
+    segment(QStringLiteral("Registers"), PosIcon::pointOfSale, View::registers);
+    segment(QStringLiteral("Printers"), PosIcon::print, View::printers);
+    row->addStretch(1);
+    const qsizetype count = suggestionRows(m_now).size();
+    if (count > 0) {
+        auto* bulb = new MapButton([this] { m_tasks.start(showSuggestions()); }, int(PosIcon::lightbulb),
+                                   suggestionsTip(count), int(count));
+        bulb->setObjectName(QStringLiteral("suggestions-action"));
+        row->addWidget(bulb);
+    }
+    auto* test = setupDialogButton(narrow ? QStringLiteral("Test") : QStringLiteral("Test everything"),
+                                   QStringLiteral("test-everything"), SetupButtonLook::text);
+    test->setIcon(posIcon(PosIcon::doneAll, TextTone::accent));
+    connect(test, &QPushButton::clicked, this, [this] {
+        m_tasks.start(showShopTest(this, m_container));
+    });
+    row->addWidget(test);
+    return bar;
+}
+
+QWidget* RegistersPrintersScreen::buildInvitation()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("not-moved-yet"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(16);
+    column->addWidget(screenText(QStringLiteral("See each register's receipts and dockets in one place"),
+                                 TextRole::titleLarge, TextTone::ink));
+    column->addWidget(screenText(QStringLiteral("Each register says what a sale there prints, on which printer, and what "
+                                                "needs fixing. Each printer is listed once."),
+                                 TextRole::bodyMedium));
+    column->addWidget(screenText(QStringLiteral("Your printers keep printing as they do now. The Printers and Registers "
+                                                "screens stay where they are, for you to look back on."),
+                                 TextRole::bodyMedium));
+    auto* go = setupDialogButton(QStringLiteral("Switch to it"), QStringLiteral("switch-to-it"), SetupButtonLook::filled);
+    connect(go, &QPushButton::clicked, this, [this] { m_tasks.start(offerNewPrintSetup(this, m_container)); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(go);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    return scrolling(panel);
+}
+
+QCoro::Task<void> RegistersPrintersScreen::add(Add kind)
+{
+    ProviderContainer& container = m_container;
+    Clock& clock = container.read(clockProvider);
+    const CancellationToken token = m_tasks.token();
+    switch (kind) {
+    case Add::registerTill: {
+        showView(View::registers);
+        QStringList before;
+        for (const Register& till : m_now.registers())
+            before.append(till.id);
+        const RegisterActions actions = container.read(registerActionsProvider);
+        if (actions.showAddRegisterDialog)
+            co_await actions.showAddRegisterDialog(this, container);
+        if (!token)
+            co_return;
+        const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
+        if (site)
+            for (const Register& till : site->registers)
+                if (!before.contains(till.id)) {
+                    co_await revealSetupCard(registerCardKey(till.id), clock, token);
+                    break;
+                }
+        co_return;
+    }
+    case Add::printer: {
+        showView(View::printers);
+        const std::optional<PrinterDevice> found = co_await showFindPrinters(this, container);
+        if (token && found)
+            co_await revealSetupCard(printerCardKey(found->id), clock, token);
+        co_return;
+    }
+    case Add::docket: {
+        showView(View::printers);
+        const std::optional<PrintJob> job = co_await showPrintJobDialog(this, container, {.kind = PrintJobKind::docket});
+        if (token && job && !job->printerIds.isEmpty())
+            co_await revealSetupCard(printerCardKey(job->printerIds.first()), clock, token);
+        co_return;
+    }
+    case Add::receipts: {
+        showView(View::registers);
+        const std::optional<Register> till = co_await pickRegister();
+        if (!token || !till)
+            co_return;
+        co_await revealSetupCard(registerCardKey(till->id), clock, token);
+        if (token)
+            co_await pickReceiptPrinter(this, container, *till);
+        co_return;
+    }
+    }
+}
+
+QCoro::Task<std::optional<Register>> RegistersPrintersScreen::pickRegister()
+{
+    const QList<Register> candidates = m_now.registersInUse();
+    if (candidates.isEmpty())
+        co_return std::nullopt;
+    if (candidates.size() == 1)
+        co_return candidates.first();
+    QList<ChoiceOption> options;
+    for (const Register& till : candidates)
+        options.append({till.name, {}, std::nullopt, int(PosIcon::pointOfSale)});
+    const std::optional<int> picked = co_await showSimpleChoice(this, QStringLiteral("Receipts for which register?"),
+                                                                options, QStringLiteral("pick-register"));
+    co_return picked ? std::optional<Register>(candidates[*picked]) : std::nullopt;
+}
+
+QCoro::Task<void> RegistersPrintersScreen::showSuggestions()
+{
+    ProviderContainer& container = m_container;
+    auto tasks = std::make_shared<TaskScope>([](std::exception_ptr failure) {
+        reportInterfaceError(failure, "Suggestions");
+    });
+    co_await showDetailsDialog(
+        this, container,
+        [&container, tasks](const SetupSnapshot& now, QDialog* dialog) -> QWidget* {
+            auto* holder = new QWidget;
+            auto* column = new QVBoxLayout(holder);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto* head = new QHBoxLayout;
+            head->addWidget(screenText(QStringLiteral("Suggestions"), TextRole::titleLarge, TextTone::ink), 1);
+            auto* close = new QPushButton;
+            close->setFlat(true);
+            close->setIcon(posIcon(PosIcon::close, TextTone::muted));
+            close->setToolTip(QStringLiteral("Close"));
+            QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+            head->addWidget(close);
+            column->addLayout(head);
+            const QList<SuggestionRow> rows = suggestionRows(now);
+            if (rows.isEmpty())
+                column->addWidget(screenText(QStringLiteral("Nothing to fix."), TextRole::bodyMedium));
+            QPointer<QDialog> context(dialog);
+            for (const SuggestionRow& row : rows) {
+                auto* line = new QHBoxLayout;
+                line->addWidget(screenText(row.till.name + QStringLiteral(": ") + registerCheckText(row.check),
+                                           TextRole::bodyMedium),
+                                1);
+                auto* fix = setupDialogButton(QStringLiteral("Fix"), QStringLiteral("suggestion-fix"), SetupButtonLook::text);
+                const auto action = fixOf(row);
+                fix->setEnabled(bool(action));
+                QObject::connect(fix, &QPushButton::clicked, dialog, [&container, tasks, action, context] {
+                    tasks->start(action(context, container));
+                });
+                line->addWidget(fix);
+                column->addLayout(line);
+            }
+            return holder;
+        },
+        QStringLiteral("suggestions-dialog"));
+}
+
+QCoro::Task<void> RegistersPrintersScreen::showFullScreenMap()
+{
+    auto* page = new QDialog(window());
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setObjectName(QStringLiteral("full-screen-map"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    const qsizetype count = suggestionRows(m_now).size();
+    MapButton* bulb = count > 0 ? new MapButton([this] { m_tasks.start(showSuggestions()); }, int(PosIcon::lightbulb),
+                                                suggestionsTip(count), int(count))
+                                : nullptr;
+    auto* map = new PrintMap(m_container, {}, bulb, page);
+    column->addWidget(map);
+    auto* close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("full-screen-close"), SetupButtonLook::filled);
+    close->setIcon(posIcon(PosIcon::close, TextTone::inherit));
+    close->setParent(map);
+    close->move(12, 12);
+    connect(close, &QPushButton::clicked, page, &QDialog::accept);
+    page->showFullScreen();
+    co_await awaitDialog(page);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,44 @@
+#pragma once
+
+// The detail windows of the printer setup: a printer's sheet (can this device reach it, why
+// not, what it prints), a job's sheet on its printer, and a register's card terminal sheet. They
+// open in one details dialog that follows the setup live.
+
+#include "features/print/model/print_setup.h"
+#include "features/print/model/setup_status.h"
+#include "features/print/ui/setup/setup_watch.h"
+#include "features/settings/model/site.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace brelvo {
+
+class ProviderContainer;
+
+// Why this device can or cannot reach the printer, in plain words.
+QString printerDiagnosis(const PrinterDevice& printer, const SetupStatus& status, const QStringList& deviceAddresses);
+
+// Builds the content afresh from the setup on every change.
+using DetailsContent = std::function<QWidget*(const SetupSnapshot& now, QDialog* dialog)>;
+// A dialog at most 600 wide; completes once it closes.
+QCoro::Task<void> showDetailsDialog(QWidget* context, ProviderContainer& container, DetailsContent content,
+                                    QString key = QStringLiteral("details-dialog"));
+
+QCoro::Task<void> showPrinterSheet(QWidget* context, ProviderContainer& container, PrinterDevice printer,
+                                   std::optional<PrintJob> job = std::nullopt,
+                                   std::optional<Register> till = std::nullopt);
+// The register's terminal sheet, or its setup when it has no terminal.
+QCoro::Task<void> openTerminal(QWidget* context, ProviderContainer& container, Register till);
+// Checks the register's terminal again, and every register's on the same terminal.
+QCoro::Task<void> recheckTerminal(ProviderContainer& container, Register till);
+
+}  // namespace brelvo
