@@ -38,6 +38,15 @@ public:
         update();
     }
     bool isSelection() const { return m_selected; }
+    void setSelected(bool selected)
+    {
+        m_selected = selected;
+        update();
+    }
+    bool isOf(const std::optional<QString>& key, SwatchTone tone) const
+    {
+        return key == m_swatch.key && tone == m_tone;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -169,8 +178,8 @@ SwatchPicker::SwatchPicker(std::optional<QString> selectedKey, SwatchTone tone, 
     auto* box = static_cast<PaletteBox*>(m_box);
     for (SwatchTone t : kTones) {
         for (const Swatch& swatch : swatchPalette()) {
-            const bool selected = m_selectedKey == swatch.key && m_tone == t;
-            auto* cell = new SwatchCell(swatch, t, selected, box);
+            auto* cell = new SwatchCell(swatch, t, false, box);
+            cell->setSelected(cell->isOf(m_selectedKey, m_tone));
             connect(cell, &QAbstractButton::clicked, this, [this, key = swatch.key, t] {
                 if (m_onPicked)
                     m_onPicked(key, t);
@@ -179,6 +188,14 @@ SwatchPicker::SwatchPicker(std::optional<QString> selectedKey, SwatchTone tone, 
         }
     }
     setPreviewLevel(BrightnessLevel::light);
+}
+
+void SwatchPicker::select(std::optional<QString> key, SwatchTone tone)
+{
+    m_selectedKey = std::move(key);
+    m_tone = tone;
+    for (SwatchCell* cell : static_cast<PaletteBox*>(m_box)->cells)
+        cell->setSelected(cell->isOf(m_selectedKey, m_tone));
 }
 
 void SwatchPicker::setPreviewLevel(BrightnessLevel level)

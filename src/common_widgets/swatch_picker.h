@@ -28,6 +28,8 @@ public:
 
     SwatchPicker(std::optional<QString> selectedKey, SwatchTone tone, Picked onPicked, QWidget* parent = nullptr);
 
+    // Shows `key` in `tone` as the one chosen, keeping the preview and the cells.
+    void select(std::optional<QString> key, SwatchTone tone);
     BrightnessLevel previewLevel() const { return m_level; }
     Fit currentFit() const { return m_fit; }
 

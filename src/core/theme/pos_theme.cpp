@@ -91,6 +91,8 @@ QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radi
 QDialog, QMessageBox { background: @surface; }
 QDialog[overlay="true"] { background: transparent; }
 QFrame[dialogCard="true"] { background: @surface; border: none; border-radius: 28px; }
+QFrame[dialogCard="true"][square="true"] { border-radius: 0; }
+QFrame[planCard="true"] { border: 1px solid palette(mid); border-radius: 16px; }
 QDialog QLabel, QMessageBox QLabel { color: @ink; font-size: @dialogBodySize; }
 QMenu { background: @surface; color: @ink; border: 1px solid @rule; font-size: @dialogBodySize; padding: 4px 0; }
 QMenu::item { height: @touchRowHeight; padding: 0 24px 0 16px; }
@@ -118,6 +120,9 @@ QPushButton[tone="danger"] { background: @danger; color: @onAccent; }
 QPushButton[variant="text"][tone="danger"] { background: transparent; color: @danger; }
 QPushButton[variant="outlined"][tone="danger"] { background: transparent; color: @ink; border: 1px solid @danger; }
 QPushButton[variant="text"][dense="true"] { padding: 8px 8px; }
+QPushButton[textAlign="left"] { text-align: left; }
+QPushButton[textAlign="flush"] { text-align: left; padding-left: 0; }
+QPushButton[choiceCard="true"] { text-align: left; padding: 8px 16px; }
 QPushButton[key="true"] { padding: 0; min-width: 62px; min-height: 62px; border-radius: 32px; }
 QPushButton[variant="pill"] { background: @accentWash; color: @accentOnWash; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
 QScrollArea[clear="true"], QScrollArea[clear="true"] > QWidget > QWidget { background: transparent; }

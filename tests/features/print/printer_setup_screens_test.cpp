@@ -1,5 +1,9 @@
 #include "printer_screens_fixture.h"
 
+#include "features/print/services/setup/print_setup_repository.h"
+
+#include <QTest>
+
 using namespace brelvo;
 using namespace std::chrono_literals;
 
@@ -391,6 +395,39 @@ TEST_F(PrinterScreens, APickedLogoShowsAsTheOneBitPictureAndIsSavedInTheReceiptT
     EXPECT_EQ(saved.printTemplate->logo, dialog->logo());
     EXPECT_EQ(saved.printTemplate->title, "Harbour");
     EXPECT_EQ(saved.printTemplate->footer, std::nullopt);
+    delete dialog;
+}
+
+TEST_F(PrinterScreens, APrinterAddedWhileTheJobDialogIsOpenGetsAChipAndTheTickedOnesStay)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", "10.0.0.5"), test::printerRecord("p2", "Kitchen", "10.0.0.6")}, {}));
+    auto* dialog = new PrintJobDialog(*container, {.kind = PrintJobKind::receipt, .forPrinters = {"p1"}}, &window);
+    dialog->show();
+    settle();
+    PosChip* counter = dialog->printerChip("p1");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counter->isChecked());
+    QTest::mouseClick(dialog->printerChip("p2"), Qt::LeftButton);
+    PosChip* kitchen = dialog->printerChip("p2");
+    EXPECT_TRUE(kitchen->isChecked());
+
+    test::runTask(
+        container->read(printSetupRepositoryProvider).savePrinter(test::printerRecord("p3", "Bar", "10.0.0.7"), true));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->printerChip("p3") != nullptr; }));
+    EXPECT_EQ(dialog->printerChip("p1"), counter);
+    EXPECT_EQ(dialog->printerChip("p2"), kitchen);
+    EXPECT_TRUE(counter->isChecked());
+    EXPECT_TRUE(kitchen->isChecked()) << "a tick the person made survives the setup's change";
+    EXPECT_FALSE(dialog->printerChip("p3")->isChecked());
+    EXPECT_EQ(dialog->printerChip("p3")->text(), "Bar");
+    // The new printer button stays after the chips.
+    QLayout* flow = counter->parentWidget()->layout();
+    EXPECT_EQ(flow->itemAt(flow->count() - 1)->widget(), dialog->findChild<QPushButton*>("job-new-printer"));
+
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->saved().has_value(); }));
+    EXPECT_EQ(dialog->saved()->printerIds, (QStringList{"p1", "p2"}));
     delete dialog;
 }
 

@@ -5,10 +5,12 @@
 #include "features/settings/site_page_fixture.h"
 #include "moto_bucket.h"
 
+#include "common_widgets/display_order_list.h"
+#include "common_widgets/pos_chip.h"
 #include "common_widgets/product_image.h"
 #include "common_widgets/reorderable_list_row.h"
+#include "common_widgets/swatch_picker.h"
 #include "core/tax_providers.h"
-#include "common_widgets/display_order_list.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/ui/categories/categories_page.h"
 
@@ -170,7 +172,16 @@ TEST_F(CategoriesPages, AnEditedRateIsWhatTheTillCharges)
     EXPECT_EQ(editing->rateField()->text(), "");
     editing->nameField()->setText("Soft drinks");
     editing->rateField()->setText("12.50");
-    editing->pick("sky", SwatchTone::bold);
+    // A tap on a colour marks it in place: the picker and its dark preview stay.
+    auto* picker = editing->findChild<SwatchPicker*>();
+    ASSERT_NE(picker, nullptr);
+    for (auto* chip : picker->findChildren<PosChip*>())
+        if (chip->text() == "Dark till")
+            QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_EQ(picker->previewLevel(), BrightnessLevel::dark);
+    QTest::mouseClick(picker->findChild<QAbstractButton*>("swatch-sky-bold"), Qt::LeftButton);
+    EXPECT_EQ(editing->findChild<SwatchPicker*>(), picker);
+    EXPECT_EQ(picker->previewLevel(), BrightnessLevel::dark);
     editing->findChild<QPushButton*>("category-save")->click();
     ASSERT_TRUE(test::waitUntil([&] { return storedCategory("d")->taxRate == 12.5; }));
     const Category drinks = *storedCategory("d");

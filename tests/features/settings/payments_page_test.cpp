@@ -163,8 +163,12 @@ TEST_F(PaymentsPages, TheDaysPaymentsAndOnesDetails)
     EXPECT_EQ(rowText("p1", "payment-time"), "09:15");
     EXPECT_EQ(rowText("p1", "payment-amount"), "$0.00");
 
+    // Choosing a payment redraws its row alone: the other row stays the same widget.
+    QWidget* perthRow = payments()->row("p1");
     QTest::mouseClick(payments()->row("p2"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !payments()->detailRows().isEmpty(); }));
+    EXPECT_EQ(payments()->row("p1"), perthRow);
+    EXPECT_TRUE(payments()->row("p2")->property("selected").toBool());
     const QList<std::pair<QString, QString>> expected{
         {"ID", "p2"},         {"Type", "CARD"}, {"Amount", "$24.50"}, {"Received", "$25.00"}, {"Card Fee", "$0.50"},
         {"Date", "Thu, 03 Oct 2024, 12:05"}, {"Order", "o-77"}, {"Register ID", "r1"}, {"Transaction ID", "T-1"}};

@@ -294,6 +294,16 @@ TEST(TablePanel, ChecksOrdersFirstAndCardsListTheirLines)
     EXPECT_EQ(cards[2]->lines(), (QStringList{"Dish 1", "Dish 2", "Dish 3", "Dish 4", "Dish 5", "2 x Eggs"}));
     EXPECT_TRUE(TablesScene::texts(cards[1]).contains("9:00 AM"));
 
+    // Another order at the table adds its card; the cards shown stay the same widgets.
+    const Cart eightOrder = order("eight", d1, eight, stamp(9, 0));
+    const Cart sixOrder = order("six", d1, six, stamp(9, 30));
+    scene.setOrders({eightOrder, sixOrder, online});
+    ASSERT_EQ(panel.cards(), cards);
+    scene.setOrders({eightOrder, sixOrder, online, order("tea", d1, {line("Tea", 4)}, stamp(10, 0))});
+    ASSERT_EQ(panel.cards().size(), 4);
+    EXPECT_EQ(panel.cards().mid(0, 3), cards);
+    EXPECT_EQ(panel.cards()[3]->lines(), QStringList{"Tea"});
+
     // A tap on the waiting order leads to the orders screen.
     QTest::mouseClick(cards[0], Qt::LeftButton);
     ASSERT_TRUE(TablesScene::waitUntil([&] { return scene.routes == QStringList{"carts"}; }));

@@ -58,10 +58,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(tokens.accent);
         painter.drawEllipse(rect());
-        QFont font = painter.font();
-        font.setPixelSize(13);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(textFont(TextRole::indicatorBadge, painter.font()));
         painter.setPen(tokens.onAccent);
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
@@ -94,7 +91,7 @@ QPushButton* channelCardButton(CampaignChannel channel)
     card->setProperty("variant", "outlined");
     card->setMinimumHeight(64);
     card->setIconSize(QSize(24, 24));
-    card->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 16px;"));
+    card->setProperty("choiceCard", true);
     return card;
 }
 

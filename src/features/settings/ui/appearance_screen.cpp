@@ -56,6 +56,13 @@ public:
         setAccessibleName(m_label);
     }
     QString label() const { return m_label; }
+    void set(std::optional<QColor> colour, const QString& label)
+    {
+        m_colour = colour;
+        m_label = label;
+        setAccessibleName(m_label);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -74,15 +81,10 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(chip, 8, 8);
-        QFont font = this->font();
-        font.setPixelSize(12);
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
+        painter.setFont(textFont(TextRole::labelMedium, font(), QFont::DemiBold));
         painter.setPen(ink);
         painter.drawText(chip, Qt::AlignCenter, QStringLiteral("Pay"));
-        font.setPixelSize(styleOf(TextRole::labelSmall).pixelSize);
-        font.setWeight(QFont::Normal);
-        painter.setFont(font);
+        painter.setFont(textFont(TextRole::labelSmall, font(), QFont::Normal));
         painter.setPen(theme.inkMuted);
         painter.drawText(QRectF(0, 34, width(), height() - 34), Qt::AlignHCenter | Qt::AlignTop, m_label);
     }
@@ -124,9 +126,7 @@ void PresetCard::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     const QRectF strip(card.left(), card.top(), card.width(), 22);
     painter.fillRect(strip, own->bar);
-    QFont font = this->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
+    QFont font = textFont(TextRole::labelMedium, this->font(), QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(own->barInk);
     painter.drawText(strip.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, m_preset.name);
@@ -148,7 +148,7 @@ void PresetCard::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(own->accent);
     painter.drawRoundedRect(pay, 6, 6);
-    font.setPixelSize(11);
+    font = textFont(TextRole::labelSmall, font, QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(own->onAccent);
     painter.drawText(pay, Qt::AlignCenter, QStringLiteral("Pay"));
@@ -233,6 +233,11 @@ AppearanceScreen::AppearanceScreen(ProviderContainer& container, std::function<Q
     swatchRow->setObjectName(QStringLiteral("brand-swatches"));
     m_swatches = new QHBoxLayout(swatchRow);
     m_swatches->setContentsMargins(0, 0, 0, 0);
+    // The site's colour, then the arrow and the logo's colour while one is offered.
+    m_swatches->addWidget(new AccentSwatch(std::nullopt, QString()));
+    m_swatches->addWidget(new IconView(posIcon(PosIcon::arrowForward, TextTone::muted), 24));
+    m_swatches->addWidget(new AccentSwatch(std::nullopt, QString()));
+    m_swatches->addStretch(1);
     list->addWidget(swatchRow);
     auto* buttons = new QHBoxLayout;
     m_logo = new QPushButton(posIcon(PosIcon::autoAwesome, TextTone::accent), QStringLiteral("Use my logo"));
@@ -339,7 +344,8 @@ QString AppearanceScreen::swatchLabel(int index) const
 {
     QList<QWidget*> shown;
     for (int i = 0; i < m_swatches->count(); ++i)
-        if (QWidget* widget = m_swatches->itemAt(i)->widget(); widget && !widget->accessibleName().isEmpty())
+        if (QWidget* widget = m_swatches->itemAt(i)->widget();
+            widget && !widget->isHidden() && !widget->accessibleName().isEmpty())
             shown.append(widget);
     return index < shown.size() ? shown[index]->accessibleName() : QString();
 }
@@ -364,16 +370,13 @@ void AppearanceScreen::redrawBrand()
     const std::optional<PubProfile>* held = value.latestValue();   // a reload keeps showing the last one
     const PubProfile profile = held && *held ? **held : PubProfile{};
     const std::optional<QColor> brand = parseArgbHex(profile.accent);
-    while (QLayoutItem* item = m_swatches->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_swatches->addWidget(new AccentSwatch(brand, brand ? QStringLiteral("Your colour") : QStringLiteral("The look's own")));
-    if (m_candidate) {
-        m_swatches->addWidget(new IconView(posIcon(PosIcon::arrowForward, TextTone::muted), 24));
-        m_swatches->addWidget(new AccentSwatch(m_candidate->toColor(), QStringLiteral("From your logo")));
-    }
-    m_swatches->addStretch(1);
+    static_cast<AccentSwatch*>(m_swatches->itemAt(0)->widget())
+        ->set(brand, brand ? QStringLiteral("Your colour") : QStringLiteral("The look's own"));
+    m_swatches->itemAt(1)->widget()->setVisible(m_candidate.has_value());
+    auto* fromLogo = static_cast<AccentSwatch*>(m_swatches->itemAt(2)->widget());
+    fromLogo->setVisible(m_candidate.has_value());
+    if (m_candidate)
+        fromLogo->set(m_candidate->toColor(), QStringLiteral("From your logo"));
     const bool hasLogo = profile.logoKey.has_value();
     m_logo->setVisible(hasLogo);
     m_logo->setEnabled(!m_reading);

@@ -67,9 +67,22 @@ SalesSetupScreen::SalesSetupScreen(ProviderContainer& container, std::function<Q
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 8, 0, 16);
     stack->setSpacing(0);
-    m_selling = new QVBoxLayout;
-    m_selling->setSpacing(0);
-    stack->addLayout(m_selling);
+    stack->addWidget(new SetupSectionHeader(QStringLiteral("Selling")));
+    m_registersTile = makeTile(PosIcon::pointOfSale, QStringLiteral("Registers"),
+                               QStringLiteral("Tills and their card terminals"), AppRoute::registers);
+    m_printersTile = makeTile(PosIcon::print, QStringLiteral("Printers"), QStringLiteral("Receipt and docket printers"),
+                              AppRoute::printers);
+    m_printingTile =
+        makeTile(PosIcon::receipt, QStringLiteral("Registers and printers"), QString(), AppRoute::registersPrinters);
+    for (SetupTile* tile : {m_registersTile, m_printersTile, m_printingTile})
+        stack->addWidget(tile);
+    for (SetupTile* tile : {makeTile(PosIcon::tableRestaurant, QStringLiteral("Tables"),
+                                     QStringLiteral("Table layout for table service"), AppRoute::tables),
+                            makeTile(PosIcon::palette, QStringLiteral("Appearance"),
+                                     QStringLiteral("How this till looks. This device only"), AppRoute::appearance)}) {
+        stack->addWidget(tile);
+        m_lastTiles.append(tile);
+    }
 
     const auto addTile = [this](QVBoxLayout* into, PosIcon icon, const QString& title, const QString& subtitle,
                                 AppRoute route) {
@@ -159,38 +172,14 @@ void SalesSetupScreen::redraw()
     const AsyncValue<bool> movedValue = m_container.read(printSetupMovedProvider);
     const bool* moved = movedValue.valueOrNull();
     const bool inUse = moved && *moved;
-    const bool wasInUse = property("printSetupInUse").isValid() && property("printSetupInUse").toBool();
-    if (m_tiles.isEmpty() || inUse != wasInUse) {
-        setProperty("printSetupInUse", inUse);
-        // Only this section changes, and only when the print setup comes into use.
-        m_tiles.clear();
-        while (QLayoutItem* item = m_selling->takeAt(0)) {
-            if (QWidget* shown = item->widget()) {
-                shown->hide();
-                shown->deleteLater();
-            }
-            delete item;
-        }
-        m_selling->addWidget(new SetupSectionHeader(QStringLiteral("Selling")));
-        const auto addTile = [this](PosIcon icon, const QString& title, const QString& subtitle, AppRoute route) {
-            SetupTile* tile = makeTile(icon, title, subtitle, route);
-            m_selling->addWidget(tile);
-            m_tiles.append(tile);
-        };
-        if (!inUse) {
-            addTile(PosIcon::pointOfSale, QStringLiteral("Registers"), QStringLiteral("Tills and their card terminals"),
-                    AppRoute::registers);
-            addTile(PosIcon::print, QStringLiteral("Printers"), QStringLiteral("Receipt and docket printers"), AppRoute::printers);
-        }
-        addTile(PosIcon::receipt, QStringLiteral("Registers and printers"),
-                inUse ? QStringLiteral("Registers, card terminals, printers, receipts and dockets")
-                      : QStringLiteral("New: what each register prints, and where"),
-                AppRoute::registersPrinters);
-        addTile(PosIcon::tableRestaurant, QStringLiteral("Tables"), QStringLiteral("Table layout for table service"),
-                AppRoute::tables);
-        addTile(PosIcon::palette, QStringLiteral("Appearance"), QStringLiteral("How this till looks. This device only"),
-                AppRoute::appearance);
-    }
+    m_registersTile->setVisible(!inUse);
+    m_printersTile->setVisible(!inUse);
+    m_printingTile->subtitleLabel()->setText(
+        inUse ? QStringLiteral("Registers, card terminals, printers, receipts and dockets")
+              : QStringLiteral("New: what each register prints, and where"));
+    m_tiles =
+        inUse ? QList<SetupTile*>{m_printingTile} : QList<SetupTile*>{m_registersTile, m_printersTile, m_printingTile};
+    m_tiles += m_lastTiles;
 
     const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
     m_orderSpeed->setVisible(site.has_value());

@@ -39,9 +39,14 @@ private:
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
-    QVBoxLayout* m_selling;
     QWidget* m_orderSpeed;
-    QList<SetupTile*> m_tiles;        // the "Selling" section's, which follow the print setup
+    // The "Selling" section's: the older registers and printers pages show until the print
+    // setup is in use, and the registers and printers tile says which.
+    SetupTile* m_registersTile;
+    SetupTile* m_printersTile;
+    SetupTile* m_printingTile;
+    QList<SetupTile*> m_lastTiles;  // tables and appearance, always shown
+    QList<SetupTile*> m_tiles;      // the "Selling" section's shown
     QList<SetupTile*> m_fixedTiles;
     TaskScope m_tasks;   // last: goes first
 };

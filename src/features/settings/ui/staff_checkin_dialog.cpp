@@ -117,7 +117,7 @@ private:
         if (m_open) {
             if (m_open->note && !m_open->note->isEmpty()) {
                 auto* heading = checkinText(QStringLiteral("Check-in note:"), TextRole::bodyMedium);
-                heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+                setTextRole(heading, TextRole::bodyMedium, TextTone::inherit, QFont::Bold);
                 m_status->addWidget(heading);
                 auto* box = new QLabel(*m_open->note);
                 box->setObjectName(QStringLiteral("checkin-open-note"));
@@ -223,7 +223,7 @@ private:
             row->setObjectName(QStringLiteral("checkin-staff-") + member.id);
             row->setProperty("variant", "text");
             row->setMinimumHeight(48);
-            row->setStyleSheet(QStringLiteral("text-align: left;"));
+            row->setProperty("textAlign", "left");
             if (member.enabled) {
                 auto* line = new QHBoxLayout(row);
                 line->setContentsMargins(0, 0, 12, 0);

@@ -81,8 +81,7 @@ protected:
         }
         painter.drawRoundedRect(box, 8, 8);
         paintPosIcon(painter, m_icon, QRectF(box.center().x() - 10, box.top() + 8, 20, 20), tokens.ink);
-        QFont font = painter.font();
-        font.setPixelSize(11);
+        const QFont font = textFont(TextRole::labelSmall, painter.font(), painter.font().weight());
         painter.setFont(font);
         painter.setPen(tokens.ink);
         const QRectF line(box.left() + 2, box.top() + 32, box.width() - 4, 16);

@@ -237,9 +237,25 @@ TablePanel::TablePanel(ProviderContainer& container, RestaurantTable table, QWid
     column->addWidget(divider);
 
     auto* body = new QWidget;
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(16, 16, 16, 16);
-    m_body->setSpacing(8);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(16, 16, 16, 16);
+    bodyColumn->setSpacing(8);
+    m_spinner = new ProgressSpinner(36, m_container.read(clockProvider));
+    m_spinner->setObjectName(QStringLiteral("table-panel-spinner"));
+    bodyColumn->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_free = new QLabel(QStringLiteral("Nothing ordered at this table."));
+    m_free->setObjectName(QStringLiteral("table-panel-free"));
+    setTextTone(m_free, TextTone::muted);
+    m_free->setAlignment(Qt::AlignCenter);
+    m_free->setWordWrap(true);
+    bodyColumn->addWidget(m_free);
+    auto* cards = new QWidget;
+    auto* cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(8);
+    m_cards.emplace(cardColumn);
+    bodyColumn->addWidget(cards);
+    bodyColumn->addStretch(1);
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("table-panel-body"));
     scroller->setProperty("clear", true);
@@ -264,7 +280,7 @@ TablePanel::TablePanel(ProviderContainer& container, RestaurantTable table, QWid
 
 QList<TableOrderCard*> TablePanel::cards() const
 {
-    return m_card->findChildren<TableOrderCard*>();
+    return m_cards->widgets();
 }
 
 void TablePanel::refresh()
@@ -295,36 +311,22 @@ void TablePanel::present(const Shown& shown)
     if (status)
         m_owes->setText(QStringLiteral("Owes ") + money.format(status->owed));
 
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const bool free = shown.waiting.isEmpty() && shown.bill.orders.isEmpty() && shown.bill.paidOnline.isEmpty();
-    if (shown.checking) {
-        auto* spinner = new ProgressSpinner(36, m_container.read(clockProvider));
-        spinner->setObjectName(QStringLiteral("table-panel-spinner"));
-        m_body->addWidget(spinner, 0, Qt::AlignCenter);
-    } else if (free) {
-        auto* nothing = new QLabel(QStringLiteral("Nothing ordered at this table."));
-        nothing->setObjectName(QStringLiteral("table-panel-free"));
-        setTextTone(nothing, TextTone::muted);
-        nothing->setAlignment(Qt::AlignCenter);
-        nothing->setWordWrap(true);
-        m_body->addWidget(nothing);
-    } else {
+    m_spinner->setVisible(shown.checking);
+    m_free->setVisible(!shown.checking && free);
+    QList<CardLook> looks;
+    if (!shown.checking) {
+        using Kind = TableOrderCard::Kind;
         for (const Cart& cart : shown.waiting)
-            m_body->addWidget(new TableOrderCard(TableOrderCard::Kind::waiting, cart, QStringLiteral("New order"),
-                                                 timeOfDay(cart, now), shown.narrow,
-                                                 [this] { choose(Move::acceptOnline); }));
+            looks.append({Kind::waiting, cart, QStringLiteral("New order"), timeOfDay(cart, now), shown.narrow});
         for (const Cart& cart : shown.bill.orders)
-            m_body->addWidget(new TableOrderCard(TableOrderCard::Kind::open, cart, money.format(cart.totalBalance()),
-                                                 timeOfDay(cart, now), shown.narrow,
-                                                 [this, cart] { choose(Move::openOrder, cart); }));
+            looks.append({Kind::open, cart, money.format(cart.totalBalance()), timeOfDay(cart, now), shown.narrow});
         for (const Cart& cart : shown.bill.paidOnline)
-            m_body->addWidget(new TableOrderCard(TableOrderCard::Kind::paidOnline, cart, QStringLiteral("Paid online"),
-                                                 timeOfDay(cart, now), shown.narrow, {}));
+            looks.append({Kind::paidOnline, cart, QStringLiteral("Paid online"), timeOfDay(cart, now), shown.narrow});
     }
-    m_body->addStretch(1);
+    m_cards->set(
+        looks, [](const CardLook& look) { return QString::number(int(look.kind)) + u':' + look.cart.id; },
+        [this](const CardLook& look) { return card(look); });
 
     delete m_order;
     delete m_pay;
@@ -352,6 +354,17 @@ void TablePanel::present(const Shown& shown)
         m_buttons->addWidget(m_pay);
     }
     fitToWindow();
+}
+
+TableOrderCard* TablePanel::card(const CardLook& look)
+{
+    std::function<void()> tapped;
+    switch (look.kind) {
+    case TableOrderCard::Kind::waiting: tapped = [this] { choose(Move::acceptOnline); }; break;
+    case TableOrderCard::Kind::open: tapped = [this, cart = look.cart] { choose(Move::openOrder, cart); }; break;
+    case TableOrderCard::Kind::paidOnline: break;
+    }
+    return new TableOrderCard(look.kind, look.cart, look.title, look.time, look.narrow, std::move(tapped));
 }
 
 void TablePanel::choose(Move move, std::optional<Cart> cart)

@@ -6,6 +6,7 @@
 
 #include "base/async/cancellation_token.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/pos/model/cart.h"
 #include "features/tables/model/table_bill.h"
 
@@ -101,8 +102,19 @@ private:
         bool operator==(const Shown&) const = default;
     };
 
+    // One order card as drawn; a card is built again only when this changes.
+    struct CardLook {
+        TableOrderCard::Kind kind = TableOrderCard::Kind::open;
+        Cart cart;
+        QString title;
+        QString time;
+        bool narrow = false;
+        bool operator==(const CardLook&) const = default;
+    };
+
     void refresh();
     void present(const Shown& shown);
+    TableOrderCard* card(const CardLook& look);
     void choose(Move move, std::optional<Cart> cart = std::nullopt);
     void fitToWindow();
 
@@ -114,7 +126,9 @@ private:
     QLabel* m_line;
     QLabel* m_owes;
     QToolButton* m_close;
-    QBoxLayout* m_body;
+    QWidget* m_spinner;
+    QLabel* m_free;
+    std::optional<KeyedLooks<TableOrderCard, CardLook>> m_cards;
     QBoxLayout* m_buttons;
     QPushButton* m_order = nullptr;
     QPushButton* m_pay = nullptr;

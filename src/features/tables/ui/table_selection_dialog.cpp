@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -149,7 +150,11 @@ void TableSelectionDialog::fitToWindow()
     // A phone gets the whole screen; a wider one a large card with room around it.
     const bool fullScreen = width() < kNarrow;
     // Square corners at the screen's edges.
-    m_card->setStyleSheet(fullScreen ? QStringLiteral("QFrame#dialogCard { border-radius: 0px; }") : QString());
+    if (m_card->property("square").toBool() != fullScreen) {
+        m_card->setProperty("square", fullScreen);
+        m_card->style()->unpolish(m_card);
+        m_card->style()->polish(m_card);
+    }
     if (fullScreen) {
         m_card->setFixedSize(size());
         return;

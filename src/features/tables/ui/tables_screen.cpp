@@ -45,8 +45,7 @@ public:
         setObjectName(QStringLiteral("layout-card-") + plan.id);
         setProperty("surface", "card");
         setAutoFillBackground(true);
-        setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid palette(mid); border-radius: 16px; }")
-                          .arg(objectName()));
+        setProperty("planCard", true);
         setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(8, 8, 8, 8);

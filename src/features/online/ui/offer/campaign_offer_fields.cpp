@@ -73,18 +73,6 @@ QWidget* offerLabelledField(const QString& label, QLineEdit* field, QLabel* befo
     return box;
 }
 
-// A chip's own click redraws its flow: the chip goes once that click has run.
-void clearOfferFlow(FlowLayout* flow)
-{
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* chip = item->widget()) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        delete item;
-    }
-}
-
 }  // namespace
 
 QList<OfferProductChoice> offerProductChoices(const QList<Product>& products)
@@ -147,15 +135,17 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     column->addLayout(scopeRow);
 
     m_categoriesBox = new QWidget;
-    m_categoryFlow = new FlowLayout(8, 8, m_categoriesBox);
-    m_categoryFlow->setContentsMargins(0, 0, 0, 0);
+    auto* categoryFlow = new FlowLayout(8, 8, m_categoriesBox);
+    categoryFlow->setContentsMargins(0, 0, 0, 0);
+    m_categoryFlow.emplace(categoryFlow);
     column->addWidget(m_categoriesBox);
     m_productsBox = new QWidget;
     auto* productsColumn = new QVBoxLayout(m_productsBox);
     productsColumn->setContentsMargins(0, 0, 0, 0);
     auto* chips = new QWidget;
-    m_productFlow = new FlowLayout(8, 8, chips);
-    m_productFlow->setContentsMargins(0, 0, 0, 0);
+    auto* productFlow = new FlowLayout(8, 8, chips);
+    productFlow->setContentsMargins(0, 0, 0, 0);
+    m_productFlow.emplace(productFlow);
     productsColumn->addWidget(chips);
     m_chooseProducts = new QPushButton(posIcon(PosIcon::add, TextTone::ink), QStringLiteral("Choose products"));
     m_chooseProducts->setObjectName(QStringLiteral("offer-choose-products"));
@@ -267,43 +257,52 @@ void CampaignOfferFields::redraw()
 
 void CampaignOfferFields::redrawCategories()
 {
-    clearOfferFlow(m_categoryFlow);
-    m_categoryChips.clear();
-    const std::optional<QList<CategoryChoice>> categories = siteCategoryChoices(m_container.read(currentSiteProvider));
-    for (const CategoryChoice& category : categories.value_or(QList<CategoryChoice>{})) {
-        auto* chip = new PosChip(category.name);
-        chip->setObjectName(QStringLiteral("offer-category-") + category.id);
+    const QList<CategoryChoice> categories =
+        siteCategoryChoices(m_container.read(currentSiteProvider)).value_or(QList<CategoryChoice>{});
+    QStringList ids;
+    for (const CategoryChoice& category : categories)
+        ids.append(category.id);
+    m_categoryChips = m_categoryFlow->set(ids, [this](const QString& id) -> QAbstractButton* {
+        auto* chip = new PosChip(QString());
+        chip->setObjectName(QStringLiteral("offer-category-") + id);
         chip->setCheckable(true);
-        chip->setChecked(m_draft.categoryIds.contains(category.id));
-        connect(chip, &QAbstractButton::clicked, this, [this, id = category.id](bool chosen) {
+        connect(chip, &QAbstractButton::clicked, this, [this, id](bool chosen) {
             m_draft.update([&](OfferDraft& d) {
                 d.categoryIds.removeAll(id);
                 if (chosen)
                     d.categoryIds.append(id);
             });
         });
-        m_categoryFlow->addWidget(chip);
-        m_categoryChips.append(chip);
+        return chip;
+    });
+    for (const CategoryChoice& category : categories) {
+        QAbstractButton* chip = m_categoryFlow->widget(category.id);
+        chip->setText(category.name);
+        chip->setChecked(m_draft.categoryIds.contains(category.id));
     }
 }
 
 void CampaignOfferFields::redrawProducts()
 {
-    clearOfferFlow(m_productFlow);
-    m_productChips.clear();
+    QStringList ids;
+    QHash<QString, QString> names;
     for (const OfferProductChoice& product : m_products) {
         if (!m_draft.productIds.contains(product.id))
             continue;
-        auto* chip = new QPushButton(posIcon(PosIcon::close, TextTone::muted), product.name);
-        chip->setObjectName(QStringLiteral("offer-product-") + product.id);
+        ids.append(product.id);
+        names.insert(product.id, product.name);
+    }
+    // A chip's own click takes it away: it goes once that click has run.
+    m_productChips = m_productFlow->set(ids, [this, &names](const QString& id) -> QAbstractButton* {
+        auto* chip = new QPushButton(posIcon(PosIcon::close, TextTone::muted), names.value(id));
+        chip->setObjectName(QStringLiteral("offer-product-") + id);
         chip->setProperty("variant", "tonal");
         chip->setLayoutDirection(Qt::RightToLeft);   // the remove mark after the name
         chip->setToolTip(QStringLiteral("Remove"));
         connect(chip, &QPushButton::clicked, this,
-                [this, id = product.id] { m_draft.update([&id](OfferDraft& d) { d.productIds.removeAll(id); }); });
-        m_productFlow->addWidget(chip);
-        m_productChips.append(chip);
-    }
+                [this, id] { m_draft.update([&id](OfferDraft& d) { d.productIds.removeAll(id); }); });
+        return chip;
+    });
 }
 
 QCoro::Task<void> CampaignOfferFields::pickLastDay()
@@ -344,9 +343,15 @@ OfferProductPicker::OfferProductPicker(const QList<OfferProductChoice>& products
     frame.content->addWidget(onlineText(QStringLiteral("Only products shown online."), TextRole::bodySmall,
                                              TextTone::muted));
     auto* rows = new QWidget;
-    m_list = new QVBoxLayout(rows);
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_list = new QVBoxLayout;
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
+    m_boxes.emplace(m_list);
+    column->addLayout(m_list);
+    column->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -374,25 +379,26 @@ QList<QCheckBox*> OfferProductPicker::rows() const
 
 void OfferProductPicker::fill()
 {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QString search = m_search->text().trimmed().toLower();
+    QStringList shown;
+    QHash<QString, QString> names;
     for (const OfferProductChoice& product : m_products) {
         if (!search.isEmpty() && !product.name.toLower().contains(search))
             continue;
-        auto* box = new QCheckBox(product.name);
-        box->setObjectName(QStringLiteral("offer-pick-") + product.id);
-        box->setChecked(m_chosen.contains(product.id));
-        connect(box, &QCheckBox::toggled, this, [this, id = product.id](bool ticked) {
+        shown.append(product.id);
+        names.insert(product.id, product.name);
+    }
+    m_boxes->set(shown, [this, &names](const QString& id) {
+        auto* box = new QCheckBox(names.value(id));
+        box->setObjectName(QStringLiteral("offer-pick-") + id);
+        box->setChecked(m_chosen.contains(id));
+        connect(box, &QCheckBox::toggled, this, [this, id](bool ticked) {
             m_chosen.removeAll(id);
             if (ticked)
                 m_chosen.append(id);
         });
-        m_list->addWidget(box);
-    }
-    m_list->addStretch(1);
+        return box;
+    });
 }
 
 }  // namespace brelvo

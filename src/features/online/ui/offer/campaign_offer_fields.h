@@ -5,6 +5,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/online/model/offer_draft.h"
 
 #include <QDialog>
@@ -72,10 +73,10 @@ private:
     QAbstractButton* m_someCategories;
     QAbstractButton* m_someProducts;
     QWidget* m_categoriesBox;
-    FlowLayout* m_categoryFlow;
+    std::optional<KeyedWidgets<QAbstractButton>> m_categoryFlow;  // a chip per category, kept in place
     QList<QAbstractButton*> m_categoryChips;
     QWidget* m_productsBox;
-    FlowLayout* m_productFlow;
+    std::optional<KeyedWidgets<QAbstractButton>> m_productFlow;  // a chip per chosen product
     QList<QAbstractButton*> m_productChips;
     QPushButton* m_chooseProducts;
     QLineEdit* m_minSpend;
@@ -107,6 +108,7 @@ private:
     QStringList m_chosen;
     QLineEdit* m_search;
     QVBoxLayout* m_list;
+    std::optional<KeyedWidgets<QCheckBox>> m_boxes;  // a product's box, kept while the search shows it
     QPushButton* m_done;
 };
 

@@ -3,7 +3,6 @@
 #include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
@@ -219,9 +218,10 @@ DeliveryOptionsSection::DeliveryOptionsSection(ProviderContainer& container, QWi
     column->addWidget(m_loading);
     m_loadError = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("delivery-load-error"));
     column->addWidget(m_loadError);
-    m_rowsBox = new QVBoxLayout;
-    m_rowsBox->setSpacing(4);
-    column->addLayout(m_rowsBox);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(4);
+    m_rowsBox.emplace(rows);
+    column->addLayout(rows);
     m_warning = onlineText(QStringLiteral("Every option is counter only, so the storefront offers no delivery at all."),
                            TextRole::bodyMedium, TextTone::danger, QStringLiteral("delivery-counter-only"));
     column->addWidget(m_warning);
@@ -366,14 +366,13 @@ void DeliveryOptionsSection::redraw()
     if (config.hasError())
         m_loadError->setText(
             staffSentence(config.error(), QStringLiteral("Could not load delivery options."), lcOnline()));
-    clearLayout(m_rowsBox);
-    m_rows.clear();
+    QList<RowLook> looks;
     if (value)
-        for (int i = 0; i < value->options.size(); ++i) {
-            QWidget* row = optionRow(value->options[i], i, value->options.size());
-            m_rowsBox->addWidget(row);
-            m_rows.append(row);
-        }
+        for (int i = 0; i < value->options.size(); ++i)
+            looks.append({value->options[i], i, int(value->options.size()), m_busy});
+    m_rows = m_rowsBox->set(
+        looks, [](const RowLook& look) { return look.option.id; },
+        [this](const RowLook& look) { return optionRow(look.option, look.index, look.count); });
     m_warning->setVisible(value && !value->options.isEmpty() && value->published().isEmpty());
     m_add->setVisible(value != nullptr);
     m_add->setEnabled(!m_busy);

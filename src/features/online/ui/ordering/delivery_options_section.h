@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/online/data/delivery_config_repository.h"
 #include "features/online/model/delivery_config.h"
 
@@ -109,6 +110,15 @@ public:
     QCoro::Task<void> write(QList<DeliveryOptionConfig> options, std::optional<DeliverySettings> settings = {});
 
 private:
+    // One option's row as drawn: its place decides its arrows, and a busy section disables them.
+    struct RowLook {
+        DeliveryOptionConfig option;
+        int index = 0;
+        int count = 0;
+        bool busy = false;
+        bool operator==(const RowLook&) const = default;
+    };
+
     void watchSite(const std::optional<QString>& siteId);
     void redraw();
     void fillShared(const DeliveryConfig& config, bool freshBoxes);
@@ -122,7 +132,7 @@ private:
     bool m_busy = false;
     QProgressBar* m_loading;
     QLabel* m_loadError;
-    QVBoxLayout* m_rowsBox;
+    std::optional<KeyedLooks<QWidget, RowLook>> m_rowsBox;
     QList<QWidget*> m_rows;
     QLabel* m_warning;
     QPushButton* m_add;

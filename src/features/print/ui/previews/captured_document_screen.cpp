@@ -32,6 +32,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include <utility>
+
 namespace brelvo {
 
 namespace {
@@ -98,9 +100,13 @@ CapturedDocumentView::CapturedDocumentView(CaptureDocument capture, QWidget* par
     setObjectName(QStringLiteral("print-preview-capture"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->addStretch(1);
-    m_column->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
-    m_column->addStretch(1);
+    m_loading = new QWidget;
+    auto* loading = new QVBoxLayout(m_loading);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->addStretch(1);
+    loading->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
+    loading->addStretch(1);
+    m_column->addWidget(m_loading, 1);
     m_tasks.start([this, capture = std::move(capture)](CancellationToken alive) -> QCoro::Task<void> {
         std::shared_ptr<CapturePrinter> surface;
         std::exception_ptr failure;
@@ -119,10 +125,8 @@ CapturedDocumentView::~CapturedDocumentView() = default;
 
 void CapturedDocumentView::show(std::shared_ptr<CapturePrinter> surface, std::exception_ptr failure)
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The capture ends once, so its spinner goes for good.
+    delete std::exchange(m_loading, nullptr);
     if (failure || !surface) {
         auto* error = new QLabel(QStringLiteral("Error generating preview: ")
                                  + (failure ? ErrorLogger::errorText(failure) : QString()));
@@ -130,9 +134,12 @@ void CapturedDocumentView::show(std::shared_ptr<CapturePrinter> surface, std::ex
         error->setWordWrap(true);
         error->setTextFormat(Qt::PlainText);
         setTextRole(error, TextRole::bodyMedium, TextTone::danger);
-        m_column->setContentsMargins(16, 16, 16, 16);
-        m_column->addWidget(error);
-        m_column->addStretch(1);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->addWidget(error);
+        column->addStretch(1);
+        m_column->addWidget(page, 1);
         return;
     }
     QScrollArea* scroll = clearScrollArea(QStringLiteral("print-preview-scroll"), Qt::Vertical);

@@ -50,6 +50,7 @@ private:
     void show(std::shared_ptr<CapturePrinter> surface, std::exception_ptr failure);
 
     QVBoxLayout* m_column = nullptr;
+    QWidget* m_loading = nullptr;
     TaskScope m_tasks;  // last: goes first
 };
 

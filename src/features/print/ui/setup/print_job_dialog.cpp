@@ -4,22 +4,21 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/category_multi_select.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
+#include "features/print/services/documents/receipt_logo.h"
 #include "features/print/services/setup/print_setup_providers.h"
 #include "features/print/services/setup/print_setup_repository.h"
 #include "features/print/services/setup/print_when_paid.h"
-#include "features/print/services/documents/receipt_logo.h"
 #include "features/print/ui/printers/find_printers_page.h"
-#include "common_widgets/setup_dialog_frame.h"
 #include "features/print/ui/setup/receipt_wording_preview.h"
 #include "features/settings/services/pub_media_service.h"
 #include "utils/error_handlers.h"
@@ -35,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 
 namespace brelvo {
 
@@ -234,9 +234,7 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
         content->addWidget(noteLabel(QStringLiteral(
             "Printed at the top. Only needed to tell this docket apart from another on the same printer.")));
     }
-    m_live = new QVBoxLayout;
-    m_live->setSpacing(8);
-    content->addLayout(m_live);
+    setupChoices(content);
 
     if (m_kind == PrintJobKind::docket) {
         content->addWidget(sectionHeading(QStringLiteral("Items from")));
@@ -445,28 +443,19 @@ void PrintJobDialog::toggle(QStringList& list, const QString& id, bool on)
     list.removeAll(id);
 }
 
-void PrintJobDialog::redraw()
+void PrintJobDialog::setupChoices(QVBoxLayout* content)
 {
-    clearLayout(m_live);
-    const PrintSetup& setup = m_container.read(printSetupNowProvider);
-    m_live->addWidget(sectionHeading(QStringLiteral("Prints on")));
+    auto* live = new QVBoxLayout;
+    live->setSpacing(8);
+    content->addLayout(live);
+    live->addWidget(sectionHeading(QStringLiteral("Prints on")));
     auto* printers = new QWidget;
     auto* printerFlow = new FlowLayout(8, 8, printers);
-    for (const PrinterDevice& printer : setup.printers()) {
-        auto* chip = new PosChip(printer.name);
-        chip->setObjectName(QStringLiteral("job-printer-") + printer.id);
-        chip->setCheckable(true);
-        chip->setChecked(m_printers.contains(printer.id));
-        connect(chip, &PosChip::toggled, this, [this, id = printer.id](bool on) {
-            toggle(m_printers, id, on);
-            redrawPreview();
-        });
-        printerFlow->addWidget(chip);
-    }
-    auto* newPrinter =
+    m_printerChips.emplace(printerFlow);
+    m_newPrinter =
         setupDialogButton(QStringLiteral("New printer"), QStringLiteral("job-new-printer"), SetupButtonLook::outlined);
-    newPrinter->setIcon(posIcon(PosIcon::add, TextTone::accent));
-    connect(newPrinter, &QPushButton::clicked, this, [this] {
+    m_newPrinter->setIcon(posIcon(PosIcon::add, TextTone::accent));
+    connect(m_newPrinter, &QPushButton::clicked, this, [this] {
         m_tasks.start([this]() -> QCoro::Task<void> {
             const CancellationToken alive = m_tasks.token();
             QCoro::Task<std::optional<PrinterDevice>> finding = showFindPrinters(this, m_container);
@@ -477,8 +466,63 @@ void PrintJobDialog::redraw()
             redraw();
         });
     });
-    printerFlow->addWidget(newPrinter);
-    m_live->addWidget(printers);
+    printerFlow->addWidget(m_newPrinter);
+    live->addWidget(printers);
+
+    m_registersSection = new QWidget;
+    auto* section = new QVBoxLayout(m_registersSection);
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(8);
+    section->addWidget(
+        sectionHeading(m_kind == PrintJobKind::receipt ? QStringLiteral("For sales at") : QStringLiteral("Sent from")));
+    section->addWidget(noteLabel(QStringLiteral("None picked: every register")));
+    auto* registers = new QWidget;
+    m_registerChips.emplace(new FlowLayout(8, 8, registers));
+    section->addWidget(registers);
+    live->addWidget(m_registersSection);
+}
+
+namespace {
+
+// A choice chip, ticked when `chosen`; a tick the person makes goes to `toggled`.
+PosChip* choiceChip(const QString& objectName, bool chosen, QObject* context, std::function<void(bool)> toggled)
+{
+    auto* chip = new PosChip(QString());
+    chip->setObjectName(objectName);
+    chip->setCheckable(true);
+    chip->setChecked(chosen);
+    QObject::connect(chip, &PosChip::toggled, context, std::move(toggled));
+    return chip;
+}
+
+void showChoice(PosChip* chip, const QString& name, bool chosen)
+{
+    chip->setText(name);
+    const QSignalBlocker quiet(chip);
+    chip->setChecked(chosen);
+}
+
+}  // namespace
+
+void PrintJobDialog::redraw()
+{
+    const PrintSetup& setup = m_container.read(printSetupNowProvider);
+    const QList<PrinterDevice> printers = setup.printers();
+    QStringList printerIds;
+    for (const PrinterDevice& printer : printers)
+        printerIds << printer.id;
+    m_printerChips->set(printerIds, [this](const QString& id) {
+        return choiceChip(QStringLiteral("job-printer-") + id, m_printers.contains(id), this, [this, id](bool on) {
+            toggle(m_printers, id, on);
+            redrawPreview();
+        });
+    });
+    for (const PrinterDevice& printer : printers)
+        showChoice(m_printerChips->widget(printer.id), printer.name, m_printers.contains(printer.id));
+    // The new printer button stays after the chips.
+    QLayout* printerFlow = m_newPrinter->parentWidget()->layout();
+    printerFlow->removeWidget(m_newPrinter);
+    printerFlow->addWidget(m_newPrinter);
 
     const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
     QList<Register> on;
@@ -486,23 +530,19 @@ void PrintJobDialog::redraw()
         for (const Register& till : site->registers)
             if (!till.switchedOff)
                 on << till;
-    if (m_kind != PrintJobKind::label && on.size() >= 2) {
-        m_live->addWidget(sectionHeading(m_kind == PrintJobKind::receipt ? QStringLiteral("For sales at")
-                                                                         : QStringLiteral("Sent from")));
-        m_live->addWidget(noteLabel(QStringLiteral("None picked: every register")));
-        auto* registers = new QWidget;
-        auto* flow = new FlowLayout(8, 8, registers);
-        for (const Register& till : on) {
-            auto* chip = new PosChip(till.name);
-            chip->setObjectName(QStringLiteral("job-register-") + till.id);
-            chip->setCheckable(true);
-            chip->setChecked(m_registers.contains(till.id));
-            connect(chip, &PosChip::toggled, this,
-                    [this, id = till.id](bool checked) { toggle(m_registers, id, checked); });
-            flow->addWidget(chip);
-        }
-        m_live->addWidget(registers);
-    }
+    const bool choosesRegisters = m_kind != PrintJobKind::label && on.size() >= 2;
+    m_registersSection->setVisible(choosesRegisters);
+    QStringList registerIds;
+    if (choosesRegisters)
+        for (const Register& till : on)
+            registerIds << till.id;
+    m_registerChips->set(registerIds, [this](const QString& id) {
+        return choiceChip(QStringLiteral("job-register-") + id, m_registers.contains(id), this,
+                          [this, id](bool checked) { toggle(m_registers, id, checked); });
+    });
+    if (choosesRegisters)
+        for (const Register& till : on)
+            showChoice(m_registerChips->widget(till.id), till.name, m_registers.contains(till.id));
     redrawPreview();
 }
 

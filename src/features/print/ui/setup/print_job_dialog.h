@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/print/model/print_setup.h"
 #include "features/settings/model/site.h"
 
@@ -73,6 +74,7 @@ public:
     QCoro::Task<void> removeJob();
 
 private:
+    void setupChoices(QVBoxLayout* content);
     void redraw();
     void redrawPreview();
     void toggle(QStringList& list, const QString& id, bool on);
@@ -90,7 +92,11 @@ private:
     int m_linesAtTop = 0;
     bool m_qrIsLink = false;
     bool m_beside = false;
-    QVBoxLayout* m_live = nullptr;  // printers and registers, drawn again as the setup changes
+    // The printers and registers to choose from, a chip each, kept in place as the setup changes.
+    std::optional<KeyedWidgets<PosChip>> m_printerChips;
+    QPushButton* m_newPrinter = nullptr;
+    QWidget* m_registersSection = nullptr;
+    std::optional<KeyedWidgets<PosChip>> m_registerChips;
     QLineEdit* m_heading = nullptr;
     QLineEdit* m_title = nullptr;
     QPlainTextEdit* m_header = nullptr;

@@ -5,6 +5,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
 #include "features/print/model/register_checks.h"
 #include "features/print/ui/registers/register_cards.h"
 #include "features/print/ui/setup/setup_sheets.h"
@@ -300,10 +301,7 @@ void MapButton::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(tokens.warn);
         painter.drawRoundedRect(badge, 8, 8);
-        QFont font = this->font();
-        font.setPixelSize(10);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(textFont(TextRole::menuBadge, font()));
         painter.setPen(tokens.onAccent);
         painter.drawText(badge, Qt::AlignCenter, QString::number(*m_badge));
     }

@@ -2,7 +2,6 @@
 
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/async_data_alerts.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
@@ -222,6 +221,7 @@ AdjustmentsPage::AdjustmentsPage(ProviderContainer& container, std::function<QWi
     m_body = buildSettingsListPage(this, leading ? leading(this) : nullptr, QStringLiteral("Price Adjustments"),
                                    QStringLiteral("adjustments"));
     m_body->setSpacing(0);
+    setupBody();
 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
     // Watching the controller also keeps it alive while the page is shown.
@@ -243,16 +243,12 @@ void AdjustmentsPage::editAdjustment(const std::optional<Adjustment>& adjustment
     m_tasks.start(handleEditAdjustment(adjustment));
 }
 
-void AdjustmentsPage::redraw()
+void AdjustmentsPage::setupBody()
 {
-    clearLayout(m_body);
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    if (!site)
-        return;
-    if (site->adjustments.isEmpty()) {
-        auto* empty = new QWidget;
-        empty->setObjectName(QStringLiteral("adjustments-empty"));
-        auto* stack = new QVBoxLayout(empty);
+    {
+        m_empty = new QWidget;
+        m_empty->setObjectName(QStringLiteral("adjustments-empty"));
+        auto* stack = new QVBoxLayout(m_empty);
         stack->setSpacing(12);
         auto* icon = new IconView(posIcon(PosIcon::percent), 80);
         auto* heading = wrapped(QStringLiteral("No Price Adjustments"), TextRole::titleLarge, TextTone::ink);
@@ -269,9 +265,12 @@ void AdjustmentsPage::redraw()
         stack->addWidget(line);
         stack->addWidget(add, 0, Qt::AlignHCenter);
         stack->addStretch();
-        m_body->addWidget(empty, 1);
-        return;
+        m_body->addWidget(m_empty, 1);
     }
+    m_listed = new QWidget;
+    auto* listed = new QVBoxLayout(m_listed);
+    listed->setContentsMargins(0, 0, 0, 0);
+    listed->setSpacing(0);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("adjustments-info"));
     card->setProperty("card", true);
@@ -283,22 +282,46 @@ void AdjustmentsPage::redraw()
                                                "Turn them on/off as needed."),
                                 TextRole::bodyMedium, TextTone::ink),
                         1);
-    m_body->addWidget(card);
-    m_body->addSpacing(8);
-    for (const Adjustment& adjustment : site->adjustments) {
-        m_body->addWidget(adjustmentRow(*site, adjustment));
-        m_body->addWidget(rowDivider());
-    }
-    m_body->addSpacing(16);
+    listed->addWidget(card);
+    listed->addSpacing(8);
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_rows.emplace(rows);
+    listed->addLayout(rows);
+    listed->addSpacing(16);
     QPushButton* add = settingsAddButton(QStringLiteral("Add New Adjustment"), QStringLiteral("adjustments-add"));
     connect(add, &QPushButton::clicked, this, [this] { editAdjustment(std::nullopt); });
-    m_body->addWidget(add, 0, Qt::AlignHCenter);
-    m_body->addStretch(1);
+    listed->addWidget(add, 0, Qt::AlignHCenter);
+    listed->addStretch(1);
+    m_body->addWidget(m_listed, 1);
 }
 
-QWidget* AdjustmentsPage::adjustmentRow(const Site& site, const Adjustment& adjustment)
+void AdjustmentsPage::redraw()
 {
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    m_empty->setVisible(site && site->adjustments.isEmpty());
+    m_listed->setVisible(site && !site->adjustments.isEmpty());
+    QList<RowLook> looks;
+    if (site)
+        for (const Adjustment& adjustment : site->adjustments)
+            looks.append({adjustment, adjustmentCategoriesText(*site, adjustment)});
+    m_rows->set(
+        looks, [](const RowLook& look) { return look.adjustment.id; },
+        [this](const RowLook& look) { return adjustmentRow(look); });
+}
+
+// The row with its divider below.
+QWidget* AdjustmentsPage::adjustmentRow(const RowLook& look)
+{
+    const Adjustment& adjustment = look.adjustment;
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     auto* row = new QWidget;
+    column->addWidget(row);
+    column->addWidget(rowDivider());
     row->setObjectName(QStringLiteral("adjustment-row-") + adjustment.id);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
@@ -344,7 +367,7 @@ QWidget* AdjustmentsPage::adjustmentRow(const Site& site, const Adjustment& adju
     }
     pills->addStretch(1);
     words->addLayout(pills);
-    auto* categories = wrapped(adjustmentCategoriesText(site, adjustment), TextRole::bodySmall, TextTone::muted);
+    auto* categories = wrapped(look.categories, TextRole::bodySmall, TextTone::muted);
     categories->setObjectName(QStringLiteral("adjustment-categories"));
     words->addWidget(categories);
     line->addLayout(words, 1);
@@ -356,7 +379,7 @@ QWidget* AdjustmentsPage::adjustmentRow(const Site& site, const Adjustment& adju
         settingsIconButton(PosIcon::trash, TextTone::danger, QStringLiteral("Delete"), QStringLiteral("adjustment-delete"));
     connect(remove, &QToolButton::clicked, this, [this, adjustment] { m_tasks.start(handleDeleteAdjustment(adjustment)); });
     line->addWidget(remove);
-    return row;
+    return block;
 }
 
 QCoro::Task<void> AdjustmentsPage::handleEditAdjustment(std::optional<Adjustment> adjustment)

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/soon_call.h"
 #include "features/settings/model/site.h"
 
@@ -70,14 +71,25 @@ public:
     void editAdjustment(const std::optional<Adjustment>& adjustment);
 
 private:
+    // One adjustment's row as drawn; a row is built again only when this changes.
+    struct RowLook {
+        Adjustment adjustment;
+        QString categories;
+        bool operator==(const RowLook&) const = default;
+    };
+
+    void setupBody();
     void redraw();
-    QWidget* adjustmentRow(const Site& site, const Adjustment& adjustment);
+    QWidget* adjustmentRow(const RowLook& look);
     QCoro::Task<void> handleEditAdjustment(std::optional<Adjustment> adjustment);
     QCoro::Task<void> handleDeleteAdjustment(Adjustment adjustment);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     QVBoxLayout* m_body;
+    QWidget* m_empty = nullptr;
+    QWidget* m_listed = nullptr;
+    std::optional<KeyedLooks<QWidget, RowLook>> m_rows;
     SoonCall m_redrawSoon{this, [this] { redraw(); }};
     TaskScope m_tasks;   // last: goes first
 };

@@ -113,12 +113,16 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
     explain->setMaximumHeight(explain->fontMetrics().lineSpacing() * 4);
     frame.content->addWidget(explain);
 
-    m_pickerHolder = new QWidget;
-    m_pickerHolder->setObjectName(QStringLiteral("category-swatches"));
-    auto* pickerLayout = new QVBoxLayout(m_pickerHolder);
+    auto* pickerHolder = new QWidget;
+    pickerHolder->setObjectName(QStringLiteral("category-swatches"));
+    auto* pickerLayout = new QVBoxLayout(pickerHolder);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
-    frame.content->addWidget(m_pickerHolder);
-    rebuildPicker();
+    std::optional<QString> selected = m_swatch;
+    if (!selected && m_category)
+        selected = m_category->resolvedSwatch().key;
+    m_picker = new SwatchPicker(selected, m_tone, [this](const QString& key, SwatchTone tone) { pick(key, tone); });
+    pickerLayout->addWidget(m_picker);
+    frame.content->addWidget(pickerHolder);
 
     if (category) {
         frame.content->addWidget(categoryText(QStringLiteral("Cover photo"), TextRole::titleMedium, TextTone::ink));
@@ -174,27 +178,11 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
     frame.actions->addWidget(saveButton);
 }
 
-void CategoryDialog::rebuildPicker()
-{
-    QLayout* holder = m_pickerHolder->layout();
-    while (QLayoutItem* item = holder->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    std::optional<QString> selected = m_swatch;
-    if (!selected && m_category)
-        selected = m_category->resolvedSwatch().key;
-    holder->addWidget(new SwatchPicker(selected, m_tone, [this](const QString& key, SwatchTone tone) {
-        // Later: the picker that reported this is still on its way out of the click.
-        QMetaObject::invokeMethod(this, [this, key, tone] { pick(key, tone); }, Qt::QueuedConnection);
-    }));
-}
-
 void CategoryDialog::pick(const QString& swatch, SwatchTone tone)
 {
     m_swatch = swatch;
     m_tone = tone;
-    rebuildPicker();
+    m_picker->select(m_swatch, m_tone);
 }
 
 void CategoryDialog::showCover()

@@ -23,6 +23,7 @@ class QStackedLayout;
 namespace brelvo {
 
 class DisplayOrderList;
+class SwatchPicker;
 
 // A rate with at most three decimals and no trailing zeros: 15, 12.5, 8.125, 12.346; none: "".
 QString trimRate(std::optional<double> rate);
@@ -52,7 +53,6 @@ public:
 private:
     bool check();
     void showCover();
-    void rebuildPicker();
 
     ProviderContainer& m_container;
     std::optional<Category> m_category;
@@ -60,7 +60,7 @@ private:
     QLineEdit* m_rate;
     QLabel* m_nameError;
     QLabel* m_rateError;
-    QWidget* m_pickerHolder;
+    SwatchPicker* m_picker;
     QWidget* m_cover = nullptr;
     QPushButton* m_removeCover = nullptr;
     QStackedLayout* m_coverShown = nullptr;

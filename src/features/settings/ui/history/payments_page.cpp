@@ -6,6 +6,7 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,31 +64,41 @@ PaymentsRange rangeOf(const QString& registerId, const QDateTime& day)
     return PaymentsRange{.registerId = registerId, .start = startOfDay(day), .end = endOfDay(day)};
 }
 
+// What one payment's row shows; a row is built again only when this changes.
+struct PaymentRowLook {
+    QString id;
+    PosIcon icon = PosIcon::wallet;
+    QString title;
+    QString time;
+    QString amount;
+    bool selected = false;
+    bool operator==(const PaymentRowLook&) const = default;
+};
+
 // One payment: its icon, title and time, its amount at the end; shown as selected.
 class PaymentRow : public QWidget {
 public:
-    PaymentRow(const CartPayment& payment, const QString& time, const QString& amount, bool selected,
-               std::function<void()> tapped)
-        : m_selected(selected), m_tapped(std::move(tapped))
+    PaymentRow(const PaymentRowLook& look, std::function<void()> tapped)
+        : m_selected(look.selected), m_tapped(std::move(tapped))
     {
-        setObjectName(QStringLiteral("payment-row-") + payment.id);
+        setObjectName(QStringLiteral("payment-row-") + look.id);
         setMinimumHeight(56);
         setCursor(Qt::PointingHandCursor);
-        setProperty("selected", selected);
+        setProperty("selected", look.selected);
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(16, 4, 16, 4);
         line->setSpacing(16);
-        line->addWidget(new IconView(posIcon(paymentIcon(payment.type), TextTone::muted), 24));
+        line->addWidget(new IconView(posIcon(look.icon, TextTone::muted), 24));
         auto* words = new QVBoxLayout;
         words->setSpacing(0);
-        QLabel* title = settingsText(paymentTitle(payment), TextRole::bodyLarge, TextTone::ink);
+        QLabel* title = settingsText(look.title, TextRole::bodyLarge, TextTone::ink);
         title->setObjectName(QStringLiteral("payment-title"));
         words->addWidget(title);
-        QLabel* at = settingsText(time, TextRole::bodySmall, TextTone::muted);
+        QLabel* at = settingsText(look.time, TextRole::bodySmall, TextTone::muted);
         at->setObjectName(QStringLiteral("payment-time"));
         words->addWidget(at);
         line->addLayout(words, 1);
-        QLabel* money = settingsText(amount, TextRole::bodyLarge, TextTone::ink);
+        QLabel* money = settingsText(look.amount, TextRole::bodyLarge, TextTone::ink);
         money->setObjectName(QStringLiteral("payment-amount"));
         line->addWidget(money);
     }
@@ -110,15 +122,36 @@ private:
     std::function<void()> m_tapped;
 };
 
-// The day's payments, newest first, or "No payments found".
-class PaymentsList : public QWidget {
+// The day's payments, newest first, or "No payments found". A payment whose row looks the same
+// keeps its widget across a new read and a change of selection.
+class PaymentsList : public QStackedWidget {
 public:
     explicit PaymentsList(ProviderContainer& container) : m_container(container)
     {
         setObjectName(QStringLiteral("payments-list"));
-        m_rows = new QVBoxLayout(this);
-        m_rows->setContentsMargins(0, 0, 0, 0);
-        m_rows->setSpacing(0);
+        auto* empty = new QWidget;
+        auto* centred = new QVBoxLayout(empty);
+        centred->setContentsMargins(0, 0, 0, 0);
+        QLabel* none = settingsText(QStringLiteral("No payments found"), TextRole::bodyLarge, TextTone::muted);
+        none->setObjectName(QStringLiteral("payments-empty"));
+        none->setAlignment(Qt::AlignCenter);
+        centred->addStretch(1);
+        centred->addWidget(none);
+        centred->addStretch(1);
+        m_empty = empty;
+        addWidget(m_empty);
+        m_listed = new QWidget;
+        auto* column = new QVBoxLayout(m_listed);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* lines = new QWidget;
+        auto* rows = new QVBoxLayout(lines);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        m_rows.emplace(rows);
+        column->addWidget(lines);
+        column->addStretch(1);
+        addWidget(m_listed);
     }
     void setData(const QList<CartPayment>& payments)
     {
@@ -127,41 +160,43 @@ public:
     }
     void redraw()
     {
-        while (QLayoutItem* item = m_rows->takeAt(0)) {
-            if (QWidget* shown = item->widget()) {
-                shown->hide();
-                shown->deleteLater();
-            }
-            delete item;
-        }
-        m_ids.clear();
-        if (m_payments.isEmpty()) {
-            QLabel* none = settingsText(QStringLiteral("No payments found"), TextRole::bodyLarge, TextTone::muted);
-            none->setObjectName(QStringLiteral("payments-empty"));
-            none->setAlignment(Qt::AlignCenter);
-            m_rows->addStretch(1);
-            m_rows->addWidget(none);
-            m_rows->addStretch(1);
-            return;
-        }
         const std::optional<CartPayment>& selected = m_container.read(selectedPaymentProvider);
         const QTimeZone zone = m_container.read(clockProvider).timeZone();
         const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+        QList<PaymentRowLook> looks;
+        m_ids.clear();
         for (const CartPayment& payment : std::as_const(m_payments)) {
             const std::optional<QDateTime> at = DateTimeTz::tryParseToSame(payment.timestamp, zone);
-            auto* row = new PaymentRow(payment, at ? formatDate(*at, QStringLiteral("HH:mm")) : QString(),
-                                       money.format(payment.amount.value_or(0)), selected && selected->id == payment.id,
-                                       [this, payment] { m_container.read(selectedPaymentProvider.notifier()).set(payment); });
-            m_rows->addWidget(row);
+            looks.append({.id = payment.id,
+                          .icon = paymentIcon(payment.type),
+                          .title = paymentTitle(payment),
+                          .time = at ? formatDate(*at, QStringLiteral("HH:mm")) : QString(),
+                          .amount = money.format(payment.amount.value_or(0)),
+                          .selected = selected && selected->id == payment.id});
             m_ids.append(payment.id);
         }
-        m_rows->addStretch(1);
+        m_rows->set(looks, &PaymentRowLook::id, [this](const PaymentRowLook& look) {
+            return new PaymentRow(look, [this, id = look.id] { select(id); });
+        });
+        setCurrentWidget(m_payments.isEmpty() ? m_empty : m_listed);
     }
     const QStringList& ids() const { return m_ids; }
 
 private:
+    void select(const QString& id)
+    {
+        for (const CartPayment& payment : std::as_const(m_payments)) {
+            if (payment.id == id) {
+                m_container.read(selectedPaymentProvider.notifier()).set(payment);
+                return;
+            }
+        }
+    }
+
     ProviderContainer& m_container;
-    QVBoxLayout* m_rows;
+    QWidget* m_empty = nullptr;
+    QWidget* m_listed = nullptr;
+    std::optional<KeyedLooks<PaymentRow, PaymentRowLook>> m_rows;
     QList<CartPayment> m_payments;
     QStringList m_ids;
 };
@@ -383,7 +418,7 @@ void PaymentsPage::showSelection()
         underlined.setUnderline(true);
         link->setFont(underlined);
         setTextTone(link, TextTone::accent);
-        link->setStyleSheet(QStringLiteral("text-align: left; padding-left: 0px;"));
+        link->setProperty("textAlign", "flush");
         const QString orderId = *payment->orderId;
         connect(link, &QPushButton::clicked, this, [this, orderId] { m_tasks.start(openOrder(orderId)); });
         addRow(QStringLiteral("Order"), link, Qt::AlignVCenter);

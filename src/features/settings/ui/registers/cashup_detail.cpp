@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/collapsible_section.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/status_banner.h"
@@ -196,18 +197,19 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        m_shown.emplace(layout);
     }
 
     void setData(const std::optional<Cashup>& record)
     {
-        // Rebuilt whole: a correction changes every part of it. The late sales' watch goes with
-        // the widgets it fills.
-        m_late.clear();
-        if (QLayoutItem* old = layout()->takeAt(0)) {
-            delete old->widget();
-            delete old;
-        }
-        layout()->addWidget(record ? build(*record) : notFound());
+        // Built whole when the record changes: a correction changes every part of it. The late
+        // sales' watch goes with the widgets it fills.
+        m_shown->set(
+            {record}, [](const std::optional<Cashup>&) { return QStringLiteral("record"); },
+            [this](const std::optional<Cashup>& shown) {
+                m_late.clear();
+                return shown ? build(*shown) : notFound();
+            });
     }
 
 private:
@@ -316,28 +318,35 @@ private:
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 0);
         holder->hide();
+        // The notice and its button, kept while the late sales read the same.
+        auto notice = std::make_shared<KeyedLooks<QWidget, QString>>(column);
         m_late.watch(latePaymentsProvider(CashupKey{cashup.id, cashup.timestamp}),
-                     [this, holder, column, cashup](const AsyncValue<QList<CartPayment>>& late) {
+                     [this, holder, notice, cashup](const AsyncValue<QList<CartPayment>>& late) {
                          const QList<CartPayment>* payments = late.valueOrNull();
                          const QString text = payments ? latePaymentsText(*payments) : QString();
-                         while (QLayoutItem* item = column->takeAt(0)) {
-                             delete item->widget();
-                             delete item;
-                         }
                          holder->setVisible(!text.isEmpty());
-                         if (text.isEmpty())
-                             return;
-                         auto* notice = new StatusBanner(StatusTone::actionRequired, text);
-                         notice->setObjectName(QStringLiteral("late-payments-notice"));
-                         column->addWidget(notice);
-                         auto* correct = new QPushButton(QStringLiteral("Correct the cash-up"));
-                         correct->setObjectName(QStringLiteral("late-payments-correct"));
-                         correct->setMinimumHeight(48);
-                         connect(correct, &QPushButton::clicked, this,
-                                 [this, cashup, text] { m_onCorrect(cashup, text); });
-                         column->addWidget(correct, 0, Qt::AlignLeft);
+                         notice->set(
+                             text.isEmpty() ? QStringList() : QStringList{text},
+                             [](const QString&) { return QStringLiteral("late"); },
+                             [this, cashup](const QString& shown) { return lateNotice(cashup, shown); });
                      });
         return holder;
+    }
+
+    QWidget* lateNotice(const Cashup& cashup, const QString& text)
+    {
+        auto* notice = new QWidget;
+        auto* column = new QVBoxLayout(notice);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* banner = new StatusBanner(StatusTone::actionRequired, text);
+        banner->setObjectName(QStringLiteral("late-payments-notice"));
+        column->addWidget(banner);
+        auto* correct = new QPushButton(QStringLiteral("Correct the cash-up"));
+        correct->setObjectName(QStringLiteral("late-payments-correct"));
+        correct->setMinimumHeight(48);
+        connect(correct, &QPushButton::clicked, this, [this, cashup, text] { m_onCorrect(cashup, text); });
+        column->addWidget(correct, 0, Qt::AlignLeft);
+        return notice;
     }
 
     ProviderContainer& m_container;
@@ -345,6 +354,7 @@ private:
     std::function<void(Cashup, QString)> m_onCorrect;
     QString m_selectedId;
     ProviderConsumer m_late;
+    std::optional<KeyedLooks<QWidget, std::optional<Cashup>>> m_shown;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common_widgets/status_banner.h"
 #include "common_widgets/window_overlay.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_guard.h"
 #include "core/permissions/permission_providers.h"
 #include "core/storage/device_preferences.h"
@@ -34,6 +35,7 @@
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/string_extensions.h"
 
 #include <QFrame>
@@ -373,7 +375,8 @@ void CloseRegisterPage::showSession(const AsyncValue<std::optional<RegisterSessi
             showSection(m_loading);
         return;
     case CloseRegisterBody::failed:
-        m_failed->setText(QStringLiteral("Couldn't load this register's payments: ") + ErrorLogger::errorText(view.failure));
+        m_failed->setText(
+            staffSentence(view.failure, QStringLiteral("Couldn't load this register's payments."), lcSettings()));
         showSection(m_failed);
         return;
     case CloseRegisterBody::missing:

@@ -1,5 +1,7 @@
 #include "features/settings/ui/registers/register_badge.h"
 
+#include "core/theme/text_role.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -29,10 +31,7 @@ RegisterBadge::RegisterBadge(QString name, Size size, QWidget* parent)
 
 QFont RegisterBadge::font(Size size, const QFont& base)
 {
-    QFont font = base;
-    font.setPixelSize(size == Size::small ? 12 : 14);
-    font.setWeight(QFont::Bold);
-    return font;
+    return textFont(size == Size::small ? TextRole::labelMedium : TextRole::labelLarge, base, QFont::Bold);
 }
 
 QSize RegisterBadge::naturalSize(const QString& name, Size size, const QFont& base)

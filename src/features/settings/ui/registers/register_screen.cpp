@@ -53,32 +53,10 @@ RegisterScreen::RegisterScreen(ProviderContainer& container, QString id, std::fu
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Register"), this));
-    m_body = new QVBoxLayout;
-    layout->addLayout(m_body, 1);
-    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
-}
-
-void RegisterScreen::redraw()
-{
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        if (QWidget* shown = item->widget()) {
-            shown->hide();
-            shown->deleteLater();
-        }
-        delete item;
-    }
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    const Register* till = nullptr;
-    if (site)
-        for (const Register& each : site->registers)
-            if (each.id == m_id)
-                till = &each;
-    if (!till) {
-        m_body->addWidget(new EmptyPlaceholderWidget(QStringLiteral("Site or register not found"), [this] {
-            m_container.read(areaGoFromProvider)(this, routeName(AppRoute::home), {}, {});
-        }));
-        return;
-    }
+    m_missing = new EmptyPlaceholderWidget(QStringLiteral("Site or register not found"), [this] {
+        m_container.read(areaGoFromProvider)(this, routeName(AppRoute::home), {}, {});
+    });
+    layout->addWidget(m_missing, 1);
     auto* table = new QWidget;
     table->setObjectName(QStringLiteral("register-table"));
     auto* grid = new QGridLayout(table);
@@ -87,15 +65,37 @@ void RegisterScreen::redraw()
     grid->setVerticalSpacing(12);
     grid->addWidget(registerCell(QStringLiteral("Field")), 0, 0);
     grid->addWidget(registerCell(QStringLiteral("Value")), 0, 1);
-    int row = 1;
-    for (const auto& [field, value] : registerEditRows(*till)) {
-        grid->addWidget(registerCell(field), row, 0);
-        grid->addWidget(registerCell(value), row, 1);
-        ++row;
+    const int rows = int(registerEditRows(Register{}).size());
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            m_fields.append(registerCell(QString()));
+            grid->addWidget(m_fields.last(), row, column);
+        }
     }
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row, 1);
-    m_body->addWidget(new ResponsiveCenter(table, kRegisterTableWidth), 1);
+    grid->setRowStretch(rows + 1, 1);
+    m_table = new ResponsiveCenter(table, kRegisterTableWidth);
+    layout->addWidget(m_table, 1);
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
+}
+
+void RegisterScreen::redraw()
+{
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    const Register* till = nullptr;
+    if (site)
+        for (const Register& each : site->registers)
+            if (each.id == m_id)
+                till = &each;
+    m_missing->setVisible(!till);
+    m_table->setVisible(till != nullptr);
+    if (!till)
+        return;
+    int cell = 0;
+    for (const auto& [field, value] : registerEditRows(*till)) {
+        m_fields[cell++]->setText(field);
+        m_fields[cell++]->setText(value);
+    }
 }
 
 }  // namespace brelvo

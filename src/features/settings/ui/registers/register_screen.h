@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class QVBoxLayout;
+class QLabel;
 
 namespace brelvo {
 
@@ -32,7 +32,9 @@ private:
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     QString m_id;
-    QVBoxLayout* m_body;
+    QWidget* m_missing;
+    QWidget* m_table;
+    QList<QLabel*> m_fields;  // the field's name and its value, row by row
 };
 
 }  // namespace brelvo

@@ -352,7 +352,7 @@ QCoro::Task<std::optional<QString>> selectPaymentProvider(QWidget* context)
         auto* button = setupDialogButton(line.isEmpty() ? label : label + QLatin1Char('\n') + line,
                                     QStringLiteral("provider-") + key, SetupButtonLook::text);
         button->setIcon(posIcon(icon, TextTone::accent));
-        button->setStyleSheet(QStringLiteral("text-align: left;"));
+        button->setProperty("textAlign", "left");
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, chosen, key] {
             *chosen = key;
             dialog->accept();

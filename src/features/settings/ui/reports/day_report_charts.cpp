@@ -1,6 +1,7 @@
 #include "features/settings/ui/reports/day_report_charts.h"
 
 #include "common_widgets/chart_gestures.h"
+#include "core/theme/text_role.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -43,9 +44,8 @@ void dayChartTheme(QChart* chart, const PosTokens& tokens)
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->legend()->setLabelColor(tokens.ink);
-    QFont small = chart->legend()->font();
-    small.setPixelSize(12);
-    chart->legend()->setFont(small);
+    chart->legend()->setFont(
+        textFont(TextRole::bodySmall, chart->legend()->font(), QFont::Weight(chart->legend()->font().weight())));
 }
 
 void dayAxisTheme(QAbstractAxis* axis, const PosTokens& tokens)
@@ -53,9 +53,7 @@ void dayAxisTheme(QAbstractAxis* axis, const PosTokens& tokens)
     axis->setLabelsColor(tokens.inkMuted);
     axis->setGridLineColor(tokens.rule);
     axis->setLinePenColor(tokens.rule);
-    QFont small = axis->labelsFont();
-    small.setPixelSize(11);
-    axis->setLabelsFont(small);
+    axis->setLabelsFont(textFont(TextRole::labelSmall, axis->labelsFont(), axis->labelsFont().weight()));
 }
 
 QValueAxis* dayValueAxis(const QString& format, double highest, const PosTokens& tokens)
@@ -119,7 +117,6 @@ QChartView* dayChartView(QChart* chart, const QString& objectName, int height, Q
     view->setMaximumWidth(600);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QString());
     view->setBackgroundBrush(chart->backgroundBrush());
     return view;
 }

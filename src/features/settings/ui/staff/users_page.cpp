@@ -161,9 +161,7 @@ UsersPage::UsersPage(ProviderContainer& container, std::function<QWidget*(QWidge
     divider->setFrameShape(QFrame::HLine);
     stack->addWidget(divider);
 
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(0);
-    stack->addLayout(m_list);
+    stack->addWidget(setupList());
     auto* add = new QPushButton(posIcon(PosIcon::add), QStringLiteral("Add new"));
     add->setObjectName(QStringLiteral("users-add"));
     add->setMinimumHeight(48);
@@ -202,50 +200,58 @@ void UsersPage::redrawSignIn()
     chosen->setChecked(true);
 }
 
-void UsersPage::redrawList()
+QWidget* UsersPage::setupList()
 {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* shown = item->widget()) {
-            shown->hide();
-            shown->deleteLater();
-        }
-        delete item;
-    }
-    const AsyncValue<QList<Staff>> value = m_container.read(staffListFutureProvider);
-    const QList<Staff>* staff = value.valueOrNull();
-    if (!staff && value.isLoading()) {
-        m_list->addWidget(usersText(QStringLiteral("Loading…"), TextRole::bodyMedium, TextTone::muted));
-        return;
-    }
-    if (!staff && value.hasError()) {
-        m_list->addWidget(usersText(QStringLiteral("Could not load the staff: ") + settingsFailureText(value.error()),
-                                    TextRole::bodyMedium, TextTone::danger));
-        return;
-    }
-    if (!staff || staff->isEmpty()) {
-        auto* empty = new QWidget;
-        empty->setObjectName(QStringLiteral("users-empty"));
-        auto* column = new QVBoxLayout(empty);
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_loading = usersText(QStringLiteral("Loading…"), TextRole::bodyMedium, TextTone::muted);
+    column->addWidget(m_loading);
+    m_failed = usersText(QString(), TextRole::bodyMedium, TextTone::danger);
+    column->addWidget(m_failed);
+    m_empty = new QWidget;
+    m_empty->setObjectName(QStringLiteral("users-empty"));
+    {
+        auto* centred = new QVBoxLayout(m_empty);
         auto* icon = new QLabel;
         icon->setPixmap(posIcon(PosIcon::person, TextTone::muted).pixmap(80, 80));
         icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
+        centred->addWidget(icon);
         auto* heading = usersText(QStringLiteral("No Users Added"), TextRole::titleLarge);
         heading->setAlignment(Qt::AlignCenter);
-        column->addWidget(heading);
+        centred->addWidget(heading);
         auto* line = usersText(QStringLiteral("Add staff users to enable individual logins and track sales by person"),
                                TextRole::bodyMedium, TextTone::muted);
         line->setAlignment(Qt::AlignCenter);
-        column->addWidget(line);
+        centred->addWidget(line);
         auto* first = new QPushButton(posIcon(PosIcon::add), QStringLiteral("Add Your First User"));
         first->setObjectName(QStringLiteral("users-add-first"));
         connect(first, &QPushButton::clicked, this, [this] { m_tasks.start(userDialog(std::nullopt)); });
-        column->addWidget(first, 0, Qt::AlignHCenter);
-        m_list->addWidget(empty);
-        return;
+        centred->addWidget(first, 0, Qt::AlignHCenter);
     }
-    for (const Staff& member : *staff)
-        m_list->addWidget(userTile(member));
+    column->addWidget(m_empty);
+    auto* tiles = new QWidget;
+    auto* rows = new QVBoxLayout(tiles);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_tiles.emplace(rows);
+    column->addWidget(tiles);
+    return list;
+}
+
+void UsersPage::redrawList()
+{
+    const AsyncValue<QList<Staff>> value = m_container.read(staffListFutureProvider);
+    const QList<Staff>* staff = value.valueOrNull();
+    const bool loading = !staff && value.isLoading();
+    const bool failed = !staff && !loading && value.hasError();
+    m_loading->setVisible(loading);
+    m_failed->setVisible(failed);
+    if (failed)
+        m_failed->setText(QStringLiteral("Could not load the staff: ") + settingsFailureText(value.error()));
+    m_empty->setVisible(!loading && !failed && (!staff || staff->isEmpty()));
+    m_tiles->set(staff ? *staff : QList<Staff>{}, &Staff::id, [this](const Staff& member) { return userTile(member); });
 }
 
 QWidget* UsersPage::userTile(const Staff& member)

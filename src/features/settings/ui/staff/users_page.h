@@ -7,6 +7,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/staff.h"
 
 #include <QWidget>
@@ -39,6 +40,7 @@ public:
 
 private:
     void redrawSignIn();
+    QWidget* setupList();
     void redrawList();
     QWidget* userTile(const Staff& member);
     QCoro::Task<void> deleteMember(Staff member, QWidget* dialog);
@@ -49,7 +51,10 @@ private:
     QRadioButton* m_none;
     QRadioButton* m_pick;
     QRadioButton* m_pin;
-    QVBoxLayout* m_list;
+    QLabel* m_loading;
+    QLabel* m_failed;
+    QWidget* m_empty;
+    std::optional<KeyedLooks<QWidget, Staff>> m_tiles;  // a staff member's tile, kept while they read the same
     TaskScope m_tasks;   // last: goes first
 };
 
