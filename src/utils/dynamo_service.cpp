@@ -15,6 +15,13 @@ namespace brelvo {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The items of the first page of a range whose rest may be read side by side.
+constexpr int kFirstPageBeforeCuts = 50;
+
+}  // namespace
+
 DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName, Clock& clock,
                              AwsCredentialProvider* credentials)
     : m_client(std::move(client)), m_tableName(std::move(tableName)), m_clock(clock), m_credentials(credentials)
@@ -127,6 +134,10 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString pre
         && (options.fields.isEmpty() || std::any_of(fields.cbegin(), fields.cend(), [](const QString& field) {
                 return field.trimmed() == QLatin1String("sk");
             }));
+    // A range read side by side starts with a short page: a quiet range is still one read, and a
+    // busy one's rest goes out side by side at once rather than after a whole page of it.
+    if (cutsApply)
+        request.insert("Limit", kFirstPageBeforeCuts);
     QList<QJsonObject> items;
     QJsonObject startKey;
     do {

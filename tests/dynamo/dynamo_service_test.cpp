@@ -94,13 +94,29 @@ TEST_F(DynamoServiceTest, APartitionOfThreeMegabytesComesBackWholeOverSeveralPag
 
 // A read whose first page leaves more goes on in ranges cut at the keys given, side by side: the
 // items and their order are one read's, keys that lie on a cut or an end of the range included.
+// Large items fill the first page; small ones leave more after it too, as it is a short one.
 TEST_F(DynamoServiceTest, TheRestOfARangeReadInRangesSideBySideIsWhatOneReadGives)
 {
-    const QString filler(300 * 1024, QLatin1Char('x'));
-    const QStringList inRange{"ORDER#10", "ORDER#10#a", "ORDER#11",   "ORDER#11#a", "ORDER#11#b", "ORDER#12#a",
-                              "ORDER#13", "ORDER#14#a", "ORDER#14#b", "ORDER#15",   "ORDER#15#a", "ORDER#16"};
-    for (const QString& sk : inRange + QStringList{"ORDER#09#z", "ORDER#16#a"})
-        test::runTask(service.upsertItem(record("SITE#cut", sk, {{"blob", filler}, {"n", sk}})));
+    QStringList small;
+    for (int hour = 10; hour <= 15; ++hour)
+        for (int i = 0; i < 25; ++i)
+            small.append(QStringLiteral("ORDER#%1#%2").arg(hour).arg(i, 2, 10, QLatin1Char('0')));
+    small.append("ORDER#16");
+    struct Partition {
+        QString pk;
+        qsizetype fill;
+        QStringList inRange;
+    };
+    const QList<Partition> partitions{{"SITE#cut",
+                                       300 * 1024,
+                                       {"ORDER#10", "ORDER#10#a", "ORDER#11", "ORDER#11#a", "ORDER#11#b", "ORDER#12#a",
+                                        "ORDER#13", "ORDER#14#a", "ORDER#14#b", "ORDER#15", "ORDER#15#a", "ORDER#16"}},
+                                      {"SITE#small", 0, small}};
+    for (const Partition& partition : partitions) {
+        const QString filler(partition.fill, QLatin1Char('x'));
+        for (const QString& sk : partition.inRange + QStringList{"ORDER#09#z", "ORDER#16#a"})
+            test::runTask(service.upsertItem(record(partition.pk, sk, {{"blob", filler}, {"n", sk}})));
+    }
     const QStringList cuts{"ORDER#13", "ORDER#11", "ORDER#12", "ORDER#14",
                            "ORDER#15", "ORDER#09", "ORDER#17", "ORDER#13"};
     const QPair<QString, QString> range("ORDER#10", "ORDER#16");
@@ -110,36 +126,41 @@ TEST_F(DynamoServiceTest, TheRestOfARangeReadInRangesSideBySideIsWhatOneReadGive
         bool records;
         QString fields;  // without "sk" the cuts go unused
     };
-    for (const Case& read : {Case{true, true, {}}, Case{true, false, {}}, Case{false, true, {}},
-                             Case{false, false, "sk,n"}, Case{true, true, "n"}}) {
-        SCOPED_TRACE(QStringLiteral("desc %1, records %2, fields \"%3\"")
-                         .arg(read.desc)
-                         .arg(read.records)
-                         .arg(read.fields)
-                         .toStdString());
-        const FetchListOptions whole{.between = range,
-                                     .desc = read.desc,
-                                     .fields = read.fields,
-                                     .records = read.records};
-        FetchListOptions cut = whole;
-        cut.cuts = cuts;
-        QList<int> totals;
-        cut.onPage = [&totals](int gathered) { totals.append(gathered); };
+    for (const Partition& partition : partitions)
+        for (const Case& read : {Case{true, true, {}}, Case{true, false, {}}, Case{false, true, {}},
+                                 Case{false, false, "sk,n"}, Case{true, true, "n"}}) {
+            SCOPED_TRACE(QStringLiteral("%1: desc %2, records %3, fields \"%4\"")
+                             .arg(partition.pk)
+                             .arg(read.desc)
+                             .arg(read.records)
+                             .arg(read.fields)
+                             .toStdString());
+            const FetchListOptions whole{.between = range,
+                                         .desc = read.desc,
+                                         .fields = read.fields,
+                                         .records = read.records};
+            FetchListOptions cut = whole;
+            cut.cuts = cuts;
+            QList<int> totals;
+            cut.onPage = [&totals](int gathered) { totals.append(gathered); };
 
-        const QList<QJsonObject> once = test::runTask(service.fetchList("SITE#cut", "ORDER#", whole));
-        const QList<QJsonObject> sideBySide = test::runTask(service.fetchList("SITE#cut", "ORDER#", cut));
-        QStringList names;
-        for (const QJsonObject& item : sideBySide)
-            names.append((read.records ? item : ddbToJson(item)).value("n").toString());
-        QStringList expected = inRange;
-        if (read.desc)
-            std::reverse(expected.begin(), expected.end());
-        EXPECT_EQ(names, expected);
-        EXPECT_TRUE(sideBySide == once);
-        ASSERT_GE(totals.size(), 2) << "the first page held the whole range";
-        EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
-        EXPECT_EQ(totals.last(), inRange.size());
-    }
+            const QList<QJsonObject> once = test::runTask(service.fetchList(partition.pk, "ORDER#", whole));
+            const QList<QJsonObject> sideBySide = test::runTask(service.fetchList(partition.pk, "ORDER#", cut));
+            QStringList names;
+            for (const QJsonObject& item : sideBySide)
+                names.append((read.records ? item : ddbToJson(item)).value("n").toString());
+            QStringList expected = partition.inRange;
+            if (read.desc)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
+            EXPECT_TRUE(sideBySide == once);
+            // Without "sk" to cut at, small items come in one page.
+            if (partition.fill == 0 && read.fields == QLatin1String("n"))
+                continue;
+            ASSERT_GE(totals.size(), 2) << "the first page held the whole range";
+            EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+            EXPECT_EQ(totals.last(), partition.inRange.size());
+        }
 }
 
 TEST_F(DynamoServiceTest, ListsByRangeDescendingAndOnlyTheNamedFields)

@@ -91,38 +91,40 @@ QJsonObject fulfilmentToRow(const Fulfilment& fulfilment)
 }
 
 // ---- reading: from the plain form of the tagged attributes ----
+// Keys are static texts: a day's read looks up some hundred thousand fields, and a key made from
+// a literal each time costs a good part of a lookup.
 
 // Everything but the id and the register, which a payment row keeps in its key.
 void readPaymentFields(const QJsonObject& map, CartPayment& payment)
 {
     const JsonFields row(map, kTolerantJson);
-    payment.type = PaymentTypes::fromDbName(row.optional<QString>("type"));
-    payment.desc = row.optional<QString>("desc");
-    payment.received = row.optional<double>("rcvd");
-    payment.amount = row.optional<double>("amt");
-    payment.cashout = row.optional<double>("out");
-    payment.cardFee = row.optional<double>("fee");
-    payment.rounding = row.optional<double>("rnd");
-    payment.timestamp = row.valueOr<QString>("date", {});
-    payment.orderId = row.optional<QString>("ordId");
+    payment.type = PaymentTypes::fromDbName(row.optional<QString>(QStringLiteral("type")));
+    payment.desc = row.optional<QString>(QStringLiteral("desc"));
+    payment.received = row.optional<double>(QStringLiteral("rcvd"));
+    payment.amount = row.optional<double>(QStringLiteral("amt"));
+    payment.cashout = row.optional<double>(QStringLiteral("out"));
+    payment.cardFee = row.optional<double>(QStringLiteral("fee"));
+    payment.rounding = row.optional<double>(QStringLiteral("rnd"));
+    payment.timestamp = row.valueOr<QString>(QStringLiteral("date"), {});
+    payment.orderId = row.optional<QString>(QStringLiteral("ordId"));
     if (!payment.orderId)
-        payment.orderId = row.optional<QString>("orderId");
-    payment.accountId = row.optional<QString>("actId");
-    payment.apiData = row.optional<QString>("apiData");
-    payment.transactionId = row.optional<QString>("txId");
+        payment.orderId = row.optional<QString>(QStringLiteral("orderId"));
+    payment.accountId = row.optional<QString>(QStringLiteral("actId"));
+    payment.apiData = row.optional<QString>(QStringLiteral("apiData"));
+    payment.transactionId = row.optional<QString>(QStringLiteral("txId"));
     if (map.value("paidIds").isArray())
-        payment.paidItemIds = row.texts("paidIds");
+        payment.paidItemIds = row.texts(QStringLiteral("paidIds"));
 }
 
 CartPayment paymentFromMap(const QJsonObject& map)
 {
     const JsonFields row(map, kTolerantJson);
     CartPayment payment;
-    payment.id = row.valueOr<QString>("id", {});
+    payment.id = row.valueOr<QString>(QStringLiteral("id"), {});
     readPaymentFields(map, payment);
-    payment.registerId = row.optional<QString>("regId");
+    payment.registerId = row.optional<QString>(QStringLiteral("regId"));
     if (!payment.registerId)
-        payment.registerId = row.optional<QString>("registerId");
+        payment.registerId = row.optional<QString>(QStringLiteral("registerId"));
     return payment;
 }
 
@@ -453,60 +455,62 @@ Cart CartsRemoteRepository::cartFromRecord(const QJsonObject& map)
 {
     const JsonFields row(map, kTolerantJson);
     Cart cart;
-    QString sk = row.valueOr<QString>("sk", {});
+    QString sk = row.valueOr<QString>(QStringLiteral("sk"), {});
     if (sk.startsWith(QStringLiteral("ORDER#")))
         sk.remove(0, 6);
     cart.id = sk;
-    cart.customer = row.optional<QString>("cust");
-    cart.account = Cart::parseAccount(row.optional<QString>("act"));
-    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>("table")) {
+    cart.customer = row.optional<QString>(QStringLiteral("cust"));
+    cart.account = Cart::parseAccount(row.optional<QString>(QStringLiteral("act")));
+    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>(QStringLiteral("table"))) {
         const JsonFields table(*stored, kTolerantJson);
         RestaurantTable restaurantTable;
-        restaurantTable.id = table.valueOr<QString>("id", {});
-        restaurantTable.name = table.valueOr<QString>("name", {});
+        restaurantTable.id = table.valueOr<QString>(QStringLiteral("id"), {});
+        restaurantTable.name = table.valueOr<QString>(QStringLiteral("name"), {});
         cart.table = restaurantTable;
     }
-    cart.note = row.optional<QString>("note");
-    cart.discount = row.optional<double>("disc");
-    cart.discountType = DiscountTypes::fromDbName(row.optional<QString>("discType"));
-    cart.cashout = row.optional<double>("cashout");
-    cart.defaultTax = row.optional<double>("defTax");
-    cart.timestamp = row.valueOr<QString>("date", {});
-    cart.lastEdit = row.optional<QString>("edit");
-    cart.laybyId = row.optional<QString>("laybyId");
-    if (const std::optional<QJsonObject> fulfilment = row.optional<QJsonObject>("ful"))
+    cart.note = row.optional<QString>(QStringLiteral("note"));
+    cart.discount = row.optional<double>(QStringLiteral("disc"));
+    cart.discountType = DiscountTypes::fromDbName(row.optional<QString>(QStringLiteral("discType")));
+    cart.cashout = row.optional<double>(QStringLiteral("cashout"));
+    cart.defaultTax = row.optional<double>(QStringLiteral("defTax"));
+    cart.timestamp = row.valueOr<QString>(QStringLiteral("date"), {});
+    cart.lastEdit = row.optional<QString>(QStringLiteral("edit"));
+    cart.laybyId = row.optional<QString>(QStringLiteral("laybyId"));
+    if (const std::optional<QJsonObject> fulfilment = row.optional<QJsonObject>(QStringLiteral("ful")))
         cart.fulfilment = fulfilmentFromRow(*fulfilment);
-    cart.status = OrderStatuses::fromDbName(row.optional<QString>("stat"));
-    cart.source = OrderSources::fromDbName(row.optional<QString>("src"));
-    cart.statusToken = row.optional<QString>("stok");
-    cart.sourceRef = row.optional<QString>("ref");
+    cart.status = OrderStatuses::fromDbName(row.optional<QString>(QStringLiteral("stat")));
+    cart.source = OrderSources::fromDbName(row.optional<QString>(QStringLiteral("src")));
+    cart.statusToken = row.optional<QString>(QStringLiteral("stok"));
+    cart.sourceRef = row.optional<QString>(QStringLiteral("ref"));
     cart.offer = offerFromRow(map.value("offer"));
-    const JsonFields terms(row.valueOr<QJsonObject>("terms", {}), kTolerantJson);
-    cart.termsAcceptedAt = terms.optional<QString>("at");
-    cart.termsHash = terms.optional<QString>("hash");
-    cart.refundedAmount = row.optional<double>("rfndAmt");
-    cart.refundedAt = row.optional<QString>("rfndAt");
-    cart.acceptedAt = row.optional<QString>("acptAt");
-    cart.acceptedBy = row.optional<QString>("acptBy");
-    cart.rejectedAt = row.optional<QString>("rejAt");
-    cart.rejectReason = row.optional<QString>("rejRsn");
-    for (const QJsonValue& line : row.valueOr<QJsonArray>("items", {}))
+    const JsonFields terms(row.valueOr<QJsonObject>(QStringLiteral("terms"), {}), kTolerantJson);
+    cart.termsAcceptedAt = terms.optional<QString>(QStringLiteral("at"));
+    cart.termsHash = terms.optional<QString>(QStringLiteral("hash"));
+    cart.refundedAmount = row.optional<double>(QStringLiteral("rfndAmt"));
+    cart.refundedAt = row.optional<QString>(QStringLiteral("rfndAt"));
+    cart.acceptedAt = row.optional<QString>(QStringLiteral("acptAt"));
+    cart.acceptedBy = row.optional<QString>(QStringLiteral("acptBy"));
+    cart.rejectedAt = row.optional<QString>(QStringLiteral("rejAt"));
+    cart.rejectReason = row.optional<QString>(QStringLiteral("rejRsn"));
+    for (const QJsonValue& line : row.valueOr<QJsonArray>(QStringLiteral("items"), {}))
         cart.items.append(cartItemFromForm(line.toObject(), CartItemForm::row));
-    for (const QJsonValue& line : row.valueOr<QJsonArray>("kit", {}))
+    for (const QJsonValue& line : row.valueOr<QJsonArray>(QStringLiteral("kit"), {}))
         cart.sent.append(cartItemFromForm(line.toObject(), CartItemForm::kitchen));
-    for (const QJsonValue& payment : row.valueOr<QJsonArray>("payments", {}))
+    for (const QJsonValue& payment : row.valueOr<QJsonArray>(QStringLiteral("payments"), {}))
         cart.payments.append(paymentFromMap(payment.toObject()));
-    for (const QJsonValue& entry : row.valueOr<QJsonArray>("loyRwd", {})) {
+    for (const QJsonValue& entry : row.valueOr<QJsonArray>(QStringLiteral("loyRwd"), {})) {
         const JsonFields reward(entry.toObject(), kTolerantJson);
-        cart.loyaltyRewards.append(CartLoyaltyReward{reward.valueOr<double>("amount", 0),
-                                                     reward.valueOr<QString>("programId", {}),
-                                                     reward.optional<QString>("label")});
+        cart.loyaltyRewards.append(CartLoyaltyReward{reward.valueOr<double>(QStringLiteral("amount"), 0),
+                                                     reward.valueOr<QString>(QStringLiteral("programId"), {}),
+                                                     reward.optional<QString>(QStringLiteral("label"))});
     }
-    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>("total")) {
+    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>(QStringLiteral("total"))) {
         const JsonFields total(*stored, kTolerantJson);
-        cart.total = CartTotals{total.valueOr<double>("sale", 0), total.valueOr<double>("disc", 0),
-                                total.valueOr<double>("tax", 0), total.valueOr<double>("bal", 0),
-                                total.valueOr<double>("items", 0)};
+        cart.total =
+            CartTotals{total.valueOr<double>(QStringLiteral("sale"), 0),
+                       total.valueOr<double>(QStringLiteral("disc"), 0),
+                       total.valueOr<double>(QStringLiteral("tax"), 0), total.valueOr<double>(QStringLiteral("bal"), 0),
+                       total.valueOr<double>(QStringLiteral("items"), 0)};
     }
     return cart;
 }
@@ -544,6 +548,13 @@ void CartsRemoteRepository::remember(const Cart& stored)
     // A read never replaces what the device sent last: that is what its next local copy grew from.
     const std::optional<Cart> prior = m_known.contains(stored.id) ? m_known.value(stored.id).prior : stored;
     keep(stored.id, Known{stored.lastEdit, stored, prior});
+}
+
+void CartsRemoteRepository::remember(const QList<Cart>& read)
+{
+    // Only the last the writer keeps would stay: each before them would go again within the read.
+    for (qsizetype at = std::max<qsizetype>(0, read.size() - m_keptOrders); at < read.size(); ++at)
+        remember(read.at(at));
 }
 
 void CartsRemoteRepository::keep(const QString& cartId, Known known)
@@ -761,8 +772,7 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::fetchCarts(QPair<QDateTime, QDat
     const CancellationToken alive = m_tasks.token();
     const QList<Cart> carts = co_await queryCarts(m_table, range, siteId);
     if (alive)
-        for (const Cart& cart : carts)
-            remember(cart);
+        remember(carts);
     co_return carts;
 }
 
@@ -804,12 +814,10 @@ QCoro::Task<void> CartsRemoteRepository::pollCarts(QPair<QDateTime, QDateTime> r
         }
         if (!goesOn())
             break;
-        if (carts)
-            for (const Cart& cart : *carts)
-                remember(cart);
-        if (carts)
+        if (carts) {
+            remember(*carts);
             listener.onData(*carts);
-        else if (listener.onError)
+        } else if (listener.onError)
             listener.onError(failure);
         if (!goesOn())
             break;

@@ -171,6 +171,7 @@ private:
     QString requireSite(const std::optional<QString>& siteId) const;
     QString uploadStamp() const;
     void remember(const Cart& stored);
+    void remember(const QList<Cart>& read);  // a list read, in its order
     void keep(const QString& cartId, Known known);
 
     DynamoService m_table;
