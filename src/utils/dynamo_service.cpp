@@ -20,6 +20,27 @@ namespace {
 // The items of the first page of a range whose rest may be read side by side.
 constexpr int kFirstPageBeforeCuts = 50;
 
+// One range of a read side by side, less its first item when that is its edge shared with the
+// range before it in the answer's order (or the last key read), which that range has already
+// given; handed over as its part of the read when the caller takes parts. `counts[at]` becomes
+// the number of items it gives.
+QCoro::Task<QList<QJsonObject>> rangeBeyondEdge(QCoro::Task<QList<QJsonObject>> read, QString edge, bool records,
+                                                int part, std::function<void(int, QList<QJsonObject>)> onPart,
+                                                std::shared_ptr<QList<int>> counts, qsizetype at)
+{
+    QList<QJsonObject> items = co_await std::move(read);
+    if (!items.isEmpty()) {
+        const QJsonValue sk = items.front().value(QLatin1String("sk"));
+        if ((records ? sk.toString() : sk.toObject().value(QLatin1String("S")).toString()) == edge)
+            items.removeFirst();
+    }
+    (*counts)[at] = static_cast<int>(items.size());
+    if (!onPart)
+        co_return items;
+    onPart(part, std::move(items));
+    co_return {};
+}
+
 }  // namespace
 
 DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName, Clock& clock,
@@ -151,11 +172,29 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString pre
         if (options.onPage)
             options.onPage(static_cast<int>(items.size()));
         if (!startKey.isEmpty() && cutsApply) {
-            items.append(co_await fetchRest(pk, prefix, options, startKey.value("sk").toObject().value("S").toString(),
-                                            static_cast<int>(items.size())));
-            break;
+            // The rest goes out before the first page is handed over, so that the caller's work
+            // on it runs while the rest is read.
+            QCoro::Task<QList<QJsonObject>> rest =
+                fetchRest(pk, prefix, options, startKey.value("sk").toObject().value("S").toString(),
+                          static_cast<int>(items.size()));
+            std::exception_ptr failure;
+            if (options.onPart) {
+                try {
+                    options.onPart(0, std::exchange(items, {}));
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            items.append(co_await std::move(rest));
+            if (failure)
+                std::rethrow_exception(failure);
+            co_return items;
         }
     } while (!startKey.isEmpty());
+    if (options.onPart) {
+        options.onPart(0, std::move(items));
+        co_return {};
+    }
     co_return items;
 }
 
@@ -181,32 +220,23 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchRest(QString pk, QString pre
         FetchListOptions range = options;
         range.between = QPair<QString, QString>{edges.at(at), edges.at(at + 1)};
         range.cuts.clear();
+        range.onPart = nullptr;
         if (options.onPage)
             // Counted as if each range's first item were its edge, so the count never goes back.
             range.onPage = [counts, at, gathered, onPage = options.onPage](int read) {
                 (*counts)[at] = std::max(read - 1, 0);
                 onPage(gathered + std::accumulate(counts->cbegin(), counts->cend(), 0));
             };
-        reads.push_back(fetchList(pk, prefix, std::move(range)));
+        const qsizetype step = options.desc ? ranges - 1 - at : at;
+        reads.push_back(rangeBeyondEdge(fetchList(pk, prefix, std::move(range)), edges.at(options.desc ? at + 1 : at),
+                                        options.records, static_cast<int>(step + 1), options.onPart, counts, at));
     }
-    QList<QList<QJsonObject>> parts = co_await awaitAll(std::move(reads));
-
-    // A range's first item may be its edge shared with the range before it in the answer's
-    // order (or the last key read), which that range has already given.
-    const auto keyOfItem = [records = options.records](const QJsonObject& item) {
-        const QJsonValue sk = item.value(QLatin1String("sk"));
-        return records ? sk.toString() : sk.toObject().value(QLatin1String("S")).toString();
-    };
+    const QList<QList<QJsonObject>> parts = co_await awaitAll(std::move(reads));
     QList<QJsonObject> rest;
-    for (qsizetype step = 0; step < ranges; ++step) {
-        const qsizetype at = options.desc ? ranges - 1 - step : step;
-        const QList<QJsonObject>& part = parts.at(at);
-        const QString& edge = edges.at(options.desc ? at + 1 : at);
-        const bool repeatsEdge = !part.isEmpty() && keyOfItem(part.front()) == edge;
-        rest.append(part.mid(repeatsEdge ? 1 : 0));
-    }
+    for (qsizetype step = 0; step < ranges; ++step)
+        rest.append(parts.at(options.desc ? ranges - 1 - step : step));
     if (options.onPage)
-        options.onPage(gathered + static_cast<int>(rest.size()));
+        options.onPage(gathered + std::accumulate(counts->cbegin(), counts->cend(), 0));
     co_return rest;
 }
 

@@ -65,6 +65,10 @@ struct FetchListOptions {
     // those inside it into ranges read side by side, and the items come back as one read gives
     // them. Unused when `fields` leaves out "sk", which the ranges' edges are told apart by.
     QStringList cuts{};
+    // Each part of the read handed over as it comes in, in place of the items returned: numbered
+    // in the order one read gives them, the first page part 0; a part may come before an earlier
+    // one. A caller makes each its own records while the rest is read.
+    std::function<void(int part, QList<QJsonObject> items)> onPart{};
 };
 
 struct UpdateItemOptions {

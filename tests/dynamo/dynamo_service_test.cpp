@@ -8,6 +8,7 @@
 #include "utils/dynamo_service.h"
 
 #include <QJsonDocument>
+#include <QMap>
 
 #include <algorithm>
 
@@ -94,7 +95,8 @@ TEST_F(DynamoServiceTest, APartitionOfThreeMegabytesComesBackWholeOverSeveralPag
 
 // A read whose first page leaves more goes on in ranges cut at the keys given, side by side: the
 // items and their order are one read's, keys that lie on a cut or an end of the range included.
-// Large items fill the first page; small ones leave more after it too, as it is a short one.
+// Large items fill the first page; small ones leave more after it too, as it is a short one. A
+// caller may take the read in parts as they come in.
 TEST_F(DynamoServiceTest, TheRestOfARangeReadInRangesSideBySideIsWhatOneReadGives)
 {
     QStringList small;
@@ -154,6 +156,22 @@ TEST_F(DynamoServiceTest, TheRestOfARangeReadInRangesSideBySideIsWhatOneReadGive
                 std::reverse(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
             EXPECT_TRUE(sideBySide == once);
+
+            // Taken in parts as they come in, joined in their numbers' order they are one read.
+            FetchListOptions parted = cut;
+            parted.onPage = {};
+            QMap<int, QList<QJsonObject>> parts;
+            parted.onPart = [&parts](int part, QList<QJsonObject> items) {
+                EXPECT_FALSE(parts.contains(part)) << "part " << part << " came twice";
+                parts.insert(part, std::move(items));
+            };
+            EXPECT_TRUE(test::runTask(service.fetchList(partition.pk, "ORDER#", parted)).isEmpty());
+            ASSERT_FALSE(parts.isEmpty());
+            EXPECT_EQ(parts.lastKey(), parts.size() - 1) << "a part is missing";
+            QList<QJsonObject> joined;
+            for (const QList<QJsonObject>& part : parts)
+                joined.append(part);
+            EXPECT_TRUE(joined == once);
             // Without "sk" to cut at, small items come in one page.
             if (partition.fill == 0 && read.fields == QLatin1String("n"))
                 continue;

@@ -752,18 +752,26 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::queryCarts(DynamoService table, 
     const qint64 step = std::max<qint64>(1, (hours + kMostReads - 1) / kMostReads) * 3600;
     for (QDateTime cut = range.first.addSecs(step); cut < range.second; cut = cut.addSecs(step))
         options.cuts.append(orderSk(DynamoService::getDateAsIdString(cut, 10)));
-    const QList<QJsonObject> items = co_await table.fetchList(pk(siteId), QStringLiteral("ORDER#"), options);
     // The query is cut to whole hours; a zone whose offset is not whole hours would otherwise
     // count the neighbouring days' orders in this day.
     auto [first, last] = DynamoService::getRangeAsIdStrings(range.first, range.second, 14);
     last.chop(1);
+    // Each part of the day is made orders as it comes in, while the rest is read.
+    QList<QList<Cart>> parts;
+    options.onPart = [&parts, first = first, last = last](int part, QList<QJsonObject> items) {
+        if (parts.size() <= part)
+            parts.resize(part + 1);
+        for (const QJsonObject& item : items) {
+            Cart cart = cartFromRecord(item);
+            const QString digits = cart.id.left(14);
+            if (digits >= first && digits <= last)
+                parts[part].append(std::move(cart));
+        }
+    };
+    co_await table.fetchList(pk(siteId), QStringLiteral("ORDER#"), options);
     QList<Cart> carts;
-    for (const QJsonObject& item : items) {
-        Cart cart = cartFromRecord(item);
-        const QString digits = cart.id.left(14);
-        if (digits >= first && digits <= last)
-            carts.append(std::move(cart));
-    }
+    for (QList<Cart>& part : parts)
+        carts.append(std::move(part));
     co_return carts;
 }
 
