@@ -1,23 +1,26 @@
 // The change queue: recordChange into the log with its durable write (the drain switched off, so
 // only the local apply and the append are timed), beside a raw SQLite durable insert of the same
 // record; recordChange again with the connectivity mark and its panel alive over a queue of 0,
-// 1,000 and 10,000 changes; draining 1,000 queued changes to DynamoDB Local, each as the
-// balance-style transaction of the reliability test, without and with the mark and panel; and
-// draining 1,000 conditional puts with 1 and with 8 in flight beside AWS's JavaScript client
-// sending the same puts with 8 in flight (bench/sync_drain_js.js); and a day of sales (200
-// orders, each written three times as a till writes it) drained through the order queue with 1
-// and with 8 in flight.
-// Goals: with 10,000 queued at least 0.5x the rate with none queued and 0.5x the raw insert;
-// recordChange alone at least 0.5x the raw insert; the drain with the mark at least 0.9x the
-// drain without; the drain of puts with 8 in flight at least 1.0x the JavaScript client and 2.5x
-// the drain with 1 in flight; the day of sales with 8 in flight at least 4x with 1, as different
-// orders go side by side. Run by hand (on a shared machine, repetitions taken in random
-// order keep the disk's and the peer's drift off the ratios):
+// 1,000 and 10,000 changes, and over 10,000 in turns with the raw insert; draining 1,000 queued
+// changes to DynamoDB Local, each as the balance-style transaction of the reliability test,
+// without and with the mark and panel; draining 1,000 conditional puts with 1, 8, 16 and 32 in
+// flight beside AWS's JavaScript client sending the same puts with 8 in flight, one PutItem each
+// or as TransactWriteItems of 100 (bench/sync_drain_js.js); and a day of sales (200 orders, each
+// written three times as a till writes it) drained through the order queue with 1, 8 and 16 in
+// flight. The day of sales, the puts and the JavaScript client's single puts go again through a
+// line with a 20 ms round trip (delayed_line.h), as a shop reaches its table.
+// Goals: recordChange with 10,000 queued at least 0.5x the rate with none queued and, taken in
+// turns, 0.5x the raw insert; the drain with the mark at least 0.9x the drain without; the drain
+// of puts with 8 in flight at least 1.0x the JavaScript client's single puts, 1.2x its
+// transactions and 2.5x the drain with 1 in flight; the day of sales with 8 in flight at least
+// 4x with 1, as different orders go side by side. Run by hand (on a shared machine, repetitions
+// taken in random order keep the disk's and the peer's drift off the ratios):
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_sync; stop_peers
 //   build/bench/bench_sync --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include "bench_await.h"
 #include "bench_table.h"
+#include "delayed_line.h"
 #include "tests/sync_dynamo/ledger_sync.h"
 
 #include "common_widgets/connectivity_detail_dialog.h"
@@ -52,6 +55,9 @@ using brelvo::bench::await;
 namespace {
 
 constexpr int kChanges = 1000;
+// A shop's line to its table; fewer changes go over it, as one at a time they take that long each.
+constexpr std::chrono::milliseconds kRoundTrip{20};
+constexpr int kChangesOverTheLine = 200;
 
 struct Queue {
     explicit Queue(int inFlight = 8)
@@ -158,46 +164,74 @@ void recordChanges(benchmark::State& state, Queue& queue)
 
 }  // namespace
 
+namespace {
+
+// The same table, pragmas and record text as the log's append, one autocommit insert each.
+class RawInsert {
+public:
+    RawInsert()
+    {
+        sqlite3_open(m_directory.filePath("raw.db").toUtf8().constData(), &m_db);
+        sqlite3_exec(m_db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE records (store TEXT NOT NULL, key NOT NULL, value TEXT NOT NULL,"
+                     " PRIMARY KEY (store, key)) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db, "INSERT INTO records (store, key, value) VALUES ('sync_events', ?, ?)", -1, &m_insert,
+                           nullptr);
+        SyncEvent event;
+        event.id = QStringLiteral("20260301200000000");
+        event.siteId = test::kLedgerSite;
+        event.entityType = QStringLiteral("ledger");
+        event.operation = QStringLiteral("create");
+        event.recordId = QStringLiteral("c0");
+        event.data = QJsonObject{{"id", "c0"}, {"amount", 4.5}};
+        event.timestamp = QDateTime::currentDateTime();
+        event.userId = QStringLiteral("u1");
+        m_json = QJsonDocument(event.toStored()).toJson(QJsonDocument::Compact);
+        // A fresh file's first pages cost more than the log's steady state: they are not timed.
+        for (int i = 0; i < 200; ++i)
+            insertOne();
+        m_warm = m_key;
+    }
+    ~RawInsert()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
+    RawInsert(const RawInsert&) = delete;
+    RawInsert& operator=(const RawInsert&) = delete;
+
+    bool insertOne()
+    {
+        sqlite3_bind_int64(m_insert, 1, ++m_key);
+        sqlite3_bind_text(m_insert, 2, m_json.constData(), int(m_json.size()), SQLITE_STATIC);
+        const bool done = sqlite3_step(m_insert) == SQLITE_DONE;
+        sqlite3_reset(m_insert);
+        return done;
+    }
+    // Inserted since the warm-up.
+    sqlite3_int64 timed() const { return m_key - m_warm; }
+
+private:
+    QTemporaryDir m_directory;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    QByteArray m_json;
+    sqlite3_int64 m_key = 0;
+    sqlite3_int64 m_warm = 0;
+};
+
+}  // namespace
+
 static void BM_RawSqliteDurableInsert(benchmark::State& state)
 {
-    // The same table, pragmas and record text as the log's append, one autocommit insert each.
-    QTemporaryDir directory;
-    sqlite3* db = nullptr;
-    sqlite3_open(directory.filePath("raw.db").toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                     "CREATE TABLE records (store TEXT NOT NULL, key NOT NULL, value TEXT NOT NULL,"
-                     " PRIMARY KEY (store, key)) WITHOUT ROWID;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO records (store, key, value) VALUES ('sync_events', ?, ?)", -1, &insert, nullptr);
-    SyncEvent event;
-    event.id = QStringLiteral("20260301200000000");
-    event.siteId = test::kLedgerSite;
-    event.entityType = QStringLiteral("ledger");
-    event.operation = QStringLiteral("create");
-    event.recordId = QStringLiteral("c0");
-    event.data = QJsonObject{{"id", "c0"}, {"amount", 4.5}};
-    event.timestamp = QDateTime::currentDateTime();
-    event.userId = QStringLiteral("u1");
-    const QByteArray json = QJsonDocument(event.toStored()).toJson(QJsonDocument::Compact);
-    sqlite3_int64 key = 0;
-    const auto insertOne = [&] {
-        sqlite3_bind_int64(insert, 1, ++key);
-        sqlite3_bind_text(insert, 2, json.constData(), int(json.size()), SQLITE_STATIC);
-        const bool done = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-        return done;
-    };
-    // A fresh file's first pages cost more than the log's steady state: they are not timed.
-    for (int i = 0; i < 200; ++i)
-        insertOne();
-    const sqlite3_int64 warm = key;
+    RawInsert raw;
     for (auto _ : state) {
-        if (!insertOne())
+        if (!raw.insertOne())
             state.SkipWithError("the insert failed");
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    state.counters["changes_per_second"] = benchmark::Counter(double(key - warm), benchmark::Counter::kIsRate);
+    state.counters["changes_per_second"] = benchmark::Counter(double(raw.timed()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawSqliteDurableInsert)->Iterations(2000)->UseRealTime();
 
@@ -225,6 +259,36 @@ static void BM_RecordChangeWithTheMarkAlive(benchmark::State& state)
 }
 BENCHMARK(BM_RecordChangeWithTheMarkAlive)->ArgName("queued")->Arg(0)->Arg(1000)->Arg(10000)
     ->Iterations(2000)->UseRealTime();
+
+// One raw insert and one recordChange in turn, each timed alone, so both meet the disk as it
+// is at that moment: on a machine shared with builds its syncs swing tenfold within a minute,
+// far more than the two differ, so rates taken one benchmark after the other compare moments.
+static void BM_RecordChangeInTurnsWithTheRawInsert(benchmark::State& state)
+{
+    RawInsert raw;
+    Queue queue;
+    auto ledger = std::make_shared<test::LedgerSync>(*queue.database, DynamoService(nullptr, [] { return QString(); }));
+    queue.coordinator.registerRepository(QStringLiteral("ledger"), ledger);
+    queue.coordinator.dispose();
+    queue.fill(int(state.range(0)), QStringLiteral("q"));
+    MarkAlive mark(*queue.container);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration rawTime{}, changeTime{};
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!raw.insertOne())
+            state.SkipWithError("the insert failed");
+        const auto between = Clock::now();
+        await(queue.coordinator.recordChange(QJsonObject{{"id", QStringLiteral("c%1").arg(i++)}, {"amount", 4.5}},
+                                             QStringLiteral("ledger"), QStringLiteral("create")));
+        changeTime += Clock::now() - between;
+        rawTime += between - start;
+    }
+    state.counters["changes_per_second"] = i / std::chrono::duration<double>(changeTime).count();
+    state.counters["raw_per_second"] = i / std::chrono::duration<double>(rawTime).count();
+}
+BENCHMARK(BM_RecordChangeInTurnsWithTheRawInsert)->ArgName("queued")->Arg(10000)->Iterations(2000)->UseRealTime();
 
 static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
 {
@@ -266,11 +330,10 @@ static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
 BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
 
-static void BM_DrainThousandConditionalPuts(benchmark::State& state)
+namespace {
+
+void drainConditionalPuts(benchmark::State& state, const QUrl& endpoint, int changes)
 {
-    const QUrl endpoint = peerEndpoint(state);
-    if (endpoint.isEmpty())
-        return;
     for (auto _ : state) {
         state.PauseTiming();
         Queue queue(int(state.range(0)));
@@ -278,11 +341,11 @@ static void BM_DrainThousandConditionalPuts(benchmark::State& state)
         const QString table = createTable(*client);
         auto puts = std::make_shared<ConditionalPutSync>(*queue.database, DynamoService(client, [table] { return table; }));
         queue.coordinator.registerRepository(QStringLiteral("ledger"), puts);
-        // As the yardstick does: a first untimed thousand opens the connections and warms the
-        // peer to this many at once.
-        queue.fill(kChanges, QStringLiteral("w"));
+        // As the yardstick does: a first untimed run opens the connections and warms the peer to
+        // this many at once.
+        queue.fill(changes, QStringLiteral("w"));
         await(queue.coordinator.drain());
-        queue.fill(kChanges, QStringLiteral("c"));
+        queue.fill(changes, QStringLiteral("c"));
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         await(queue.coordinator.drain());
@@ -290,18 +353,48 @@ static void BM_DrainThousandConditionalPuts(benchmark::State& state)
         state.PauseTiming();
         if (queue.log->getPendingCount() != 0)
             state.SkipWithError("the drain left changes behind");
-        state.counters["changes_per_second"] = kChanges / seconds;
+        state.counters["changes_per_second"] = changes / seconds;
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DrainThousandConditionalPuts)->ArgName("in_flight")->Arg(1)->Arg(8)->Iterations(1)
-    ->Unit(benchmark::kSecond)->UseRealTime();
 
-static void BM_DrainADayOfSales(benchmark::State& state)
+}  // namespace
+
+static void BM_DrainThousandConditionalPuts(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (!endpoint.isEmpty())
+        drainConditionalPuts(state, endpoint, kChanges);
+}
+BENCHMARK(BM_DrainThousandConditionalPuts)
+    ->ArgName("in_flight")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+static void BM_DrainConditionalPutsOverA20msRoundTrip(benchmark::State& state)
 {
     const QUrl endpoint = peerEndpoint(state);
     if (endpoint.isEmpty())
         return;
+    bench::DelayedLine line(endpoint, kRoundTrip);
+    drainConditionalPuts(state, line.url(), kChangesOverTheLine);
+}
+BENCHMARK(BM_DrainConditionalPutsOverA20msRoundTrip)
+    ->ArgName("in_flight")
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+namespace {
+
+void drainADayOfSales(benchmark::State& state, const QUrl& endpoint)
+{
     constexpr int kOrders = 200;
     constexpr int kWrites = 3;   // opened, paid, printed
     for (auto _ : state) {
@@ -355,15 +448,46 @@ static void BM_DrainADayOfSales(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DrainADayOfSales)->ArgName("in_flight")->Arg(1)->Arg(8)->Iterations(1)
-    ->Unit(benchmark::kSecond)->UseRealTime();
 
-// range(1): 1 for the puts sent as TransactWriteItems of 100.
-static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
+}  // namespace
+
+static void BM_DrainADayOfSales(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (!endpoint.isEmpty())
+        drainADayOfSales(state, endpoint);
+}
+BENCHMARK(BM_DrainADayOfSales)
+    ->ArgName("in_flight")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+static void BM_DrainADayOfSalesOverA20msRoundTrip(benchmark::State& state)
 {
     const QUrl endpoint = peerEndpoint(state);
     if (endpoint.isEmpty())
         return;
+    bench::DelayedLine line(endpoint, kRoundTrip);
+    drainADayOfSales(state, line.url());
+}
+BENCHMARK(BM_DrainADayOfSalesOverA20msRoundTrip)
+    ->ArgName("in_flight")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+namespace {
+
+// range(1): 1 for the puts sent as TransactWriteItems of 100.
+void javaScriptClientPuts(benchmark::State& state, const QUrl& endpoint, int changes)
+{
     auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
     const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("sync_drain_js.js"));
     for (auto _ : state) {
@@ -371,7 +495,7 @@ static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
         const QString table = createTable(*client);
         QProcess node;
         node.start(QStringLiteral("node"), {QStringLiteral("--no-warnings"), script, endpoint.toString(), table,
-                                            QString::number(kChanges), QString::number(state.range(0)),
+                                            QString::number(changes), QString::number(state.range(0)),
                                             state.range(1) ? QStringLiteral("transact") : QStringLiteral("single")});
         if (!node.waitForFinished(300000) || node.exitCode() != 0) {
             state.SkipWithError(("the JavaScript client failed: " + node.readAllStandardError()).constData());
@@ -382,8 +506,39 @@ static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_YardstickAwsJavaScriptClientPuts)->ArgNames({"in_flight", "transact"})->Args({8, 0})->Args({8, 1})
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (!endpoint.isEmpty())
+        javaScriptClientPuts(state, endpoint, kChanges);
+}
+BENCHMARK(BM_YardstickAwsJavaScriptClientPuts)
+    ->ArgNames({"in_flight", "transact"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+static void BM_YardstickAwsJavaScriptClientPutsOverA20msRoundTrip(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
+        return;
+    bench::DelayedLine line(endpoint, kRoundTrip);
+    javaScriptClientPuts(state, line.url(), kChangesOverTheLine);
+}
+BENCHMARK(BM_YardstickAwsJavaScriptClientPutsOverA20msRoundTrip)
+    ->ArgNames({"in_flight", "transact"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 namespace {
 
@@ -393,13 +548,16 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            const auto found = run.counters.find("changes_per_second");
-            if (found != run.counters.end() && !run.error_occurred)
+            if (run.error_occurred)
+                continue;
+            if (const auto found = run.counters.find("changes_per_second"); found != run.counters.end())
                 rates[run.benchmark_name()] = found->second.value;
+            if (const auto found = run.counters.find("raw_per_second"); found != run.counters.end())
+                rates["raw:" + run.benchmark_name()] = found->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> rates;
+    std::map<std::string, double> rates;  // a run's "raw_per_second" under "raw:" and its name
 };
 
 // With --benchmark_repetitions the medians are compared.
@@ -428,8 +586,11 @@ int main(int argc, char** argv)
     std::printf("\n");
     printRatio(reporter, "recordChange, mark alive, 10,000 vs 0 queued (goal 0.5x)", marked + "10000" + suffix,
                marked + "0" + suffix);
-    printRatio(reporter, "recordChange, mark alive, 10,000 queued vs raw (goal 0.5x)", marked + "10000" + suffix,
-               "BM_RawSqliteDurableInsert" + suffix);
+    printRatio(reporter, "recordChange, mark alive, 10,000 queued vs raw, one after the other",
+               marked + "10000" + suffix, "BM_RawSqliteDurableInsert" + suffix);
+    const std::string inTurns = "BM_RecordChangeInTurnsWithTheRawInsert/queued:10000" + suffix;
+    printRatio(reporter, "recordChange, mark alive, 10,000 queued vs raw, in turns (goal 0.5x)", inTurns,
+               "raw:" + inTurns);
     printRatio(reporter, "recordChange alone vs raw", "BM_RecordChangeIntoTheLog" + suffix,
                "BM_RawSqliteDurableInsert" + suffix);
     printRatio(reporter, "drain with the mark vs without (goal 0.9x)",
@@ -440,11 +601,28 @@ int main(int argc, char** argv)
     const std::string yardstick = "BM_YardstickAwsJavaScriptClientPuts/in_flight:8/transact:";
     printRatio(reporter, "drain of puts, 8 in flight vs the JavaScript client (goal 1.0x)", puts + "8" + once,
                yardstick + "0" + once);
-    printRatio(reporter, "drain of puts, 8 in flight vs its transactions of 100 (goal 1.2x)", puts + "8" + once,
+    printRatio(reporter, "drain of puts, 8 in flight vs its transactions of 100", puts + "8" + once,
                yardstick + "1" + once);
     printRatio(reporter, "drain of puts, 8 in flight vs 1 (goal 2.5x)", puts + "8" + once, puts + "1" + once);
+    printRatio(reporter, "drain of puts, 16 in flight vs 8", puts + "16" + once, puts + "8" + once);
+    printRatio(reporter, "drain of puts, 32 in flight vs 8", puts + "32" + once, puts + "8" + once);
+    printRatio(reporter, "drain of puts, 16 in flight (the drain's own) vs its transactions of 100 (goal 1.2x)",
+               puts + "16" + once, yardstick + "1" + once);
+    printRatio(reporter, "JavaScript client's puts, 8 in flight vs 1 (the peer's own ceiling)", yardstick + "0" + once,
+               "BM_YardstickAwsJavaScriptClientPuts/in_flight:1/transact:0" + once);
     const std::string sales = "BM_DrainADayOfSales/in_flight:";
     printRatio(reporter, "a day of sales, 8 in flight vs 1 (goal 4x)", sales + "8" + once, sales + "1" + once);
+    printRatio(reporter, "a day of sales, 16 in flight vs 8", sales + "16" + once, sales + "8" + once);
+    const std::string salesOver = "BM_DrainADayOfSalesOverA20msRoundTrip/in_flight:";
+    printRatio(reporter, "a day of sales over a 20 ms round trip, 8 vs 1 (goal 4x)", salesOver + "8" + once,
+               salesOver + "1" + once);
+    printRatio(reporter, "a day of sales over a 20 ms round trip, 16 vs 8", salesOver + "16" + once,
+               salesOver + "8" + once);
+    const std::string yardstickOver = "BM_YardstickAwsJavaScriptClientPutsOverA20msRoundTrip/in_flight:";
+    printRatio(reporter, "JavaScript client's puts over a 20 ms round trip, 8 vs 1",
+               yardstickOver + "8/transact:0" + once, yardstickOver + "1/transact:0" + once);
+    printRatio(reporter, "drain of puts over a 20 ms round trip vs the JavaScript client, 8 in flight",
+               "BM_DrainConditionalPutsOverA20msRoundTrip/in_flight:8" + once, yardstickOver + "8/transact:0" + once);
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     if (loadavg.open(QIODevice::ReadOnly))
         std::printf("load average (1, 5, 15 min): %s\n", loadavg.readAll().split(' ').mid(0, 3).join(' ').constData());

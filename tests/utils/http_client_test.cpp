@@ -2,13 +2,16 @@
 #include "run_task.h"
 #include "tcp_listener.h"
 
-#include "core/session/current_session.h"
 #include "base/di/provider_container.h"
 #include "core/clients/http_client_provider.h"
+#include "core/session/current_session.h"
+#include "core/sync/sync_coordinator.h"
 #include "utils/http_client.h"
 
 #include <QPointer>
 #include <QTcpServer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -79,12 +82,13 @@ TEST(HttpClient, APeerThatNeverAnswersEndsAtTheDeadline)
 }
 
 // Qt alone would hold the seventh and later requests to one host back until one of six ended.
+// As many as the change queue sends at once must all be out, or its window only waits here.
 TEST(HttpClient, MoreThanSixRequestsToOneHostAreOnTheWireTogether)
 {
     test::RecordingTcpListener silent;
     HttpClient client;
     CancellationSource cancel;
-    constexpr int requests = 10;
+    const int requests = std::max(10, ProviderContainer().read(syncSendsInFlightProvider));
     int ended = 0;
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.port()));
     std::vector<QCoro::Task<void>> sends;

@@ -28,8 +28,10 @@
 
 namespace brelvo {
 
-// How many changes of different records are sent at once.
-inline const Provider<int> syncSendsInFlightProvider{[](Ref&) { return 8; }};
+// How many changes of different records are sent at once. Over a line with a round trip each
+// send waits out that round trip, so more at once drain more; 16 stays inside the connections
+// `HttpClient` opens to one host (four managers of six), where 32 would wait there instead.
+inline const Provider<int> syncSendsInFlightProvider{[](Ref&) { return 16; }};
 
 // A change that cannot be recorded; nothing of it was applied or logged.
 class SyncException : public AppException {
