@@ -56,11 +56,10 @@ int main(int argc, char** argv)
     auto database = DocumentDatabase::open(QDir(args[1]).filePath(QStringLiteral("brelvo-local.db")));
     auto log = std::make_shared<LocalEventLog>(*database);
     const QString table = args[3];
-    // Eight sends in flight, as the app has them.
+    // As many sends in flight as the app has.
     auto container = test::ledgerContainer(log, {dynamoServiceProvider.overrideWith([endpoint = QUrl(args[2]), table](Ref&) {
                                                      return DynamoService(test::ledgerClient(endpoint), [table] { return table; });
-                                                 }),
-                                                 syncSendsInFlightProvider.overrideWithValue(8)});
+                                                 })});
     auto ledger = std::make_shared<test::LedgerSync>(*database, container->read(dynamoServiceProvider));
     SyncCoordinator& coordinator = container->read(syncCoordinatorProvider);
     coordinator.registerRepository(QStringLiteral("ledger"), ledger);

@@ -125,7 +125,7 @@ TEST(SyncReliability, ChangesKilledWhileRecordingAndDrainingAreAllStoredExactlyO
     {
         Child child(directory.path(), table, record);
         ASSERT_TRUE(child.waitFor("recorded-all", 1)) << child.last().toStdString();
-        // Killed while draining, eight in flight, unless it has sent everything by then.
+        // Killed while draining, as many in flight as the app sends, unless it has sent everything by then.
         child.waitForPendingAtMost(kChanges - 60);
         child.killHard();
     }
