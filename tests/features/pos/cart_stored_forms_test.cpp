@@ -1,9 +1,16 @@
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/model/cart.h"
 
+#include "exceptions/format_exception.h"
+#include "fake_clock.h"
 #include "golden_forms.h"
+#include "print_transcript.h"
+#include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +125,130 @@ TEST(CartStoredForms, TheGoldenOrdersPaymentsAndDeviceRowsReadAndWriteBackIdenti
         const QJsonObject device = forms.value("device").toObject();
         EXPECT_EQ(test::formText(Cart::fromMap(device).toMap()), test::formText(device));
     }
+}
+
+QJsonObject storedMap(const char* text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QString compactForm(const QJsonObject& map)
+{
+    return QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact));
+}
+
+// What a read gives of a map, as the device form of what was read, or the failure's words.
+QString whatReads(const std::function<QJsonObject()>& read)
+{
+    try {
+        return compactForm(read());
+    } catch (const FormatException& failure) {
+        return QStringLiteral("fails: ") + QString::fromUtf8(failure.what());
+    }
+}
+
+// The device's and the cloud's maps of payments, offers and fulfilment as older writers, other
+// programs and hand edits leave them (numbers for texts, unknown names, lists of mixed kinds,
+// fields under older keys), and what each reads as today.
+TEST(CartStoredForms, OddStoredPaymentsOffersAndFulfilmentReadAsTheyAlwaysHave)
+{
+    const test::FakeClock clock;
+    struct Case {
+        const char* name;
+        const char* map;
+    };
+    const Case devicePayments[] = {
+        {"numbers for texts", R"({"id": 17, "timestamp": 1.5, "type": "CARD", "desc": 2.5, "orderId": true,
+                                 "registerId": {"r": 1}, "accountId": ["a"], "apiData": 3, "transactionId": 4})"},
+        {"unknown type, no time", R"({"id": "p1", "type": "BITCOIN", "amount": 2})"},
+        {"nulls", R"({"id": "p2", "timestamp": null, "type": null, "desc": null, "received": null,
+                      "amount": null, "paidItemIds": null})"},
+        {"mixed line ids", R"({"id": "p3", "paidItemIds": ["l1", 2, true, null]})"},
+        {"line ids not a list", R"({"id": "p4", "paidItemIds": "l1"})"},
+        {"empty line ids", R"({"id": "p5", "paidItemIds": []})"},
+        {"text amount", R"({"id": "p6", "amount": "5"})"},
+        {"text fee", R"({"id": "p7", "cardFee": "0.1"})"},
+    };
+    const Case deviceOffers[] = {
+        {"no code", R"({"type": "AMT", "value": 2})"},
+        {"number code", R"({"code": 5, "value": 2})"},
+        {"no value", R"({"code": "a"})"},
+        {"text value", R"({"code": "a", "value": "2"})"},
+        {"unknown type", R"({"code": "a", "type": "HALF", "value": 50})"},
+        {"mixed scope", R"({"code": "a", "value": 1, "cats": ["c1", 2], "prods": "p1", "counted": "yes"})"},
+        {"number marker", R"({"code": "a", "value": 1, "marker": 4})"},
+        {"text spend", R"({"code": "a", "value": 1, "minSpend": "10"})"},
+    };
+    const Case deviceFulfilments[] = {
+        {"empty", R"({})"},
+        {"unknown type", R"({"type": "DRONE", "phone": 21, "email": null})"},
+        {"numbers in the address", R"({"type": "DELIVERY", "address": {"line1": 12, "city": "", "notes": true}})"},
+        {"address not a map", R"({"type": "DELIVERY", "address": "1 Queen St"})"},
+        {"null address", R"({"type": "DELIVERY", "address": null, "wantedBy": ["soon"]})"},
+    };
+    // Plain maps of an order item's attributes, written as the table holds them.
+    const Case cloudOrders[] = {
+        {"older payment keys", R"({"payments": [{"id": "p1", "orderId": "o1", "registerId": "r9", "amt": 5}]})"},
+        {"both payment keys", R"({"payments": [{"id": "p1", "orderId": "o1", "ordId": "o2", "registerId": "r9",
+                                                "regId": "r1"}]})"},
+        {"payment fields of other kinds", R"({"payments": [{"id": 7, "type": 3, "desc": 1, "rcvd": "5", "amt": "2",
+                                                            "date": 9, "paidIds": ["l1", 2, true]}]})"},
+        {"payment line ids not a list", R"({"payments": [{"id": "p1", "paidIds": "l1", "type": "BITCOIN"}]})"},
+        {"payments not maps", R"({"payments": ["p1", 3, null]})"},
+        {"offer kinds", R"({"offer": {"code": "a", "kind": "AMT", "value": 1, "scope": "c1"}})"},
+        {"offer amount", R"({"offer": {"code": "a", "kind": "amt", "value": 1, "scope": {"cats": ["c1", 2]},
+                                       "counted": "yes", "marker": 4, "idem": "i1", "minSpend": "3"}})"},
+        {"offer without value", R"({"offer": {"code": "a", "kind": "pct", "value": "1"}})"},
+        {"offer without code", R"({"offer": {"code": 3, "value": 1}})"},
+        {"offer not a map", R"({"offer": "SUMMER"})"},
+        {"fulfilment of other kinds", R"({"ful": {"type": 3, "addr": {"line1": 12, "city": "Auckland", "notes": ""},
+                                              "phone": 21, "wantedBy": "soon"}})"},
+        {"fulfilment address not a map", R"({"ful": {"type": "DELIVERY", "addr": "1 Queen St"}})"},
+        {"fulfilment not a map", R"({"ful": "DELIVERY"})"},
+    };
+
+    QString transcript;
+    const auto line = [&transcript](const QString& name, const std::function<QJsonObject()>& read) {
+        transcript += name + QStringLiteral(": ") + whatReads(read) + QLatin1Char('\n');
+    };
+    transcript += QStringLiteral("device payments:\n");
+    for (const Case& c : devicePayments)
+        line(c.name, [&] { return CartPayment::fromMap(storedMap(c.map), clock).toMap(); });
+    transcript += QStringLiteral("device offers:\n");
+    for (const Case& c : deviceOffers)
+        line(c.name, [&] {
+            const std::optional<CartOffer> offer = CartOffer::fromMap(storedMap(c.map));
+            return offer ? offer->toMap() : QJsonObject{{"none", true}};
+        });
+    transcript += QStringLiteral("device fulfilments:\n");
+    for (const Case& c : deviceFulfilments)
+        line(c.name, [&] { return Fulfilment::fromMap(storedMap(c.map)).toMap(); });
+    transcript += QStringLiteral("cloud orders:\n");
+    for (const Case& c : cloudOrders) {
+        QJsonObject order = storedMap(c.map);
+        order.insert("pk", "SITE#s1");
+        order.insert("sk", "ORDER#20261214083000#AB12CD34");
+        line(c.name, [&] {
+            const Cart cart = CartsRemoteRepository::cartFromDdb(jsonToDdb(order));
+            QJsonArray payments;
+            for (const CartPayment& payment : cart.payments)
+                payments.append(payment.toMap());
+            return QJsonObject{{"payments", payments},
+                               {"offer", cart.offer ? QJsonValue(cart.offer->toMap()) : QJsonValue()},
+                               {"fulfilment", cart.fulfilment ? QJsonValue(cart.fulfilment->toMap()) : QJsonValue()}};
+        });
+        // A register's row of each payment, read back by its key.
+        for (const QJsonValue& payment : order.value("payments").toArray()) {
+            QJsonObject row = payment.toObject();
+            if (row.isEmpty())
+                continue;
+            row.insert("pk", "SITE#s1");
+            row.insert("sk", "PAYMENT#r1#20261214083500#CARD0001");
+            line(QStringLiteral("  its row"),
+                 [&] { return CartsRemoteRepository::paymentFromRow(jsonToDdb(row)).toMap(); });
+        }
+    }
+    test::expectGolden("features/pos/golden/cart_forms_odd_reads.txt", transcript);
 }
 
 }  // namespace
