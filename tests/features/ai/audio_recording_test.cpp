@@ -153,7 +153,7 @@ TEST_F(Recording, WithoutPermissionNothingIsCreated)
         test::runTask(service().startRecording());
         FAIL() << "recording started without permission";
     } catch (const MicrophonePermissionException& error) {
-        EXPECT_STREQ(error.what(), "Exception: Microphone permission not granted");
+        EXPECT_EQ(error.userMessage(), "Microphone permission not granted");
     }
     EXPECT_FALSE(QFileInfo::exists(documents.filePath("voice_dictation")));
     EXPECT_FALSE(mic->running);

@@ -247,7 +247,7 @@ TEST_F(Dictation, WithoutPermissionTheStartSaysSo)
     mic->permission = false;
     test::runTask(controller().start());
     EXPECT_EQ(state().status, DictationStatus::idle);
-    EXPECT_EQ(state().error, QString("Could not start recording: Exception: Microphone permission not granted"));
+    EXPECT_EQ(state().error, QString("Could not start recording: Microphone permission not granted"));
 }
 
 TEST_F(Dictation, LeavingTheScreenMidRecordingStopsTheMicrophoneAndDeletesTheFile)

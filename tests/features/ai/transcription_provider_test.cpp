@@ -7,6 +7,7 @@
 #include "signed_in_session.h"
 
 #include "core/clients/partner_api_client.h"
+#include "core/connectivity/staff_sentence.h"
 #include "features/ai/services/transcription_provider.h"
 
 #include <QCoreApplication>
@@ -154,7 +155,8 @@ TEST_F(TranscribeOnMoto, AFailedDownloadIsWrappedAndTheUploadIsStillDeleted)
     const QString message = failureOf([&] {
         runPolling(provider(std::nullopt).transcribe(clip), clock, [&] { keysWhileRunning = bucket.keys(); });
     });
-    EXPECT_TRUE(message.startsWith("transcription failed: S3Exception: NoSuchKey")) << message.toStdString();
+    // The store's own words go to the log, not to staff.
+    EXPECT_EQ(message, "Transcription failed.");
     EXPECT_EQ(keysWhileRunning, QStringList{"dictation/" + name + ".wav"});
     EXPECT_TRUE(test::waitUntil([&] { return bucket.keys().isEmpty(); })) << bucket.keys().join(',').toStdString();
 }
@@ -338,7 +340,7 @@ TEST_F(Whisper, FailuresSayWhatWentWrong)
               "PARTNER_API_URL not set — dictation is not set up on this build.");
 
     base = "http://127.0.0.1:1";
-    EXPECT_TRUE(failureOf([&] { test::runTask(whisper.transcribe(clip)); }).startsWith("transcription request failed: "));
+    EXPECT_EQ(failureOf([&] { test::runTask(whisper.transcribe(clip)); }), offlineSentence());
 }
 
 TEST_F(Whisper, NoAnswerWithin45SecondsIsATimeOut)

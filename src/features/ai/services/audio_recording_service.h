@@ -8,6 +8,7 @@
 #include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/provider.h"
+#include "exceptions/app_exception.h"
 #include "features/ai/model/audio_clip.h"
 
 #include <QByteArray>
@@ -48,9 +49,9 @@ public:
 // The default input device through Qt Multimedia.
 std::unique_ptr<MicrophoneRecorder> createSystemMicrophone();
 
-class MicrophonePermissionException : public std::runtime_error {
+class MicrophonePermissionException : public AppException {
 public:
-    MicrophonePermissionException() : std::runtime_error("Exception: Microphone permission not granted") {}
+    MicrophonePermissionException() : AppException(QStringLiteral("Microphone permission not granted")) {}
 };
 
 class AudioRecordingService {

@@ -1,7 +1,9 @@
 #include "features/ai/services/dictation_controller.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/app_config.h"
 #include "core/session/auth_providers.h"
+#include "exceptions/app_exception.h"
 #include "features/ai/services/audio_recording_service.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/ai/services/transcribe_streaming_client.h"
@@ -17,6 +19,19 @@
 namespace brelvo {
 
 namespace {
+
+// A refusal of the feature's own says why after the lead; any other failure is the lead alone or
+// the offline sentence, its technical text logged.
+QString failureSentence(const std::exception_ptr& failure, const QString& lead)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& refusal) {
+        return lead + QStringLiteral(": ") + refusal.userMessage();
+    } catch (...) {
+    }
+    return staffSentence(failure, lead + QLatin1Char('.'), lcAi());
+}
 
 // The recording holds the voices of staff and customers: it goes once its dictation has ended.
 struct RecordingRemover {
@@ -104,8 +119,7 @@ QCoro::Task<void> DictationController::start()
             co_return;
         m_levelSubscription.cancel();
         setState({DictationStatus::idle, 0,
-                  QStringLiteral("Could not start recording: ") + ErrorLogger::errorText(std::current_exception()),
-                  QString()});
+                  failureSentence(std::current_exception(), QStringLiteral("Could not start recording")), QString()});
     }
 }
 
@@ -175,16 +189,15 @@ QCoro::Task<std::optional<QString>> DictationController::stopAndTranscribe()
         co_return text;
     } catch (const std::logic_error&) {
         throw;
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (alive.isCancelled() || generation != m_generation)
             co_return std::nullopt;
         if (!heard.isEmpty()) {
             setState({});
             co_return heard;
         }
-        const auto* transcription = dynamic_cast<const TranscriptionException*>(&error);
-        const QString why = transcription ? transcription->userMessage() : ErrorLogger::errorText(std::current_exception());
-        setState({DictationStatus::idle, 0, QStringLiteral("Could not transcribe: ") + why, QString()});
+        setState({DictationStatus::idle, 0,
+                  failureSentence(std::current_exception(), QStringLiteral("Could not transcribe")), QString()});
         co_return std::nullopt;
     }
 }

@@ -2,12 +2,12 @@
 
 #include "base/clock_provider.h"
 #include "core/clients/partner_api_client.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/deadline.h"
 #include "core/session/app_config.h"
 #include "core/session/auth_providers.h"
 #include "core/session/current_session.h"
 #include "exceptions/format_exception.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 #include "utils/s3_client.h"
 #include "utils/transcribe_client.h"
@@ -153,7 +153,7 @@ QCoro::Task<TranscriptionResult> TranscribeAwsProvider::transcribe(AudioClip cli
         failure = std::current_exception();
     } catch (const std::exception&) {
         failure = std::make_exception_ptr(TranscriptionException(
-            QStringLiteral("transcription failed: ") + ErrorLogger::errorText(std::current_exception())));
+            staffSentence(std::current_exception(), QStringLiteral("Transcription failed."), lcAi())));
     }
     if (!alive.isCancelled())
         m_tasks.start(cleanup(jobName, mediaKey, outputKey));
@@ -267,8 +267,8 @@ QCoro::Task<TranscriptionResult> WhisperTranscriptionProvider::transcribe(AudioC
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception&) {
-        throw TranscriptionException(QStringLiteral("transcription request failed: ")
-                                     + ErrorLogger::errorText(std::current_exception()));
+        throw TranscriptionException(
+            staffSentence(std::current_exception(), QStringLiteral("The transcription request failed."), lcAi()));
     }
     if (response.status != 200)
         throw TranscriptionException(QStringLiteral("transcription returned %1: %2")

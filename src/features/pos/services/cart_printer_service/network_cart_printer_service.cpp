@@ -5,6 +5,7 @@
 #include "base/di/settled.h"
 #include "core/app_tasks.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/deadline.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -21,6 +22,7 @@
 #include "features/print/services/setup/print_setup_providers.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QSet>
 #include <QTimer>
@@ -206,8 +208,9 @@ QCoro::Task<void> NetworkCartPrinterService::printDocketInTurn(Cart cart, bool a
         } catch (...) {
             if (!m_app)
                 co_return;
-            errors.append(target.printer.name + QStringLiteral(": ")
-                          + ErrorLogger::errorText(std::current_exception()));
+            errors.append(
+                target.printer.name + QStringLiteral(": ")
+                + staffSentence(std::current_exception(), QStringLiteral("The docket was not sent."), lcPos()));
             addIds(failed, goods);
             addIds(failed, cancels);
         }
