@@ -11,6 +11,19 @@
 
 namespace brelvo {
 
+// `names` as keys of their own for records that may repeat (lines of text, findings sent twice):
+// the second of a name is "name#1", the third "name#2".
+inline QStringList distinctKeys(const QStringList& names)
+{
+    QHash<QString, int> seen;
+    QStringList keys;
+    for (const QString& name : names) {
+        const int before = seen[name]++;
+        keys.append(before == 0 ? name : name + QLatin1Char('#') + QString::number(before));
+    }
+    return keys;
+}
+
 // Takes a widget off the screen now and deletes it once the event being handled (it may be a
 // tap on the widget) is done.
 void discardWidget(QWidget* widget);

@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScroller>
 #include <QTableWidget>
 #include <QTest>
@@ -150,6 +151,42 @@ TEST(AiScreens, TheBriefingShowsItsCardsAndItsQuietMorning)
         }
     }
     ReducedMotion::setOverride(std::nullopt);
+}
+
+// A briefing asked for again keeps the card of each finding that stays, and where the list was
+// scrolled to, while a finding that went leaves and a new one joins.
+TEST(AiScreens, ABriefingAskedForAgainKeepsTheCardsOfTheFindingsThatStay)
+{
+    Briefing first = sampleBriefing();
+    first.now[0].id = "takings";
+    first.now[1].id = "slide";
+    first.ahead[0].id = "busy";
+    Window window(480);
+    window.window.resize(480, 300);
+    auto* body = window.hold(new BriefingBody([](const QString&) {}));
+    body->setData(first);
+    settle();
+    const QList<FindingCard*> before = body->findChildren<FindingCard*>();
+    ASSERT_EQ(before.size(), 3);
+    auto* scroll = body->findChild<QScrollArea*>("briefingList");
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    Briefing second = first;
+    second.now.removeFirst();
+    second.ahead.append(first.now[0]);
+    second.ahead.last().id = "again";
+    body->setData(second);
+    settle();
+    const QList<FindingCard*> after = body->findChildren<FindingCard*>();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_FALSE(after.contains(before[0]));
+    EXPECT_TRUE(after.contains(before[1]));
+    EXPECT_TRUE(after.contains(before[2]));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(texts(body).contains("What needs you"));
 }
 
 TEST(AiScreens, PullingTheBriefingDownFarEnoughAsksForItAgain)

@@ -13,6 +13,7 @@
 #include "features/auth/ui/pin_code_dialog.h"
 #include "features/payments/ui/payment_navigation.h"
 #include "features/pos/pos_module.h"
+#include "features/pos/services/cart_line_drawer_view.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "features/pos/ui/line_drawer_scrim.h"
@@ -22,6 +23,7 @@
 #include "features/products/data/product_merge.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/settings/data/local_settings_repository.h"
+#include "utils/currency_formatter.h"
 
 #include <QDir>
 #include <QLabel>
@@ -36,6 +38,75 @@ using namespace brelvo;
 using namespace brelvo::test;
 
 namespace {
+
+// The footer's rows as the drawer shows them, from the line and whether its details and note are open.
+TEST(DrawerFooterView, RowsFollowTheLinesPartsDiscountAndAdjustments)
+{
+    using Row = DrawerFooterRow;
+    using Kind = DrawerFooterRow::Kind;
+    const Row add{Kind::addButtons};
+    const Row addWithNote{Kind::addButtons, {}, {}, true};
+    CartItem plain{.id = "l1", .name = "Scone", .basePrice = 4, .price = 4, .quantity = 1};
+    CartItem withOptions = plain;
+    withOptions.name = "Flat white";
+    withOptions.basePrice = 5;
+    withOptions.options = {CartItemOption{"o1", "Oat", std::nullopt, 0.8},
+                           CartItemOption{"o2", "Hot", std::nullopt, std::nullopt}};
+    CartItem percentOff = plain;
+    percentOff.discount = 10;
+    CartItem amountOff = plain;
+    amountOff.discount = 1.5;
+    amountOff.discountType = DiscountType::amount;
+    CartItem surcharged = plain;
+    surcharged.basePrice = 10;
+    surcharged.adjustments = {CartItemAdjustment{"Sunday", 15}};
+    CartItem staffRate = plain;
+    staffRate.basePrice = 9;
+    staffRate.adjustments = {CartItemAdjustment{"Staff", -10}};
+    struct Case {
+        const char* name;
+        CartItem line;
+        bool details;
+        bool noteOpen;
+        DrawerFooter footer;
+    };
+    const Case cases[] = {
+        {"plain, closed", plain, false, false, {{add}, {}}},
+        {"plain, note open", plain, false, true, {{addWithNote}, {}}},
+        {"plain, details", plain, true, false, {{{Kind::eachPrice, "Price (each) ", "$4.00"}, add}, {}}},
+        {"options, details",
+         withOptions,
+         true,
+         false,
+         {{{Kind::part, "Flat white", "$5.00"},
+           {Kind::option, "Oat", "$0.80"},
+           {Kind::option, "Hot", "0"},
+           {Kind::eachPrice, "Price (each) ", "$5.80"},
+           add},
+          {}}},
+        {"options, closed", withOptions, false, false, {{add}, {}}},
+        {"percent off", percentOff, false, false, {{add}, {{Kind::discount, "Discount 10.0% (incl)", "-$0.40"}}}},
+        {"amount off", amountOff, false, false, {{add}, {{Kind::discount, "Discount ($1.50 off) (incl)", "-$1.50"}}}},
+        {"surcharge",
+         surcharged,
+         false,
+         false,
+         {{add}, {{Kind::adjustment, "Sunday", "$1.50", true}, {Kind::removeSurcharge}}}},
+        {"staff rate", staffRate, false, false, {{add}, {{Kind::adjustment, "Staff", "-$0.90", false}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawerFooter footer = drawerFooterOf(c.line, c.details, c.noteOpen, CurrencyFormatter());
+        ASSERT_EQ(footer.top.size(), c.footer.top.size());
+        for (qsizetype i = 0; i < footer.top.size(); ++i)
+            EXPECT_TRUE(footer.top[i] == c.footer.top[i])
+                << i << " " << footer.top[i].label.toStdString() << " " << footer.top[i].value.toStdString();
+        ASSERT_EQ(footer.bottom.size(), c.footer.bottom.size());
+        for (qsizetype i = 0; i < footer.bottom.size(); ++i)
+            EXPECT_TRUE(footer.bottom[i] == c.footer.bottom[i])
+                << i << " " << footer.bottom[i].label.toStdString() << " " << footer.bottom[i].value.toStdString();
+    }
+}
 
 struct RecordedMoves {
     int toPay = 0;
@@ -336,8 +407,12 @@ TEST_F(CartLineDrawerTest, AStepOfTheQuantityRedrawsTheFootersAmounts)
                            price ? price->text() : QString(), text("line-drawer-discount-row")};
     };
     ASSERT_EQ(footer(), (QStringList{"Total ", "$3.60", "-$0.40"}));
+    QWidget* addRow = shown.findChild<QWidget*>(QStringLiteral("line-drawer-add-row"));
+    ASSERT_NE(addRow, nullptr);
     QTest::mouseClick(shown.findChild<QToolButton*>(QStringLiteral("increment")), Qt::LeftButton);
     EXPECT_EQ(footer(), (QStringList{"Total (x2)", "$7.20", "-$0.80"}));
+    // The rows whose texts stay are the same rows.
+    EXPECT_EQ(shown.findChild<QWidget*>(QStringLiteral("line-drawer-add-row")), addRow);
     ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.first().quantity == 2; }));
     QTest::mouseClick(shown.findChild<QToolButton*>(QStringLiteral("decrement")), Qt::LeftButton);
     ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.first().quantity == 1; }));

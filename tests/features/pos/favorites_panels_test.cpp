@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -136,6 +137,39 @@ TEST_F(FavoritesPanels, TheStripShowsTheMatchingFavouritesInStoredOrderAndTakesN
     container->invalidate(favoriteProductsServiceProvider);
     ASSERT_TRUE(test::waitUntil([&] { return !panel.isHidden(); }));
     EXPECT_EQ(panel.findChild<QLabel*>("favorites-strip-count")->text(), "(1)");
+}
+
+// A favourite added or taken away leaves the buttons of the others as they were, the strip
+// scrolled where it was.
+TEST_F(FavoritesPanels, TheStripKeepsTheButtonsOfTheFavouritesThatStay)
+{
+    favour(QJsonArray{"a", "b"});
+    auto container = open();
+    QWidget window;
+    window.resize(200, 120);
+    auto* panel = new CompactFavoritesPanel(*container, {}, {120, 68}, 18, &window);
+    panel->resize(200, 120);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->buttons().size() == 2; }));
+    const QList<QWidget*> before = panel->buttons();
+    auto* scroll = panel->strip()->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->horizontalScrollBar()->setValue(40);
+    const int scrolled = scroll->horizontalScrollBar()->value();
+
+    favour(QJsonArray{"a", "c", "b"});
+    container->invalidate(favoriteProductsServiceProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return panel->buttons().size() == 3; }));
+    EXPECT_EQ(buttonIds(*panel), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(panel->buttons()[0], before[0]);
+    EXPECT_EQ(panel->buttons()[2], before[1]);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), scrolled);
+
+    favour(QJsonArray{"c", "b"});
+    container->invalidate(favoriteProductsServiceProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return panel->buttons().size() == 2; }));
+    EXPECT_EQ(panel->buttons()[1], before[1]);
+    EXPECT_EQ(panel->findChild<QLabel*>("favorites-strip-count")->text(), "(2)");
 }
 
 TEST_F(FavoritesPanels, DraggingAFavouriteToTheTopIsStoredOnSave)

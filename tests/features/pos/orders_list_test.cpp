@@ -7,6 +7,7 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/pos/model/fulfilment_text.h"
 #include "features/pos/model/orders_filter.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/carts_list_current_date.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -59,6 +61,46 @@ CartPayment cashPaid(double amount)
 }
 
 // ---- filters, badges and the next step ----
+
+QLabel* labelReading(const QWidget& root, const QString& text)
+{
+    for (QLabel* label : root.findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// An order that changes while its card shows keeps the label of each line that stays: a line
+// that went leaves, and a new one takes its place in the order the lines read.
+TEST(OrderFulfilmentCardLines, AChangedOrderKeepsTheLabelsOfTheLinesThatStay)
+{
+    const QTimeZone zone("Pacific/Auckland");
+    Cart order;
+    order.id = "20261214083000#AB12CD34";
+    order.source = OrderSource::online;
+    order.fulfilment = Fulfilment{.type = FulfilmentType::delivery,
+                                  .address = Address{.line1 = "1 Quay St", .city = "Auckland"},
+                                  .phone = "021 555 0101"};
+    OrderFulfilmentCard card(zone);
+    card.setCart(order);
+    const QStringList before = fulfilmentDetailLines(order, zone);
+    ASSERT_EQ(card.detailLines(), before);
+    QLabel* street = labelReading(card, "1 Quay St");
+    QLabel* phone = labelReading(card, "Phone: 021 555 0101");
+    ASSERT_TRUE(street && phone);
+
+    order.fulfilment->phone = "022 000 1111";
+    order.fulfilment->email = "mere@example.nz";
+    card.setCart(order);
+    EXPECT_EQ(card.detailLines(), fulfilmentDetailLines(order, zone));
+    EXPECT_EQ(card.detailLines().last(), "Email: mere@example.nz");
+    EXPECT_EQ(labelReading(card, "1 Quay St"), street);
+    EXPECT_FALSE(card.findChildren<QLabel*>().contains(phone));
+
+    order.fulfilment.reset();
+    card.setCart(order);
+    EXPECT_EQ(card.detailLines(), QStringList());
+}
 
 TEST(OrdersFilterWire, OnlyTheExactWireNameChoosesAFilter)
 {

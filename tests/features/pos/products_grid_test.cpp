@@ -15,15 +15,16 @@
 #include "screen_check.h"
 #include "till_fixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -556,6 +557,41 @@ TEST_F(TillGridScreen, TabsFollowTheSortedViewsAndASearchOrAViewNarrowsTheGrid)
     ASSERT_TRUE(waitUntil([&] { return grid->gridView()->tiles().size() == 1; }));
     EXPECT_TRUE(grid->findChild<ProductButton*>(QStringLiteral("product-button-p0038")));
     EXPECT_EQ(container->read(selectedFilterProvider), std::nullopt);
+}
+
+// Tabs set again keep the tab of each key that stays, where the row was scrolled to; a key that
+// went loses its tab and a new one gets one in its place.
+TEST(ScrollingTabsRow, TabsSetAgainKeepTheTabsOfTheKeysThatStay)
+{
+    ScrollingTabs tabs;
+    tabs.resize(200, 48);
+    tabs.show();
+    int made = 0;
+    const auto make = [&made](const QString& key) -> QWidget* {
+        ++made;
+        auto* tab = new FilterButton(key, false);
+        tab->setObjectName(key);
+        return tab;
+    };
+    tabs.setTabs({"First", "Second", "Third", "Fourth"}, make);
+    QApplication::processEvents();
+    const QList<QWidget*> before = tabs.tabWidgets();
+    ASSERT_EQ(before.size(), 4);
+    QScrollBar* bar = tabs.area()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(10);
+    const int scrolled = bar->value();
+
+    tabs.setTabs({"First", "New", "Third", "Fourth"}, make);
+    QApplication::processEvents();
+    const QList<QWidget*> after = tabs.tabWidgets();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1]->objectName(), "New");
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(after[3], before[3]);
+    EXPECT_EQ(made, 5);
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(TillGridScreen, GroupingAndScaleRebuildTheGridAndNarrowBarsShowTheFiltersMenu)

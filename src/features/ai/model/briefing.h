@@ -68,6 +68,8 @@ struct Finding {
     QStringList lines() const;
     // The text values other than "items", in the order of `values`.
     std::vector<std::pair<QString, QString>> facts() const;
+
+    bool operator==(const Finding&) const = default;
 };
 
 struct Briefing {

@@ -30,6 +30,8 @@ struct HelpAnswer {
     QString answer;
     QList<HelpSection> sources;   // without repeats, in the order the model named them
     bool covered = false;
+
+    bool operator==(const HelpAnswer&) const = default;
 };
 
 // The sections of the gateway's page documents: every document with a text, with the title of

@@ -1,6 +1,7 @@
 #include "features/pos/ui/cart_flight.h"
 
 #include "common_widgets/reduced_motion.h"
+#include "core/theme/text_role.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>
@@ -17,15 +18,11 @@ constexpr double kRadius = 7;
 constexpr double kBorder = 2;
 constexpr double kShadowRoom = 6;   // around the card, for its shadow
 constexpr double kLabelInset = 4;
-constexpr int kLabelPixels = 15;
 constexpr int kLabelLines = 2;
 
 QFont labelFont()
 {
-    QFont font(QStringLiteral("Roboto"));
-    font.setPixelSize(kLabelPixels);
-    font.setWeight(static_cast<QFont::Weight>(550));
-    return font;
+    return textFont(TextRole::dialogBody, QFont(QStringLiteral("Roboto")), static_cast<QFont::Weight>(550));
 }
 
 }  // namespace

@@ -216,14 +216,11 @@ ScrollingTabs::ScrollingTabs(QWidget* parent)
     updateArrows();
 }
 
-void ScrollingTabs::setTabs(const QList<QWidget*>& tabs)
+void ScrollingTabs::setTabs(const QStringList& keys, const std::function<QWidget*(const QString& key)>& make)
 {
-    while (QLayoutItem* item = m_stripLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (QWidget* tab : tabs)
-        m_stripLayout->addWidget(tab);
+    if (!m_tabs)
+        m_tabs.emplace(m_stripLayout);
+    m_tabs->set(keys, make);
     m_strip->adjustSize();
     updateGeometry();
     updateArrows();
@@ -347,17 +344,21 @@ QAbstractButton* ProductsFilterBar::favouritesButton() const
 
 void ProductsFilterBar::rebuildViews()
 {
-    QList<QWidget*> tabs;
-    for (int i = 0; i < m_views.size(); ++i) {
+    // A view keeps its tab while it keeps its place and its name.
+    QStringList keys;
+    for (int i = 0; i < m_views.size(); ++i)
+        keys.append(QString::number(i) + QLatin1Char('|') + m_views[i].name);
+    m_tabs->setTabs(keys, [this](const QString& key) -> QWidget* {
+        const int i = key.section(QLatin1Char('|'), 0, 0).toInt();
         auto* tab = new FilterButton(m_views[i].name, m_selected == i);
         tab->setObjectName(QStringLiteral("filter-tab-%1").arg(i));
         connect(tab, &QAbstractButton::clicked, this, [this, i, tab] {
             ProductsFilterActions::filterPressed(m_container, m_views.value(i), i);
             m_tabs->scrollToCentre(tab);
         });
-        tabs.push_back(tab);
-    }
-    m_tabs->setTabs(tabs);
+        return tab;
+    });
+    showSelection();
     updateLayout();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/site.h"
 #include "utils/debouncer.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QToolButton;
 class QHBoxLayout;
@@ -67,7 +69,8 @@ class ScrollingTabs : public QWidget {
     Q_OBJECT
 public:
     explicit ScrollingTabs(QWidget* parent = nullptr);
-    void setTabs(const QList<QWidget*>& tabs);
+    // The tabs of `keys` in their order: a key that stays keeps its tab; `make` builds a new one.
+    void setTabs(const QStringList& keys, const std::function<QWidget*(const QString& key)>& make);
     QList<QWidget*> tabWidgets() const;
     void scrollToCentre(QWidget* tab);
     QToolButton* earlier() const { return m_earlier; }
@@ -86,6 +89,7 @@ private:
     QScrollArea* m_area;
     QWidget* m_strip;
     QHBoxLayout* m_stripLayout;
+    std::optional<KeyedWidgets<QWidget>> m_tabs;
     QToolButton* m_earlier;
     QToolButton* m_more;
 };

@@ -66,14 +66,18 @@ QWidget* errorView(const std::exception_ptr& error)
 }  // namespace
 
 BriefingBody::BriefingBody(Open open, std::function<void()> pulled, QWidget* parent)
-    : QWidget(parent), m_open(std::move(open)), m_heading(ai::wrappedLabel(QString(), TextRole::headlineSmall, TextTone::ink))
+    : QWidget(parent),
+      m_open(std::move(open)),
+      m_heading(ai::wrappedLabel(QString(), TextRole::headlineSmall, TextTone::ink)),
+      m_items(new QVBoxLayout),
+      m_rows(m_items)
 {
     setObjectName(QStringLiteral("briefingBody"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea* scroll = ai::clearScrollArea(QStringLiteral("briefingList"), Qt::Vertical);
     auto* column = new QWidget;
-    m_items = new QVBoxLayout(column);
+    column->setLayout(m_items);
     m_items->setContentsMargins(0, 0, 0, 0);
     m_items->setSpacing(12);
     auto* holder = new QWidget;
@@ -92,23 +96,30 @@ BriefingBody::BriefingBody(Open open, std::function<void()> pulled, QWidget* par
 void BriefingBody::setData(const Briefing& briefing)
 {
     m_heading->setText(briefingHeading(briefing.covers));
-    while (QLayoutItem* item = m_items->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (briefing.isQuiet()) {
-        m_items->addWidget(quietBlock());
-        return;
-    }
-    const auto section = [this](const QString& title, const QList<Finding>& findings) {
+    QList<Row> rows;
+    if (briefing.isQuiet())
+        rows.append(Row{QStringLiteral("quiet"), {}, std::nullopt});
+    const auto section = [&rows](const QString& title, const QList<Finding>& findings) {
         if (findings.isEmpty())
             return;
-        m_items->addWidget(sectionTitle(title));
+        rows.append(Row{title, title, std::nullopt});
+        QStringList ids;
         for (const Finding& finding : findings)
-            m_items->addWidget(new FindingCard(finding, m_open));
+            ids.append(title + QLatin1Char('/') + finding.id);
+        // A finding sent twice is shown twice, as the service sent it.
+        const QStringList keys = distinctKeys(ids);
+        for (qsizetype i = 0; i < findings.size(); ++i)
+            rows.append(Row{keys[i], {}, findings[i]});
     };
-    section(QStringLiteral("What needs you"), briefing.now);
-    section(QStringLiteral("What is ahead"), briefing.ahead);
+    if (!briefing.isQuiet()) {
+        section(QStringLiteral("What needs you"), briefing.now);
+        section(QStringLiteral("What is ahead"), briefing.ahead);
+    }
+    m_rows.set(rows, &Row::key, [this](const Row& row) -> QWidget* {
+        if (row.finding)
+            return new FindingCard(*row.finding, m_open);
+        return row.title.isEmpty() ? quietBlock() : sectionTitle(row.title);
+    });
 }
 
 QString briefingErrorText(const std::exception_ptr& error)

@@ -2,6 +2,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/shell_links.h"
 #include "features/ai/model/briefing.h"
 
@@ -9,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -30,10 +32,19 @@ public:
     void setData(const Briefing& briefing);
     QLabel* heading() const { return m_heading; }
 
+    // One widget of the column: the quiet note, a section's title or a finding's card.
+    struct Row {
+        QString key;
+        QString title;
+        std::optional<Finding> finding;
+        bool operator==(const Row&) const = default;
+    };
+
 private:
     Open m_open;
     QLabel* m_heading;
     QVBoxLayout* m_items;
+    KeyedLooks<QWidget, Row> m_rows;
 };
 
 // The sentence for a failed briefing: the service's codes in the screen's own words.

@@ -108,6 +108,7 @@ HelpScreen::HelpScreen(ProviderContainer& container, ShellLinks links, HelpSiteL
     m_answerArea->setObjectName(QStringLiteral("helpAnswerArea"));
     m_answerColumn = new QVBoxLayout(m_answerArea);
     m_answerColumn->setContentsMargins(0, 0, 0, 0);
+    m_answerPage.emplace(m_answerColumn);
     column->addWidget(m_answerArea);
 
     column->addWidget(divider());
@@ -206,49 +207,59 @@ void HelpScreen::showAnswer()
 
 void HelpScreen::fillAnswer()
 {
-    while (QLayoutItem* item = m_answerColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QList<AnswerLook> looks;
+    if (m_busy)
+        looks.append({QStringLiteral("busy"), std::nullopt, std::nullopt});
+    else if (m_error)
+        looks.append({QStringLiteral("error"), m_error, std::nullopt});
+    else if (m_answer)
+        looks.append({QStringLiteral("answer"), std::nullopt, m_answer});
+    m_answerPage->set(looks, &AnswerLook::key, [this](const AnswerLook& look) { return answerPage(look); });
+}
+
+QWidget* HelpScreen::answerPage(const AnswerLook& look)
+{
     const auto searchButton = [this] {
         QPushButton* button = textButton(kSearchSite, PosIcon::openInNew, QStringLiteral("helpSearchSite"));
         connect(button, &QPushButton::clicked, this, [this] { open(m_site.search(m_asked.value_or(QString()))); });
         return button;
     };
-    if (m_busy) {
-        auto* spinner = new ProgressSpinner(36);
-        spinner->setObjectName(QStringLiteral("helpBusy"));
-        m_answerColumn->addWidget(spinner, 0, Qt::AlignHCenter);
-        return;
-    }
-    if (m_error) {
-        QLabel* error = ai::wrappedLabel(*m_error, TextRole::bodyMedium, TextTone::danger);
+    if (!look.answer) {
+        auto* page = new QWidget;
+        auto* rows = new QVBoxLayout(page);
+        rows->setContentsMargins(0, 0, 0, 0);
+        if (!look.error) {
+            auto* spinner = new ProgressSpinner(36);
+            spinner->setObjectName(QStringLiteral("helpBusy"));
+            rows->addWidget(spinner, 0, Qt::AlignHCenter);
+            return page;
+        }
+        QLabel* error = ai::wrappedLabel(*look.error, TextRole::bodyMedium, TextTone::danger);
         error->setObjectName(QStringLiteral("helpError"));
-        m_answerColumn->addWidget(error);
-        m_answerColumn->addWidget(searchButton());
-        return;
+        rows->addWidget(error);
+        rows->addWidget(searchButton());
+        return page;
     }
-    if (!m_answer)
-        return;
+    const HelpAnswer& answer = *look.answer;
     auto* card = new ai::SurfaceCard;
     card->setObjectName(QStringLiteral("helpAnswerCard"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 8);
-    const bool covered = m_answer->covered && !m_answer->answer.isEmpty();
-    QLabel* text = ai::wrappedLabel(covered ? m_answer->answer : kNotCovered, TextRole::bodyLarge, TextTone::ink);
+    const bool covered = answer.covered && !answer.answer.isEmpty();
+    QLabel* text = ai::wrappedLabel(covered ? answer.answer : kNotCovered, TextRole::bodyLarge, TextTone::ink);
     text->setObjectName(QStringLiteral("helpAnswerText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(text);
-    if (covered && !m_answer->sources.isEmpty()) {
+    if (covered && !answer.sources.isEmpty()) {
         QLabel* from = ai::wrappedLabel(QStringLiteral("From"), TextRole::labelMedium, TextTone::muted);
         from->setObjectName(QStringLiteral("helpFrom"));
         column->addWidget(from);
-        for (const HelpSection& source : m_answer->sources)
+        for (const HelpSection& source : answer.sources)
             column->addWidget(linkRow(source.label(), QString(), posIcon(PosIcon::openInNew), source.url(m_site.base()),
                                       QStringLiteral("helpSource")));
     }
     column->addWidget(searchButton());
-    m_answerColumn->addWidget(card);
+    return card;
 }
 
 }  // namespace brelvo

@@ -2,6 +2,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/shell_links.h"
 #include "features/ai/model/help_section.h"
@@ -65,6 +66,15 @@ private:
     QWidget* m_answerArea;
     QWidget* m_center = nullptr;
     QVBoxLayout* m_answerColumn;
+    // What the answer area shows: busy, the failure, or the answer; nothing before a question.
+    struct AnswerLook {
+        QString key;
+        std::optional<QString> error;
+        std::optional<HelpAnswer> answer;
+        bool operator==(const AnswerLook&) const = default;
+    };
+    std::optional<KeyedLooks<QWidget, AnswerLook>> m_answerPage;
+    QWidget* answerPage(const AnswerLook& look);
     bool m_busy = false;
     std::optional<HelpAnswer> m_answer;
     std::optional<QString> m_asked;

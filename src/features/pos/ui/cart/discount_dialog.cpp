@@ -100,6 +100,11 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     m_choices = new QVBoxLayout(m_choicesBox);
     m_choices->setContentsMargins(0, 0, 0, 0);
     m_choices->setSpacing(8);
+    // A page of choices for each mode, the one of the mode shown.
+    m_percentChoices = choicesFor(DiscountType::percent);
+    m_amountChoices = choicesFor(DiscountType::amount);
+    m_choices->addWidget(m_percentChoices.page);
+    m_choices->addWidget(m_amountChoices.page);
     column->addWidget(m_choicesBox);
 
     auto* summary = new QFrame;
@@ -126,7 +131,7 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     m_cancel = actions.cancel;
     m_save = actions.save;
 
-    rebuildChoices();
+    showChoices();
     refreshSummary();
 }
 
@@ -151,28 +156,26 @@ void DiscountDialog::switchTo(DiscountType type)
     m_type = type;
     m_field->setText(m_type == DiscountType::percent ? m_percentText : m_amountText);
     m_field->setCursorPosition(int(m_field->text().size()));
-    rebuildChoices();
+    showChoices();
     refreshSummary();
 }
 
-void DiscountDialog::rebuildChoices()
+void DiscountDialog::showChoices()
 {
-    while (QLayoutItem* item = m_choices->takeAt(0)) {
-        if (QLayout* inner = item->layout()) {
-            while (QLayoutItem* child = inner->takeAt(0)) {
-                delete child->widget();
-                delete child;
-            }
-        }
-        delete item->widget();
-        delete item;
-    }
-    m_presetButtons.clear();
-    m_roundingButtons.clear();
     const bool percent = m_type == DiscountType::percent;
     m_prefix->setVisible(!percent);
     m_suffix->setVisible(percent);
+    m_percentChoices.page->setVisible(percent);
+    m_amountChoices.page->setVisible(!percent);
+}
 
+DiscountDialog::Choices DiscountDialog::choicesFor(DiscountType type)
+{
+    const bool percent = type == DiscountType::percent;
+    Choices choices{new QWidget, {}, {}};
+    auto* rows = new QVBoxLayout(choices.page);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
     const QList<double>& presets = percent ? m_percentPresets : m_amountPresets;
     if (!presets.isEmpty()) {
         auto* row = new FlowLayout(8, 8);
@@ -181,9 +184,9 @@ void DiscountDialog::rebuildChoices()
                 presetButton(percent ? QString::number(preset) + QStringLiteral("%") : m_format.format(preset));
             connect(button, &QPushButton::clicked, this, [this, preset] { finish(preset); });
             row->addWidget(button);
-            m_presetButtons.append(button);
+            choices.presets.append(button);
         }
-        m_choices->addLayout(row);
+        rows->addLayout(row);
     }
 
     if (m_showRounding && !percent && m_total > 0) {
@@ -195,18 +198,19 @@ void DiscountDialog::rebuildChoices()
             const double off = roundingDiscount(m_total, unit);
             connect(button, &QPushButton::clicked, this, [this, off] { finish(off); });
             row->addWidget(button);
-            m_roundingButtons.append(button);
+            choices.rounding.append(button);
         }
-        if (m_roundingButtons.isEmpty()) {
+        if (choices.rounding.isEmpty()) {
             delete row;
         } else {
             auto* heading = new QLabel(QStringLiteral("Round total to nearest:"));
             setTextRole(heading, TextRole::labelSmall, TextTone::muted);
-            m_choices->addWidget(heading);
-            m_choices->addLayout(row);
+            rows->addWidget(heading);
+            rows->addLayout(row);
         }
     }
-    m_choices->addStretch();
+    rows->addStretch();
+    return choices;
 }
 
 void DiscountDialog::refreshSummary()

@@ -50,15 +50,22 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }
     // The preset buttons of the current mode, then the rounding buttons.
-    QList<QPushButton*> presetButtons() const { return m_presetButtons; }
-    QList<QPushButton*> roundingButtons() const { return m_roundingButtons; }
+    QList<QPushButton*> presetButtons() const { return current().presets; }
+    QList<QPushButton*> roundingButtons() const { return current().rounding; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Choices {
+        QWidget* page = nullptr;
+        QList<QPushButton*> presets;
+        QList<QPushButton*> rounding;
+    };
+    Choices choicesFor(DiscountType type);
+    const Choices& current() const { return m_type == DiscountType::percent ? m_percentChoices : m_amountChoices; }
     void switchTo(DiscountType type);
-    void rebuildChoices();
+    void showChoices();
     void refreshSummary();
     void finish(std::optional<double> discount);
 
@@ -84,8 +91,8 @@ private:
     QToolButton* m_remove;
     QPushButton* m_cancel;
     QPushButton* m_save;
-    QList<QPushButton*> m_presetButtons;
-    QList<QPushButton*> m_roundingButtons;
+    Choices m_percentChoices;
+    Choices m_amountChoices;
 };
 
 // None when cancelled or dismissed. A percent answer is never above 100. The rounding buttons

@@ -343,6 +343,7 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
         divider->hide();
         box->layout()->addWidget(divider);
     }
+    m_totalRows = std::make_unique<KeyedLooks<QWidget, TotalLook>>(m_totals->layout());
     m_pendingRows = std::make_unique<KeyedWidgets<QWidget>>(m_pendingBox->layout());
     m_paymentRows = std::make_unique<KeyedWidgets<QWidget>>(m_paymentsBox->layout());
 
@@ -463,28 +464,40 @@ void CartFooter::redraw()
 
 void CartFooter::fillTotals(const CartFooterView& view)
 {
-    clearLayout(m_totals->layout());
-    for (const CartTotalRow& total : view.totals) {
-        std::function<void()> onTap;
-        if (total.kind == CartTotalRow::Kind::code && !view.locked)
-            onTap = [this] { m_commands.addCode(); };
-        auto* row = new FooterRow(std::move(onTap));
-        row->setObjectName(rowName(total.kind));
-        const bool isTotal = total.kind == CartTotalRow::Kind::total;
-        const TextRole role = isTotal ? TextRole::titleMedium : TextRole::bodyMedium;
-        QLabel* label = rowText(total.label, role, TextTone::ink, QStringLiteral("label"));
-        label->setWordWrap(true);
-        row->row()->addWidget(label, 1);
-        if (!total.value.isEmpty())
-            row->row()->addWidget(rowText(total.value, role, TextTone::ink, QStringLiteral("value")));
-        if (isTotal) {
-            QFont bold = label->font();
-            bold.setWeight(QFont::Bold);
-            for (QLabel* text : row->findChildren<QLabel*>())
-                text->setFont(bold);
-        }
-        m_totals->layout()->addWidget(row);
+    QStringList names;
+    for (const CartTotalRow& total : view.totals)
+        names.append(rowName(total.kind));
+    const QStringList keys = distinctKeys(names);
+    QList<TotalLook> looks;
+    for (qsizetype i = 0; i < view.totals.size(); ++i) {
+        const CartTotalRow& total = view.totals[i];
+        looks.append({keys[i], total, total.kind == CartTotalRow::Kind::code && !view.locked});
     }
+    m_totalRows->set(looks, &TotalLook::key, [this](const TotalLook& look) { return totalRow(look); });
+}
+
+QWidget* CartFooter::totalRow(const TotalLook& look)
+{
+    const CartTotalRow& total = look.total;
+    std::function<void()> onTap;
+    if (look.tappable)
+        onTap = [this] { m_commands.addCode(); };
+    auto* row = new FooterRow(std::move(onTap));
+    row->setObjectName(rowName(total.kind));
+    const bool isTotal = total.kind == CartTotalRow::Kind::total;
+    const TextRole role = isTotal ? TextRole::titleMedium : TextRole::bodyMedium;
+    QLabel* label = rowText(total.label, role, TextTone::ink, QStringLiteral("label"));
+    label->setWordWrap(true);
+    row->row()->addWidget(label, 1);
+    if (!total.value.isEmpty())
+        row->row()->addWidget(rowText(total.value, role, TextTone::ink, QStringLiteral("value")));
+    if (isTotal) {
+        QFont bold = label->font();
+        bold.setWeight(QFont::Bold);
+        for (QLabel* text : row->findChildren<QLabel*>())
+            text->setFont(bold);
+    }
+    return row;
 }
 
 void CartFooter::fillPayments(QWidget* box, KeyedWidgets<QWidget>& rows, const QList<CartPayment>& payments,

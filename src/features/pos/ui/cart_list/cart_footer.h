@@ -33,6 +33,8 @@ class OnlineOrderFollowUpBar;
 class PrimaryButton;
 template <typename Widget>
 class KeyedWidgets;
+template <typename Widget, typename Look>
+class KeyedLooks;
 
 class CartFooter : public QWidget {
     Q_OBJECT
@@ -60,6 +62,8 @@ private:
     void redraw();
     void watchPending(const QString& cartId);
     void fillTotals(const CartFooterView& view);
+    struct TotalLook;
+    QWidget* totalRow(const TotalLook& look);
     void fillPayments(QWidget* box, KeyedWidgets<QWidget>& rows, const QList<CartPayment>& payments,
                       const std::optional<PayConfig>& payConfig);
     void fillPrintMenu();
@@ -82,6 +86,14 @@ private:
     QWidget* m_totals;
     QWidget* m_pendingBox;
     QWidget* m_paymentsBox;
+    // A total's row as it was built: a row whose look stays is kept.
+    struct TotalLook {
+        QString key;
+        CartTotalRow total;
+        bool tappable = false;
+        bool operator==(const TotalLook&) const = default;
+    };
+    std::unique_ptr<KeyedLooks<QWidget, TotalLook>> m_totalRows;
     std::unique_ptr<KeyedWidgets<QWidget>> m_pendingRows;   // kept by payment id
     std::unique_ptr<KeyedWidgets<QWidget>> m_paymentRows;
     QWidget* m_acceptGap;

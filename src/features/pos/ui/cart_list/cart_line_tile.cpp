@@ -245,13 +245,32 @@ void CartLineTile::setLook(const CartLineTileLook& look)
 
 void CartLineTile::rebuildExtras()
 {
-    clearLayout(m_extras);
-    auto addRow = [this](QWidget* row) {
-        m_extras->addWidget(row);
-    };
-    if (m_look.stockNote) {
-        auto* pill = new StatusPill(m_look.stockNote->out ? StatusTone::fail : StatusTone::actionRequired,
-                                    m_look.stockNote->text);
+    using Kind = Extra::Kind;
+    QList<Extra> extras;
+    if (m_look.stockNote)
+        extras.append({QStringLiteral("stock"), Kind::stock, m_look.stockNote->text, {}, m_look.stockNote->out});
+    if (!m_look.options.isEmpty())
+        extras.append({QStringLiteral("options"), Kind::options, m_look.options, {}, false});
+    if (!m_look.note.isEmpty())
+        extras.append({QStringLiteral("note"), Kind::note, m_look.note, {}, false});
+    QStringList names;
+    for (const CartLineTileLook::Adjustment& adjustment : m_look.adjustments)
+        names.append(QStringLiteral("adjustment:") + adjustment.name);
+    const QStringList keys = distinctKeys(names);
+    for (qsizetype i = 0; i < m_look.adjustments.size(); ++i) {
+        const CartLineTileLook::Adjustment& adjustment = m_look.adjustments[i];
+        extras.append({keys[i], Kind::adjustment, adjustment.name, adjustment.amount, adjustment.negative});
+    }
+    if (!m_extraRows)
+        m_extraRows.emplace(m_extras);
+    m_extraRows->set(extras, &Extra::key, [this](const Extra& extra) { return extraRow(extra); });
+}
+
+QWidget* CartLineTile::extraRow(const Extra& extra)
+{
+    switch (extra.kind) {
+    case Extra::Kind::stock: {
+        auto* pill = new StatusPill(extra.flag ? StatusTone::fail : StatusTone::actionRequired, extra.text);
         pill->setObjectName(QStringLiteral("cart-line-stock-note"));
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);
@@ -259,43 +278,43 @@ void CartLineTile::rebuildExtras()
         row->addWidget(new IconView(posIcon(PosIcon::inventory), 14));
         row->addWidget(pill);
         row->addStretch();
-        addRow(holder);
+        return holder;
     }
-    if (!m_look.options.isEmpty()) {
-        QLabel* options = lineLabel(m_look.options, TextRole::bodyMedium, TextTone::muted);
+    case Extra::Kind::options: {
+        QLabel* options = lineLabel(extra.text, TextRole::bodyMedium, TextTone::muted);
         options->setWordWrap(true);
-        addRow(options);
+        return options;
     }
-    if (!m_look.note.isEmpty()) {
+    case Extra::Kind::note: {
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         row->addWidget(new IconView(posIcon(PosIcon::notes, TextTone::muted), 14), 0, Qt::AlignTop);
-        QLabel* note = lineLabel(m_look.note, TextRole::bodyMedium, TextTone::ink);
+        QLabel* note = lineLabel(extra.text, TextRole::bodyMedium, TextTone::ink);
         QFont italic = note->font();
         italic.setItalic(true);
         note->setFont(italic);
         note->setWordWrap(true);
         row->addWidget(note, 1);
-        addRow(holder);
+        return holder;
     }
-    for (const CartLineTileLook::Adjustment& adjustment : m_look.adjustments) {
-        auto* holder = new QWidget;
-        auto* row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(lineLabel(adjustment.name + QStringLiteral(" (incl)"), TextRole::bodySmall, TextTone::muted), 1);
-        const StatusTone tone = adjustmentTone(adjustment.negative);
-        QLabel* chip = lineLabel(adjustment.amount, TextRole::labelMedium, textToneOf(tone));
-        setTextRole(chip, TextRole::labelMedium, textToneOf(tone), QFont::Medium);
-        chip->setContentsMargins(6, 1, 6, 1);
-        chip->setAutoFillBackground(true);
-        QPalette fill = chip->palette();
-        fill.setColor(QPalette::Window, resolveStatusTone(tone, this)->fill);
-        chip->setPalette(fill);
-        row->addWidget(chip);
-        addRow(holder);
+    case Extra::Kind::adjustment: break;
     }
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(lineLabel(extra.text + QStringLiteral(" (incl)"), TextRole::bodySmall, TextTone::muted), 1);
+    const StatusTone tone = adjustmentTone(extra.flag);
+    QLabel* chip = lineLabel(extra.amount, TextRole::labelMedium, textToneOf(tone));
+    setTextRole(chip, TextRole::labelMedium, textToneOf(tone), QFont::Medium);
+    chip->setContentsMargins(6, 1, 6, 1);
+    chip->setAutoFillBackground(true);
+    QPalette fill = chip->palette();
+    fill.setColor(QPalette::Window, resolveStatusTone(tone, this)->fill);
+    chip->setPalette(fill);
+    row->addWidget(chip);
+    return holder;
 }
 
 void CartLineTile::springBack()

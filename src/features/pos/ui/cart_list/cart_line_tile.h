@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common_widgets/frame_ticker.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/pos/services/cart_panel_view.h"
 
 #include <QColor>
@@ -85,6 +86,18 @@ private:
     IconView* m_sentMark;
     QLabel* m_price;
     QVBoxLayout* m_extras;   // pill, options, note and adjustments
+    // One row under the line's name: a row whose look stays is kept.
+    struct Extra {
+        enum class Kind { stock, options, note, adjustment };
+        QString key;
+        Kind kind = Kind::options;
+        QString text;
+        QString amount;     // an adjustment's
+        bool flag = false;  // the stock is out; the adjustment takes off
+        bool operator==(const Extra&) const = default;
+    };
+    std::optional<KeyedLooks<QWidget, Extra>> m_extraRows;
+    QWidget* extraRow(const Extra& extra);
     double m_highlight = 0;
     double m_highlightFrom = 0;
     FrameTicker m_highlightTicker;

@@ -79,9 +79,15 @@ CompactFavoritesPanel::CompactFavoritesPanel(ProviderContainer& container, TapAc
     scroll->viewport()->setAutoFillBackground(false);
     m_row = new QWidget;
     m_row->setAutoFillBackground(false);
-    m_buttons = new QHBoxLayout(m_row);
-    m_buttons->setContentsMargins(14, 0, 14, 0);
+    auto* rowLayout = new QHBoxLayout(m_row);
+    rowLayout->setContentsMargins(14, 0, 14, 0);
+    rowLayout->setSpacing(8);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setContentsMargins(0, 0, 0, 0);
     m_buttons->setSpacing(8);
+    rowLayout->addLayout(m_buttons);
+    rowLayout->addStretch();
+    m_favorites.emplace(m_buttons);
     scroll->setWidget(m_row);
     // Touch and the mouse both drag the row sideways.
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
@@ -165,27 +171,26 @@ void CompactFavoritesPanel::fadeStrip(bool in)
 void CompactFavoritesPanel::refresh()
 {
     const QList<Product> shown = m_ids && m_products ? favoriteProducts(*m_ids, *m_products) : QList<Product>{};
-    while (QLayoutItem* item = m_buttons->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QList<FavoriteLook> looks;
+    for (const Product& product : shown)
+        looks.append({product, favoriteCategory(product, m_categories), m_tileSize, m_textSize});
+    m_favorites->set(
+        looks, [](const FavoriteLook& look) { return look.product.id; },
+        [this](const FavoriteLook& look) {
+            auto* button = new ProductButton(
+                m_container, look.product, look.category ? &*look.category : nullptr, look.tileSize, look.textSize,
+                [this, id = look.product.id](const QRectF& origin) {
+                    if (m_onTap)
+                        m_onTap(id, origin);
+                },
+                {}, true, m_row);
+            button->setFixedSize(look.tileSize.toSize());
+            return button;
+        });
     setVisible(!shown.isEmpty());
     if (shown.isEmpty())
         return;
     m_count->setText(QStringLiteral("(%1)").arg(shown.size()));
-    for (const Product& product : shown) {
-        const std::optional<Category> category = favoriteCategory(product, m_categories);
-        auto* button = new ProductButton(
-            m_container, product, category ? &*category : nullptr, m_tileSize, m_textSize,
-            [this, id = product.id](const QRectF& origin) {
-                if (m_onTap)
-                    m_onTap(id, origin);
-            },
-            {}, true, m_row);
-        button->setFixedSize(m_tileSize.toSize());
-        m_buttons->addWidget(button);
-    }
-    m_buttons->addStretch();
     if (auto* scroll = m_strip->findChild<QScrollArea*>())
         scroll->setFixedHeight(static_cast<int>(m_tileSize.height()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/products/model/product.h"
 #include "features/settings/model/category.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QHBoxLayout;
@@ -17,6 +19,7 @@ class QVariantAnimation;
 namespace brelvo {
 
 class IconView;
+class ProductButton;
 
 // The collapsible strip of favourite products above the till's grid; a button's tap goes to
 // `onTap` with the product id and the button's rectangle. It takes no space until the
@@ -55,7 +58,16 @@ private:
     QLabel* m_count;
     QWidget* m_strip;
     QWidget* m_row;
-    QHBoxLayout* m_buttons;
+    // What a favourite's button was built from: a button whose look stays is kept.
+    struct FavoriteLook {
+        Product product;
+        std::optional<Category> category;
+        QSizeF tileSize;
+        double textSize = 0;
+        bool operator==(const FavoriteLook&) const = default;
+    };
+    QHBoxLayout* m_buttons;  // the buttons, then room to spare
+    std::optional<KeyedLooks<ProductButton, FavoriteLook>> m_favorites;
     QVariantAnimation* m_fade = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
 
 #include "common_widgets/async_data_alerts.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/item_quantity_selector_double.h"
 #include "common_widgets/pos_icon.h"
@@ -103,13 +102,6 @@ QToolButton* drawerIconButton(PosIcon icon, const QString& tooltip)
     button->setAutoRaise(true);
     button->setMinimumSize(40, 40);
     return button;
-}
-
-QString discountLabel(const CartItem& line, const CurrencyFormatter& money)
-{
-    if (line.discountType == DiscountType::percent)
-        return QStringLiteral("Discount ") + plainDecimal(*line.discount) + QStringLiteral("% (incl)");
-    return QStringLiteral("Discount (") + money.format(*line.discount) + QStringLiteral(" off) (incl)");
 }
 
 // The product's top-level option that a change belongs to: the option itself or one of its
@@ -385,6 +377,42 @@ void CartLineDrawer::refreshOnce()
 
 void CartLineDrawer::buildEditor()
 {
+    QWidget* header = setupHeader();
+    setupSizes();
+    setupCourse();
+    setupOptions();
+    setupQuantity();
+    setupFooter();
+    QWidget* noteHolder = setupNote();
+    QWidget* actionHolder = setupAction();
+
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(drawerDivider());
+    layout->addWidget(m_sizes);
+    layout->addWidget(m_courseRow);
+    layout->addWidget(m_optionsSection, beside() ? 0 : 1);
+    auto* thin = drawerDivider();
+    thin->setObjectName(QStringLiteral("line-drawer-thin-divider"));
+    layout->addWidget(thin);
+    for (QWidget* part : {m_quantityRow, m_footerTop, noteHolder, m_footerBottom, actionHolder}) {
+        layout->addSpacing(8);
+        layout->addWidget(part);
+    }
+    if (beside()) {
+        m_editor = column;
+    } else {
+        auto* panel = new ScrollingSidePanel({{column, 1}});
+        m_editor = panel;
+    }
+    m_stack->addWidget(m_editor);
+}
+
+QWidget* CartLineDrawer::setupHeader()
+{
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("line-drawer-header"));
     auto* headerRow = new QHBoxLayout(header);
@@ -423,7 +451,11 @@ void CartLineDrawer::buildEditor()
         });
         headerRow->addWidget(done);
     }
+    return header;
+}
 
+void CartLineDrawer::setupSizes()
+{
     m_sizes = new QWidget;
     auto* sizesColumn = new QVBoxLayout(m_sizes);
     sizesColumn->setContentsMargins(0, 0, 0, 0);
@@ -432,7 +464,10 @@ void CartLineDrawer::buildEditor()
     sizesPad->setContentsMargins(12, 8, 12, 8);
     sizesColumn->addWidget(sizesInner);
     sizesColumn->addWidget(drawerDivider());
+}
 
+void CartLineDrawer::setupCourse()
+{
     m_courseRow = new QWidget;
     auto* courseColumn = new QVBoxLayout(m_courseRow);
     courseColumn->setContentsMargins(12, 8, 12, 0);
@@ -454,21 +489,31 @@ void CartLineDrawer::buildEditor()
                 controller()->setCourse(course);
         }
     });
+}
 
+void CartLineDrawer::setupOptions()
+{
     m_optionsSection = new QWidget;
     auto* optionsColumn = new QVBoxLayout(m_optionsSection);
     optionsColumn->setContentsMargins(12, 8, 12, 8);
+}
 
+void CartLineDrawer::setupQuantity()
+{
     m_quantityRow = new QWidget;
     m_quantityRow->setObjectName(QStringLiteral("line-drawer-quantity"));
     auto* quantityLayout = new QHBoxLayout(m_quantityRow);
     quantityLayout->setContentsMargins(12, 0, 12, 0);
     quantityLayout->addWidget(drawerLabel(QStringLiteral("Quantity:")), 1);
+}
 
+void CartLineDrawer::setupFooter()
+{
     m_footerTop = new QWidget;
     m_footerTop->setObjectName(QStringLiteral("line-drawer-footer"));
     new QVBoxLayout(m_footerTop);
     m_footerTop->layout()->setContentsMargins(12, 0, 12, 0);
+    m_topRows.emplace(m_footerTop->layout());
     m_footerBottom = new QWidget;
     auto* bottom = new QVBoxLayout(m_footerBottom);
     bottom->setContentsMargins(12, 0, 12, 0);
@@ -477,6 +522,7 @@ void CartLineDrawer::buildEditor()
     auto* rows = new QVBoxLayout(m_footerRows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(kLineDetailsGap);
+    m_bottomRows.emplace(rows);
     bottom->addWidget(m_footerRows);
     auto* totalRow = new QWidget;
     totalRow->setObjectName(QStringLiteral("line-drawer-total"));
@@ -495,6 +541,10 @@ void CartLineDrawer::buildEditor()
     m_price->setObjectName(QStringLiteral("line-drawer-price"));
     totalLayout->addWidget(m_price);
     bottom->addWidget(totalRow);
+}
+
+QWidget* CartLineDrawer::setupNote()
+{
     auto* noteHolder = new QWidget;
     auto* noteLayout = new QVBoxLayout(noteHolder);
     noteLayout->setContentsMargins(12, 0, 12, 0);
@@ -506,37 +556,18 @@ void CartLineDrawer::buildEditor()
     });
     m_note->setObjectName(QStringLiteral("line-drawer-note"));
     noteLayout->addWidget(m_note);
+    return noteHolder;
+}
 
+QWidget* CartLineDrawer::setupAction()
+{
     auto* actionHolder = new QWidget;
     auto* actionLayout = new QVBoxLayout(actionHolder);
     actionLayout->setContentsMargins(12, 0, 12, 12);
     m_action = new PrimaryButton(QString(), nullptr);
     m_action->setObjectName(QStringLiteral("line-drawer-action"));
     actionLayout->addWidget(m_action);
-
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(drawerDivider());
-    layout->addWidget(m_sizes);
-    layout->addWidget(m_courseRow);
-    layout->addWidget(m_optionsSection, beside() ? 0 : 1);
-    auto* thin = drawerDivider();
-    thin->setObjectName(QStringLiteral("line-drawer-thin-divider"));
-    layout->addWidget(thin);
-    for (QWidget* part : {m_quantityRow, m_footerTop, noteHolder, m_footerBottom, actionHolder}) {
-        layout->addSpacing(8);
-        layout->addWidget(part);
-    }
-    if (beside()) {
-        m_editor = column;
-    } else {
-        auto* panel = new ScrollingSidePanel({{column, 1}});
-        m_editor = panel;
-    }
-    m_stack->addWidget(m_editor);
+    return actionHolder;
 }
 
 void CartLineDrawer::updateOptionsHeight()
@@ -697,47 +728,14 @@ void CartLineDrawer::updateEditor(const CartItem& line)
 
 void CartLineDrawer::updateFooter(const CartItem& line)
 {
-    using Row = DrawerFooterRow;
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
     const bool details = m_container.read(showItemDetailsProvider);
     const bool noteOpen = m_container.read(showItemNoteProvider) || line.note.has_value();
-
-    QList<Row> top;
-    if (details) {
-        if (!line.options.isEmpty())
-            top.push_back({Row::Kind::part, line.name.value_or(QString()),
-                           line.basePrice ? money.format(*line.basePrice) : QString()});
-        for (const CartItemOption& option : line.options)
-            top.push_back({Row::Kind::option, option.name.value_or(QString()),
-                           option.price ? money.format(*option.price) : QStringLiteral("0")});
-        top.push_back({Row::Kind::eachPrice, QStringLiteral("Price (each) "), money.format(line.totalUnit())});
-    }
-    top.push_back({Row::Kind::addButtons, QString(), QString(), noteOpen});
-
-    QList<Row> bottom;
-    if (line.discount && *line.discount != 0) {
-        const double amount = line.discountAmount();
-        bottom.push_back({Row::Kind::discount, discountLabel(line, money),
-                          (amount > 0 ? QStringLiteral("-") : QString()) + money.format(amount)});
-    }
-    for (const auto& [name, amount] : line.adjustmentAmounts())
-        bottom.push_back({Row::Kind::adjustment, name, money.format(amount), amount >= 0});
-    if (std::any_of(line.adjustments.begin(), line.adjustments.end(),
-                    [](const CartItemAdjustment& a) { return a.percent.value_or(0) > 0; }))
-        bottom.push_back({Row::Kind::removeSurcharge});
-
-    // Rows are made again only when what they show changes; a quantity step changes the total
-    // row's texts in place.
-    if (!m_footerDrawn || top != m_topShown) {
-        buildFooterRows(m_footerTop, top);
-        m_topShown = top;
-    }
-    if (!m_footerDrawn || bottom != m_bottomShown) {
-        buildFooterRows(m_footerRows, bottom);
-        m_bottomShown = bottom;
-    }
-    m_footerRows->setVisible(!bottom.isEmpty());
-    m_footerDrawn = true;
+    // A row whose texts stay keeps its widget; a quantity step changes the total row's texts in place.
+    const DrawerFooter footer = drawerFooterOf(line, details, noteOpen, money);
+    buildFooterRows(m_footerTop, footer.top);
+    buildFooterRows(m_footerRows, footer.bottom);
+    m_footerRows->setVisible(!footer.bottom.isEmpty());
 
     m_note->setNote(line.note);
     m_note->parentWidget()->setVisible(noteOpen);
@@ -752,65 +750,70 @@ void CartLineDrawer::updateFooter(const CartItem& line)
 
 void CartLineDrawer::buildFooterRows(QWidget* holder, const QList<DrawerFooterRow>& rows)
 {
-    using Kind = DrawerFooterRow::Kind;
     auto* layout = static_cast<QVBoxLayout*>(holder->layout());
-    clearLayout(layout);
     layout->setSpacing(kLineDetailsGap);
-    for (const DrawerFooterRow& row : rows) {
-        switch (row.kind) {
-        case Kind::part:
-        case Kind::eachPrice:
-            layout->addWidget(amountRow(drawerLabel(row.label, TextRole::bodySmall),
-                                        drawerLabel(row.value, TextRole::bodySmall)));
-            break;
-        case Kind::option:
-            layout->addWidget(amountRow(drawerLabel(row.label, TextRole::bodySmall, TextTone::muted),
-                                        drawerLabel(row.value, TextRole::bodySmall, TextTone::muted)));
-            break;
-        case Kind::addButtons: {
-            auto* add = new QWidget;
-            add->setObjectName(QStringLiteral("line-drawer-add-row"));
-            auto* addRow = new QHBoxLayout(add);
-            addRow->setContentsMargins(0, 0, 0, 0);
-            addRow->addWidget(drawerLabel(QStringLiteral("Add:")));
-            QPushButton* discount = drawerTextButton(QStringLiteral("Discount"), QStringLiteral("Add discount"),
-                                                     [this] { m_tasks.start(onDiscountClicked()); });
-            discount->setObjectName(QStringLiteral("line-drawer-discount"));
-            addRow->addWidget(discount);
-            if (!row.flag) {
-                QPushButton* note =
-                    drawerTextButton(QStringLiteral("Note"), QStringLiteral("Add note"), [this] { onNotePressed(); });
-                note->setObjectName(QStringLiteral("line-drawer-add-note"));
-                addRow->addWidget(note);
-            }
-            addRow->addStretch();
-            layout->addWidget(add);
-            break;
+    KeyedLooks<QWidget, FooterLook>& shown = holder == m_footerTop ? *m_topRows : *m_bottomRows;
+    QStringList names;
+    for (const DrawerFooterRow& row : rows)
+        names.append(QString::number(int(row.kind)) + QLatin1Char('|') + row.label);
+    const QStringList keys = distinctKeys(names);
+    QList<FooterLook> looks;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        looks.append({keys[i], rows[i]});
+    shown.set(looks, &FooterLook::key, [this](const FooterLook& look) { return footerRow(look.row); });
+}
+
+QWidget* CartLineDrawer::footerRow(const DrawerFooterRow& row)
+{
+    using Kind = DrawerFooterRow::Kind;
+    switch (row.kind) {
+    case Kind::part:
+    case Kind::eachPrice:
+        return amountRow(drawerLabel(row.label, TextRole::bodySmall), drawerLabel(row.value, TextRole::bodySmall));
+    case Kind::option:
+        return amountRow(drawerLabel(row.label, TextRole::bodySmall, TextTone::muted),
+                         drawerLabel(row.value, TextRole::bodySmall, TextTone::muted));
+    case Kind::addButtons: {
+        auto* add = new QWidget;
+        add->setObjectName(QStringLiteral("line-drawer-add-row"));
+        auto* addRow = new QHBoxLayout(add);
+        addRow->setContentsMargins(0, 0, 0, 0);
+        addRow->addWidget(drawerLabel(QStringLiteral("Add:")));
+        QPushButton* discount = drawerTextButton(QStringLiteral("Discount"), QStringLiteral("Add discount"),
+                                                 [this] { m_tasks.start(onDiscountClicked()); });
+        discount->setObjectName(QStringLiteral("line-drawer-discount"));
+        addRow->addWidget(discount);
+        if (!row.flag) {
+            QPushButton* note =
+                drawerTextButton(QStringLiteral("Note"), QStringLiteral("Add note"), [this] { onNotePressed(); });
+            note->setObjectName(QStringLiteral("line-drawer-add-note"));
+            addRow->addWidget(note);
         }
-        case Kind::discount: {
-            auto* shown = amountRow(drawerLabel(row.label), drawerLabel(row.value));
-            shown->setObjectName(QStringLiteral("line-drawer-discount-row"));
-            layout->addWidget(shown);
-            break;
-        }
-        case Kind::adjustment: {
-            auto* pill = new StatusPill(adjustmentTone(!row.flag), row.value);
-            pill->setObjectName(QStringLiteral("line-drawer-adjustment-") + row.label);
-            layout->addWidget(amountRow(drawerLabel(row.label + QStringLiteral(" (incl)")), pill));
-            break;
-        }
-        case Kind::removeSurcharge: {
-            QPushButton* remove = drawerTextButton(QStringLiteral("Remove surcharge"), QString(), [this] {
-                if (!readOnly() && !layby() && controller())
-                    controller()->removePositiveAdjustments();
-            });
-            remove->setObjectName(QStringLiteral("line-drawer-remove-surcharge"));
-            setTextRole(remove, TextRole::labelSmall);
-            layout->addWidget(amountRow(new QWidget, remove));
-            break;
-        }
-        }
+        addRow->addStretch();
+        return add;
     }
+    case Kind::discount: {
+        auto* shown = amountRow(drawerLabel(row.label), drawerLabel(row.value));
+        shown->setObjectName(QStringLiteral("line-drawer-discount-row"));
+        return shown;
+    }
+    case Kind::adjustment: {
+        auto* pill = new StatusPill(adjustmentTone(!row.flag), row.value);
+        pill->setObjectName(QStringLiteral("line-drawer-adjustment-") + row.label);
+        return amountRow(drawerLabel(row.label + QStringLiteral(" (incl)")), pill);
+    }
+    case Kind::removeSurcharge: {
+        QPushButton* remove = drawerTextButton(QStringLiteral("Remove surcharge"), QString(), [this] {
+            if (!readOnly() && !layby() && controller())
+                controller()->removePositiveAdjustments();
+        });
+        remove->setObjectName(QStringLiteral("line-drawer-remove-surcharge"));
+        setTextRole(remove, TextRole::labelSmall);
+        return amountRow(new QWidget, remove);
+    }
+    }
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 void CartLineDrawer::updateActionButton(const std::optional<CartItem>& line)

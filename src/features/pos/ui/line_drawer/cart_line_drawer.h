@@ -8,8 +8,10 @@
 #include "base/async/task_scope.h"
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/services/cart_item_screen_controller.h"
+#include "features/pos/services/cart_line_drawer_view.h"
 #include "features/pos/ui/products_filter_bar.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/products/model/product.h"
@@ -38,16 +40,6 @@ class ItemQuantitySelectorDouble;
 class PrimaryButton;
 class OptionsDisplay;
 class SizePicker;
-
-// One row of the drawer's footer as drawn: what it is and the texts it shows.
-struct DrawerFooterRow {
-    enum class Kind { part, option, eachPrice, addButtons, discount, adjustment, removeSurcharge };
-    Kind kind;
-    QString label{};
-    QString value{};
-    bool flag = false;   // the add row: the note is open; an adjustment: it is a charge (zero or more)
-    bool operator==(const DrawerFooterRow&) const = default;
-};
 
 struct CartLineDrawerInputs {
     std::optional<QString> productId{};   // a new line of this product
@@ -100,9 +92,19 @@ private:
     // The line's name, quantity and options under a heading, with Close.
     QWidget* lineSummaryView(const CartItem& line, const QString& key, const QString& heading, const QString& note);
     void buildEditor();
+    // The editor's areas, top to bottom.
+    QWidget* setupHeader();
+    void setupSizes();
+    void setupCourse();
+    void setupOptions();
+    void setupQuantity();
+    void setupFooter();
+    QWidget* setupNote();
+    QWidget* setupAction();
     void updateEditor(const CartItem& line);
     void updateFooter(const CartItem& line);
     void buildFooterRows(QWidget* holder, const QList<DrawerFooterRow>& rows);
+    QWidget* footerRow(const DrawerFooterRow& row);
     void updateActionButton(const std::optional<CartItem>& line);
     void updateOptionsHeight();
     void showLaybyView(const CartItem& line);
@@ -149,6 +151,14 @@ private:
     ItemQuantitySelectorDouble* m_quantity = nullptr;
     bool m_quantityReadOnly = false;
     QWidget* m_footerTop = nullptr;
+    // A footer row as it was built: a row whose look stays is kept.
+    struct FooterLook {
+        QString key;
+        DrawerFooterRow row;
+        bool operator==(const FooterLook&) const = default;
+    };
+    std::optional<KeyedLooks<QWidget, FooterLook>> m_topRows;     // of m_footerTop
+    std::optional<KeyedLooks<QWidget, FooterLook>> m_bottomRows;  // of m_footerRows
     CartNoteField* m_note = nullptr;
     QWidget* m_footerBottom = nullptr;
     QWidget* m_footerRows = nullptr;   // the discount, adjustments and surcharge removal
@@ -157,9 +167,6 @@ private:
     QLabel* m_price = nullptr;
     // The rows last drawn above and below the note, so that a tap that changes only amounts
     // in the total row makes no widgets.
-    QList<DrawerFooterRow> m_topShown;
-    QList<DrawerFooterRow> m_bottomShown;
-    bool m_footerDrawn = false;
     PrimaryButton* m_action = nullptr;
     TaskScope m_tasks;   // last: goes first
 };

@@ -443,29 +443,18 @@ QLineEdit* OptionEditorDialog::choicePriceField(int index) const
 void OptionEditorDialog::redrawChoices()
 {
     // Rows follow their choice by id, so typed text moves with them.
-    QList<ChoiceRow*> rows;
-    for (const ProductOption& choice : m_choices) {
-        auto found = std::find_if(m_rows.begin(), m_rows.end(), [&](ChoiceRow* row) { return row && row->id() == choice.id; });
-        if (found != m_rows.end()) {
-            rows.push_back(*found);
-            *found = nullptr;
-        } else {
-            rows.push_back(new ChoiceRow(*this, choice, m_choicesSection));
-        }
-    }
-    for (ChoiceRow* gone : m_rows)
-        if (gone) {
-            gone->hide();
-            gone->deleteLater();
-        }
-    m_rows = rows;
-    while (m_choiceRows->count() > 0)
-        delete m_choiceRows->takeAt(0);
+    QStringList ids;
+    for (const ProductOption& choice : m_choices)
+        ids.append(choice.id);
+    const QStringList keys = distinctKeys(ids);
+    if (!m_rowWidgets)
+        m_rowWidgets.emplace(m_choiceRows);
+    m_rows = m_rowWidgets->set(keys, [this, &keys](const QString& key) {
+        return new ChoiceRow(*this, m_choices[keys.indexOf(key)], m_choicesSection);
+    });
     const int count = static_cast<int>(m_rows.size());
-    for (int at = 0; at < count; ++at) {
+    for (int at = 0; at < count; ++at)
         m_rows[at]->place(at, count, m_args.allowDelete, m_choices[at]);
-        m_choiceRows->addWidget(m_rows[at]);
-    }
 }
 
 void OptionEditorDialog::updateChoice(int index, const ProductOption& choice)

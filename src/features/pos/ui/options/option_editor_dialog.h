@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/clock.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/products/ui/options/product_options_hooks.h"
 
 #include <QCoro/QCoroTask>
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -101,6 +103,7 @@ private:
     QWidget* m_priceSection = nullptr;
     QWidget* m_choicesSection = nullptr;
     QVBoxLayout* m_choiceRows = nullptr;
+    std::optional<KeyedWidgets<ChoiceRow>> m_rowWidgets;
     QList<ChoiceRow*> m_rows;
     QToolButton* m_up = nullptr;
     QToolButton* m_down = nullptr;

@@ -140,54 +140,37 @@ void SizePicker::pick(int index, const std::optional<QString>& newValue)
 
 void SizePicker::redraw()
 {
-    auto* flow = static_cast<FlowLayout*>(layout());
-    QList<QWidget*> kept;
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        kept.push_back(item->widget());
-        delete item;
-    }
-    QList<QWidget*> next;
+    if (!m_buttons)
+        m_buttons.emplace(layout());
+    QStringList names;
+    QStringList keys;
     for (int i = 0; i < m_picked.size(); ++i) {
-        const ProductOption dimension = group(i);
-        QStringList names;
-        for (const ProductOption& choice : dimension.options)
-            names.push_back(choice.name);
+        QStringList values;
+        for (const ProductOption& choice : group(i).options)
+            values.push_back(choice.name);
         // Offered values (or their counts) or a pick that change make the button anew, starting
         // from the pick, so the button always reads what is picked.
-        const QString key =
-            QStringLiteral("size-picker-%1-%2@%3").arg(i).arg(names.join(u'|'), m_picked[i].value_or(QString()));
-        QWidget* reused = nullptr;
-        for (QWidget*& widget : kept)
-            if (widget && widget->objectName() == key && widget->property("readOnly").toBool() == m_inputs.readOnly) {
-                reused = widget;
-                widget = nullptr;
-                break;
-            }
-        if (!reused) {
-            ModButtonArgs args;
-            args.option = dimension;
-            if (m_picked[i]) {
-                ProductOption chosen;
-                chosen.id = sizeValueId(i, *m_picked[i]);
-                args.selectedOptions = QList<ProductOption>{chosen};
-            }
-            args.readOnly = m_inputs.readOnly;
-            args.onOptionChanged = [this, i](const ModButtonValChange& change) { pick(i, change.newValue); };
-            reused = new ModButton(m_container, std::move(args), this);
-            reused->setObjectName(key);
-            reused->setProperty("readOnly", m_inputs.readOnly);
-        }
-        next.push_back(reused);
+        names.append(
+            QStringLiteral("size-picker-%1-%2@%3").arg(i).arg(values.join(u'|'), m_picked[i].value_or(QString())));
+        keys.append(names.last() + (m_inputs.readOnly ? QStringLiteral("/readOnly") : QString()));
     }
-    for (QWidget* widget : kept)
-        if (widget) {
-            widget->hide();
-            widget->deleteLater();
+    const QList<QWidget*> shown = m_buttons->set(keys, [&](const QString& key) -> QWidget* {
+        const int i = int(keys.indexOf(key));
+        ModButtonArgs args;
+        args.option = group(i);
+        if (m_picked[i]) {
+            ProductOption chosen;
+            chosen.id = sizeValueId(i, *m_picked[i]);
+            args.selectedOptions = QList<ProductOption>{chosen};
         }
-    for (QWidget* widget : next) {
-        flow->addWidget(widget);
+        args.readOnly = m_inputs.readOnly;
+        args.onOptionChanged = [this, i](const ModButtonValChange& change) { pick(i, change.newValue); };
+        auto* button = new ModButton(m_container, std::move(args), this);
+        button->setObjectName(names[i]);
+        return button;
+    });
+    for (QWidget* widget : shown)
         widget->show();
-    }
 }
 
 }  // namespace brelvo

@@ -4,6 +4,7 @@
 // offering only the values that still lead to a size on sale.
 
 #include "base/di/provider_container.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/stock_summary.h"
 #include "features/products/model/product.h"
 
@@ -58,6 +59,7 @@ private:
     ProviderContainer& m_container;
     SizePickerInputs m_inputs;
     QList<std::optional<QString>> m_picked;
+    std::optional<KeyedWidgets<QWidget>> m_buttons;  // one per dimension
 };
 
 }  // namespace brelvo

@@ -1,9 +1,10 @@
 #include "features/pos/ui/order_pages/cart_history_screen.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/async_data_view.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/scrolling_side_panel.h"
-#include "base/clock_provider.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/order_pages/cart_history_look.h"
@@ -11,6 +12,7 @@
 #include "utils/logging_providers.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -52,32 +54,36 @@ QWidget* historyRow(const CartHistoryRowLook& look)
     return row;
 }
 
-// The rows, built anew for each list: a history is read once per opening.
+// The rows of the history, or the note that it holds none; a row that stays keeps its widget.
 class CartHistoryRows : public QWidget {
 public:
-    explicit CartHistoryRows(const Clock& clock) : m_clock(clock), m_column(new QVBoxLayout(this))
+    explicit CartHistoryRows(const Clock& clock) : m_clock(clock), m_column(new QVBoxLayout(this)), m_rows(m_column)
     {
         m_column->setContentsMargins(16, 0, 16, 0);
         m_column->setSpacing(0);
     }
     void setData(const QList<AuditEvent>& events)
     {
-        while (QLayoutItem* item = m_column->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (events.isEmpty()) {
-            m_column->addWidget(orderSidePageEmpty(PosIcon::history, QStringLiteral("No history found"),
-                                                   QStringLiteral("cart-history-empty")));
-            return;
-        }
-        for (const CartHistoryRowLook& look : CartHistoryRowLook::of(events, m_clock.timeZone()))
-            m_column->addWidget(historyRow(look));
+        const QList<CartHistoryRowLook> looks = CartHistoryRowLook::of(events, m_clock.timeZone());
+        QStringList names;
+        for (const CartHistoryRowLook& look : looks)
+            names.append(QStringList{look.time, look.label, look.summary, look.by}.join(QLatin1Char('|')));
+        const QStringList keys = distinctKeys(names);
+        QHash<QString, CartHistoryRowLook> byKey;
+        for (qsizetype i = 0; i < looks.size(); ++i)
+            byKey.insert(keys[i], looks[i]);
+        // The empty note's key is no row's: a row's holds its separators.
+        m_rows.set(looks.isEmpty() ? QStringList{QStringLiteral("empty")} : keys, [&byKey](const QString& key) {
+            return byKey.contains(key) ? historyRow(byKey.value(key))
+                                       : orderSidePageEmpty(PosIcon::history, QStringLiteral("No history found"),
+                                                            QStringLiteral("cart-history-empty"));
+        });
     }
 
 private:
     const Clock& m_clock;
     QVBoxLayout* m_column;
+    KeyedWidgets<QWidget> m_rows;
 };
 
 }  // namespace

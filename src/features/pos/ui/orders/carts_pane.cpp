@@ -104,6 +104,18 @@ CartsPane::CartsPane(ProviderContainer& container, std::function<void(const Cart
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    setupDayBar(column);
+    setupFilterChips(column);
+    setupBody(column);
+
+    m_consumer.watch(cartsListCurrentDateProvider, [this](const QDateTime&) { followDay(); });
+    m_consumer.watch(currentSiteIdProvider, [this](const std::optional<QString>&) { followDay(); });
+}
+
+CartsPane::~CartsPane() = default;
+
+void CartsPane::setupDayBar(QVBoxLayout* column)
+{
     // Day bar, on the highest surface.
     auto* dayBar = new QWidget;
     dayBar->setObjectName(QStringLiteral("orders-day-bar"));
@@ -141,7 +153,10 @@ CartsPane::CartsPane(ProviderContainer& container, std::function<void(const Cart
     connect(m_next, &QToolButton::clicked, this, [this] { stepDay(1); });
     connect(m_today, &QPushButton::clicked, this, [this] { showToday(); });
     connect(m_day, &QPushButton::clicked, this, [this] { m_tasks.start(pickDay()); });
+}
 
+void CartsPane::setupFilterChips(QVBoxLayout* column)
+{
     // Filter chips, in a row that scrolls sideways.
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
@@ -170,13 +185,16 @@ CartsPane::CartsPane(ProviderContainer& container, std::function<void(const Cart
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFixedHeight(48);
     column->addWidget(chipScroll);
+}
 
+void CartsPane::setupBody(QVBoxLayout* column)
+{
     // The body: spinner, offline notice, error text, the rows (with the stale strip) or the
     // empty notice.
     m_body = new QStackedWidget;
     auto* spinnerPage = new QWidget;
     auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-    spinnerColumn->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    spinnerColumn->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_spinner = spinnerPage;
     m_offline = offlineNotice();
     m_error = new QLabel;
@@ -233,12 +251,7 @@ CartsPane::CartsPane(ProviderContainer& container, std::function<void(const Cart
     for (QWidget* page : {m_spinner, m_offline, static_cast<QWidget*>(m_error), m_rowsPage, m_emptyPage})
         m_body->addWidget(page);
     column->addWidget(m_body, 1);
-
-    m_consumer.watch(cartsListCurrentDateProvider, [this](const QDateTime&) { followDay(); });
-    m_consumer.watch(currentSiteIdProvider, [this](const std::optional<QString>&) { followDay(); });
 }
-
-CartsPane::~CartsPane() = default;
 
 void CartsPane::setFilter(OrdersFilter filter)
 {

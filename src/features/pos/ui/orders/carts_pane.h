@@ -25,6 +25,7 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -61,6 +62,9 @@ public:
     QCoro::Task<void> printDeliveryList();
 
 private:
+    void setupDayBar(QVBoxLayout* column);
+    void setupFilterChips(QVBoxLayout* column);
+    void setupBody(QVBoxLayout* column);
     void followDay();
     void subscribe(const CartListStream& stream);
     void onOrders(const QList<Cart>& orders);

@@ -33,6 +33,7 @@ OrderFulfilmentCard::OrderFulfilmentCard(const QTimeZone& zone, QWidget* parent)
     m_header->addWidget(m_title, 1);
     box->addLayout(m_header);
     m_details = new QVBoxLayout;
+    m_detailLabels.emplace(m_details);
     m_details->setSpacing(2);
     box->addLayout(m_details);
     box->addSpacing(2);
@@ -59,15 +60,15 @@ void OrderFulfilmentCard::setCart(const Cart& cart)
     if (m_badge)
         m_header->addWidget(m_badge);
 
-    while (QLayoutItem* item = m_details->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const QString& line : fulfilmentDetailLines(cart, m_zone)) {
-        auto* label = new QLabel(line);
+    const QStringList lines = fulfilmentDetailLines(cart, m_zone);
+    const QList<QLabel*> labels = m_detailLabels->set(distinctKeys(lines), [](const QString&) {
+        auto* label = new QLabel;
         label->setWordWrap(true);
-        setTextRole(label, TextRole::bodyMedium, text);
-        m_details->addWidget(label);
+        return label;
+    });
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        labels[i]->setText(lines[i]);
+        setTextRole(labels[i], TextRole::bodyMedium, text);
     }
     const QString reason = cart.rejectReason.value_or(QString()).trimmed();
     m_rejected->setVisible(!reason.isEmpty());

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common_widgets/keyed_widgets.h"
 #include "core/theme/status_tone.h"
 #include "features/pos/model/cart.h"
 
 #include <QStringList>
 #include <QTimeZone>
 #include <QWidget>
+
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -42,6 +45,7 @@ private:
     QLabel* m_title;
     StatusPill* m_badge = nullptr;
     QVBoxLayout* m_details;
+    std::optional<KeyedWidgets<QLabel>> m_detailLabels;
     QLabel* m_rejected;
 };
 
