@@ -2,6 +2,7 @@
 
 #include "exceptions/app_exception.h"
 #include "features/customers/model/customer_items.h"
+#include "features/pos/model/cart_forms.h"
 #include "features/pos/model/cart_item_forms.h"
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
@@ -22,153 +23,6 @@
 namespace brelvo {
 
 namespace {
-
-// ---- writing: plain maps in the row's attribute names, tagged at the end ----
-
-QJsonObject paymentToRow(const CartPayment& payment)
-{
-    QJsonObject map{{"id", payment.id}};
-    if (payment.type)
-        map.insert("type", dbName(*payment.type));
-    insertSet(map, "desc", payment.desc);
-    insertSet(map, "rcvd", payment.received);
-    insertSet(map, "amt", payment.amount);
-    insertSet(map, "out", payment.cashout);
-    insertSet(map, "fee", payment.cardFee);
-    insertSet(map, "rnd", payment.rounding);
-    map.insert("date", payment.timestamp);
-    insertSet(map, "ordId", payment.orderId);
-    insertSet(map, "regId", payment.registerId);
-    insertSet(map, "actId", payment.accountId);
-    insertSet(map, "apiData", payment.apiData);
-    insertSet(map, "txId", payment.transactionId);
-    if (payment.paidItemIds && !payment.paidItemIds->isEmpty())
-        map.insert("paidIds", QJsonArray::fromStringList(*payment.paidItemIds));
-    return map;
-}
-
-QJsonObject offerToRow(const CartOffer& offer)
-{
-    QJsonObject map{{"code", offer.code},
-                    {"kind", offer.type == DiscountType::percent ? "pct" : "amt"},
-                    {"value", offer.value}};
-    insertSet(map, "minSpend", offer.minSpend);
-    if (offer.isScoped()) {
-        QJsonObject scope;
-        if (!offer.cats.isEmpty())
-            scope.insert("cats", QJsonArray::fromStringList(offer.cats));
-        if (!offer.prods.isEmpty())
-            scope.insert("prods", QJsonArray::fromStringList(offer.prods));
-        map.insert("scope", scope);
-    }
-    if (offer.counted)
-        map.insert("counted", true);
-    insertSet(map, "marker", offer.marker);
-    insertSet(map, "idem", offer.idem);
-    return map;
-}
-
-QJsonObject fulfilmentToRow(const Fulfilment& fulfilment)
-{
-    QJsonObject map{{"type", dbName(fulfilment.type)}};
-    if (fulfilment.address) {
-        QJsonObject address;
-        const Address& a = *fulfilment.address;
-        for (const auto& [key, value] : {std::pair{"line1", a.line1}, {"line2", a.line2}, {"suburb", a.suburb},
-                                          {"city", a.city}, {"postcode", a.postcode}, {"country", a.country},
-                                          {"notes", a.notes}})
-            if (value && !value->isEmpty())
-                address.insert(QLatin1String(key), *value);
-        map.insert("addr", address);
-    }
-    insertSet(map, "wantedBy", fulfilment.wantedBy);
-    insertSet(map, "deliveryDate", fulfilment.deliveryDate);
-    insertSet(map, "deliveryOption", fulfilment.deliveryOption);
-    insertSet(map, "deliveryName", fulfilment.deliveryName);
-    insertSet(map, "phone", fulfilment.phone);
-    insertSet(map, "email", fulfilment.email);
-    return map;
-}
-
-// ---- reading: from the plain form of the tagged attributes ----
-// Keys are static texts: a day's read looks up some hundred thousand fields, and a key made from
-// a literal each time costs a good part of a lookup.
-
-// Everything but the id and the register, which a payment row keeps in its key.
-void readPaymentFields(const QJsonObject& map, CartPayment& payment)
-{
-    const JsonFields row(map, kTolerantJson);
-    payment.type = PaymentTypes::fromDbName(row.optional<QString>(QStringLiteral("type")));
-    payment.desc = row.optional<QString>(QStringLiteral("desc"));
-    payment.received = row.optional<double>(QStringLiteral("rcvd"));
-    payment.amount = row.optional<double>(QStringLiteral("amt"));
-    payment.cashout = row.optional<double>(QStringLiteral("out"));
-    payment.cardFee = row.optional<double>(QStringLiteral("fee"));
-    payment.rounding = row.optional<double>(QStringLiteral("rnd"));
-    payment.timestamp = row.valueOr<QString>(QStringLiteral("date"), {});
-    payment.orderId = row.optional<QString>(QStringLiteral("ordId"));
-    if (!payment.orderId)
-        payment.orderId = row.optional<QString>(QStringLiteral("orderId"));
-    payment.accountId = row.optional<QString>(QStringLiteral("actId"));
-    payment.apiData = row.optional<QString>(QStringLiteral("apiData"));
-    payment.transactionId = row.optional<QString>(QStringLiteral("txId"));
-    if (map.value("paidIds").isArray())
-        payment.paidItemIds = row.texts(QStringLiteral("paidIds"));
-}
-
-CartPayment paymentFromMap(const QJsonObject& map)
-{
-    const JsonFields row(map, kTolerantJson);
-    CartPayment payment;
-    payment.id = row.valueOr<QString>(QStringLiteral("id"), {});
-    readPaymentFields(map, payment);
-    payment.registerId = row.optional<QString>(QStringLiteral("regId"));
-    if (!payment.registerId)
-        payment.registerId = row.optional<QString>(QStringLiteral("registerId"));
-    return payment;
-}
-
-std::optional<CartOffer> offerFromRow(const QJsonValue& value)
-{
-    const JsonFields row(value.toObject(), kTolerantJson);
-    const auto code = row.optional<QString>("code");
-    const auto amount = row.optional<double>("value");
-    if (!value.isObject() || !code || !amount)
-        return std::nullopt;
-    CartOffer offer;
-    offer.code = *code;
-    offer.type = row.optional<QString>("kind") == QStringLiteral("amt") ? DiscountType::amount : DiscountType::percent;
-    offer.value = *amount;
-    offer.minSpend = row.optional<double>("minSpend");
-    const JsonFields scope(row.valueOr<QJsonObject>("scope", {}), kTolerantJson);
-    offer.cats = scope.texts("cats");
-    offer.prods = scope.texts("prods");
-    offer.counted = row.valueOr<bool>("counted", false);
-    offer.marker = row.optional<QString>("marker");
-    offer.idem = row.optional<QString>("idem");
-    return offer;
-}
-
-Fulfilment fulfilmentFromRow(const QJsonObject& map)
-{
-    const JsonFields row(map, kTolerantJson);
-    Fulfilment fulfilment;
-    fulfilment.type = FulfilmentTypes::fromDbName(row.optional<QString>("type")).value_or(FulfilmentType::pickup);
-    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>("addr")) {
-        const JsonFields a(*stored, kTolerantJson);
-        fulfilment.address =
-            Address{a.optional<QString>("line1"), a.optional<QString>("line2"),    a.optional<QString>("suburb"),
-                    a.optional<QString>("city"),  a.optional<QString>("postcode"), a.optional<QString>("country"),
-                    a.optional<QString>("notes")};
-    }
-    fulfilment.wantedBy = row.optional<QString>("wantedBy");
-    fulfilment.deliveryDate = row.optional<QString>("deliveryDate");
-    fulfilment.deliveryOption = row.optional<QString>("deliveryOption");
-    fulfilment.deliveryName = row.optional<QString>("deliveryName");
-    fulfilment.phone = row.optional<QString>("phone");
-    fulfilment.email = row.optional<QString>("email");
-    return fulfilment;
-}
 
 QJsonObject tagged(const QString& text) { return QJsonObject{{"S", text}}; }
 
@@ -362,7 +216,7 @@ QJsonObject CartsRemoteRepository::staticToDdb(const Cart& cart, const QString& 
     insertSet(map, "edit", cart.lastEdit);
     insertSet(map, "laybyId", cart.laybyId);
     if (cart.fulfilment)
-        map.insert("ful", fulfilmentToRow(*cart.fulfilment));
+        map.insert("ful", fulfilmentToCloud(*cart.fulfilment));
     if (cart.status)
         map.insert("stat", dbName(*cart.status));
     if (cart.source)
@@ -370,7 +224,7 @@ QJsonObject CartsRemoteRepository::staticToDdb(const Cart& cart, const QString& 
     insertSet(map, "stok", cart.statusToken);
     insertSet(map, "ref", cart.sourceRef);
     if (cart.offer)
-        map.insert("offer", offerToRow(*cart.offer));
+        map.insert("offer", offerToCloud(*cart.offer));
     if (cart.termsAcceptedAt && cart.termsHash)
         map.insert("terms", QJsonObject{{"at", *cart.termsAcceptedAt}, {"hash", *cart.termsHash}});
     insertSet(map, "rfndAmt", cart.refundedAmount);
@@ -391,7 +245,7 @@ QJsonObject CartsRemoteRepository::staticToDdb(const Cart& cart, const QString& 
     }
     QJsonArray payments;
     for (const CartPayment& payment : cart.payments)
-        payments.append(paymentToRow(payment));
+        payments.append(paymentToCloud(payment));
     map.insert("payments", payments);
     if (!cart.loyaltyRewards.isEmpty()) {
         QJsonArray rewards;
@@ -477,12 +331,12 @@ Cart CartsRemoteRepository::cartFromRecord(const QJsonObject& map)
     cart.lastEdit = row.optional<QString>(QStringLiteral("edit"));
     cart.laybyId = row.optional<QString>(QStringLiteral("laybyId"));
     if (const std::optional<QJsonObject> fulfilment = row.optional<QJsonObject>(QStringLiteral("ful")))
-        cart.fulfilment = fulfilmentFromRow(*fulfilment);
+        cart.fulfilment = fulfilmentFromCloud(*fulfilment);
     cart.status = OrderStatuses::fromDbName(row.optional<QString>(QStringLiteral("stat")));
     cart.source = OrderSources::fromDbName(row.optional<QString>(QStringLiteral("src")));
     cart.statusToken = row.optional<QString>(QStringLiteral("stok"));
     cart.sourceRef = row.optional<QString>(QStringLiteral("ref"));
-    cart.offer = offerFromRow(map.value("offer"));
+    cart.offer = offerFromCloud(map.value("offer"));
     const JsonFields terms(row.valueOr<QJsonObject>(QStringLiteral("terms"), {}), kTolerantJson);
     cart.termsAcceptedAt = terms.optional<QString>(QStringLiteral("at"));
     cart.termsHash = terms.optional<QString>(QStringLiteral("hash"));
@@ -497,7 +351,7 @@ Cart CartsRemoteRepository::cartFromRecord(const QJsonObject& map)
     for (const QJsonValue& line : row.valueOr<QJsonArray>(QStringLiteral("kit"), {}))
         cart.sent.append(cartItemFromForm(line.toObject(), CartItemForm::kitchen));
     for (const QJsonValue& payment : row.valueOr<QJsonArray>(QStringLiteral("payments"), {}))
-        cart.payments.append(paymentFromMap(payment.toObject()));
+        cart.payments.append(paymentFromCloud(payment.toObject()));
     for (const QJsonValue& entry : row.valueOr<QJsonArray>(QStringLiteral("loyRwd"), {})) {
         const JsonFields reward(entry.toObject(), kTolerantJson);
         cart.loyaltyRewards.append(CartLoyaltyReward{reward.valueOr<double>(QStringLiteral("amount"), 0),
@@ -521,10 +375,9 @@ CartPayment CartsRemoteRepository::paymentFromRow(const QJsonObject& row)
     const QStringList parts = JsonFields(map, kTolerantJson).valueOr<QString>("sk", {}).split(QLatin1Char('#'));
     if (parts.size() < 3)
         throw AppException(QStringLiteral("Unreadable payment row key"));
-    CartPayment payment;
+    CartPayment payment = paymentFromCloud(map);
     payment.id = parts.last();
     payment.registerId = parts.at(parts.size() - 3);
-    readPaymentFields(map, payment);
     return payment;
 }
 

@@ -45,47 +45,6 @@ QString CartOffer::headline() const
                                          : QStringLiteral("$") + valueText + QStringLiteral(" off");
 }
 
-QJsonObject CartOffer::toMap() const
-{
-    QJsonObject map{{"code", code}, {"type", dbName(type)}, {"value", value}};
-    insertSet(map, "minSpend", minSpend);
-    if (!cats.isEmpty())
-        map.insert("cats", QJsonArray::fromStringList(cats));
-    if (!prods.isEmpty())
-        map.insert("prods", QJsonArray::fromStringList(prods));
-    if (counted)
-        map.insert("counted", true);
-    insertSet(map, "marker", marker);
-    insertSet(map, "idem", idem);
-    return map;
-}
-
-std::optional<CartOffer> CartOffer::fromMap(const QJsonValue& value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject map = value.toObject();
-    const JsonFields fields(map);
-    const JsonFields lists(map, kTolerantJson);
-    const std::optional<QString> code = lists.optional<QString>("code");
-    if (!code)
-        return std::nullopt;
-    const std::optional<double> offerValue = fields.optional<double>("value");
-    if (!offerValue)
-        return std::nullopt;
-    CartOffer offer;
-    offer.code = *code;
-    offer.type = DiscountTypes::fromDbName(fields.textForm("type"));
-    offer.value = *offerValue;
-    offer.minSpend = fields.optional<double>("minSpend");
-    offer.cats = lists.texts("cats");
-    offer.prods = lists.texts("prods");
-    offer.counted = lists.valueOr<bool>("counted", false);
-    offer.marker = fields.optional<QString>("marker");
-    offer.idem = fields.optional<QString>("idem");
-    return offer;
-}
-
 QJsonObject CartLoyaltyReward::toMap() const
 {
     QJsonObject map{{"amount", amount}, {"programId", programId}};
@@ -100,61 +59,11 @@ CartLoyaltyReward CartLoyaltyReward::fromMap(const QJsonObject& map)
             fields.textForm("label")};
 }
 
-QJsonObject Address::toMap() const
-{
-    QJsonObject map;
-    insertSet(map, "line1", line1);
-    insertSet(map, "line2", line2);
-    insertSet(map, "suburb", suburb);
-    insertSet(map, "city", city);
-    insertSet(map, "postcode", postcode);
-    insertSet(map, "country", country);
-    insertSet(map, "notes", notes);
-    return map;
-}
-
-Address Address::fromMap(const QJsonObject& map)
-{
-    const JsonFields fields(map);
-    return {fields.textForm("line1"),    fields.textForm("line2"),   fields.textForm("suburb"), fields.textForm("city"),
-            fields.textForm("postcode"), fields.textForm("country"), fields.textForm("notes")};
-}
-
 QString Address::toString() const
 {
     return QStringLiteral("Address(line1: %1, line2: %2, suburb: %3, city: %4, postcode: %5, country: %6, notes: %7)")
         .arg(textOrNull(line1), textOrNull(line2), textOrNull(suburb), textOrNull(city),
              textOrNull(postcode), textOrNull(country), textOrNull(notes));
-}
-
-QJsonObject Fulfilment::toMap() const
-{
-    QJsonObject map{{"type", dbName(type)}};
-    if (address)
-        map.insert("address", address->toMap());
-    insertSet(map, "wantedBy", wantedBy);
-    insertSet(map, "deliveryDate", deliveryDate);
-    insertSet(map, "phone", phone);
-    insertSet(map, "email", email);
-    insertSet(map, "deliveryOption", deliveryOption);
-    insertSet(map, "deliveryName", deliveryName);
-    return map;
-}
-
-Fulfilment Fulfilment::fromMap(const QJsonObject& map)
-{
-    const JsonFields fields(map);
-    Fulfilment fulfilment;
-    fulfilment.type = FulfilmentTypes::fromDbName(fields.textForm("type")).value_or(FulfilmentType::pickup);
-    if (const auto address = fields.optional<QJsonObject>("address"))
-        fulfilment.address = Address::fromMap(*address);
-    fulfilment.wantedBy = fields.textForm("wantedBy");
-    fulfilment.deliveryDate = fields.textForm("deliveryDate");
-    fulfilment.phone = fields.textForm("phone");
-    fulfilment.email = fields.textForm("email");
-    fulfilment.deliveryOption = fields.textForm("deliveryOption");
-    fulfilment.deliveryName = fields.textForm("deliveryName");
-    return fulfilment;
 }
 
 QString Fulfilment::toString() const

@@ -2,11 +2,9 @@
 
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
-#include "utils/json_fields.h"
 #include "utils/record_copy.h"
 
 #include <QHash>
-#include <QJsonArray>
 
 #include <algorithm>
 
@@ -51,54 +49,6 @@ std::optional<double> CartPayment::amountTaken() const
 qint64 CartPayment::ageInSeconds(const Clock& clock) const
 {
     return DateTimeTz::parseToLocal(timestamp, clock.timeZone()).secsTo(clock.now());
-}
-
-QJsonObject CartPayment::toMap() const
-{
-    return {{"id", id},
-            {"type", type ? QJsonValue(dbName(*type)) : QJsonValue()},
-            {"desc", jsonOrNull(desc)},
-            {"received", jsonOrNull(received)},
-            {"amount", jsonOrNull(amount)},
-            {"cashout", jsonOrNull(cashout)},
-            {"cardFee", jsonOrNull(cardFee)},
-            {"rounding", jsonOrNull(rounding)},
-            {"orderId", jsonOrNull(orderId)},
-            {"registerId", jsonOrNull(registerId)},
-            {"accountId", jsonOrNull(accountId)},
-            {"timestamp", timestamp},
-            {"apiData", jsonOrNull(apiData)},
-            {"transactionId", jsonOrNull(transactionId)},
-            {"paidItemIds", paidItemIds ? QJsonValue(QJsonArray::fromStringList(*paidItemIds)) : QJsonValue()}};
-}
-
-CartPayment CartPayment::fromMap(const QJsonObject& map, const Clock& clock)
-{
-    const JsonFields fields(map);
-    CartPayment payment =
-        make(fields.optional<double>("amount"), PaymentTypes::fromDbName(fields.textForm("type")), clock);
-    if (const auto id = fields.textForm("id"))
-        payment.id = *id;
-    if (const auto timestamp = fields.textForm("timestamp"))
-        payment.timestamp = *timestamp;
-    payment.desc = fields.textForm("desc");
-    payment.received = fields.optional<double>("received");
-    payment.cashout = fields.optional<double>("cashout");
-    payment.cardFee = fields.optional<double>("cardFee");
-    payment.rounding = fields.optional<double>("rounding");
-    payment.orderId = fields.textForm("orderId");
-    payment.registerId = fields.textForm("registerId");
-    payment.accountId = fields.textForm("accountId");
-    payment.apiData = fields.textForm("apiData");
-    payment.transactionId = fields.textForm("transactionId");
-    const QJsonValue ids = map.value("paidItemIds");
-    if (ids.isArray()) {
-        QStringList texts;
-        for (const QJsonValue& element : ids.toArray())
-            texts.append(element.isString() ? element.toString() : element.toVariant().toString());
-        payment.paidItemIds = texts;
-    }
-    return payment;
 }
 
 QString CartPayment::toString() const
