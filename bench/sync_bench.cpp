@@ -154,6 +154,12 @@ QUrl peerEndpoint(benchmark::State& state)
     return endpoint;
 }
 
+// Each run one whole drain, timed once in seconds of real time.
+void wholeRuns(benchmark::internal::Benchmark* runs)
+{
+    runs->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
 // Runs `drain` with the address of the peer behind a line of the shop's round trip.
 template <typename Drain>
 void overTheLine(benchmark::State& state, Drain drain)
@@ -339,8 +345,7 @@ static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)->Iterations(1)
-    ->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)->Apply(wholeRuns);
 
 namespace {
 
@@ -378,26 +383,13 @@ static void BM_DrainThousandConditionalPuts(benchmark::State& state)
     if (!endpoint.isEmpty())
         drainConditionalPuts(state, endpoint, kChanges);
 }
-BENCHMARK(BM_DrainThousandConditionalPuts)
-    ->ArgName("in_flight")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_DrainThousandConditionalPuts)->ArgName("in_flight")->Arg(1)->Arg(8)->Arg(16)->Arg(32)->Apply(wholeRuns);
 
 static void BM_DrainConditionalPutsOverA20msRoundTrip(benchmark::State& state)
 {
     overTheLine(state, [&](const QUrl& over) { drainConditionalPuts(state, over, kChangesOverTheLine); });
 }
-BENCHMARK(BM_DrainConditionalPutsOverA20msRoundTrip)
-    ->ArgName("in_flight")
-    ->Arg(8)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_DrainConditionalPutsOverA20msRoundTrip)->ArgName("in_flight")->Arg(8)->Apply(wholeRuns);
 
 namespace {
 
@@ -465,27 +457,13 @@ static void BM_DrainADayOfSales(benchmark::State& state)
     if (!endpoint.isEmpty())
         drainADayOfSales(state, endpoint);
 }
-BENCHMARK(BM_DrainADayOfSales)
-    ->ArgName("in_flight")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(16)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_DrainADayOfSales)->ArgName("in_flight")->Arg(1)->Arg(8)->Arg(16)->Apply(wholeRuns);
 
 static void BM_DrainADayOfSalesOverA20msRoundTrip(benchmark::State& state)
 {
     overTheLine(state, [&](const QUrl& over) { drainADayOfSales(state, over); });
 }
-BENCHMARK(BM_DrainADayOfSalesOverA20msRoundTrip)
-    ->ArgName("in_flight")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(16)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_DrainADayOfSalesOverA20msRoundTrip)->ArgName("in_flight")->Arg(1)->Arg(8)->Arg(16)->Apply(wholeRuns);
 
 namespace {
 
@@ -524,9 +502,7 @@ BENCHMARK(BM_YardstickAwsJavaScriptClientPuts)
     ->Args({1, 0})
     ->Args({8, 0})
     ->Args({8, 1})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+    ->Apply(wholeRuns);
 
 static void BM_YardstickAwsJavaScriptClientPutsOverA20msRoundTrip(benchmark::State& state)
 {
@@ -536,9 +512,7 @@ BENCHMARK(BM_YardstickAwsJavaScriptClientPutsOverA20msRoundTrip)
     ->ArgNames({"in_flight", "transact"})
     ->Args({1, 0})
     ->Args({8, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+    ->Apply(wholeRuns);
 
 namespace {
 
