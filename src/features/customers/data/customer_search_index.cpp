@@ -24,12 +24,6 @@ std::uint64_t spread(std::uint64_t run)
     return run ^ (run >> 33);
 }
 
-// The bit a run sets in a key's signature: other bits of its hash than those that place it.
-std::uint64_t signatureBit(std::uint64_t run)
-{
-    return std::uint64_t(1) << ((spread(run) >> 20) & 63);
-}
-
 // Few enough candidates that reading their keys costs less than another list.
 constexpr std::size_t kFewCandidates = 16;
 
@@ -137,6 +131,13 @@ CustomerSearchIndex::CustomerSearchIndex()
     clear();
 }
 
+void CustomerSearchIndex::Signature::add(std::uint64_t run)
+{
+    // Other bits of the run's hash than those that place it in the table.
+    const std::uint64_t bit = (spread(run) >> 20) & 127;
+    (bit < 64 ? low : high) |= std::uint64_t(1) << (bit & 63);
+}
+
 QHash<QString, std::uint32_t>& CustomerSearchIndex::slotsOf(const QString& id)
 {
     return m_slotById[qHash(id) % m_slotById.size()];
@@ -154,7 +155,7 @@ void CustomerSearchIndex::put(Customer customer)
     slotsOf(customer.id).insert(customer.id, slot);
     ++m_live;
     Slot& held = m_slots.emplace_back();
-    m_signatures.push_back(0);
+    m_signatures.emplace_back();
     held.keyed = customer.search.has_value();
     held.key = customer.search.value_or(QString());
     held.alone.reserve(1);
@@ -165,9 +166,9 @@ void CustomerSearchIndex::put(Customer customer)
 void CustomerSearchIndex::indexSlot(std::uint32_t slot)
 {
     const QString& key = m_slots[slot].key;
-    std::uint64_t& signature = m_signatures[slot];
+    Signature& signature = m_signatures[slot];
     forEachRun(key, [&](std::uint64_t run, bool) {
-        signature |= signatureBit(run);
+        signature.add(run);
         addRun(run, slot);
     });
 }
@@ -243,7 +244,7 @@ void CustomerSearchIndex::remove(const QString& id)
     if (found == ofId.cend())
         return;
     m_slots[*found] = Slot{};
-    m_signatures[*found] = 0;
+    m_signatures[*found] = Signature{};
     ofId.erase(found);
     --m_live;
     if (m_slots.size() > 1024 && m_slots.size() > 2 * std::size_t(m_live))
@@ -293,10 +294,10 @@ QList<Customer> CustomerSearchIndex::search(const QStringList& terms) const
     QVarLengthArray<Postings, 16> lists;
     QVarLengthArray<std::uint64_t, 32> rest;
     bool none = false;
-    std::uint64_t signature = 0;
+    Signature signature;
     for (const QString& term : terms)
         forEachRun(term, [&](std::uint64_t key, bool cover) {
-            signature |= signatureBit(key);
+            signature.add(key);
             if (!cover) {
                 rest.append(key);
             } else if (const Run* run = findRun(key)) {
@@ -320,8 +321,7 @@ QList<Customer> CustomerSearchIndex::search(const QStringList& terms) const
         candidates.assign(lists.front().first, lists.front().first + lists.front().count);
         // One word a candidate drops nearly every one that lacks another run of the search.
         if (candidates.size() > 1)
-            std::erase_if(candidates,
-                          [&](std::uint32_t slot) { return (m_signatures[slot] & signature) != signature; });
+            std::erase_if(candidates, [&](std::uint32_t slot) { return !m_signatures[slot].holds(signature); });
         keepWithinEach(candidates, lists.begin() + 1, lists.end());
         if (candidates.size() > kFewCandidates && !rest.empty()) {
             lists.clear();

@@ -62,6 +62,17 @@ private:
         std::uint32_t capacity = 0;
         std::uint32_t used = 0;
     };
+    // A bit for each run held; a key holds a search's runs only if its signature holds the
+    // search's.
+    struct Signature {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        void add(std::uint64_t run);
+        bool holds(const Signature& other) const
+        {
+            return (low & other.low) == other.low && (high & other.high) == other.high;
+        }
+    };
     struct Postings {
         const std::uint32_t* first;
         std::uint32_t count;
@@ -80,9 +91,9 @@ private:
     // A replaced or removed customer's slot is left dead, never reused, so each posting list
     // stays in ascending order by appending alone.
     std::vector<Slot> m_slots;
-    // Each slot's runs folded into 64 bits, dense, so the many candidates of a common run are
+    // Each slot's runs folded into 128 bits, dense, so the many candidates of a common run are
     // sifted by every other run of a search without reading their lists or keys.
-    std::vector<std::uint64_t> m_signatures;
+    std::vector<Signature> m_signatures;
     // In parts by the id's hash, each growing alone, as the runs' table does.
     std::array<QHash<QString, std::uint32_t>, 64> m_slotById;
     qsizetype m_live = 0;
