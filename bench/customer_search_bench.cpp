@@ -212,7 +212,8 @@ static void BM_CustomerSearch(benchmark::State& state)
     }
     const StringStore store = CustomersLocalRepository::customersStore(QStringLiteral("bench"));
     // The best of the runs: the machine is shared, and what is measured is the search, not the
-    // others' load.
+    // others' load. Each run costs little beside a shop's making, so there are enough of them
+    // that the best is found at every size.
     double searchMicros = 1e12;
     double readMicros = 1e12;
     double cloudReadMicros = 1e12;
@@ -257,10 +258,12 @@ static void BM_CustomerSearch(benchmark::State& state)
             QStringLiteral(", %1x the search at 2,000").arg(searchMicros / searchMicrosBySize[2000], 0, 'f', 2))
                                                        : "");
 }
-BENCHMARK(BM_CustomerSearch)->Arg(2000)->Arg(20000)->Arg(200000)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomerSearch)->Arg(2000)->Arg(20000)->Arg(200000)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 // The index alone, without the peer: the same customers and searches, put into the index as the
-// copy's load puts them. What the sizes cost here is the index's own memory, not the table's.
+// copy's load puts them. What the sizes cost here is the index's own memory, not the table's. A
+// run takes a tenth of a millisecond, so there are many: a few would all fall in one moment of
+// the machine's load.
 static void BM_CustomerSearchIndexAlone(benchmark::State& state)
 {
     const int size = int(state.range(0));
@@ -295,7 +298,7 @@ BENCHMARK(BM_CustomerSearchIndexAlone)
     ->Arg(2000)
     ->Arg(20000)
     ->Arg(200000)
-    ->Iterations(20)
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
