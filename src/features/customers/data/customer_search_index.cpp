@@ -319,7 +319,7 @@ QList<Customer> CustomerSearchIndex::search(const QStringList& terms) const
         const auto byLength = [](const Postings& a, const Postings& b) { return a.count < b.count; };
         std::sort(lists.begin(), lists.end(), byLength);
         candidates.assign(lists.front().first, lists.front().first + lists.front().count);
-        // One word a candidate drops nearly every one that lacks another run of the search.
+        // A signature a candidate drops nearly every one that lacks another run of the search.
         if (candidates.size() > 1)
             std::erase_if(candidates, [&](std::uint32_t slot) { return !m_signatures[slot].holds(signature); });
         keepWithinEach(candidates, lists.begin() + 1, lists.end());

@@ -5,7 +5,7 @@
 // digits) point at the customers whose key holds them, so a search with a term of three
 // characters or more reads only the customers that can match, not every customer. What one
 // search reads stays about the same from a small shop to a large one: a look-up per few
-// characters typed, the shortest list, a word per candidate and the key of those left.
+// characters typed, the shortest list, a signature per candidate and the key of those left.
 
 #include "features/customers/model/customer.h"
 
