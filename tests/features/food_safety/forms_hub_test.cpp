@@ -449,7 +449,7 @@ TEST_F(FormsHub, ASeedThatFailsOffersRetry)
     openHub();
     ASSERT_TRUE(test::waitUntil([&] { return !hub->seeding() && hub->shownForms() == "error"; }, 30s))
         << hub->shownForms().toStdString();
-    EXPECT_TRUE(hub->formsMessage().startsWith("Error loading forms: ")) << hub->formsMessage().toStdString();
+    EXPECT_EQ(hub->formsMessage(), offlineSentence());
     // Back online the site still has no forms: the failed seed offers another go.
     device.relay.restore();
     device.container->invalidate(formsProvider);

@@ -454,7 +454,7 @@ TEST_F(ProductImportRuns, ACategoryThatCannotBeCreatedIsNamedAndNoProductIsWritt
     ProductImportScreen* screen = open(fourteenRows());
     runImport(screen);
     const QString title = textOf(screen, "import-outcome-title");
-    EXPECT_TRUE(title.startsWith("Couldn't create the category Bakery: ")) << title.toStdString();
+    EXPECT_EQ(title, "Couldn't create the category Bakery.");
     EXPECT_EQ(find<ImportCard>(screen, "import-outcome")->border(), PosTokensContext::of(screen).danger);
     EXPECT_TRUE(localProducts().isEmpty());
 }
@@ -517,7 +517,7 @@ TEST_F(MenuImportRuns, APageThatFailedIsNamedAndReadAgainIntoTheList)
     EXPECT_EQ(model.calls().size(), 3);
     EXPECT_EQ(model.calls()[1].messages[0].attachments[0].mediaType, "image/jpeg");
     EXPECT_TRUE(model.calls()[1].messages[0].attachments[0].bytes.startsWith("\xFF\xD8"));
-    EXPECT_EQ(textOf(screen, "menu-page-failed-text-2"), "Page 2 could not be read: The menu could not be read: The model is busy");
+    EXPECT_EQ(textOf(screen, "menu-page-failed-text-2"), "Page 2 could not be read: The model is busy");
     EXPECT_EQ(lineTitles(screen), (QStringList{"flat  white · $4.50", "Refund · no price", "Mocha · $5"}));
     EXPECT_EQ(textOf(screen, "menu-line-badge-0"), "already in your shop");
     EXPECT_EQ(textOf(screen, "menu-line-badge-1"), "needs a price");

@@ -1,6 +1,7 @@
 #include "features/food_safety/services/form_section_input.h"
 
-#include "utils/error_logger.h"
+#include "core/connectivity/staff_sentence.h"
+#include "utils/log_categories.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -234,8 +235,8 @@ QList<FormSection> parseFormSections(const QJsonValue& value)
             sections.push_back(markFollowUpDates(FormSection::fromJson(json), json.value("elements").toArray()));
         }
     } catch (...) {
-        throw FormSectionParseException(QStringLiteral("sections could not be read: ") +
-                                        ErrorLogger::errorText(std::current_exception()));
+        throw FormSectionParseException(
+            staffSentence(std::current_exception(), QStringLiteral("The sections could not be read."), lcFoodSafety()));
     }
     return sections;
 }

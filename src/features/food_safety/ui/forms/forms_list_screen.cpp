@@ -20,6 +20,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/tap_area.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/model/example_forms.h"
@@ -29,7 +30,6 @@
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/forms/due_today_section.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QAction>
@@ -484,7 +484,7 @@ void FormsListScreen::showForms()
         return;
     }
     if (value.hasError()) {
-        m_formsError->setText(QStringLiteral("Error loading forms: ") + ErrorLogger::errorText(value.error()));
+        m_formsError->setText(staffSentence(value.error(), QStringLiteral("Couldn't load the forms."), lcFoodSafety()));
         showFormsBody(QStringLiteral("error"), m_formsError, m_formsError);
         return;
     }
@@ -584,7 +584,7 @@ void FormsListScreen::showRecent()
     } else if (value.isLoading() && !value.latestValue()) {
         shownBox = m_recentSpinner;
     } else if (value.hasError()) {
-        m_recentError->setText(QStringLiteral("Error loading records: ") + ErrorLogger::errorText(value.error()));
+        m_recentError->setText(staffSentence(value.error(), QStringLiteral("Couldn't load the records."), lcFoodSafety()));
         m_recentMessage = m_recentError;
         shownBox = m_recentError;
     } else if (value.latestValue()->isEmpty()) {
@@ -805,7 +805,7 @@ QCoro::Task<void> FormsListScreen::runExport(FoodSafetyForm form, bool pdf)
     if (alive.isCancelled())
         co_return;
     if (failure) {
-        SnackBar::showOn(this, failureLead + ErrorLogger::errorText(failure), SnackBar::Tone::danger)
+        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Export failed."), lcFoodSafety()), SnackBar::Tone::danger)
             ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
         co_return;
     }

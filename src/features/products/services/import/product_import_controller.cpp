@@ -1,12 +1,13 @@
 #include "features/products/services/import/product_import_controller.h"
 
 #include "base/di/settled.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/product_field_changes.h"
 #include "features/settings/services/site_service.h"
-#include "utils/error_logger.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -26,8 +27,7 @@ constexpr qsizetype kMaxBatchRows = 2000;
 
 QString categoryFailureText(const QString& name, std::exception_ptr error)
 {
-    return QStringLiteral("Couldn't create the category ") + name + QStringLiteral(": ") +
-           ErrorLogger::errorText(std::move(error));
+    return staffSentence(error, QStringLiteral("Couldn't create the category ") + name + QLatin1Char('.'), lcProducts());
 }
 
 QCoro::Task<QHash<QString, QString>> categoryIdsByKey(ProviderContainer& container,

@@ -1,8 +1,9 @@
 #include "features/products/services/menu_import/menu_reader.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "exceptions/format_exception.h"
 #include "features/ai/services/llm_provider.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -33,13 +34,7 @@ QCoro::Task<MenuPageOutcome> settledPage(MenuReader& reader, MenuPage page)
 
 QString menuPageFailureText(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const MenuReadException& exception) {
-        return exception.userMessage();
-    } catch (...) {
-    }
-    return QStringLiteral("The menu could not be read: ") + ErrorLogger::errorText(failure);
+    return staffSentence(failure, QStringLiteral("The menu could not be read."), lcProducts());
 }
 
 }  // namespace
