@@ -10,6 +10,12 @@ namespace brelvo {
 
 namespace {
 
+QColor withAlpha(QColor colour, float alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
 QString css(const QColor& colour)
 {
     if (colour.alpha() == 255)
@@ -65,6 +71,7 @@ QString styleSheetFor(const PosTokens& t)
         {"inkMuted", css(t.inkMuted)}, {"rule", css(t.rule)}, {"accent", css(t.accent)},
         {"onAccent", css(t.onAccent)}, {"accentWash", css(t.accentWash)}, {"bar", css(t.bar)},
         {"barInk", css(t.barInk)}, {"danger", css(t.danger)}, {"accentText", css(t.accentOnSurface())},
+        {"warn", css(t.warn)}, {"warnWash", css(withAlpha(t.warn, 0.12))}, {"warnOnBar", css(t.warnOnBar())},
         {"accentOnWash", css(themeReadableAccent(t.accent, t.accentWash))},
         {"dialogBodySize", QString::number(styleOf(TextRole::dialogBody).pixelSize) + QStringLiteral("px")},
         {"touchRowHeight", QString::number(kTouchRowHeight) + QStringLiteral("px")},
@@ -142,6 +149,22 @@ QDialog[camera="true"] { background: black; }
 QDialog[camera="true"] QToolBar { background: black; border: none; padding: 4px 8px; }
 QDialog[camera="true"] QToolBar QLabel { color: white; background: transparent; }
 QDialog[camera="true"] QToolBar QToolButton { background: transparent; border: none; }
+QPushButton[variant="text"][align="left"] { text-align: left; padding-left: 12px; }
+QPushButton[variant="text"][align="left"][inset="wide"] { padding-left: 16px; }
+QPushButton[variant="bare"] { background: transparent; border: none; }
+QToolButton[imageViewerClose="true"] { border: none; border-radius: 24px; background: @inkMuted; }
+QToolButton[step="up"], QToolButton[step="down"] { border: none; background: @accentWash; }
+QToolButton[step="up"] { border-top-left-radius: 8px; border-top-right-radius: 8px; }
+QToolButton[step="down"] { border-bottom-left-radius: 8px; border-bottom-right-radius: 8px; }
+QToolButton[step="up"]:pressed, QToolButton[step="down"]:pressed { background: @rule; }
+QFrame[card="true"][chosen="true"] { background: @accentWash; }
+QFrame[outlined="true"] { border: 1px solid @rule; border-radius: 12px; }
+QFrame[banner="accent"] { background: @accentWash; border: 1px solid @accent; border-radius: 8px; }
+QFrame[tile="well"] { background: @well; border: 1px solid @rule; border-radius: 16px; }
+QFrame[backdrop="black"] { background: black; }
+QLabel[chip="outlined"] { border: 1px solid @rule; border-radius: 8px; padding: 2px 8px; }
+QLabel[note="warn"] { background: @warnWash; color: @warn; border-radius: 4px; padding: 8px; }
+QLabel[barNote="warn"], QToolBar[appBar="true"] QLabel[barNote="warn"] { color: @warnOnBar; margin-right: 4px; }
 )");
     // Longest names first, so "@accentWash" is not taken for "@accent" + "Wash".
     QStringList names = v.keys();

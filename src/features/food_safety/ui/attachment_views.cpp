@@ -428,8 +428,6 @@ FullScreenImageDialog::FullScreenImageDialog(ProviderContainer& container, std::
     m_close->setIconSize(QSize(24, 24));
     m_close->setIcon(posIcon(PosIcon::close, PosTokensContext::of(this).surface));
     m_close->setProperty("imageViewerClose", true);
-    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: %1; }")
-                               .arg(PosTokensContext::of(this).inkMuted.name()));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     layInWindow(this, content, OverlayScrim::dim);
     redraw();

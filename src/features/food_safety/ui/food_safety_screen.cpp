@@ -54,7 +54,7 @@ QPushButton* compactButton(const QString& text, const QString& key)
     button->setObjectName(key);
     button->setProperty("variant", "text");
     button->setMinimumHeight(48);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 8px; padding-right: 8px; }"));
+    button->setProperty("dense", true);
     return button;
 }
 

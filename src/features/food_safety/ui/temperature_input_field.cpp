@@ -43,11 +43,7 @@ QToolButton* stepButton(PosIcon icon, const QString& tip, const QString& key, bo
     button->setFixedSize(48, 28);
     button->setIconSize(QSize(24, 24));
     button->setIcon(posIcon(icon, tokens.accent));
-    const QString corners = top ? QStringLiteral("border-top-left-radius: 8px; border-top-right-radius: 8px;")
-                                : QStringLiteral("border-bottom-left-radius: 8px; border-bottom-right-radius: 8px;");
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: %1; %2 }"
-                                         "QToolButton:pressed { background: %3; }")
-                              .arg(tokens.accentWash.name(), corners, tokens.rule.name()));
+    button->setProperty("step", top ? "up" : "down");
     return button;
 }
 
@@ -120,8 +116,8 @@ TemperatureInputField::TemperatureInputField(TemperatureInputFieldInputs inputs,
     m_up = stepButton(PosIcon::arrowUpward, QStringLiteral("Up 0.1"), QStringLiteral("temperature-up"), true, this);
     m_down = stepButton(PosIcon::arrowDownward, QStringLiteral("Down 0.1"), QStringLiteral("temperature-down"), false, this);
     auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
     line->setFixedSize(48, 1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(PosTokensContext::of(this).rule.name()));
     steps->addWidget(m_up);
     steps->addWidget(line);
     steps->addWidget(m_down);

@@ -2,7 +2,6 @@
 
 #include "base/clock.h"
 #include "common_widgets/bottom_sheet.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
 
 #include <QBoxLayout>
@@ -57,12 +56,8 @@ CountLineSheet::CountLineSheet(CountLineSheetInputs inputs, const Clock& clock, 
                                        + QStringLiteral(". Put the pack size on the item to scan it by the pack."));
             warning->setObjectName(QStringLiteral("count-pack-no-size"));
             warning->setWordWrap(true);
+            warning->setProperty("note", "warn");
             setTextRole(warning, TextRole::bodyMedium, TextTone::inherit);
-            const QColor warn = PosTokensContext::of(this).warn;
-            QColor wash = warn;
-            wash.setAlphaF(0.12f);
-            warning->setStyleSheet(QStringLiteral("QLabel#count-pack-no-size { background: %1; color: %2; border-radius: 4px; padding: 8px; }")
-                                       .arg(wash.name(QColor::HexArgb), warn.name()));
             column->addWidget(warning);
         }
     }

@@ -42,7 +42,7 @@ QPushButton* tile(const QString& text, const QIcon& icon = {})
     auto* button = new QPushButton(icon, text);
     button->setProperty("variant", "text");
     button->setMinimumHeight(48);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+    button->setProperty("align", "left");
     return button;
 }
 

@@ -5,7 +5,6 @@
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
@@ -334,7 +333,6 @@ void CopyOptionsDialog::showSelector()
     clearLayout(m_selector);
     if (!m_chosen)
         return;
-    const PosTokens& tokens = PosTokensContext::of(this);
     auto* header = new QHBoxLayout;
     QToolButton* backButton =
         iconButton(PosIcon::arrowBack, QStringLiteral("Back"), QStringLiteral("copy-options-back"), TextTone::ink);
@@ -355,9 +353,8 @@ void CopyOptionsDialog::showSelector()
         const bool ticked = m_selection.contains(group.id);
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("copy-option-") + group.id);
-        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                                .arg(card->objectName(), (ticked ? tokens.accentWash : tokens.surface).name(),
-                                     tokens.rule.name()));
+        card->setProperty("card", true);
+        card->setProperty("chosen", ticked);
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(12, 4, 12, 8);
         cardColumn->setSpacing(4);
@@ -390,9 +387,8 @@ void CopyOptionsDialog::showSelector()
                                                   : choice.name;
                 auto* chip = new QLabel(text);
                 chip->setObjectName(QStringLiteral("copy-option-choice-") + choice.id);
+                chip->setProperty("chip", "outlined");
                 setTextRole(chip, TextRole::bodySmall, TextTone::ink);
-                chip->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 2px 8px; }")
-                                        .arg(tokens.rule.name()));
                 flow->addWidget(chip);
             }
             cardColumn->addWidget(chips);

@@ -7,7 +7,6 @@
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/product_image.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
@@ -139,9 +138,8 @@ QWidget* ProductEditFormView::buildBar()
                             editing ? QStringLiteral("Edit product") : QStringLiteral("New product"), this);
     m_unsaved = new QLabel(QStringLiteral("Unsaved"));
     m_unsaved->setObjectName(QStringLiteral("product-unsaved"));
+    m_unsaved->setProperty("barNote", "warn");
     setTextRole(m_unsaved, TextRole::labelSmall);
-    m_unsaved->setStyleSheet(QStringLiteral("color: %1; margin-right: 4px;")
-                                 .arg(PosTokensContext::of(this).warnOnBar().name()));
     // A bar's own widgets show and hide by their actions: the word sits in a holder of its own.
     auto* unsavedHolder = new QWidget;
     auto* unsavedRow = new QHBoxLayout(unsavedHolder);
@@ -284,12 +282,9 @@ QWidget* ProductEditFormView::buildHeader()
 
 QWidget* ProductEditFormView::buildSystemBanner()
 {
-    const PosTokens& tokens = PosTokensContext::of(this);
     auto* banner = new QFrame;
     banner->setObjectName(QStringLiteral("product-system-banner"));
-    banner->setStyleSheet(QStringLiteral("#product-system-banner { background: %1; border: 1px solid %2; "
-                                         "border-radius: 8px; }")
-                              .arg(tokens.accentWash.name(), tokens.accent.name()));
+    banner->setProperty("banner", "accent");
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);

@@ -2,7 +2,6 @@
 
 #include "base/di/provider_container.h"
 #include "common_widgets/pos_icon.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/product_image.h"
 #include "common_widgets/scrolling_side_panel.h"
 #include "core/theme/text_role.h"
@@ -93,7 +92,6 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
     : QWidget(parent), m_container(container), m_product(std::move(product)), m_visibleToCustomer(visibleToCustomer)
 {
     setObjectName(QStringLiteral("product-options-preview"));
-    const PosTokens& tokens = PosTokensContext::of(this);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
@@ -105,8 +103,7 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
 
     auto* tile = new QFrame;
     tile->setObjectName(QStringLiteral("preview-till-tile"));
-    tile->setStyleSheet(QStringLiteral("#preview-till-tile { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                            .arg(tokens.well.name(), tokens.rule.name()));
+    tile->setProperty("tile", "well");
     auto* tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(12, 12, 12, 12);
     tileRow->setSpacing(12);

@@ -7,7 +7,6 @@
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "core/connectivity/staff_sentence.h"
@@ -406,8 +405,7 @@ VariantsSection::ListEditor& VariantsSection::listEditor(int position)
     const QString at = QString::number(position);
     editor->frame = new QFrame;
     editor->frame->setObjectName(QStringLiteral("variants-list-") + at);
-    editor->frame->setStyleSheet(QStringLiteral("#variants-list-%1 { border: 1px solid %2; border-radius: 12px; }")
-                                     .arg(at, PosTokensContext::of(this).rule.name()));
+    editor->frame->setProperty("outlined", true);
     auto* column = new QVBoxLayout(editor->frame);
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(6);

@@ -40,10 +40,7 @@ QToolButton* barIconButton(PosIcon icon, const QString& tooltip, const QString& 
 
 QFont chipFont(const QFont& base)
 {
-    QFont font = base;
-    font.setPointSize(12);
-    font.setBold(true);
-    return font;
+    return textFont(TextRole::titleMedium, base, QFont::Bold);
 }
 
 }  // namespace
@@ -124,9 +121,7 @@ void ShoppingCartIcon::paintEvent(QPaintEvent* event)
     painter.setBrush(tokens.dangerOnBar());
     painter.drawEllipse(badge);
     // Not scaled with the system text size: the circle is fixed.
-    QFont small = font();
-    small.setPixelSize(10);
-    painter.setFont(small);
+    painter.setFont(textFont(TextRole::menuBadge, font(), font().weight()));
     painter.setPen(tokens.bar);
     painter.drawText(badge, Qt::AlignCenter, QString::number(m_count));
 }

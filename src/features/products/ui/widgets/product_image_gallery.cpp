@@ -71,7 +71,7 @@ QWidget* photoTile(ProviderContainer& container, const QString& key, const std::
     picture->setGeometry(tile->rect());
     auto* open = new QPushButton(tile);
     open->setFlat(true);
-    open->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    open->setProperty("variant", "bare");
     open->setGeometry(tile->rect());
     open->setAccessibleName(QStringLiteral("Open photo"));
     QObject::connect(open, &QPushButton::clicked, open, [onOpen = std::move(onOpen)] { onOpen(); });
@@ -259,7 +259,7 @@ QCoro::Task<void> showProductImageViewer(ProviderContainer& container, QWidget* 
     dialog->setModal(true);
     auto* page = new QFrame;
     page->setObjectName(QStringLiteral("product-image-viewer-page"));
-    page->setStyleSheet(QStringLiteral("#product-image-viewer-page { background: black; }"));
+    page->setProperty("backdrop", "black");
     auto* picture = new ProductImage(container, {.thumbB64 = thumbB64,
                                                  .imageKey = imageKey,
                                                  .fit = ImageFit::contain,
@@ -310,7 +310,8 @@ QCoro::Task<std::optional<ImageSource>> pickImageSourceSheet(QWidget* context)
         button->setObjectName(QLatin1String(name));
         button->setProperty("variant", "text");
         button->setMinimumHeight(56);
-        button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 16px;"));
+        button->setProperty("align", "left");
+        button->setProperty("inset", "wide");
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, answer, source] {
             *answer = source;
             if (sheet)

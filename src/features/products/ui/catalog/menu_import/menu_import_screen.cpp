@@ -15,6 +15,7 @@
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
+#include "core/theme/text_role.h"
 #include "exceptions/format_exception.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/products/data/products_cached_repository.h"
@@ -329,9 +330,7 @@ QWidget* MenuImportScreen::buildSource()
     auto* adminInner = new QWidget;
     QVBoxLayout* innerColumn = menuColumnOf(adminInner);
     m_pastedFile = menuTextBox(QStringLiteral("menu-paste-file"), QStringLiteral("{\"sections\": [...]}"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSize(12);
-    m_pastedFile->setFont(mono);
+    m_pastedFile->setFont(textFont(TextRole::bodyLarge, QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     innerColumn->addWidget(m_pastedFile);
     auto* check = new QPushButton(QStringLiteral("Check it"));
     check->setObjectName(QStringLiteral("menu-check-file"));
