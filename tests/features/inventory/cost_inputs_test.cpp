@@ -523,11 +523,29 @@ TEST(StockItemPicker, FindsByNameInAnyCaseSortedByName)
     };
     QWidget root;
     StockItemPickerDialog picker({item("oat", "Oat milk"), item("milk", "Milk"), item("beans", "Beans")}, {}, &root);
+    picker.show();
+    const auto row = [&](const char* id) {
+        return picker.findChild<QPushButton*>(QStringLiteral("ingredient-picker-item-") + id);
+    };
+    QPushButton* milk = row("milk");
     QTest::keyClicks(picker.search(), QStringLiteral("MILK"));
     QStringList names;
     for (const StockItem& shown : picker.shown())
         names.append(shown.name);
     EXPECT_EQ(names, (QStringList{"Milk", "Oat milk"}));
+    // Each letter narrows the same rows: the others step aside, and come back when it is cleared.
+    EXPECT_FALSE(row("beans")->isVisible());
+    EXPECT_EQ(row("milk"), milk);
+    EXPECT_TRUE(milk->isVisible());
+    QTest::keyClicks(picker.search(), QStringLiteral("x"));
+    EXPECT_FALSE(milk->isVisible());
+    EXPECT_TRUE(picker.findChild<QLabel*>(QStringLiteral("ingredient-picker-none"))->isVisible());
+    picker.search()->clear();
+    EXPECT_TRUE(row("beans")->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_LT(row("beans")->y(), milk->y()) << "by name";
+    EXPECT_FALSE(picker.findChild<QLabel*>(QStringLiteral("ingredient-picker-none"))->isVisible());
+    QTest::keyClicks(picker.search(), QStringLiteral("MILK"));
     picker.findChild<QPushButton*>(QStringLiteral("ingredient-picker-item-milk"))->click();
     EXPECT_EQ(picker.picked()->id, "milk");
 }

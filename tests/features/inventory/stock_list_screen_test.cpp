@@ -796,6 +796,16 @@ TEST(BatchDialogs, NeedANumberOrADateAndAQuantityAndKeepTheBatchsIdsWhenChanged)
         adding.quantityBox()->setText(quantity);
         EXPECT_FALSE(adding.saveButton()->isEnabled()) << quantity;
     }
+    // A date picked and cleared keeps the batch number being typed, in the same box.
+    QLineEdit* code = adding.codeBox();
+    QTest::keyClicks(code, "L9");
+    adding.setBestBefore(QDate(2026, 5, 1));
+    adding.setBestBefore(std::nullopt);
+    EXPECT_EQ(adding.codeBox(), code);
+    EXPECT_EQ(code->text(), "L9");
+    auto* clear = adding.findChild<QToolButton*>("batch-dialog-best-before-clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isVisible());
 
     const StockBatch held{.id = "b1", .lot = {.code = "L7"}, .qtyBase = 2500, .receiptId = "r9"};
     BatchDialog changing(flour, held, today, &window);

@@ -712,6 +712,36 @@ TEST(ProductPhotoStrip, ReordersAndRemovesPhotosAndSaysWhenThereAreNone)
     EXPECT_NE(editableEmpty.findChild<QWidget*>(QStringLiteral("photo-add-tile")), nullptr);
 }
 
+// A new primary photo redraws only the tiles whose star changed; a tap on a photo's remove
+// button takes its tile alone.
+TEST(ProductPhotoStrip, KeepsTheTilesOfPhotosThatStay)
+{
+    ProviderContainer container;
+    ProductImageGallery gallery(container, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, std::nullopt,
+                                true, [](QStringList, std::optional<QString>) {});
+    gallery.resize(600, ProductImageGallery::stripHeight);
+    gallery.show();
+    const auto tile = [&](const char* key) { return gallery.findChild<QWidget*>(QStringLiteral("photo-tile-") + key); };
+    QWidget* b = tile("b");
+    QWidget* c = tile("c");
+    ASSERT_NE(b, nullptr);
+    c->findChild<QAbstractButton*>(QStringLiteral("photo-primary"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(gallery.keys(), (QStringList{"c", "a", "b"}));
+    EXPECT_NE(tile("c"), c) << "its star changed";
+    EXPECT_EQ(tile("b"), b);
+    QApplication::processEvents();
+    EXPECT_LT(tile("c")->geometry().x(), tile("a")->geometry().x());
+    EXPECT_LT(tile("a")->geometry().x(), b->geometry().x());
+
+    c = tile("c");
+    tile("a")->findChild<QAbstractButton*>(QStringLiteral("photo-remove"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(tile("a"), nullptr);
+    EXPECT_EQ(tile("b"), b);
+    EXPECT_EQ(tile("c"), c);
+}
+
 // Options, sizes and the preview -----------------------------------------------------------------
 
 ProductOption group(const QString& id, const QString& name, int sortOrder, QList<ProductOption> choices = {},

@@ -276,6 +276,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     startColumn->addWidget(startTitle);
     m_startRows = new QVBoxLayout;
     m_startRows->setSpacing(0);
+    m_startSteps = std::make_unique<KeyedWidgets<QPushButton>>(m_startRows);
     startColumn->addLayout(m_startRows);
     column->addWidget(m_start);
 
@@ -454,22 +455,28 @@ void InventoryDashboardScreen::redraw()
     const bool anyDone = std::any_of(m_workList.steps.begin(), m_workList.steps.end(), [](bool done) { return done; });
     m_why->setVisible(loaded && !m_workList.steps.isEmpty() && !anyDone);
     m_start->setVisible(loaded && !m_workList.steps.isEmpty());
-    while (QLayoutItem* item = m_startRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QStringList stepNames;
+    QHash<QString, StartStep> steps;
     for (auto step = m_workList.steps.begin(); step != m_workList.steps.end(); ++step) {
-        const StartStep which = step.key();
-        const bool done = step.value();
+        stepNames.append(startStepName(step.key()));
+        steps.insert(stepNames.last(), step.key());
+    }
+    const QList<QPushButton*> rows = m_startSteps->set(stepNames, [&](const QString& key) {
+        const StartStep which = steps.value(key);
         auto* row = new QPushButton(startStepText(which));
-        row->setObjectName(QStringLiteral("start-step-") + startStepName(which));
+        row->setObjectName(QStringLiteral("start-step-") + key);
         row->setProperty("variant", "text");
         row->setMinimumHeight(48);
-        row->setIcon(done ? posIcon(PosIcon::checkCircle, TextTone::statusPass) : posIcon(PosIcon::emptyCircle, TextTone::muted));
-        row->setEnabled(!done);
         const QString name = routeName(startStepRoute(which));
         connect(row, &QPushButton::clicked, this, [this, name] { openRoute(name); });
-        m_startRows->addWidget(row, 0, Qt::AlignLeft);
+        return row;
+    });
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QPushButton* row = rows[i];
+        const bool done = m_workList.steps.value(steps.value(stepNames[i]));
+        m_startRows->setAlignment(row, Qt::AlignLeft);
+        row->setIcon(done ? posIcon(PosIcon::checkCircle, TextTone::statusPass) : posIcon(PosIcon::emptyCircle, TextTone::muted));
+        row->setEnabled(!done);
     }
 
     m_work->setVisible(loaded);

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/shell_links.h"
 #include "features/inventory/services/stock/work_list_service.h"
 
@@ -90,6 +91,7 @@ private:
     QWidget* m_why = nullptr;
     QWidget* m_start = nullptr;
     QVBoxLayout* m_startRows = nullptr;
+    std::unique_ptr<KeyedWidgets<QPushButton>> m_startSteps;
     QWidget* m_work = nullptr;
     QLabel* m_nothingToDo = nullptr;
     StockRowList* m_workRows = nullptr;

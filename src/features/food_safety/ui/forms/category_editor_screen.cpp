@@ -6,7 +6,6 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/flow_layout.h"
@@ -173,6 +172,7 @@ CategoryEditorScreen::CategoryEditorScreen(ProviderContainer& container, std::fu
     m_column = new QVBoxLayout(body);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
+    setupBody(m_column);
     scroll->setWidget(new ResponsiveCenter(body, 600, QMargins(16, 16, 16, 16)));
     outer->addWidget(scroll, 1);
 
@@ -180,37 +180,48 @@ CategoryEditorScreen::CategoryEditorScreen(ProviderContainer& container, std::fu
     redraw();
 }
 
+void CategoryEditorScreen::setupBody(QVBoxLayout* column)
+{
+    m_centred = new QWidget;
+    auto* middle = new QVBoxLayout(m_centred);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addStretch(1);
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("categories-error"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    setTextRole(m_error, TextRole::bodyMedium, TextTone::danger);
+    middle->addWidget(m_error);
+    m_spinner = new ProgressSpinner(36, m_container.read(clockProvider));
+    middle->addWidget(m_spinner, 0, Qt::AlignCenter);
+    middle->addStretch(1);
+    column->addWidget(m_centred, 1);
+    m_empty = emptyView();
+    column->addWidget(m_empty);
+    m_cardBox = new QWidget;
+    auto* cards = new QVBoxLayout(m_cardBox);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(8);
+    m_cards = std::make_unique<KeyedLooks<QWidget, FormCategory>>(cards);
+    column->addWidget(m_cardBox);
+    m_below = new QWidget;
+    column->addWidget(m_below, 1);
+}
+
 void CategoryEditorScreen::redraw()
 {
-    clearLayout(m_column);
     const AsyncValue<QList<FormCategory>> categories = m_container.read(formCategoriesProvider);
-    if (categories.hasError()) {
-        auto* text = new QLabel(
-            staffSentence(categories.error(), QStringLiteral("Couldn't load the categories."), lcFoodSafety()));
-        text->setObjectName(QStringLiteral("categories-error"));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        setTextRole(text, TextRole::bodyMedium, TextTone::danger);
-        m_column->addStretch(1);
-        m_column->addWidget(text);
-        m_column->addStretch(1);
-        return;
-    }
-    const QList<FormCategory>* shown = categories.valueOrNull();
-    if (!shown) {
-        m_column->addStretch(1);
-        m_column->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
-        m_column->addStretch(1);
-        return;
-    }
-    if (shown->isEmpty()) {
-        m_column->addWidget(emptyView());
-        m_column->addStretch(1);
-        return;
-    }
-    for (const FormCategory& category : *shown)
-        m_column->addWidget(cardFor(category));
-    m_column->addStretch(1);
+    const QList<FormCategory>* shown = categories.hasError() ? nullptr : categories.valueOrNull();
+    if (categories.hasError())
+        m_error->setText(staffSentence(categories.error(), QStringLiteral("Couldn't load the categories."), lcFoodSafety()));
+    m_error->setVisible(categories.hasError());
+    m_spinner->setVisible(!categories.hasError() && !shown);
+    m_centred->setVisible(!shown);
+    m_empty->setVisible(shown && shown->isEmpty());
+    m_cardBox->setVisible(shown && !shown->isEmpty());
+    m_below->setVisible(shown);
+    m_cards->set(shown ? *shown : QList<FormCategory>(), &FormCategory::id,
+                 [this](const FormCategory& category) { return cardFor(category); });
 }
 
 QWidget* CategoryEditorScreen::cardFor(const FormCategory& category)

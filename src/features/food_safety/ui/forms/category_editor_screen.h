@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/food_safety_form.h"
 
 #include <QWidget>
@@ -13,8 +14,10 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -43,6 +46,7 @@ public:
     void remove(const FormCategory& category);
 
 private:
+    void setupBody(QVBoxLayout* column);
     void redraw();
     QWidget* cardFor(const FormCategory& category);
     QWidget* emptyView();
@@ -51,6 +55,13 @@ private:
 
     ProviderContainer& m_container;
     QVBoxLayout* m_column = nullptr;
+    QWidget* m_centred = nullptr;   // a failure or the spinner, in the middle
+    QLabel* m_error = nullptr;
+    QWidget* m_spinner = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_cardBox = nullptr;
+    QWidget* m_below = nullptr;     // takes the room below the cards
+    std::unique_ptr<KeyedLooks<QWidget, FormCategory>> m_cards;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };

@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/day_picker_dialog.h"
@@ -142,9 +141,7 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
     m_chipArea->setWidget(m_chipRow);
     m_chipArea->setFixedHeight(60);
     lines->addWidget(m_chipArea);
-    m_items->setContentsMargins(0, 0, 0, 0);
-    m_items->setSpacing(8);
-    lines->addLayout(m_items);
+    setupItems(lines);
     lines->addStretch(1);
     m_pages->addWidget(content);
 
@@ -265,7 +262,7 @@ QString EntriesScreen::messageText() const
 {
     if (m_body == QLatin1String("error"))
         return m_errorLabel->text();
-    return m_message ? m_message->text() : QString();
+    return m_body == QLatin1String("noRecords") || m_body == QLatin1String("noMatch") ? m_message->text() : QString();
 }
 
 void EntriesScreen::showList()
@@ -341,51 +338,77 @@ void EntriesScreen::showList()
     chipLine->addStretch(1);
     m_chipArea->setVisible(!present.isEmpty());
 
-    clearLayout(m_items);
-    m_tiles.clear();
-    m_guide = nullptr;
-    m_message = nullptr;
     const QDateTime now = m_container.read(clockProvider).now();
     const QList<FormEntry> shown = filterDayEntries(m_records, m_filter, categoryOfForm, known, m_query);
+    QList<ReportTileLook> looks;
     if (m_records.isEmpty() && m_day == now.date()) {
-        auto* fill = new QPushButton(QStringLiteral("Fill a form"));
-        fill->setObjectName(QStringLiteral("entries-fill-a-form"));
-        connect(fill, &QPushButton::clicked, this, [this] { m_nav.to(QStringLiteral("foodSafetyForms")); });
-        m_guide = new FsEmptyGuide(
-            PosIcon::history, QStringLiteral("Nothing filed yet today"),
-            QStringLiteral("Every form you submit is kept here as a record: who filled it in, when, and every answer. Use the "
-                           "arrows above to go back through earlier days."),
-            {QStringLiteral("Fill a form and tap Submit. It shows here straight away."),
-             QStringLiteral("To see a week or a month at once, or to send records to your verifier, use Reports.")},
-            fill);
-        m_items->addWidget(m_guide);
         m_body = QStringLiteral("guide");
-        return;
-    }
-    if (!shown.isEmpty()) {
+    } else if (!shown.isEmpty()) {
+        m_body = QStringLiteral("list");
         const QTimeZone zone = m_container.read(clockProvider).timeZone();
         for (const FormEntry& record : shown) {
             const FoodSafetyForm* form = formById.value(record.formId);
             const FormCategory* category =
                 form && form->categoryId ? categoryById.value(*form->categoryId) : nullptr;
-            auto* tile = new ReportTile(record, form ? std::optional(*form) : std::nullopt,
-                                        categoryIconFor(category ? category->icon : std::nullopt),
-                                        category ? category->color : std::nullopt,
-                                        record.submittedAt.toTimeZone(zone).toString(QStringLiteral("HH:mm")), now, m_nav);
-            m_items->addWidget(tile);
-            m_tiles.append(tile);
+            looks.append({.record = record,
+                          .form = form ? std::optional(*form) : std::nullopt,
+                          .icon = categoryIconFor(category ? category->icon : std::nullopt),
+                          .colour = category ? category->color : std::nullopt,
+                          .timeText = record.submittedAt.toTimeZone(zone).toString(QStringLiteral("HH:mm")),
+                          .minute = now.toSecsSinceEpoch() / 60});
         }
-        m_body = QStringLiteral("list");
-        return;
-    }
-    m_message = new QLabel(m_records.isEmpty() ? QStringLiteral("No records on this day")
+    } else {
+        m_body = m_records.isEmpty() ? QStringLiteral("noRecords") : QStringLiteral("noMatch");
+        m_message->setText(m_records.isEmpty() ? QStringLiteral("No records on this day")
                                                : QStringLiteral("No records match your filter"));
+    }
+    m_guide->setVisible(m_body == QLatin1String("guide"));
+    m_message->setVisible(m_body == QLatin1String("noRecords") || m_body == QLatin1String("noMatch"));
+    m_tileBox->setVisible(!looks.isEmpty());
+    m_tiles->set(looks, [](const ReportTileLook& look) { return look.record.id; },
+                 [this, now](const ReportTileLook& look) { return look.make(now, m_nav); });
+}
+
+void EntriesScreen::setupItems(QVBoxLayout* lines)
+{
+    m_items->setContentsMargins(0, 0, 0, 0);
+    m_items->setSpacing(8);
+    auto* fill = new QPushButton(QStringLiteral("Fill a form"));
+    fill->setObjectName(QStringLiteral("entries-fill-a-form"));
+    connect(fill, &QPushButton::clicked, this, [this] { m_nav.to(QStringLiteral("foodSafetyForms")); });
+    m_guide = new FsEmptyGuide(
+        PosIcon::history, QStringLiteral("Nothing filed yet today"),
+        QStringLiteral("Every form you submit is kept here as a record: who filled it in, when, and every answer. Use the "
+                       "arrows above to go back through earlier days."),
+        {QStringLiteral("Fill a form and tap Submit. It shows here straight away."),
+         QStringLiteral("To see a week or a month at once, or to send records to your verifier, use Reports.")},
+        fill);
+    m_guide->hide();
+    m_items->addWidget(m_guide);
+    m_message = new QLabel;
     m_message->setObjectName(QStringLiteral("entries-message"));
     setTextRole(m_message, TextRole::bodyLarge, TextTone::muted);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setMinimumHeight(120);
+    m_message->hide();
     m_items->addWidget(m_message);
-    m_body = m_records.isEmpty() ? QStringLiteral("noRecords") : QStringLiteral("noMatch");
+    m_tileBox = new QWidget;
+    auto* tiles = new QVBoxLayout(m_tileBox);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    m_tiles = std::make_unique<KeyedLooks<ReportTile, ReportTileLook>>(tiles);
+    m_items->addWidget(m_tileBox);
+    lines->addLayout(m_items);
+}
+
+FsEmptyGuide* EntriesScreen::guide() const
+{
+    return m_body == QLatin1String("guide") ? m_guide : nullptr;
+}
+
+QList<ReportTile*> EntriesScreen::tiles() const
+{
+    return m_tiles->widgets();
 }
 
 }  // namespace brelvo

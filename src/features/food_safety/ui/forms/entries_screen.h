@@ -5,6 +5,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_entry.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -67,14 +69,15 @@ public:
     // "loading", "error", "guide", "list", "noRecords", "noMatch".
     QString shownBody() const { return m_body; }
     QString messageText() const;
-    FsEmptyGuide* guide() const { return m_guide; }
-    QList<ReportTile*> tiles() const { return m_tiles; }
+    FsEmptyGuide* guide() const;
+    QList<ReportTile*> tiles() const;
     bool loading() const { return m_loading; }
 
 private:
     void load();
     QCoro::Task<void> run(int generation, bool drainFirst);
     void showDay();
+    void setupItems(QVBoxLayout* lines);
     void showList();
     QCoro::Task<void> pickDay();
 
@@ -109,7 +112,8 @@ private:
     QVBoxLayout* m_items;
     FsEmptyGuide* m_guide = nullptr;
     QLabel* m_message = nullptr;
-    QList<ReportTile*> m_tiles;
+    QWidget* m_tileBox = nullptr;
+    std::unique_ptr<KeyedLooks<ReportTile, ReportTileLook>> m_tiles;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
 };

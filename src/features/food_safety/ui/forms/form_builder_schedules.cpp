@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
@@ -129,11 +128,7 @@ FormSchedulesSection::FormSchedulesSection(ProviderContainer& container, std::op
     line->setWordWrap(true);
     setTextRole(line, TextRole::bodyMedium, TextTone::muted);
     column->addWidget(line);
-    auto* rows = new QWidget;
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    column->addWidget(rows);
+    setupRows(column);
     m_consumer.watch(pendingScheduledTasksProvider, [this](const auto&) { redraw(); });
     redraw();
 }
@@ -153,66 +148,27 @@ QString FormSchedulesSection::formName() const
     return name.isEmpty() ? QStringLiteral("Untitled form") : name;
 }
 
-void FormSchedulesSection::redraw()
+void FormSchedulesSection::setupRows(QVBoxLayout* column)
 {
-    if (!m_rows)
-        return;
-    clearLayout(m_rows);
-    const AsyncValue<QList<ScheduledTask>> pending = m_container.read(pendingScheduledTasksProvider);
-    if (pending.hasError()) {
-        auto* error =
-            new QLabel(staffSentence(pending.error(), QStringLiteral("Could not load schedules."), lcFoodSafety()));
-        error->setObjectName(QStringLiteral("schedules-error"));
-        error->setWordWrap(true);
-        setTextRole(error, TextRole::bodyMedium, TextTone::danger);
-        m_rows->addWidget(error);
-        return;
-    }
-    const QList<ScheduledTask>* tasks = pending.valueOrNull();
-    if (!tasks) {
-        m_rows->addWidget(new ProgressSpinner(24, m_container.read(clockProvider)), 0, Qt::AlignLeft);
-        return;
-    }
-    const QList<ScheduledTask> schedules = formReminderSchedules(*tasks);
-    if (schedules.isEmpty())
-        m_rows->addWidget(
-            new InfoBox(QStringLiteral("No schedules yet — create one for this form."), QStringLiteral("schedules-none")));
-    for (const ScheduledTask& task : schedules) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("schedule-row-") + task.id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        auto* tick = new QCheckBox;
-        tick->setObjectName(QStringLiteral("schedule-tick-") + task.id);
-        tick->setMinimumSize(48, 48);
-        tick->setAccessibleName(titleOf(task));
-        const QList<TaskForm> targets = task.targetForms();
-        tick->setChecked(std::any_of(targets.begin(), targets.end(), [&](const TaskForm& form) { return form.id == m_formId; }));
-        tick->setEnabled(!m_running.contains(task.id));
-        connect(tick, &QCheckBox::clicked, this, [this, task](bool on) { toggle(task, on); });
-        line->addWidget(tick);
-        auto* words = new QVBoxLayout;
-        words->setSpacing(0);
-        auto* title = new QLabel;
-        title->setObjectName(QStringLiteral("schedule-title-") + task.id);
-        title->setProperty("elides", true);
-        title->setMinimumWidth(40);
-        title->setText(title->fontMetrics().elidedText(titleOf(task), Qt::ElideRight, 400));
-        setTextRole(title, TextRole::bodyLarge, TextTone::ink);
-        words->addWidget(title);
-        auto* subtitle = new QLabel(scheduleRowSubtitle(task));
-        subtitle->setObjectName(QStringLiteral("schedule-subtitle-") + task.id);
-        setTextRole(subtitle, TextRole::bodySmall, TextTone::muted);
-        words->addWidget(subtitle);
-        line->addLayout(words, 1);
-        if (m_running.contains(task.id)) {
-            auto* spinner = new ProgressSpinner(18, m_container.read(clockProvider));
-            spinner->setObjectName(QStringLiteral("schedule-saving-") + task.id);
-            line->addWidget(spinner);
-        }
-        m_rows->addWidget(row);
-    }
+    auto* rows = new QWidget;
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("schedules-error"));
+    m_error->setWordWrap(true);
+    setTextRole(m_error, TextRole::bodyMedium, TextTone::danger);
+    m_rows->addWidget(m_error);
+    m_spinner = new ProgressSpinner(24, m_container.read(clockProvider));
+    m_rows->addWidget(m_spinner, 0, Qt::AlignLeft);
+    m_none = new InfoBox(QStringLiteral("No schedules yet — create one for this form."), QStringLiteral("schedules-none"));
+    m_rows->addWidget(m_none);
+    auto* scheduleBox = new QWidget;
+    auto* scheduleRows = new QVBoxLayout(scheduleBox);
+    scheduleRows->setContentsMargins(0, 0, 0, 0);
+    scheduleRows->setSpacing(0);
+    m_schedules = std::make_unique<KeyedLooks<QWidget, RowLook>>(scheduleRows);
+    m_rows->addWidget(scheduleBox);
     if (m_container.read(createScheduleDialogProvider)) {
         auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("New schedule with this form"));
         add->setObjectName(QStringLiteral("schedules-new"));
@@ -220,7 +176,83 @@ void FormSchedulesSection::redraw()
         add->setMinimumHeight(48);
         connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(runNewSchedule()); });
         m_rows->addWidget(add, 0, Qt::AlignLeft);
+        m_add = add;
     }
+    column->addWidget(rows);
+}
+
+QWidget* FormSchedulesSection::scheduleRow(const RowLook& look)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("schedule-row-") + look.id);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* tick = new QCheckBox;
+    tick->setObjectName(QStringLiteral("schedule-tick-") + look.id);
+    tick->setMinimumSize(48, 48);
+    tick->setAccessibleName(look.title);
+    tick->setChecked(look.ticked);
+    tick->setEnabled(!look.saving);
+    connect(tick, &QCheckBox::clicked, this, [this, id = look.id](bool on) {
+        if (m_shown.contains(id))
+            toggle(m_shown.value(id), on);
+    });
+    line->addWidget(tick);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(0);
+    auto* title = new QLabel;
+    title->setObjectName(QStringLiteral("schedule-title-") + look.id);
+    title->setProperty("elides", true);
+    title->setMinimumWidth(40);
+    title->setText(title->fontMetrics().elidedText(look.title, Qt::ElideRight, 400));
+    setTextRole(title, TextRole::bodyLarge, TextTone::ink);
+    words->addWidget(title);
+    auto* subtitle = new QLabel(look.subtitle);
+    subtitle->setObjectName(QStringLiteral("schedule-subtitle-") + look.id);
+    setTextRole(subtitle, TextRole::bodySmall, TextTone::muted);
+    words->addWidget(subtitle);
+    line->addLayout(words, 1);
+    if (look.saving) {
+        auto* spinner = new ProgressSpinner(18, m_container.read(clockProvider));
+        spinner->setObjectName(QStringLiteral("schedule-saving-") + look.id);
+        line->addWidget(spinner);
+    }
+    return row;
+}
+
+void FormSchedulesSection::redraw()
+{
+    if (!m_rows)
+        return;
+    const AsyncValue<QList<ScheduledTask>> pending = m_container.read(pendingScheduledTasksProvider);
+    const QList<ScheduledTask>* tasks = pending.hasError() ? nullptr : pending.valueOrNull();
+    const QList<ScheduledTask> schedules = tasks ? formReminderSchedules(*tasks) : QList<ScheduledTask>();
+    if (pending.hasError())
+        m_error->setText(staffSentence(pending.error(), QStringLiteral("Could not load schedules."), lcFoodSafety()));
+    m_error->setVisible(pending.hasError());
+    m_spinner->setVisible(!pending.hasError() && !tasks);
+    m_none->setVisible(tasks && schedules.isEmpty());
+    m_shown.clear();
+    QList<RowLook> looks;
+    for (const ScheduledTask& task : schedules) {
+        const QList<TaskForm> targets = task.targetForms();
+        looks.append({.id = task.id,
+                      .title = titleOf(task),
+                      .subtitle = scheduleRowSubtitle(task),
+                      .ticked = std::any_of(targets.begin(), targets.end(),
+                                            [&](const TaskForm& form) { return form.id == m_formId; }),
+                      .saving = m_running.contains(task.id)});
+        m_shown.insert(task.id, task);
+    }
+    const QList<QWidget*> rows =
+        m_schedules->set(looks, &RowLook::id, [this](const RowLook& look) { return scheduleRow(look); });
+    // A tick the reminder refused goes back to what is stored.
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (auto* tick = rows[i]->findChild<QCheckBox*>())
+            tick->setChecked(looks[i].ticked);
+    if (m_add)
+        m_add->setVisible(tasks != nullptr);
 }
 
 void FormSchedulesSection::toggle(const ScheduledTask& task, bool ticked)

@@ -6,16 +6,20 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/scheduled_task.h"
 
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -45,6 +49,18 @@ public:
     bool saving(const QString& taskId) const { return m_running.contains(taskId); }
 
 private:
+    // What a schedule's row shows; a row whose look is unchanged stays.
+    struct RowLook {
+        QString id;
+        QString title;
+        QString subtitle;
+        bool ticked = false;
+        bool saving = false;
+        bool operator==(const RowLook&) const = default;
+    };
+
+    void setupRows(QVBoxLayout* column);
+    QWidget* scheduleRow(const RowLook& look);
     void redraw();
     QString formName() const;
     QCoro::Task<void> runToggle(ScheduledTask task, bool ticked);
@@ -54,6 +70,12 @@ private:
     std::optional<QString> m_formId;
     std::function<QString()> m_typedName;
     QVBoxLayout* m_rows = nullptr;
+    QLabel* m_error = nullptr;
+    QWidget* m_spinner = nullptr;
+    QWidget* m_none = nullptr;
+    QWidget* m_add = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, RowLook>> m_schedules;
+    QHash<QString, ScheduledTask> m_shown;   // by id, as last read: what a tick acts on
     QSet<QString> m_running;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first

@@ -563,7 +563,7 @@ void FormsListScreen::setupRecentSection(QVBoxLayout* lines)
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(8);
     lines->addWidget(m_recentBox);
-    m_recent = std::make_unique<KeyedLooks<ReportTile, RecentTileLook>>(tiles);
+    m_recent = std::make_unique<KeyedLooks<ReportTile, ReportTileLook>>(tiles);
 }
 
 QList<ReportTile*> FormsListScreen::recentTiles() const
@@ -573,7 +573,7 @@ QList<ReportTile*> FormsListScreen::recentTiles() const
 
 void FormsListScreen::showRecent()
 {
-    QList<RecentTileLook> looks;
+    QList<ReportTileLook> looks;
     QWidget* shownBox = nullptr;
     m_recentMessage = nullptr;
     const bool shown = !filtering();
@@ -596,7 +596,7 @@ void FormsListScreen::showRecent()
         const auto* categories = m_container.read(formCategoriesProvider).latestValue();
         const QDateTime now = m_container.read(clockProvider).now();
         for (const FormEntry& record : *value.latestValue()) {
-            RecentTileLook look{.record = record};
+            ReportTileLook look{.record = record};
             if (forms)
                 for (const FoodSafetyForm& candidate : *forms)
                     if (candidate.id == record.formId)
@@ -610,7 +610,6 @@ void FormsListScreen::showRecent()
                     }
             look.icon = categoryIconFor(icon);
             look.timeText = formatReportDate(record.submittedAt.toTimeZone(now.timeZone()), now);
-            // A record's words read the clock ("in progress"); a new minute draws them again.
             look.minute = now.toSecsSinceEpoch() / 60;
             looks.append(std::move(look));
         }
@@ -619,9 +618,8 @@ void FormsListScreen::showRecent()
                          static_cast<QWidget*>(m_recentEmpty), m_recentBox})
         box->setVisible(box == shownBox);
     const QDateTime now = m_container.read(clockProvider).now();
-    m_recent->set(looks, [](const RecentTileLook& look) { return look.record.id; }, [this, now](const RecentTileLook& look) {
-        return new ReportTile(look.record, look.form, look.icon, look.colour, look.timeText, now, m_nav);
-    });
+    m_recent->set(looks, [](const ReportTileLook& look) { return look.record.id; },
+                  [this, now](const ReportTileLook& look) { return look.make(now, m_nav); });
 }
 
 void FormsListScreen::showRefreshing()

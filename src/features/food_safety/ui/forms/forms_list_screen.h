@@ -93,18 +93,6 @@ struct FormCardLook {
     bool operator==(const FormCardLook&) const = default;
 };
 
-// What a record's tile is built from.
-struct RecentTileLook {
-    FormEntry record;
-    std::optional<FoodSafetyForm> form{};
-    char16_t icon = 0;
-    std::optional<QString> colour{};
-    QString timeText{};
-    qint64 minute = 0;
-
-    bool operator==(const RecentTileLook&) const = default;
-};
-
 class FormsListScreen : public QWidget {
     Q_OBJECT
 public:
@@ -198,7 +186,7 @@ private:
     QFrame* m_recentEmpty = nullptr;
     QWidget* m_recentBox = nullptr;
     QLabel* m_recentMessage = nullptr;
-    std::unique_ptr<KeyedLooks<ReportTile, RecentTileLook>> m_recent;
+    std::unique_ptr<KeyedLooks<ReportTile, ReportTileLook>> m_recent;
     FloatingActionButton* m_fab;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first

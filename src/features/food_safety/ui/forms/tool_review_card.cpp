@@ -92,10 +92,15 @@ public:
         setObjectName(proposed ? QStringLiteral("proposedRules") : QStringLiteral("currentRules"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(10, 8, 10, 8);
-        QLabel* shown = label(text.size() > 300 ? text.left(300) + QStringLiteral("\u2026") : text, TextRole::bodySmall,
-                              TextTone::ink);
-        shown->setObjectName(QStringLiteral("rulesText"));
-        column->addWidget(shown);
+        m_shown = label({}, TextRole::bodySmall, TextTone::ink);
+        m_shown->setObjectName(QStringLiteral("rulesText"));
+        column->addWidget(m_shown);
+        setText(text);
+    }
+
+    void setText(const QString& text)
+    {
+        m_shown->setText(text.size() > 300 ? text.left(300) + QStringLiteral("\u2026") : text);
     }
 
 protected:
@@ -114,6 +119,7 @@ protected:
 
 private:
     bool m_proposed;
+    QLabel* m_shown;
 };
 
 class SiteRulesProposalCard : public fsai::SurfaceCard {
@@ -135,6 +141,7 @@ public:
         m_body = new QVBoxLayout;
         m_body->setSpacing(6);
         column->addLayout(m_body);
+        setupBody();
 
         QString siteId = textIn(call.input, "siteId");
         if (!call.input.value("siteId").isString())
@@ -144,35 +151,49 @@ public:
     }
 
 private:
+    void setupBody()
+    {
+        m_loading = new QWidget;
+        m_loading->setFixedHeight(40);
+        auto* centre = new QHBoxLayout(m_loading);
+        centre->addWidget(new ProgressSpinner(16), 0, Qt::AlignCenter);
+        m_body->addWidget(m_loading);
+        m_noChanges = label(QStringLiteral("No changes."), TextRole::bodyMedium, TextTone::muted);
+        m_body->addWidget(m_noChanges);
+        m_currentHeading = label(QStringLiteral("Current"), TextRole::labelMedium, TextTone::danger, QFont::DemiBold);
+        m_body->addWidget(m_currentHeading);
+        m_current = new ContentBox({}, false);
+        m_body->addWidget(m_current);
+        m_proposedHeading = label(QStringLiteral("Proposed"), TextRole::labelMedium, TextTone::statusPass, QFont::DemiBold);
+        m_body->addWidget(m_proposedHeading);
+        m_proposedBox = new ContentBox({}, true);
+        m_body->addWidget(m_proposedBox);
+    }
+
     void show(const AsyncValue<QString>& current)
     {
-        while (QLayoutItem* item = m_body->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (current.isLoading() && !current.latestValue()) {
-            auto* band = new QWidget;
-            band->setFixedHeight(40);
-            auto* centre = new QHBoxLayout(band);
-            centre->addWidget(new ProgressSpinner(16), 0, Qt::AlignCenter);
-            m_body->addWidget(band);
-            return;
-        }
+        const bool loading = current.isLoading() && !current.latestValue();
         const QString old = current.latestValue() ? *current.latestValue() : QString();
-        if (old.trimmed() == m_proposed.trimmed()) {
-            m_body->addWidget(label(QStringLiteral("No changes."), TextRole::bodyMedium, TextTone::muted));
-            return;
-        }
-        if (!old.isEmpty()) {
-            m_body->addWidget(label(QStringLiteral("Current"), TextRole::labelMedium, TextTone::danger, QFont::DemiBold));
-            m_body->addWidget(new ContentBox(old, false));
-        }
-        m_body->addWidget(label(QStringLiteral("Proposed"), TextRole::labelMedium, TextTone::statusPass, QFont::DemiBold));
-        m_body->addWidget(new ContentBox(m_proposed, true));
+        const bool same = !loading && old.trimmed() == m_proposed.trimmed();
+        m_loading->setVisible(loading);
+        m_noChanges->setVisible(same);
+        const bool showsOld = !loading && !same && !old.isEmpty();
+        m_currentHeading->setVisible(showsOld);
+        m_current->setVisible(showsOld);
+        m_current->setText(old);
+        m_proposedHeading->setVisible(!loading && !same);
+        m_proposedBox->setVisible(!loading && !same);
+        m_proposedBox->setText(m_proposed);
     }
 
     ProviderConsumer m_consumer;
     QVBoxLayout* m_body;
+    QWidget* m_loading = nullptr;
+    QLabel* m_noChanges = nullptr;
+    QLabel* m_currentHeading = nullptr;
+    ContentBox* m_current = nullptr;
+    QLabel* m_proposedHeading = nullptr;
+    ContentBox* m_proposedBox = nullptr;
     QString m_proposed;
 };
 

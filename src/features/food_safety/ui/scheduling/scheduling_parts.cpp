@@ -1,6 +1,5 @@
 #include "features/food_safety/ui/scheduling/scheduling_parts.h"
 
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/field_icons.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/flow_layout.h"
@@ -255,27 +254,36 @@ WeekView::WeekView(QWidget* parent) : QWidget(parent), m_days(new QVBoxLayout)
     column->addLayout(head);
     m_days->setContentsMargins(0, 0, 0, 0);
     m_days->setSpacing(0);
+    m_rows = std::make_unique<KeyedLooks<WeekDayRow, DayLook>>(m_days);
     column->addLayout(m_days);
     outer->addWidget(card);
     setVisible(false);
 }
 
+WeekView::~WeekView() = default;
+
 void WeekView::setWeek(const QList<ScheduleDay>& week, const FiledByDay& filed, const QDateTime& now)
 {
-    clearLayout(m_days);
-    m_rows.clear();
     const bool anyItem =
         std::any_of(week.begin(), week.end(), [](const ScheduleDay& day) { return !day.items.isEmpty(); });
     setVisible(anyItem);
-    if (!anyItem)
-        return;
     const QDateTime today = startOfDay(now);
-    for (const ScheduleDay& day : week) {
-        auto* row = new WeekDayRow(day, day.day.date() == today.date(), day.day.date() < today.date(),
-                                   filed.value(dayKey(day.day)), now);
-        m_days->addWidget(row);
-        m_rows.append(row);
+    QList<DayLook> looks;
+    if (anyItem) {
+        for (const ScheduleDay& day : week) {
+            DayLook look{.key = dayKey(day.day),
+                         .day = day,
+                         .isToday = day.day.date() == today.date(),
+                         .isPast = day.day.date() < today.date()};
+            look.filed = filed.value(look.key);
+            for (const ScheduleItem& item : day.items)
+                look.done.append(weekItemDone(item, day.day, look.filed, now));
+            looks.append(std::move(look));
+        }
     }
+    m_rows->set(looks, &DayLook::key, [&](const DayLook& look) {
+        return new WeekDayRow(look.day, look.isToday, look.isPast, look.filed, now);
+    });
 }
 
 }  // namespace brelvo

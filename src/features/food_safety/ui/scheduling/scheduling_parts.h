@@ -3,6 +3,7 @@
 // The small pieces of the scheduling screen and its two dialogs: the row that shows a date or
 // an hour and opens its picker, and the "This week" card with a row per day.
 
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/schedule_views.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -95,12 +97,24 @@ private:
 class WeekView : public QWidget {
 public:
     explicit WeekView(QWidget* parent = nullptr);
+    ~WeekView() override;
     void setWeek(const QList<ScheduleDay>& week, const FiledByDay& filed, const QDateTime& now);
-    QList<WeekDayRow*> rows() const { return m_rows; }
+    QList<WeekDayRow*> rows() const { return m_rows->widgets(); }
 
 private:
+    // What a day's row shows: a row whose look is unchanged stays.
+    struct DayLook {
+        QString key;
+        ScheduleDay day;
+        bool isToday = false;
+        bool isPast = false;
+        QSet<QString> filed;
+        QList<bool> done;
+        bool operator==(const DayLook&) const = default;
+    };
+
     QVBoxLayout* m_days;
-    QList<WeekDayRow*> m_rows;
+    std::unique_ptr<KeyedLooks<WeekDayRow, DayLook>> m_rows;
 };
 
 }  // namespace brelvo

@@ -6,6 +6,7 @@
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/day_selector_widget.h"
 #include "common_widgets/glyph_icon.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
@@ -103,7 +104,7 @@ SensorDetailScreen::SensorDetailScreen(ProviderContainer& container, QString sen
     m_days = new DaySelectorWidget(container, [this](const QDateTime& date) { onDateChanged(date); });
     dayRow->addWidget(m_days, 1);
     m_column->addWidget(dayCard);
-    m_chartArea->setContentsMargins(12, 12, 12, 12);
+    setupChartArea();
     m_column->addWidget(m_chartCard);
     m_column->addStretch(1);
     m_area = clearScrollArea(QStringLiteral("sensor-detail-scroll"), Qt::Vertical);
@@ -129,7 +130,7 @@ SensorDetailScreen::~SensorDetailScreen() = default;
 
 QString SensorDetailScreen::chartErrorText() const
 {
-    return m_chartError ? m_chartError->text() : QString();
+    return m_chartState == QLatin1String("error") ? m_chartError->text() : QString();
 }
 
 QString SensorDetailScreen::titleText() const
@@ -218,45 +219,51 @@ void SensorDetailScreen::watchDay()
                          [this](const AsyncValue<QList<SensorReading>>& day) { showDay(day); });
 }
 
+void SensorDetailScreen::setupChartArea()
+{
+    m_chartArea->setContentsMargins(12, 12, 12, 12);
+    m_chartError = new QLabel;
+    m_chartError->setObjectName(QStringLiteral("sensor-detail-chart-error"));
+    m_chartError->setWordWrap(true);
+    m_chartError->setAlignment(Qt::AlignCenter);
+    m_chartError->setMinimumHeight(TemperatureChart::kHeight);
+    setTextRole(m_chartError, TextRole::bodyMedium, TextTone::danger);
+    m_chartLoading = new QWidget;
+    m_chartLoading->setFixedHeight(TemperatureChart::kHeight);
+    auto* centre = new QVBoxLayout(m_chartLoading);
+    centre->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
+    m_chartEmpty = new EmptyChartPlaceholder;
+    m_chartEmpty->setFixedHeight(TemperatureChart::kHeight);
+    for (QWidget* page : {static_cast<QWidget*>(m_chartError), m_chartLoading, m_chartEmpty}) {
+        page->hide();
+        m_chartArea->addWidget(page);
+    }
+}
+
 void SensorDetailScreen::showDay(const AsyncValue<QList<SensorReading>>& day)
 {
-    while (QLayoutItem* item = m_chartArea->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A day's chart and readings are drawn from that day's readings alone.
+    for (QWidget* drawn : {static_cast<QWidget*>(m_chart), static_cast<QWidget*>(m_raw)})
+        if (drawn)
+            discardWidget(drawn);
     m_chart = nullptr;
-    m_chartError = nullptr;
-    delete m_raw;
     m_raw = nullptr;
-    if (day.hasError()) {
+    const QList<SensorReading>* readings = day.hasError() ? nullptr : day.valueOrNull();
+    if (day.hasError())
         m_chartState = QStringLiteral("error");
-        m_chartError = new QLabel(QStringLiteral("Could not load readings.\n") + ErrorLogger::errorText(day.error()));
-        m_chartError->setObjectName(QStringLiteral("sensor-detail-chart-error"));
-        m_chartError->setWordWrap(true);
-        m_chartError->setAlignment(Qt::AlignCenter);
-        m_chartError->setMinimumHeight(TemperatureChart::kHeight);
-        setTextRole(m_chartError, TextRole::bodyMedium, TextTone::danger);
-        m_chartArea->addWidget(m_chartError);
-        return;
-    }
-    const QList<SensorReading>* readings = day.valueOrNull();
-    if (!readings) {
+    else if (!readings)
         m_chartState = QStringLiteral("loading");
-        auto* box = new QWidget;
-        box->setFixedHeight(TemperatureChart::kHeight);
-        auto* centre = new QVBoxLayout(box);
-        centre->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
-        m_chartArea->addWidget(box);
-        return;
-    }
-    if (readings->isEmpty()) {
+    else if (readings->isEmpty())
         m_chartState = QStringLiteral("empty");
-        auto* empty = new EmptyChartPlaceholder;
-        empty->setFixedHeight(TemperatureChart::kHeight);
-        m_chartArea->addWidget(empty);
+    else
+        m_chartState = QStringLiteral("chart");
+    m_chartError->setVisible(m_chartState == QLatin1String("error"));
+    m_chartLoading->setVisible(m_chartState == QLatin1String("loading"));
+    m_chartEmpty->setVisible(m_chartState == QLatin1String("empty"));
+    if (day.hasError())
+        m_chartError->setText(QStringLiteral("Could not load readings.\n") + ErrorLogger::errorText(day.error()));
+    if (m_chartState != QLatin1String("chart"))
         return;
-    }
-    m_chartState = QStringLiteral("chart");
     const QTimeZone zone = m_container.read(clockProvider).timeZone();
     m_chart = new TemperatureChart(*readings, m_shown->config.thresholds, m_selectedDate, zone);
     m_chartArea->addWidget(m_chart);

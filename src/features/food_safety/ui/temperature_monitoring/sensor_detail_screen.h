@@ -63,6 +63,7 @@ private:
     void follow(const std::optional<SensorWithReading>& sensor, bool loading);
     void showSensor();
     void watchDay();
+    void setupChartArea();
     void showDay(const AsyncValue<QList<SensorReading>>& day);
     QCoro::Task<void> editSensor();
 
@@ -87,6 +88,8 @@ private:
     QWidget* m_chartCard;
     QVBoxLayout* m_chartArea;
     QLabel* m_chartError = nullptr;
+    QWidget* m_chartLoading = nullptr;
+    QWidget* m_chartEmpty = nullptr;
     TemperatureChart* m_chart = nullptr;
     ReadingsAccordion* m_raw = nullptr;
     ProviderConsumer m_consumer;

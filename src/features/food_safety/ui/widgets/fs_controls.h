@@ -241,6 +241,23 @@ private:
     QWidget* m_upload;
 };
 
+// What a record's tile is built from; a list keeps a tile while its look is unchanged.
+struct ReportTileLook {
+    FormEntry record;
+    std::optional<FoodSafetyForm> form{};
+    char16_t icon = 0;
+    std::optional<QString> colour{};
+    QString timeText{};
+    qint64 minute = 0;   // a record's words read the clock ("in progress"): a new minute draws them again
+
+    bool operator==(const ReportTileLook&) const = default;
+
+    ReportTile* make(const QDateTime& now, FsNav nav) const
+    {
+        return new ReportTile(record, form, icon, colour, timeText, now, std::move(nav));
+    }
+};
+
 // A form already filed today: a tick and the name ("  ×" and the count from two), in pass
 // colours; its menu lists the records (time and name, each opening the record) and "File
 // another " + the name.

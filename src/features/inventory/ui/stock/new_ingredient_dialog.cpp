@@ -3,7 +3,6 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/await_dialog_or_its_end.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/primary_button.h"
@@ -69,6 +68,7 @@ NewIngredientDialog::NewIngredientDialog(ProviderContainer& container, QStringLi
     m_costHost = new QWidget;
     new QVBoxLayout(m_costHost);
     m_costHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_costField = std::make_unique<KeyedWidgets<QWidget>>(m_costHost->layout());
     column->addWidget(m_costHost);
 
     auto* qtyRow = new QWidget;
@@ -112,37 +112,31 @@ NewIngredientDialog::NewIngredientDialog(ProviderContainer& container, QStringLi
     m_create->setObjectName(QStringLiteral("new-ingredient-create"));
     actions->addWidget(m_create);
     outer->addLayout(actions);
-    buildUnits();
-    buildCost();
+    setupUnits();
+    showUnits();
+    showCost();
     QTimer::singleShot(0, this, [this] {
         if (m_name->isVisible())
             m_name->setFocus(Qt::OtherFocusReason);
     });
 }
 
-void NewIngredientDialog::buildUnits()
+void NewIngredientDialog::setupUnits()
 {
-    clearLayout(m_unitsHost->layout());
-    auto* counted = new QComboBox;
-    counted->setObjectName(QStringLiteral("new-ingredient-unit"));
-    counted->setMinimumHeight(48);
+    m_counted = new QComboBox;
+    m_counted->setObjectName(QStringLiteral("new-ingredient-unit"));
+    m_counted->setMinimumHeight(48);
     for (BaseUnit unit : {BaseUnit::each, BaseUnit::g, BaseUnit::ml})
-        counted->addItem(label(unit), int(unit));
-    counted->setCurrentIndex(counted->findData(int(m_baseUnit)));
-    connect(counted, &QComboBox::activated, this, [this, counted] { setBaseUnit(BaseUnit(counted->currentData().toInt())); });
+        m_counted->addItem(label(unit), int(unit));
+    connect(m_counted, &QComboBox::activated, this, [this] { setBaseUnit(BaseUnit(m_counted->currentData().toInt())); });
     auto* countedBox = new QWidget;
     auto* countedColumn = new QVBoxLayout(countedBox);
     countedColumn->setContentsMargins(0, 0, 0, 0);
-    countedColumn->addWidget(labelledStockField(QStringLiteral("Counted in"), counted));
+    countedColumn->addWidget(labelledStockField(QStringLiteral("Counted in"), m_counted));
     countedColumn->addWidget(noteLabel(QStringLiteral("Grams for anything weighed, millilitres for poured, each for whole items.")));
     m_shownAs = new QComboBox;
     m_shownAs->setObjectName(QStringLiteral("new-ingredient-display-unit"));
     m_shownAs->setMinimumHeight(48);
-    m_shownAs->addItem(QStringLiteral("Base unit"), -1);
-    for (DisplayUnit unit : {DisplayUnit::each, DisplayUnit::g, DisplayUnit::kg, DisplayUnit::ml, DisplayUnit::l})
-        if (DisplayUnits::base(unit) == m_baseUnit)
-            m_shownAs->addItem(label(unit), int(unit));
-    m_shownAs->setCurrentIndex(m_displayUnit ? std::max(0, m_shownAs->findData(int(*m_displayUnit))) : 0);
     connect(m_shownAs, &QComboBox::activated, this, [this] {
         const int unit = m_shownAs->currentData().toInt();
         setDisplayUnit(unit < 0 ? std::nullopt : std::optional(DisplayUnit(unit)));
@@ -154,23 +148,37 @@ void NewIngredientDialog::buildUnits()
     shownColumn->addStretch(1);
     m_unitsHost->layout()->addWidget(countedBox);
     m_unitsHost->layout()->addWidget(shownBox);
+}
+
+void NewIngredientDialog::showUnits()
+{
+    m_counted->setCurrentIndex(m_counted->findData(int(m_baseUnit)));
+    if (m_shownAsFor != m_baseUnit) {
+        m_shownAs->clear();
+        m_shownAs->addItem(QStringLiteral("Base unit"), -1);
+        for (DisplayUnit unit : {DisplayUnit::each, DisplayUnit::g, DisplayUnit::kg, DisplayUnit::ml, DisplayUnit::l})
+            if (DisplayUnits::base(unit) == m_baseUnit)
+                m_shownAs->addItem(label(unit), int(unit));
+        m_shownAsFor = m_baseUnit;
+    }
+    m_shownAs->setCurrentIndex(m_displayUnit ? std::max(0, m_shownAs->findData(int(*m_displayUnit))) : 0);
     if (m_suffix)
         m_suffix->setText(m_displayUnit ? label(*m_displayUnit) : label(m_baseUnit));
 }
 
-void NewIngredientDialog::buildCost()
+void NewIngredientDialog::showCost()
 {
-    clearLayout(m_costHost->layout());
     const BaseUnit base = m_baseUnit;
-    auto* gate = new CostGate(m_container, [this, base](bool allowed) -> QWidget* {
-        return new PackCostField(PackCostFieldInputs{.baseUnit = base,
-                                                     .money = m_money,
-                                                     .onChanged = [this](const PackCost& cost) { m_cost = cost; },
-                                                     .enabled = allowed});
+    m_costField->set({dbName(base)}, [this, base](const QString& key) -> QWidget* {
+        auto* gate = new CostGate(m_container, [this, base](bool allowed) -> QWidget* {
+            return new PackCostField(PackCostFieldInputs{.baseUnit = base,
+                                                         .money = m_money,
+                                                         .onChanged = [this](const PackCost& cost) { m_cost = cost; },
+                                                         .enabled = allowed});
+        });
+        gate->setObjectName(QStringLiteral("new-ingredient-cost-") + key);
+        return gate;
     });
-    // Keyed by the unit, so a change of unit starts the field afresh.
-    gate->setObjectName(QStringLiteral("new-ingredient-cost-") + dbName(base));
-    m_costHost->layout()->addWidget(gate);
 }
 
 void NewIngredientDialog::setBaseUnit(BaseUnit unit)
@@ -180,14 +188,14 @@ void NewIngredientDialog::setBaseUnit(BaseUnit unit)
     m_baseUnit = unit;
     m_displayUnit.reset();
     m_cost = PackCost{};
-    buildUnits();
-    buildCost();
+    showUnits();
+    showCost();
 }
 
 void NewIngredientDialog::setDisplayUnit(std::optional<DisplayUnit> unit)
 {
     m_displayUnit = unit;
-    buildUnits();
+    showUnits();
 }
 
 NewIngredient NewIngredientDialog::record() const

@@ -5,6 +5,7 @@
 // itself; it closes with what was entered once the outer's barcode is known to be free.
 
 #include "base/async/task_scope.h"
+#include "common_widgets/keyed_widgets.h"
 #include "core/stock_money.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/ui/widgets/cost_inputs.h"
@@ -15,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -62,8 +64,9 @@ public:
     std::optional<NewIngredient> result() const { return m_result; }
 
 private:
-    void buildUnits();
-    void buildCost();
+    void setupUnits();
+    void showUnits();
+    void showCost();
     QCoro::Task<void> runCreate(NewIngredient record);
 
     ProviderContainer& m_container;
@@ -81,8 +84,11 @@ private:
     QLineEdit* m_name = nullptr;
     QLabel* m_nameError = nullptr;
     QWidget* m_unitsHost = nullptr;
+    QComboBox* m_counted = nullptr;
     QComboBox* m_shownAs = nullptr;
+    std::optional<BaseUnit> m_shownAsFor;   // the base unit whose display units the box lists
     QWidget* m_costHost = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_costField;   // by base unit: a new unit starts it afresh
     QLineEdit* m_qty = nullptr;
     QLabel* m_suffix = nullptr;
     PrimaryButton* m_create = nullptr;

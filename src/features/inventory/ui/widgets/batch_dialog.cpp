@@ -1,6 +1,5 @@
 #include "features/inventory/ui/widgets/batch_dialog.h"
 
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
@@ -105,10 +104,7 @@ std::optional<StockBatch> BatchDialog::result() const
 
 void BatchDialog::redraw()
 {
-    // The fields are made afresh only when the date changes; typing keeps its box and cursor.
-    const bool rebuild = !m_fields || m_fields->property("bestBefore").toDate() != m_bestBefore.value_or(QDate());
-    if (rebuild) {
-        clearLayout(m_fieldsHost->layout());
+    if (!m_fields) {
         m_fields = new BatchFields(BatchFieldsInputs{.code = m_code,
                                                      .bestBefore = m_bestBefore,
                                                      .onBestBefore = [this](std::optional<QDate> day) { setBestBefore(day); },
@@ -118,9 +114,9 @@ void BatchDialog::redraw()
                                                          redraw();
                                                      },
                                                      .today = m_today});
-        m_fields->setProperty("bestBefore", m_bestBefore.value_or(QDate()));
         m_fieldsHost->layout()->addWidget(m_fields);
     }
+    m_fields->setBestBefore(m_bestBefore);
     m_save->setEnabled(canSave());
 }
 

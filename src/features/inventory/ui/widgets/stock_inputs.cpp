@@ -523,25 +523,35 @@ BatchFields::BatchFields(BatchFieldsInputs inputs, QWidget* parent)
     auto* dateRow = new QHBoxLayout(dateBox);
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->setSpacing(4);
-    const bool dated = m_inputs.bestBefore && m_inputs.bestBefore->isValid();
-    m_bestBefore = new QPushButton(dated ? bestBeforeLabel(*m_inputs.bestBefore) : QString());
+    m_bestBefore = new QPushButton;
     m_bestBefore->setObjectName(m_inputs.keyPrefix + QStringLiteral("-best-before"));
     m_bestBefore->setProperty("variant", "outlined");
     m_bestBefore->setMinimumHeight(48);
-    if (!dated)
-        m_bestBefore->setIcon(posIcon(PosIcon::calendarToday, TextTone::muted));
     m_bestBefore->setLayoutDirection(Qt::RightToLeft);  // the icon at the end
     connect(m_bestBefore, &QPushButton::clicked, this, [this] { pick(); });
     dateRow->addWidget(m_bestBefore, 1);
-    if (dated) {
-        auto* clear = iconButton(PosIcon::close, QStringLiteral("Clear date"), m_inputs.keyPrefix + QStringLiteral("-best-before-clear"));
-        connect(clear, &QToolButton::clicked, this, [this] {
+    m_dateRow = dateRow;
+    row->addWidget(labelledStockField(QStringLiteral("Best before"), dateBox), 1);
+    setBestBefore(m_inputs.bestBefore);
+}
+
+void BatchFields::setBestBefore(std::optional<QDate> day)
+{
+    m_inputs.bestBefore = day;
+    const bool dated = day && day->isValid();
+    m_bestBefore->setText(dated ? bestBeforeLabel(*day) : QString());
+    m_bestBefore->setIcon(dated ? QIcon() : posIcon(PosIcon::calendarToday, TextTone::muted));
+    if (dated && !m_clearBestBefore) {
+        m_clearBestBefore =
+            iconButton(PosIcon::close, QStringLiteral("Clear date"), m_inputs.keyPrefix + QStringLiteral("-best-before-clear"));
+        connect(m_clearBestBefore, &QToolButton::clicked, this, [this] {
             if (m_inputs.onBestBefore)
                 m_inputs.onBestBefore(std::nullopt);
         });
-        dateRow->addWidget(clear);
+        m_dateRow->addWidget(m_clearBestBefore);
     }
-    row->addWidget(labelledStockField(QStringLiteral("Best before"), dateBox), 1);
+    if (m_clearBestBefore)
+        m_clearBestBefore->setVisible(dated);
 }
 
 void BatchFields::pick()

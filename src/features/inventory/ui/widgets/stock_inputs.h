@@ -214,7 +214,8 @@ struct BatchFieldsInputs {
     QDate today;  // the picker's start without a date; invalid: the system's
 };
 
-// "Batch number" and "Best before" side by side. The caller holds the values and rebuilds.
+// "Batch number" and "Best before" side by side. The caller holds the values and hands a new
+// date back with setBestBefore.
 class BatchFields : public QWidget {
     Q_OBJECT
 public:
@@ -222,6 +223,8 @@ public:
 
     QLineEdit* codeBox() const { return m_code; }
     QPushButton* bestBeforeBox() const { return m_bestBefore; }
+    // The box shows the day ("Clear date" beside it), or the calendar icon without one.
+    void setBestBefore(std::optional<QDate> day);
     // What tapping the best-before box runs: the calendar, a picked day reported.
     void pick();
 
@@ -231,6 +234,8 @@ private:
     BatchFieldsInputs m_inputs;
     QLineEdit* m_code = nullptr;
     QPushButton* m_bestBefore = nullptr;
+    QHBoxLayout* m_dateRow = nullptr;
+    QToolButton* m_clearBestBefore = nullptr;   // made with the first date
     TaskScope m_tasks;  // last: goes first
 };
 

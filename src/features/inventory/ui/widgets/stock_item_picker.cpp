@@ -2,7 +2,6 @@
 
 #include "base/di/provider_container.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
@@ -19,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -105,6 +105,22 @@ StockItemPickerDialog::StockItemPickerDialog(QList<StockItem> items, CreateStock
     contentColumn->addWidget(pickerDivider());
     m_list = new QVBoxLayout;
     m_list->setSpacing(0);
+    m_none = noteLabel(QStringLiteral("No matches"));
+    m_none->setObjectName(QStringLiteral("ingredient-picker-none"));
+    m_none->setContentsMargins(12, 12, 12, 12);
+    m_list->addWidget(m_none);
+    QList<StockItem> byName = m_items;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const StockItem& a, const StockItem& b) { return a.name.toLower() < b.name.toLower(); });
+    for (const StockItem& item : byName) {
+        if (m_rows.contains(item.id))
+            continue;
+        QPushButton* row = tile(item.name);
+        row->setObjectName(QStringLiteral("ingredient-picker-item-") + item.id);
+        connect(row, &QPushButton::clicked, this, [this, item] { pick(item); });
+        m_list->addWidget(row);
+        m_rows.insert(item.id, row);
+    }
     contentColumn->addLayout(m_list);
     contentColumn->addStretch(1);
     scroll->setWidget(content);
@@ -140,21 +156,13 @@ void StockItemPickerDialog::redraw()
     const QString typed = m_search->text().trimmed();
     m_newTile->setText(typed.isEmpty() ? QStringLiteral("New ingredient...")
                                        : QStringLiteral("New ingredient \"") + typed + QStringLiteral("\"..."));
-    clearLayout(m_list);
     const QList<StockItem> items = shown();
-    if (items.isEmpty()) {
-        auto* none = noteLabel(QStringLiteral("No matches"));
-        none->setObjectName(QStringLiteral("ingredient-picker-none"));
-        none->setContentsMargins(12, 12, 12, 12);
-        m_list->addWidget(none);
-        return;
-    }
-    for (const StockItem& item : items) {
-        QPushButton* row = tile(item.name);
-        row->setObjectName(QStringLiteral("ingredient-picker-item-") + item.id);
-        connect(row, &QPushButton::clicked, this, [this, item] { pick(item); });
-        m_list->addWidget(row);
-    }
+    QSet<QString> matching;
+    for (const StockItem& item : items)
+        matching.insert(item.id);
+    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row)
+        row.value()->setVisible(matching.contains(row.key()));
+    m_none->setVisible(items.isEmpty());
 }
 
 void StockItemPickerDialog::pick(const StockItem& item)

@@ -10,6 +10,7 @@
 #include "features/inventory/ui/widgets/cost_inputs.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <QCoro/QCoroTask>
 
@@ -63,6 +64,8 @@ private:
     QLineEdit* m_search = nullptr;
     QPushButton* m_newTile = nullptr;
     QVBoxLayout* m_list = nullptr;
+    QLabel* m_none = nullptr;
+    QHash<QString, QPushButton*> m_rows;   // by item id: every item has its row, a search hides some
     bool m_creating = false;
     TaskScope m_tasks;  // last: goes first
 };

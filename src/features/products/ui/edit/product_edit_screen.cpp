@@ -3,6 +3,7 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/error_message_widget.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/services/product_edit_form.h"
 #include "features/products/ui/edit/product_edit_form_view.h"
@@ -44,15 +45,26 @@ public:
             m_form->setLoaded(*product);
             return;
         }
-        while (QLayoutItem* item = m_column->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         if (!product) {
-            m_column->addWidget(new AppBarFrame(m_leading ? m_leading(this) : nullptr, QStringLiteral("Edit Product"), this));
-            m_column->addWidget(centredError(QStringLiteral("Product not found")), 1);
+            // A product gone from under its form leaves no form behind to ask about changes.
+            if (m_form) {
+                discardWidget(m_form);
+                m_form = nullptr;
+            }
+            if (!m_notFound) {
+                m_notFound = new QWidget;
+                auto* lines = new QVBoxLayout(m_notFound);
+                lines->setContentsMargins(0, 0, 0, 0);
+                lines->setSpacing(0);
+                lines->addWidget(new AppBarFrame(m_leading ? m_leading(this) : nullptr, QStringLiteral("Edit Product"), this));
+                lines->addWidget(centredError(QStringLiteral("Product not found")), 1);
+                m_column->addWidget(m_notFound);
+            }
+            m_notFound->show();
             return;
         }
+        if (m_notFound)
+            m_notFound->hide();
         m_form = new ProductEditFormView(m_container, *product, m_productId, m_leading);
         m_column->addWidget(m_form);
     }
@@ -65,6 +77,7 @@ private:
     ProductEditScreen::Leading m_leading;
     QVBoxLayout* m_column;
     QPointer<ProductEditFormView> m_form;
+    QWidget* m_notFound = nullptr;
 };
 
 }  // namespace

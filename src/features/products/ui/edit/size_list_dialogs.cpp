@@ -1,7 +1,6 @@
 #include "features/products/ui/edit/size_list_dialogs.h"
 
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
@@ -11,6 +10,7 @@
 #include "utils/error_handlers.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +140,13 @@ SavedListsDialog::SavedListsDialog(ProviderContainer& container, QWidget* parent
                                            "it again under the same name.")));
     m_entries = new QVBoxLayout;
     m_entries->setSpacing(4);
+    m_none = noteLabel(QStringLiteral("No saved lists."));
+    m_none->setObjectName(QStringLiteral("saved-lists-none"));
+    m_entries->addWidget(m_none);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(4);
+    m_rows = std::make_unique<KeyedLooks<QWidget, EntryLook>>(rows);
+    m_entries->addLayout(rows);
     column->addLayout(m_entries);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -152,38 +159,41 @@ SavedListsDialog::SavedListsDialog(ProviderContainer& container, QWidget* parent
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
 }
 
+QWidget* SavedListsDialog::entryRow(const SizeList& list)
+{
+    auto* entry = new QWidget;
+    entry->setObjectName(QStringLiteral("saved-list-") + list.name);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = new QLabel(list.name);
+    setTextRole(name, TextRole::bodyLarge, TextTone::ink);
+    texts->addWidget(name);
+    texts->addWidget(noteLabel(list.values.join(QStringLiteral(", "))));
+    row->addLayout(texts, 1);
+    QToolButton* renameButton =
+        iconButton(PosIcon::edit, QStringLiteral("Rename"), QStringLiteral("saved-list-rename-") + list.name);
+    connect(renameButton, &QToolButton::clicked, this, [this, list] { m_tasks.start(rename(list)); });
+    row->addWidget(renameButton);
+    QToolButton* removeButton =
+        iconButton(PosIcon::trash, QStringLiteral("Remove"), QStringLiteral("saved-list-remove-") + list.name);
+    connect(removeButton, &QToolButton::clicked, this, [this, list] { remove(list); });
+    row->addWidget(removeButton);
+    return entry;
+}
+
 void SavedListsDialog::redraw()
 {
-    clearLayout(m_entries);
     const QList<SizeList> lists = savedSizeLists(m_container);
-    if (lists.isEmpty()) {
-        auto* none = noteLabel(QStringLiteral("No saved lists."));
-        none->setObjectName(QStringLiteral("saved-lists-none"));
-        m_entries->addWidget(none);
-        return;
-    }
+    m_none->setVisible(lists.isEmpty());
+    QList<EntryLook> looks;
+    QHash<QString, int> seen;
     for (const SizeList& list : lists) {
-        auto* entry = new QWidget;
-        entry->setObjectName(QStringLiteral("saved-list-") + list.name);
-        auto* row = new QHBoxLayout(entry);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* name = new QLabel(list.name);
-        setTextRole(name, TextRole::bodyLarge, TextTone::ink);
-        texts->addWidget(name);
-        texts->addWidget(noteLabel(list.values.join(QStringLiteral(", "))));
-        row->addLayout(texts, 1);
-        QToolButton* renameButton = iconButton(PosIcon::edit, QStringLiteral("Rename"),
-                                               QStringLiteral("saved-list-rename-") + list.name);
-        connect(renameButton, &QToolButton::clicked, this, [this, list] { m_tasks.start(rename(list)); });
-        row->addWidget(renameButton);
-        QToolButton* removeButton = iconButton(PosIcon::trash, QStringLiteral("Remove"),
-                                               QStringLiteral("saved-list-remove-") + list.name);
-        connect(removeButton, &QToolButton::clicked, this, [this, list] { remove(list); });
-        row->addWidget(removeButton);
-        m_entries->addWidget(entry);
+        const int before = seen[list.name]++;
+        looks.append({.key = before ? list.name + QLatin1Char('#') + QString::number(before) : list.name, .list = list});
     }
+    m_rows->set(looks, &EntryLook::key, [this](const EntryLook& look) { return entryRow(look.list); });
 }
 
 QCoro::Task<void> SavedListsDialog::rename(SizeList list)

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/size_list.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -76,10 +78,20 @@ public:
     void remove(const SizeList& list);
 
 private:
+    // A saved list as its row shows it; the key tells apart two lists of one name.
+    struct EntryLook {
+        QString key;
+        SizeList list;
+        bool operator==(const EntryLook&) const = default;
+    };
+
+    QWidget* entryRow(const SizeList& list);
     void redraw();
 
     ProviderContainer& m_container;
     QVBoxLayout* m_entries = nullptr;
+    QLabel* m_none = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, EntryLook>> m_rows;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };

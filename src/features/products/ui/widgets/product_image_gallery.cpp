@@ -139,6 +139,21 @@ ProductImageGallery::ProductImageGallery(ProviderContainer& container, QStringLi
     scroll->viewport()->setAutoFillBackground(false);
     m_row->setContentsMargins(0, 4, 0, 4);
     m_row->setSpacing(8);
+    if (!m_editable) {
+        m_none = new QLabel(QStringLiteral("No photos"));
+        m_none->setObjectName(QStringLiteral("gallery-no-photos"));
+        setTextRole(m_none, TextRole::bodyMedium, TextTone::muted);
+        m_row->addWidget(m_none);
+    }
+    m_tileBox = new QWidget;
+    auto* tiles = new QHBoxLayout(m_tileBox);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    m_tiles = std::make_unique<KeyedLooks<QWidget, PhotoLook>>(tiles);
+    m_row->addWidget(m_tileBox);
+    if (m_editable)
+        m_row->addWidget(new AddTile);
+    m_row->addStretch(1);
     column->addWidget(scroll);
     rebuild();
 }
@@ -156,29 +171,20 @@ void ProductImageGallery::setInputs(QStringList imageKeys, std::optional<QString
 
 void ProductImageGallery::rebuild()
 {
-    while (QLayoutItem* item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (m_keys.isEmpty() && !m_editable) {
-        auto* none = new QLabel(QStringLiteral("No photos"));
-        none->setObjectName(QStringLiteral("gallery-no-photos"));
-        setTextRole(none, TextRole::bodyMedium, TextTone::muted);
-        m_row->addWidget(none);
-        m_row->addStretch(1);
-        return;
-    }
-    for (int i = 0; i < m_keys.size(); ++i) {
-        const QString key = m_keys[i];
-        const std::optional<QString> thumb = m_thumbs.value(key);
-        m_row->addWidget(photoTile(
-            m_container, key, thumb, i == 0, m_editable,
-            [this, key, thumb] { m_tasks.start(showProductImageViewer(m_container, this, key, thumb)); },
-            [this, key] { setPrimary(key); }, [this, key] { remove(key); }));
-    }
-    if (m_editable)
-        m_row->addWidget(new AddTile);
-    m_row->addStretch(1);
+    if (m_none)
+        m_none->setVisible(m_keys.isEmpty());
+    m_tileBox->setVisible(!m_keys.isEmpty());
+    QList<PhotoLook> looks;
+    for (int i = 0; i < m_keys.size(); ++i)
+        looks.append({.key = m_keys[i], .thumb = m_thumbs.value(m_keys[i]), .primary = i == 0});
+    m_tiles->set(looks, &PhotoLook::key, [this](const PhotoLook& look) {
+        return photoTile(
+            m_container, look.key, look.thumb, look.primary, m_editable,
+            [this, key = look.key, thumb = look.thumb] {
+                m_tasks.start(showProductImageViewer(m_container, this, key, thumb));
+            },
+            [this, key = look.key] { setPrimary(key); }, [this, key = look.key] { remove(key); });
+    });
 }
 
 void ProductImageGallery::setPrimary(const QString& key)
@@ -200,7 +206,7 @@ void ProductImageGallery::emitChange()
 {
     m_inputKeys = m_keys;
     const std::optional<QString> thumb = m_keys.isEmpty() ? std::nullopt : m_thumbs.value(m_keys.first());
-    // Out of the button that asked: the strip is built anew.
+    // Out of the button that asked: the strip follows the new order.
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
     if (m_onChanged)
         m_onChanged(m_keys, thumb);

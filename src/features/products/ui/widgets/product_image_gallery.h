@@ -4,6 +4,7 @@
 // button, the full-screen viewer, and the sheet that asks where a new picture comes from.
 
 #include "base/async/task_scope.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/products/ui/widgets/image_source_hooks.h"
 #include "features/settings/services/pub_media_service.h"
 
@@ -16,9 +17,11 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace brelvo {
 
@@ -57,6 +60,14 @@ public:
     void remove(const QString& key);
 
 private:
+    // What a photo's tile draws and acts on; a tile whose look is unchanged stays.
+    struct PhotoLook {
+        QString key;
+        std::optional<QString> thumb;
+        bool primary = false;
+        bool operator==(const PhotoLook&) const = default;
+    };
+
     void rebuild();
     void emitChange();
 
@@ -68,6 +79,9 @@ private:
     Changed m_onChanged;
     QWidget* m_strip;
     QHBoxLayout* m_row;
+    QLabel* m_none = nullptr;
+    QWidget* m_tileBox = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, PhotoLook>> m_tiles;
     TaskScope m_tasks;
 };
 
