@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/flow_layout.h"
@@ -207,17 +206,20 @@ FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeS
     m_summary->setObjectName(QStringLiteral("fs-day-summary"));
     m_summaryBody->setContentsMargins(16, 14, 16, 14);
     m_summary->setLayout(m_summaryBody);
+    m_summaryView = std::make_unique<KeyedLooks<QWidget, SummaryLook>>(m_summaryBody);
     cards->addWidget(m_summary);
     cards->addWidget(m_setup);
     m_today->setObjectName(QStringLiteral("fs-today-card"));
     m_todayBody->setContentsMargins(16, 12, 16, 12);
     m_todayBody->setSpacing(0);
     m_today->setLayout(m_todayBody);
+    m_todayView = std::make_unique<KeyedLooks<QWidget, TodayLook>>(m_todayBody);
     cards->addWidget(m_today);
     m_comingUp->setObjectName(QStringLiteral("fs-coming-up-card"));
     m_comingUpBody->setContentsMargins(16, 12, 16, 12);
     m_comingUpBody->setSpacing(0);
     m_comingUp->setLayout(m_comingUpBody);
+    m_comingUpView = std::make_unique<KeyedLooks<QWidget, ComingUpLook>>(m_comingUpBody);
     cards->addWidget(m_comingUp);
     cards->addWidget(m_suggestion);
     cards->addWidget(dictateEntryRow(m_nav));
@@ -316,37 +318,62 @@ QString FoodSafetyScreen::summaryText() const
     return m_summaryLine ? m_summaryLine->text() : QString();
 }
 
+namespace {
+
+// The body a card's look is built into, filling the card's own margins.
+QVBoxLayout* bodyColumn(QWidget* body, int spacing)
+{
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        column->setSpacing(spacing);
+    return column;
+}
+
+const auto kBody = [](const auto&) { return QStringLiteral("body"); };
+
+}  // namespace
+
 void FoodSafetyScreen::showSummary()
 {
-    clearLayout(m_summaryBody);
-    m_missed = nullptr;
     const QList<FiledTodaySummary>* filed = m_container.read(formsFiledTodayDetailProvider).valueOrNull();
     const TodaysForms* forms = m_container.read(todaysFormsProvider).valueOrNull();
-    const int filedCount = filed ? int(filed->size()) : 0;
-    const std::optional<int> total =
-        forms ? std::optional(filedCount + int(forms->dueNow.size()) + int(forms->laterToday.size())) : std::nullopt;
+    SummaryLook look{.filed = filed ? int(filed->size()) : 0, .today = m_container.read(clockProvider).now().date()};
+    if (forms)
+        look.total = look.filed + int(forms->dueNow.size()) + int(forms->laterToday.size());
+    if (const QList<MissedForm>* missed = m_container.read(missedYesterdayProvider).valueOrNull())
+        look.missed = *missed;
+    m_summaryView->set({look}, kBody, [this](const SummaryLook& shown) { return summaryBody(shown); });
+}
+
+QWidget* FoodSafetyScreen::summaryBody(const SummaryLook& look)
+{
+    auto* body = new QWidget;
+    QVBoxLayout* column = bodyColumn(body, -1);
+    m_missed = nullptr;
+    const int filedCount = look.filed;
+    const std::optional<int> total = look.total;
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     m_ring = new ProgressRing(filedCount, total.value_or(0));
     row->addWidget(m_ring, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    const QDate today = m_container.read(clockProvider).now().date();
-    QLabel* date = fsWrappedText(QLocale(QLocale::English).toString(today, QStringLiteral("dddd d MMMM")),
+    QLabel* date = fsWrappedText(QLocale(QLocale::English).toString(look.today, QStringLiteral("dddd d MMMM")),
                                  TextRole::titleLarge, TextTone::ink, QStringLiteral("fs-day-date"));
     words->addWidget(date);
     m_summaryLine = fsWrappedText(daySummaryLine(filedCount, total), TextRole::bodyMedium, TextTone::muted,
                                   QStringLiteral("fs-day-line"));
     m_summaryLine->setVisible(!m_summaryLine->text().isEmpty());
     words->addWidget(m_summaryLine);
-    if (const QList<MissedForm>* missed = m_container.read(missedYesterdayProvider).valueOrNull();
-        missed && !missed->isEmpty()) {
+    if (!look.missed.isEmpty()) {
         words->addSpacing(6);
-        m_missed = new MissedYesterdayLine(*missed, m_nav);
+        m_missed = new MissedYesterdayLine(look.missed, m_nav);
         words->addWidget(m_missed);
     }
     row->addLayout(words, 1);
-    m_summaryBody->addLayout(row);
+    column->addLayout(row);
+    return body;
 }
 
 QString FoodSafetyScreen::todayHeadlineText() const
@@ -356,18 +383,29 @@ QString FoodSafetyScreen::todayHeadlineText() const
 
 void FoodSafetyScreen::showToday()
 {
-    clearLayout(m_todayBody);
+    const AsyncValue<TodaysForms>& todays = m_container.read(todaysFormsProvider);
+    const QList<FiledTodaySummary>* filedList = m_container.read(formsFiledTodayDetailProvider).valueOrNull();
+    TodayLook look{.failed = todays.hasError(),
+                   .filed = filedList ? *filedList : QList<FiledTodaySummary>{},
+                   .minute = m_container.read(clockProvider).now().toSecsSinceEpoch() / 60};
+    if (const TodaysForms* forms = todays.valueOrNull())
+        look.forms = *forms;
+    m_today->setOutline(FormStatusX::tone(todayStatus(look.forms ? &*look.forms : nullptr, int(look.filed.size()))));
+    m_todayView->set({look}, kBody, [this](const TodayLook& shown) { return todayBody(shown); });
+}
+
+QWidget* FoodSafetyScreen::todayBody(const TodayLook& look)
+{
+    auto* body = new QWidget;
+    QVBoxLayout* column = bodyColumn(body, 0);
     m_dueChips.clear();
     m_doneChips.clear();
     m_laterChips.clear();
     m_todayHint = nullptr;
-    const AsyncValue<TodaysForms>& todays = m_container.read(todaysFormsProvider);
-    const TodaysForms* forms = todays.valueOrNull();
-    const QList<FiledTodaySummary>* filedList = m_container.read(formsFiledTodayDetailProvider).valueOrNull();
-    const QList<FiledTodaySummary> filed = filedList ? *filedList : QList<FiledTodaySummary>{};
+    const TodaysForms* forms = look.forms ? &*look.forms : nullptr;
+    const QList<FiledTodaySummary>& filed = look.filed;
     const FormStatus status = todayStatus(forms, int(filed.size()));
     const StatusTone tone = FormStatusX::tone(status);
-    m_today->setOutline(tone);
 
     // The whole head is one way to the forms list.
     auto* head = new FsTapRow;
@@ -388,7 +426,7 @@ void FoodSafetyScreen::showToday()
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     label->setFont(spaced);
     words->addWidget(label);
-    m_todayHeadline = fsWrappedText(todayHeadline(forms, todays.hasError(), int(filed.size())), TextRole::titleMedium,
+    m_todayHeadline = fsWrappedText(todayHeadline(forms, look.failed, int(filed.size())), TextRole::titleMedium,
                                     status == FormStatus::notStarted ? TextTone::ink : textToneOf(tone),
                                     QStringLiteral("fs-today-headline"));
     setTextRole(m_todayHeadline, TextRole::titleMedium,
@@ -401,7 +439,7 @@ void FoodSafetyScreen::showToday()
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     headLine->addWidget(chevron, 0, Qt::AlignVCenter);
     connect(head, &QAbstractButton::clicked, this, [this] { m_nav.to(QStringLiteral("foodSafetyForms")); });
-    m_todayBody->addWidget(head);
+    column->addWidget(head);
 
     const QDateTime now = m_container.read(clockProvider).now();
     const QList<FormDueToday> dueNow = forms ? forms->dueNow : QList<FormDueToday>{};
@@ -422,7 +460,7 @@ void FoodSafetyScreen::showToday()
             chips.append(chip);
             m_dueChips.append(chip);
         }
-        m_todayBody->addWidget(new TodayRow(QStringLiteral("Due now"), chips));
+        column->addWidget(new TodayRow(QStringLiteral("Due now"), chips));
     }
     if (!filed.isEmpty()) {
         QList<QWidget*> chips;
@@ -431,7 +469,7 @@ void FoodSafetyScreen::showToday()
             chips.append(chip);
             m_doneChips.append(chip);
         }
-        m_todayBody->addWidget(new TodayRow(QStringLiteral("Done today"), chips));
+        column->addWidget(new TodayRow(QStringLiteral("Done today"), chips));
     }
     if (!later.isEmpty()) {
         QList<QWidget*> chips;
@@ -443,43 +481,53 @@ void FoodSafetyScreen::showToday()
             chips.append(chip);
             m_laterChips.append(chip);
         }
-        m_todayBody->addWidget(new TodayRow(QStringLiteral("Later today"), chips));
+        column->addWidget(new TodayRow(QStringLiteral("Later today"), chips));
     }
     if (dueNow.isEmpty() && filed.isEmpty() && later.isEmpty()) {
         m_todayHint = fsWrappedText(QStringLiteral("Fill a form any time you need one."), TextRole::bodyMedium,
                                     TextTone::muted, QStringLiteral("fs-today-hint"));
-        m_todayBody->addSpacing(8);
-        m_todayBody->addWidget(m_todayHint);
+        column->addSpacing(8);
+        column->addWidget(m_todayHint);
     }
-    m_todayBody->addSpacing(8);
+    column->addSpacing(8);
     auto* fill = new QPushButton(QStringLiteral("Fill a form"));
     fill->setObjectName(QStringLiteral("fs-today-fill"));
     fill->setProperty("variant", "tonal");
     fill->setMinimumHeight(48);
     connect(fill, &QPushButton::clicked, this, [this] { m_nav.to(QStringLiteral("foodSafetyForms")); });
-    m_todayBody->addWidget(fill, 0, Qt::AlignRight);
+    column->addWidget(fill, 0, Qt::AlignRight);
+    return body;
 }
 
 void FoodSafetyScreen::showComingUp()
 {
-    clearLayout(m_comingUpBody);
-    m_comingUpRows.clear();
     const QList<ScheduleDay>* daysValue = m_container.read(comingUpProvider).valueOrNull();
     const QStringList* dailyValue = m_container.read(dailySchedulesProvider).valueOrNull();
-    const QList<ScheduleDay> days = daysValue ? *daysValue : QList<ScheduleDay>{};
-    const QStringList daily = dailyValue ? *dailyValue : QStringList{};
-    if (days.isEmpty() && daily.isEmpty()) {
-        m_comingUp->hide();
-        return;
-    }
+    const ComingUpLook look{.days = daysValue ? *daysValue : QList<ScheduleDay>{},
+                            .daily = dailyValue ? *dailyValue : QStringList{}};
+    const bool any = !look.days.isEmpty() || !look.daily.isEmpty();
+    if (!any)
+        m_comingUpRows.clear();
+    m_comingUpView->set(any ? QList<ComingUpLook>{look} : QList<ComingUpLook>{}, kBody,
+                        [this](const ComingUpLook& shown) { return comingUpBody(shown); });
+    m_comingUp->setVisible(any);
+}
+
+QWidget* FoodSafetyScreen::comingUpBody(const ComingUpLook& look)
+{
+    auto* body = new QWidget;
+    QVBoxLayout* column = bodyColumn(body, 0);
+    m_comingUpRows.clear();
+    const QList<ScheduleDay>& days = look.days;
+    const QStringList& daily = look.daily;
     QLabel* title = fsText(QStringLiteral("Coming up"), TextRole::titleMedium, TextTone::ink,
                            QStringLiteral("fs-coming-up-title-line"));
     setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
     QLabel* span = fsText(QStringLiteral("next 7 days"), TextRole::bodySmall, TextTone::muted,
                           QStringLiteral("fs-coming-up-span"));
-    m_comingUpBody->addLayout(cardHead(new CardBadge(homeGlyphs::calendar, StatusTone::info), title, span));
-    m_comingUpBody->addSpacing(6);
-    const auto dayRow = [this](QLabel* label, QWidget* body) {
+    column->addLayout(cardHead(new CardBadge(homeGlyphs::calendar, StatusTone::info), title, span));
+    column->addSpacing(6);
+    const auto dayRow = [column](QLabel* label, QWidget* body) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
         label->setFixedWidth(76);
@@ -487,7 +535,7 @@ void FoodSafetyScreen::showComingUp()
         label->setContentsMargins(0, 14, 0, 0);
         row->addWidget(label, 0, Qt::AlignTop);
         row->addWidget(body, 1);
-        m_comingUpBody->addLayout(row);
+        column->addLayout(row);
     };
     if (!daily.isEmpty()) {
         QLabel* every = fsText(QStringLiteral("Every day"), TextRole::labelMedium, TextTone::ink,
@@ -513,7 +561,7 @@ void FoodSafetyScreen::showComingUp()
         }
         dayRow(when, items);
     }
-    m_comingUp->show();
+    return body;
 }
 
 void FoodSafetyScreen::showTemperature()

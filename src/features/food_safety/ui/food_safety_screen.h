@@ -7,17 +7,23 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/form_due_today.h"
 #include "features/food_safety/services/entry_summaries.h"
+#include "features/food_safety/services/missed_yesterday.h"
+#include "features/food_safety/services/schedule_views.h"
 #include "features/food_safety/ui/orientation/getting_set_up_card.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 #include "features/food_safety/ui/widgets/home_cards.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBoxLayout;
@@ -90,11 +96,35 @@ protected:
 
 private:
     enum Card { title = 1, today = 2, comingUp = 4, temperature = 8, records = 16 };
+    // What a card's body is built from; a body is made again only when this changes.
+    struct SummaryLook {
+        int filed = 0;
+        std::optional<int> total;
+        QDate today;
+        QList<MissedForm> missed;
+        bool operator==(const SummaryLook&) const = default;
+    };
+    struct TodayLook {
+        std::optional<TodaysForms> forms;
+        bool failed = false;
+        QList<FiledTodaySummary> filed;
+        qint64 minute = 0;   // a draft's note reads the clock
+        bool operator==(const TodayLook&) const = default;
+    };
+    struct ComingUpLook {
+        QList<ScheduleDay> days;
+        QStringList daily;
+        bool operator==(const ComingUpLook&) const = default;
+    };
+
     void showLater(int card);
     void showTitle();
     void showSummary();
+    QWidget* summaryBody(const SummaryLook& look);
     void showToday();
+    QWidget* todayBody(const TodayLook& look);
     void showComingUp();
+    QWidget* comingUpBody(const ComingUpLook& look);
     void showTemperature();
     void showRecords();
     void showRefreshing();
@@ -133,6 +163,9 @@ private:
     HomeCard* m_comingUp;
     QVBoxLayout* m_comingUpBody;
     QList<ComingUpRow*> m_comingUpRows;
+    std::unique_ptr<KeyedLooks<QWidget, SummaryLook>> m_summaryView;
+    std::unique_ptr<KeyedLooks<QWidget, TodayLook>> m_todayView;
+    std::unique_ptr<KeyedLooks<QWidget, ComingUpLook>> m_comingUpView;
     WalkthroughSuggestionCard* m_suggestion;
     QBoxLayout* m_pair;
     QWidget* m_temperature;

@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -51,6 +50,7 @@ GettingSetUpCard::GettingSetUpCard(ProviderContainer& container, FsNav nav, Plac
 {
     setObjectName(QStringLiteral("fs-getting-set-up"));
     m_column->setContentsMargins(0, 0, 0, 0);
+    m_card = std::make_unique<KeyedLooks<QWidget, CardLook>>(m_column);
     hide();
     m_consumer.watch(setupCardDoneProvider, [this](const auto&) { follow(); });
     m_consumer.watch(setupStepsProvider, [this](const auto&) { follow(); });
@@ -83,11 +83,7 @@ void GettingSetUpCard::follow()
     const bool* done = m_container.read(setupCardDoneProvider).valueOrNull();
     const std::optional<SetupSteps> steps = m_container.read(setupStepsProvider);
     const auto hideAll = [this] {
-        clearLayout(m_column);
-        m_header = nullptr;
-        m_count = nullptr;
-        m_rows.clear();
-        m_choices.clear();
+        showCard({});
         m_shown = QStringLiteral("hidden");
         hide();
     };
@@ -97,12 +93,12 @@ void GettingSetUpCard::follow()
     }
     if (!steps->complete()) {
         m_checklistShown = true;
-        showChecklist(*steps);
+        const bool* storedFold = m_container.read(setupCardFoldedProvider).valueOrNull();
+        showCard({.kind = QStringLiteral("checklist"), .steps = *steps, .folded = storedFold && *storedFold});
         return;
     }
     if (m_checklistShown) {
-        if (m_shown != QLatin1String("graduation"))
-            showGraduation();
+        showCard({.kind = QStringLiteral("graduation")});
         return;
     }
     hideAll();
@@ -119,15 +115,24 @@ void GettingSetUpCard::retire()
     dismissWalkthroughSuggestion(m_container);
 }
 
-void GettingSetUpCard::showChecklist(const SetupSteps& steps)
+void GettingSetUpCard::showCard(const CardLook& look)
 {
-    clearLayout(m_column);
-    m_rows.clear();
-    m_choices.clear();
-    m_shown = QStringLiteral("checklist");
-    const bool* storedFold = m_container.read(setupCardFoldedProvider).valueOrNull();
-    const bool folded = storedFold && *storedFold;
+    const QList<CardLook> looks = look.kind.isEmpty() ? QList<CardLook>() : QList<CardLook>{look};
+    m_card->set(looks, &CardLook::kind, [this](const CardLook& made) {
+        m_header = nullptr;
+        m_count = nullptr;
+        m_rows.clear();
+        m_choices.clear();
+        return made.kind == QLatin1String("checklist") ? checklistCard(made.steps, made.folded) : graduationCard();
+    });
+    if (look.kind.isEmpty())
+        return;
+    m_shown = look.kind;
+    show();
+}
 
+QWidget* GettingSetUpCard::checklistCard(const SetupSteps& steps, bool folded)
+{
     auto* card = new FsToneFrame(toneFillOf(StatusTone::info));
     card->setObjectName(QStringLiteral("fs-setup-checklist"));
     auto* column = new QVBoxLayout(card);
@@ -208,18 +213,11 @@ void GettingSetUpCard::showChecklist(const SetupSteps& steps)
             m_rows.append(row);
         }
     }
-    m_column->addWidget(card);
-    show();
+    return card;
 }
 
-void GettingSetUpCard::showGraduation()
+QWidget* GettingSetUpCard::graduationCard()
 {
-    clearLayout(m_column);
-    m_header = nullptr;
-    m_count = nullptr;
-    m_rows.clear();
-    m_choices.clear();
-    m_shown = QStringLiteral("graduation");
     auto* card = new FsToneFrame(toneFillOf(StatusTone::pass));
     card->setObjectName(QStringLiteral("fs-setup-graduation"));
     auto* column = new QVBoxLayout(card);
@@ -255,8 +253,7 @@ void GettingSetUpCard::showGraduation()
         m_choices.append(button);
     }
     column->addLayout(actions);
-    m_column->addWidget(card);
-    show();
+    return card;
 }
 
 QCoro::Task<void> GettingSetUpCard::tellUsAboutYourPlace()

@@ -9,6 +9,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/scheduled_task.h"
 #include "features/food_safety/ui/orientation/orientation_state.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -44,9 +46,18 @@ public:
     QPushButton* graduationButton(const QString& text) const;
 
 private:
+    // What the card shows; it is made again only when this changes.
+    struct CardLook {
+        QString kind;   // "checklist" or "graduation"
+        SetupSteps steps{};
+        bool folded = false;
+        bool operator==(const CardLook&) const = default;
+    };
+
     void follow();
-    void showChecklist(const SetupSteps& steps);
-    void showGraduation();
+    void showCard(const CardLook& look);
+    QWidget* checklistCard(const SetupSteps& steps, bool folded);
+    QWidget* graduationCard();
     void retire();
     QCoro::Task<void> tellUsAboutYourPlace();
     QCoro::Task<void> graduate(std::optional<ScheduledRecurrence> recurrence);
@@ -62,6 +73,7 @@ private:
     QLabel* m_count = nullptr;
     QList<QAbstractButton*> m_rows;
     QList<QPushButton*> m_choices;
+    std::unique_ptr<KeyedLooks<QWidget, CardLook>> m_card;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };
