@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/elided_label.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/glyph_icon.h"
@@ -126,6 +125,7 @@ DueTodaySection::DueTodaySection(ProviderContainer& container, FsNav nav, QWidge
     setObjectName(QStringLiteral("fs-due-today"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
+    setupSection();
     // Drawn on the next turn: reading one list while drawing can bring another up to date, and its
     // news, drawn at once, would leave the first drawing's tiles behind in the column.
     m_consumer.watch(formsDueTodayProvider, [this](const auto&) { m_rebuildSoon.ask(); });
@@ -138,89 +138,101 @@ DueTodaySection::~DueTodaySection() = default;
 
 QString DueTodaySection::headerText() const
 {
-    return m_header ? m_header->text() : QString();
+    return m_shown == QLatin1String("due") ? m_header->text() : QString();
+}
+
+QPushButton* DueTodaySection::dismissAllButton() const
+{
+    return m_shown == QLatin1String("due") && !m_busy ? m_dismiss : nullptr;
+}
+
+void DueTodaySection::setupSection()
+{
+    const auto rowOf = [](QWidget* holder, int spacing) {
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(spacing);
+        return row;
+    };
+    m_none = new QWidget;
+    QHBoxLayout* noneRow = rowOf(m_none, 8);
+    noneRow->addWidget(new IconView(posIcon(PosIcon::checkCircle, TextTone::statusPass), 20));
+    QLabel* none = new QLabel(QStringLiteral("Nothing due today"));
+    none->setObjectName(QStringLiteral("fs-nothing-due"));
+    setTextRole(none, TextRole::bodyMedium, TextTone::muted);
+    noneRow->addWidget(none, 1);
+    m_column->addWidget(m_none);
+
+    m_headerRow = new QWidget;
+    QHBoxLayout* header = rowOf(m_headerRow, 8);
+    header->addWidget(new IconView(glyphIcon(kNotificationsActiveGlyph, TextTone::accent), 22));
+    m_header = new QLabel;
+    m_header->setObjectName(QStringLiteral("fs-due-today-header"));
+    setTextRole(m_header, TextRole::titleMedium, TextTone::ink, QFont::Bold);
+    header->addWidget(m_header, 1);
+    m_dismissing = new ProgressSpinner(20, m_container.read(clockProvider));
+    header->addWidget(m_dismissing);
+    m_dismiss = new QPushButton(QStringLiteral("Dismiss all"));
+    m_dismiss->setObjectName(QStringLiteral("fs-dismiss-all"));
+    m_dismiss->setProperty("variant", QStringLiteral("text"));
+    setTextTone(m_dismiss, TextTone::muted);
+    connect(m_dismiss, &QPushButton::clicked, this, [this] { m_tasks.start(confirmAndDismiss(m_due)); });
+    header->addWidget(m_dismiss);
+    m_column->addWidget(m_headerRow);
+
+    m_tileBox = new QWidget;
+    auto* tiles = new QVBoxLayout(m_tileBox);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    m_tiles = std::make_unique<KeyedLooks<DueFormTile, TileLook>>(tiles);
+    m_column->addWidget(m_tileBox);
+
+    m_filedRow = new QWidget;
+    QHBoxLayout* filedLine = rowOf(m_filedRow, 12);
+    QLabel* label = noteLabel(QStringLiteral("Done today"));
+    label->setWordWrap(false);
+    label->setObjectName(QStringLiteral("fs-done-today"));
+    filedLine->addWidget(label, 0, Qt::AlignTop | Qt::AlignLeft);
+    auto* group = new QWidget;
+    m_chips = std::make_unique<KeyedLooks<FiledTodayChip, FiledTodaySummary>>(new FlowLayout(8, 4, group));
+    filedLine->addWidget(group, 1);
+    m_column->addWidget(m_filedRow);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("fs-due-today-divider"));
+    m_divider = divider;
+    m_column->addWidget(m_divider);
 }
 
 void DueTodaySection::rebuild()
 {
-    clearLayout(m_column);
-    m_header = nullptr;
-    m_dismiss = nullptr;
-    m_tiles.clear();
-    m_chips.clear();
     const AsyncValue<QList<FormDueToday>>& due = m_container.read(formsDueTodayProvider);
     const QList<FormDueToday>* items = due.valueOrNull();
-    if (!items) {
-        m_shown = QStringLiteral("hidden");
-        setVisible(false);
-        return;
-    }
-    setVisible(true);
+    m_shown = !items ? QStringLiteral("hidden") : items->isEmpty() ? QStringLiteral("none") : QStringLiteral("due");
+    setVisible(items != nullptr);
     const auto* drafts = m_container.read(formIdsWithDraftProvider).latestValue();
     const auto* filedValue = m_container.read(formsFiledTodayDetailProvider).latestValue();
-    const QList<FiledTodaySummary> filed = filedValue ? *filedValue : QList<FiledTodaySummary>{};
-    const auto addFiledRow = [&] {
-        if (filed.isEmpty())
-            return;
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        QLabel* label = noteLabel(QStringLiteral("Done today"));
-        label->setWordWrap(false);
-        label->setObjectName(QStringLiteral("fs-done-today"));
-        row->addWidget(label, 0, Qt::AlignTop | Qt::AlignLeft);
-        auto* group = new QWidget;
-        auto* flow = new FlowLayout(8, 4, group);
-        for (const FiledTodaySummary& item : filed) {
-            auto* chip = new FiledTodayChip(item, m_nav);
-            flow->addWidget(chip);
-            m_chips.append(chip);
-        }
-        row->addWidget(group, 1);
-        m_column->addLayout(row);
-    };
-    if (items->isEmpty()) {
-        m_shown = QStringLiteral("none");
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new IconView(posIcon(PosIcon::checkCircle, TextTone::statusPass), 20));
-        QLabel* none = new QLabel(QStringLiteral("Nothing due today"));
-        none->setObjectName(QStringLiteral("fs-nothing-due"));
-        setTextRole(none, TextRole::bodyMedium, TextTone::muted);
-        row->addWidget(none, 1);
-        m_column->addLayout(row);
-        addFiledRow();
-        return;
-    }
-    m_shown = QStringLiteral("due");
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new IconView(glyphIcon(kNotificationsActiveGlyph, TextTone::accent), 22));
-    m_header = new QLabel(QStringLiteral("Due today (%1)").arg(items->size()));
-    m_header->setObjectName(QStringLiteral("fs-due-today-header"));
-    setTextRole(m_header, TextRole::titleMedium, TextTone::ink, QFont::Bold);
-    header->addWidget(m_header, 1);
-    if (m_busy) {
-        header->addWidget(new ProgressSpinner(20, m_container.read(clockProvider)));
-    } else {
-        m_dismiss = new QPushButton(QStringLiteral("Dismiss all"));
-        m_dismiss->setObjectName(QStringLiteral("fs-dismiss-all"));
-        m_dismiss->setProperty("variant", QStringLiteral("text"));
-        setTextTone(m_dismiss, TextTone::muted);
-        connect(m_dismiss, &QPushButton::clicked, this, [this, list = *items] { m_tasks.start(confirmAndDismiss(list)); });
-        header->addWidget(m_dismiss);
-    }
-    m_column->addLayout(header);
+    const QList<FiledTodaySummary> filed = items && filedValue ? *filedValue : QList<FiledTodaySummary>{};
+    const bool dueShown = m_shown == QLatin1String("due");
+    m_due = dueShown ? *items : QList<FormDueToday>{};
+    m_none->setVisible(m_shown == QLatin1String("none"));
+    m_headerRow->setVisible(dueShown);
+    m_tileBox->setVisible(dueShown);
+    m_divider->setVisible(dueShown);
+    m_header->setText(QStringLiteral("Due today (%1)").arg(m_due.size()));
+    m_dismissing->setVisible(m_busy);
+    m_dismiss->setVisible(!m_busy);
     const QDateTime now = m_container.read(clockProvider).now();
-    for (const FormDueToday& item : *items) {
-        auto* tile = new DueFormTile(item, drafts && drafts->contains(item.formId), now, m_nav);
-        m_column->addWidget(tile);
-        m_tiles.append(tile);
-    }
-    addFiledRow();
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setObjectName(QStringLiteral("fs-due-today-divider"));
-    m_column->addWidget(divider);
+    QList<TileLook> looks;
+    for (const FormDueToday& item : std::as_const(m_due))
+        looks.append({.item = item, .hasDraft = drafts && drafts->contains(item.formId), .minute = now.toSecsSinceEpoch() / 60});
+    m_tiles->set(looks, [](const TileLook& look) { return look.item.formId; }, [this, now](const TileLook& look) {
+        return new DueFormTile(look.item, look.hasDraft, now, m_nav);
+    });
+    m_filedRow->setVisible(!filed.isEmpty());
+    m_chips->set(filed, &FiledTodaySummary::formId,
+                 [this](const FiledTodaySummary& item) { return new FiledTodayChip(item, m_nav); });
 }
 
 QCoro::Task<void> DueTodaySection::confirmAndDismiss(QList<FormDueToday> items)

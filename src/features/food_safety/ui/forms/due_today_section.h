@@ -5,8 +5,10 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/soon_call.h"
 #include "features/food_safety/model/form_due_today.h"
+#include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QList>
@@ -15,6 +17,8 @@
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -68,12 +72,22 @@ public:
     // "hidden", "none" ("Nothing due today") or "due".
     QString shown() const { return m_shown; }
     QString headerText() const;
-    QList<DueFormTile*> tiles() const { return m_tiles; }
-    QList<FiledTodayChip*> filedChips() const { return m_chips; }
-    QPushButton* dismissAllButton() const { return m_dismiss; }
+    QList<DueFormTile*> tiles() const { return m_tiles->widgets(); }
+    QList<FiledTodayChip*> filedChips() const { return m_chips->widgets(); }
+    // While forms are due and no dismissal runs.
+    QPushButton* dismissAllButton() const;
     bool dismissing() const { return m_busy; }
 
 private:
+    // What a due form's tile shows; a tile whose look is unchanged stays.
+    struct TileLook {
+        FormDueToday item;
+        bool hasDraft = false;
+        qint64 minute = 0;   // its note reads the clock
+        bool operator==(const TileLook&) const = default;
+    };
+
+    void setupSection();
     void rebuild();
     QCoro::Task<void> confirmAndDismiss(QList<FormDueToday> items);
 
@@ -81,11 +95,18 @@ private:
     FsNav m_nav;
     QVBoxLayout* m_column;
     QString m_shown;
+    QWidget* m_none = nullptr;
+    QWidget* m_headerRow = nullptr;
     QLabel* m_header = nullptr;
     QPushButton* m_dismiss = nullptr;
+    ProgressSpinner* m_dismissing = nullptr;
+    QWidget* m_tileBox = nullptr;
+    QWidget* m_filedRow = nullptr;
+    QWidget* m_divider = nullptr;
     bool m_busy = false;
-    QList<DueFormTile*> m_tiles;
-    QList<FiledTodayChip*> m_chips;
+    QList<FormDueToday> m_due;   // what "Dismiss all" dismisses
+    std::unique_ptr<KeyedLooks<DueFormTile, TileLook>> m_tiles;
+    std::unique_ptr<KeyedLooks<FiledTodayChip, FiledTodaySummary>> m_chips;
     SoonCall m_rebuildSoon{this, [this] { rebuild(); }};
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first

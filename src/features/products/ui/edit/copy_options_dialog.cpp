@@ -2,7 +2,6 @@
 
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
@@ -107,58 +106,62 @@ public:
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(8);
+        m_none = noteLabel({});
+        m_none->setObjectName(QStringLiteral("copy-options-empty"));
+        m_column->addWidget(m_none);
+        auto* cards = new QVBoxLayout;
+        cards->setSpacing(8);
+        m_cards = std::make_unique<KeyedLooks<QPushButton, Product>>(cards);
+        m_column->addLayout(cards);
+        m_column->addStretch(1);
     }
 
     void setData(const QList<Product>& products)
     {
-        clearLayout(m_column);
-        if (products.isEmpty()) {
-            auto* none = noteLabel(m_searched() ? QStringLiteral("No products found") : QStringLiteral("No products available"));
-            none->setObjectName(QStringLiteral("copy-options-empty"));
-            m_column->addWidget(none);
-            m_column->addStretch(1);
-            return;
-        }
-        int listed = 0;
-        for (const Product& product : products) {
-            if (product.options.isEmpty())
-                continue;
-            ++listed;
-            auto* card = new QPushButton;
-            card->setObjectName(QStringLiteral("copy-options-product-") + product.id);
-            card->setProperty("variant", "outlined");
-            card->setMinimumHeight(56);
-            auto* row = new QHBoxLayout(card);
-            row->setContentsMargins(16, 8, 8, 8);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            auto* name = new QLabel(product.name);
-            name->setAttribute(Qt::WA_TransparentForMouseEvents);
-            setTextRole(name, TextRole::bodyLarge, TextTone::ink);
-            texts->addWidget(name);
-            const qsizetype count = product.options.size();
-            auto* groups = noteLabel(QString::number(count) + (count == 1 ? QStringLiteral(" option") : QStringLiteral(" options")));
-            groups->setAttribute(Qt::WA_TransparentForMouseEvents);
-            texts->addWidget(groups);
-            row->addLayout(texts, 1);
-            auto* chevron = new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 20);
-            chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-            row->addWidget(chevron);
-            QObject::connect(card, &QPushButton::clicked, card, [this, product] { m_choose(product); });
-            m_column->addWidget(card);
-        }
-        if (listed == 0) {
-            auto* none = noteLabel(QStringLiteral("No products with options found"));
-            none->setObjectName(QStringLiteral("copy-options-empty"));
-            m_column->addWidget(none);
-        }
-        m_column->addStretch(1);
+        QList<Product> listed;
+        for (const Product& product : products)
+            if (!product.options.isEmpty())
+                listed.append(product);
+        if (products.isEmpty())
+            m_none->setText(m_searched() ? QStringLiteral("No products found") : QStringLiteral("No products available"));
+        else
+            m_none->setText(QStringLiteral("No products with options found"));
+        m_none->setVisible(listed.isEmpty());
+        m_cards->set(listed, &Product::id, [this](const Product& product) { return card(product); });
     }
 
 private:
+    QPushButton* card(const Product& product) const
+    {
+        auto* card = new QPushButton;
+        card->setObjectName(QStringLiteral("copy-options-product-") + product.id);
+        card->setProperty("variant", "outlined");
+        card->setMinimumHeight(56);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(16, 8, 8, 8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new QLabel(product.name);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTextRole(name, TextRole::bodyLarge, TextTone::ink);
+        texts->addWidget(name);
+        const qsizetype count = product.options.size();
+        auto* groups = noteLabel(QString::number(count) + (count == 1 ? QStringLiteral(" option") : QStringLiteral(" options")));
+        groups->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(groups);
+        row->addLayout(texts, 1);
+        auto* chevron = new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 20);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(chevron);
+        QObject::connect(card, &QPushButton::clicked, card, [this, product] { m_choose(product); });
+        return card;
+    }
+
     std::function<bool()> m_searched;
     std::function<void(const Product&)> m_choose;
     QVBoxLayout* m_column;
+    QLabel* m_none;
+    std::unique_ptr<KeyedLooks<QPushButton, Product>> m_cards;
 };
 
 }  // namespace
@@ -236,6 +239,7 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     m_selector = new QVBoxLayout(m_selectorPage);
     m_selector->setContentsMargins(0, 0, 12, 0);
     m_selector->setSpacing(8);
+    setupSelector();
     m_pages->addWidget(scrolling(m_selectorPage));
     column->addWidget(m_pages, 1);
 
@@ -328,74 +332,89 @@ void CopyOptionsDialog::deselectAll()
     redrawButtons();
 }
 
-void CopyOptionsDialog::showSelector()
+void CopyOptionsDialog::setupSelector()
 {
-    clearLayout(m_selector);
-    if (!m_chosen)
-        return;
     auto* header = new QHBoxLayout;
     QToolButton* backButton =
         iconButton(PosIcon::arrowBack, QStringLiteral("Back"), QStringLiteral("copy-options-back"), TextTone::ink);
     connect(backButton, &QToolButton::clicked, this, [this] { back(); });
     header->addWidget(backButton);
-    auto* name = new QLabel(m_chosen->name);
-    name->setObjectName(QStringLiteral("copy-options-chosen"));
-    setTextRole(name, TextRole::titleMedium, TextTone::ink, QFont::Bold);
-    // The cards below take what height is left; the name keeps its line.
-    name->setMinimumHeight(name->sizeHint().height());
-    header->addWidget(name, 1);
+    m_chosenName = new QLabel;
+    m_chosenName->setObjectName(QStringLiteral("copy-options-chosen"));
+    setTextRole(m_chosenName, TextRole::titleMedium, TextTone::ink, QFont::Bold);
+    header->addWidget(m_chosenName, 1);
     m_selector->addLayout(header);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     m_selector->addWidget(line);
-
-    for (const ProductOption& group : m_chosen->options) {
-        const bool ticked = m_selection.contains(group.id);
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("copy-option-") + group.id);
-        card->setProperty("card", true);
-        card->setProperty("chosen", ticked);
-        auto* cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(12, 4, 12, 8);
-        cardColumn->setSpacing(4);
-        auto* row = new QHBoxLayout;
-        auto* box = new QCheckBox;
-        box->setObjectName(QStringLiteral("copy-option-check-") + group.id);
-        box->setChecked(ticked);
-        box->setMinimumSize(48, 48);
-        connect(box, &QCheckBox::clicked, this, [this, id = group.id] { toggle(id); });
-        row->addWidget(box);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* title = new QLabel(group.name);
-        setTextRole(title, TextRole::bodyLarge, ticked ? TextTone::accent : TextTone::ink, QFont::Bold);
-        texts->addWidget(title);
-        if (group.price) {
-            auto* price = new QLabel(plusPrice(*group.price));
-            setTextRole(price, TextRole::bodySmall, ticked ? TextTone::accent : TextTone::muted);
-            texts->addWidget(price);
-        }
-        row->addLayout(texts, 1);
-        row->addWidget(new IconView(posIcon(PosIcon::tune, ticked ? TextTone::accent : TextTone::muted), 20));
-        cardColumn->addLayout(row);
-        if (!group.options.isEmpty()) {
-            cardColumn->addWidget(noteLabel(QStringLiteral("Sub-options:")));
-            auto* chips = new QWidget;
-            auto* flow = new FlowLayout(0, 6, chips);
-            for (const ProductOption& choice : group.options) {
-                const QString text = choice.price ? choice.name + QStringLiteral(" (") + plusPrice(*choice.price) + QLatin1Char(')')
-                                                  : choice.name;
-                auto* chip = new QLabel(text);
-                chip->setObjectName(QStringLiteral("copy-option-choice-") + choice.id);
-                chip->setProperty("chip", "outlined");
-                setTextRole(chip, TextRole::bodySmall, TextTone::ink);
-                flow->addWidget(chip);
-            }
-            cardColumn->addWidget(chips);
-        }
-        m_selector->addWidget(card);
-    }
+    auto* cards = new QVBoxLayout;
+    cards->setSpacing(8);
+    m_groups = std::make_unique<KeyedLooks<QWidget, GroupLook>>(cards);
+    m_selector->addLayout(cards);
     m_selector->addStretch(1);
+}
+
+QWidget* CopyOptionsDialog::groupCard(const GroupLook& look)
+{
+    const ProductOption& group = look.group;
+    const bool ticked = look.ticked;
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("copy-option-") + group.id);
+    card->setProperty("card", true);
+    card->setProperty("chosen", ticked);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(12, 4, 12, 8);
+    cardColumn->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    auto* box = new QCheckBox;
+    box->setObjectName(QStringLiteral("copy-option-check-") + group.id);
+    box->setChecked(ticked);
+    box->setMinimumSize(48, 48);
+    connect(box, &QCheckBox::clicked, this, [this, id = group.id] { toggle(id); });
+    row->addWidget(box);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* title = new QLabel(group.name);
+    setTextRole(title, TextRole::bodyLarge, ticked ? TextTone::accent : TextTone::ink, QFont::Bold);
+    texts->addWidget(title);
+    if (group.price) {
+        auto* price = new QLabel(plusPrice(*group.price));
+        setTextRole(price, TextRole::bodySmall, ticked ? TextTone::accent : TextTone::muted);
+        texts->addWidget(price);
+    }
+    row->addLayout(texts, 1);
+    row->addWidget(new IconView(posIcon(PosIcon::tune, ticked ? TextTone::accent : TextTone::muted), 20));
+    cardColumn->addLayout(row);
+    if (!group.options.isEmpty()) {
+        cardColumn->addWidget(noteLabel(QStringLiteral("Sub-options:")));
+        auto* chips = new QWidget;
+        auto* flow = new FlowLayout(0, 6, chips);
+        for (const ProductOption& choice : group.options) {
+            const QString text =
+                choice.price ? choice.name + QStringLiteral(" (") + plusPrice(*choice.price) + QLatin1Char(')') : choice.name;
+            auto* chip = new QLabel(text);
+            chip->setObjectName(QStringLiteral("copy-option-choice-") + choice.id);
+            chip->setProperty("chip", "outlined");
+            setTextRole(chip, TextRole::bodySmall, TextTone::ink);
+            flow->addWidget(chip);
+        }
+        cardColumn->addWidget(chips);
+    }
+    return card;
+}
+
+void CopyOptionsDialog::showSelector()
+{
+    QList<GroupLook> looks;
+    if (m_chosen) {
+        m_chosenName->setText(m_chosen->name);
+        // The cards below take what height is left; the name keeps its line.
+        m_chosenName->setMinimumHeight(m_chosenName->sizeHint().height());
+        for (const ProductOption& group : m_chosen->options)
+            looks.append({.group = group, .ticked = m_selection.contains(group.id)});
+    }
+    m_groups->set(looks, [](const GroupLook& look) { return look.group.id; },
+                  [this](const GroupLook& look) { return groupCard(look); });
 }
 
 void CopyOptionsDialog::redrawButtons()

@@ -6,6 +6,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "base/random_source.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/products/model/product.h"
 
 #include <QDialog>
@@ -55,7 +56,16 @@ public:
                                                        RandomSource& random = RandomSource::secure());
 
 private:
+    // An option group's card as it shows; a card whose look is unchanged stays.
+    struct GroupLook {
+        ProductOption group;
+        bool ticked = false;
+        bool operator==(const GroupLook&) const = default;
+    };
+
     void searchFor(const QString& text);
+    void setupSelector();
+    QWidget* groupCard(const GroupLook& look);
     void showSelector();
     void redrawButtons();
 
@@ -67,6 +77,8 @@ private:
     QVBoxLayout* m_list = nullptr;
     QWidget* m_selectorPage = nullptr;
     QVBoxLayout* m_selector = nullptr;
+    QLabel* m_chosenName = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, GroupLook>> m_groups;
     QPushButton* m_deselectAll = nullptr;
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_copy = nullptr;

@@ -3,7 +3,6 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/app_messenger.h"
 #include "common_widgets/barcode_camera_scanner.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
@@ -77,12 +76,11 @@ struct VariantsSection::ListEditor {
     QToolButton* pickSaved = nullptr;
     QToolButton* remove = nullptr;
     QWidget* chips = nullptr;
-    FlowLayout* chipFlow = nullptr;
+    // A value's chip, by its value: a value that stays keeps its chip.
+    std::unique_ptr<KeyedWidgets<QPushButton>> chipValues;
     QWidget* addRow = nullptr;
     QLineEdit* addBox = nullptr;
     QPushButton* saveList = nullptr;
-    QStringList shownValues;
-    bool chipsDrawn = false;
 };
 
 struct VariantsSection::RowEditor {
@@ -140,8 +138,9 @@ VariantsSection::VariantsSection(ProviderContainer& container, VariantsSectionIn
     m_updateNote = noteLabel(QStringLiteral("Every till in the shop needs the latest update before you sell sizes. An "
                                             "older till sells it without one."));
     column->addWidget(m_updateNote);
-    m_oldGroups = new QVBoxLayout;
-    column->addLayout(m_oldGroups);
+    auto* oldGroups = new QVBoxLayout;
+    m_oldGroups = std::make_unique<KeyedWidgets<QLabel>>(oldGroups);
+    column->addLayout(oldGroups);
     m_stop = new QPushButton(QStringLiteral("Stop using sizes on this product"));
     m_stop->setObjectName(QStringLiteral("variants-stop"));
     m_stop->setProperty("variant", "text");
@@ -445,7 +444,7 @@ VariantsSection::ListEditor& VariantsSection::listEditor(int position)
     }
     column->addLayout(top);
     editor->chips = new QWidget;
-    editor->chipFlow = new FlowLayout(6, 6, editor->chips);
+    editor->chipValues = std::make_unique<KeyedWidgets<QPushButton>>(new FlowLayout(6, 6, editor->chips));
     column->addWidget(editor->chips);
     if (!m_inputs.readOnly) {
         editor->addRow = new QWidget;
@@ -494,25 +493,20 @@ void VariantsSection::redrawList(int position)
         editor.name->setText(dim.name);
     if (editor.pickSaved)
         editor.pickSaved->setVisible(!savedSizeLists(m_container).isEmpty());
-    if (!editor.chipsDrawn || editor.shownValues != dim.values) {
-        editor.chipsDrawn = true;
-        editor.shownValues = dim.values;
-        clearLayout(editor.chipFlow);
-        for (const QString& value : dim.values) {
-            auto* chip = new QPushButton(value);
-            chip->setObjectName(QStringLiteral("variants-value-%1-%2").arg(position).arg(value));
-            chip->setProperty("variant", "outlined");
-            if (!m_inputs.readOnly) {
-                chip->setIcon(posIcon(PosIcon::close, TextTone::muted));
-                chip->setLayoutDirection(Qt::RightToLeft);
-                chip->setToolTip(QStringLiteral("Remove ") + value);
-                connect(chip, &QPushButton::clicked, this, [this, position, value] { removeValue(position, value); });
-            } else {
-                chip->setEnabled(false);
-            }
-            editor.chipFlow->addWidget(chip);
+    editor.chipValues->set(dim.values, [this, position](const QString& value) {
+        auto* chip = new QPushButton(value);
+        chip->setObjectName(QStringLiteral("variants-value-%1-%2").arg(position).arg(value));
+        chip->setProperty("variant", "outlined");
+        if (!m_inputs.readOnly) {
+            chip->setIcon(posIcon(PosIcon::close, TextTone::muted));
+            chip->setLayoutDirection(Qt::RightToLeft);
+            chip->setToolTip(QStringLiteral("Remove ") + value);
+            connect(chip, &QPushButton::clicked, this, [this, position, value] { removeValue(position, value); });
+        } else {
+            chip->setEnabled(false);
         }
-    }
+        return chip;
+    });
     editor.chips->setVisible(!dim.values.isEmpty());
     if (editor.addBox) {
         editor.addBox->setPlaceholderText(dim.values.isEmpty()
@@ -696,13 +690,12 @@ void VariantsSection::redraw()
     m_makeBarcodes->setEnabled(!m_busy);
     m_onlineNote->setVisible(sold > 0);
     m_updateNote->setVisible(sold > 0);
-    clearLayout(m_oldGroups);
-    for (const QString& name : VariantEditing::oldSizeGroups(dims, rows, m_inputs.options)) {
+    m_oldGroups->set(VariantEditing::oldSizeGroups(dims, rows, m_inputs.options), [](const QString& name) {
         QLabel* line = noteLabel(QStringLiteral("This product also has a ") + name
                                  + QStringLiteral(" option. Remove it when you are happy with the new sizes."));
         line->setObjectName(QStringLiteral("variants-old-option-") + name);
-        m_oldGroups->addWidget(line);
-    }
+        return line;
+    });
     m_stop->setVisible(!readOnly && sold > 0);
 }
 

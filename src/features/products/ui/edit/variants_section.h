@@ -7,6 +7,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/products/model/product_option.h"
 #include "features/products/model/product_variant.h"
 #include "features/products/services/variant_editing.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -105,7 +107,7 @@ private:
     QPushButton* m_makeBarcodes = nullptr;
     QLabel* m_onlineNote = nullptr;
     QLabel* m_updateNote = nullptr;
-    QVBoxLayout* m_oldGroups = nullptr;
+    std::unique_ptr<KeyedWidgets<QLabel>> m_oldGroups;
     QPushButton* m_stop = nullptr;
     std::array<std::unique_ptr<ListEditor>, VariantEditing::kMaxLists> m_lists;
     QHash<QString, RowEditor*> m_rows;
