@@ -7,6 +7,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/products/services/product_edit_form.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 
@@ -161,6 +162,7 @@ private:
     OptionsDisplay* m_onlineOptions = nullptr;
     QWidget* m_availability = nullptr;
     QString m_availabilityShape;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_availabilityShown;   // by its shape
     QList<std::function<void()>> m_onRedraw;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first

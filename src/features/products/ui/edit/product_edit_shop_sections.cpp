@@ -1,7 +1,6 @@
 // The product form's "Available at" and "Online listing" sections, and its side of the
 // "Ingredients" and "Stock" sections, whose bodies the stock screens draw.
 
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "core/theme/text_role.h"
 #include "features/products/services/product_form_shops.h"
@@ -93,6 +92,7 @@ QWidget* ProductEditFormView::availabilityBody()
     auto* column = new QVBoxLayout(m_availability);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_availabilityShown = std::make_unique<KeyedWidgets<QWidget>>(column);
     m_consumer.watch(productFormShopsProvider, [this](const ProductFormShops&) { redrawAvailability(); });
     m_onRedraw.append([this] { redrawAvailability(); });
     return m_availability;
@@ -125,103 +125,108 @@ void ProductEditFormView::redrawAvailability()
         return;
     m_availabilityShape = joined;
 
-    auto* column = qobject_cast<QVBoxLayout*>(m_availability->layout());
     for (const Site& other : shops.siblingSites)
         m_errorLabels.remove(ProductFieldKeys::otherShopPrice(other.id));
-    clearLayout(column);
-    const bool readOnly = form.readOnly();
-    if (shops.mode == CatalogueMode::sharedOnly) {
-        column->addWidget(
-            shopSections::muted(QStringLiteral("Every product is shared, so this one is available at all shops."),
-                                TextRole::bodyMedium));
-    } else {
-        auto* radios = new QWidget;
-        auto* radioColumn = new QVBoxLayout(radios);
-        radioColumn->setContentsMargins(0, 0, 0, 0);
-        radioColumn->setSpacing(0);
-        column->addWidget(radios);
-        auto* group = new QButtonGroup(radios);
-        const QList<std::pair<AvailabilityChoice, QString>> choices{
-            {AvailabilityChoice::thisShopOnly, QStringLiteral("This shop only")},
-            {AvailabilityChoice::allShops, QStringLiteral("All shops")},
-            {AvailabilityChoice::chooseShops, QStringLiteral("Choose shops")}};
-        for (const auto& [choice, label] : choices) {
-            auto* radio = new QRadioButton(label);
-            radio->setObjectName(QStringLiteral("availability-%1").arg(static_cast<int>(choice)));
-            radio->setChecked(form.availability() == choice);
-            radio->setEnabled(!readOnly);
-            radio->setMinimumHeight(48);
-            group->addButton(radio);
-            connect(radio, &QRadioButton::clicked, this, [this, choice] {
-                if (m_form->availability() != choice)
-                    m_form->setAvailability(choice);
-            });
-            radioColumn->addWidget(radio);
-        }
-        if (form.availability() == AvailabilityChoice::chooseShops) {
-            auto* list = new QWidget;
-            list->setObjectName(QStringLiteral("availability-shops"));
-            auto* rows = new QVBoxLayout(list);
-            rows->setContentsMargins(12, 4, 0, 0);
-            rows->setSpacing(0);
-            auto* here = new QCheckBox(shops.siteName.value_or(QString()));
-            here->setObjectName(QStringLiteral("availability-shop-this"));
-            here->setChecked(true);
-            here->setEnabled(false);
-            here->setMinimumHeight(48);
-            rows->addWidget(here);
-            for (const Site& other : shops.siblingSites) {
-                auto* tick = new QCheckBox(other.name);
-                tick->setObjectName(QStringLiteral("availability-shop-") + other.id);
-                tick->setChecked(form.chosenSiteIds().contains(other.id));
-                tick->setEnabled(!readOnly);
-                tick->setMinimumHeight(48);
-                connect(tick, &QCheckBox::toggled, this,
-                        [this, id = other.id](bool on) { m_form->setSiteChosen(id, on); });
-                rows->addWidget(tick);
+    m_availabilityShown->set({joined}, [&](const QString&) {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        const bool readOnly = form.readOnly();
+        if (shops.mode == CatalogueMode::sharedOnly) {
+            column->addWidget(
+                shopSections::muted(QStringLiteral("Every product is shared, so this one is available at all shops."),
+                                    TextRole::bodyMedium));
+        } else {
+            auto* radios = new QWidget;
+            auto* radioColumn = new QVBoxLayout(radios);
+            radioColumn->setContentsMargins(0, 0, 0, 0);
+            radioColumn->setSpacing(0);
+            column->addWidget(radios);
+            auto* group = new QButtonGroup(radios);
+            const QList<std::pair<AvailabilityChoice, QString>> choices{
+                {AvailabilityChoice::thisShopOnly, QStringLiteral("This shop only")},
+                {AvailabilityChoice::allShops, QStringLiteral("All shops")},
+                {AvailabilityChoice::chooseShops, QStringLiteral("Choose shops")}};
+            for (const auto& [choice, label] : choices) {
+                auto* radio = new QRadioButton(label);
+                radio->setObjectName(QStringLiteral("availability-%1").arg(static_cast<int>(choice)));
+                radio->setChecked(form.availability() == choice);
+                radio->setEnabled(!readOnly);
+                radio->setMinimumHeight(48);
+                group->addButton(radio);
+                connect(radio, &QRadioButton::clicked, this, [this, choice] {
+                    if (m_form->availability() != choice)
+                        m_form->setAvailability(choice);
+                });
+                radioColumn->addWidget(radio);
             }
-            column->addWidget(list);
+            if (form.availability() == AvailabilityChoice::chooseShops) {
+                auto* list = new QWidget;
+                list->setObjectName(QStringLiteral("availability-shops"));
+                auto* rows = new QVBoxLayout(list);
+                rows->setContentsMargins(12, 4, 0, 0);
+                rows->setSpacing(0);
+                auto* here = new QCheckBox(shops.siteName.value_or(QString()));
+                here->setObjectName(QStringLiteral("availability-shop-this"));
+                here->setChecked(true);
+                here->setEnabled(false);
+                here->setMinimumHeight(48);
+                rows->addWidget(here);
+                for (const Site& other : shops.siblingSites) {
+                    auto* tick = new QCheckBox(other.name);
+                    tick->setObjectName(QStringLiteral("availability-shop-") + other.id);
+                    tick->setChecked(form.chosenSiteIds().contains(other.id));
+                    tick->setEnabled(!readOnly);
+                    tick->setMinimumHeight(48);
+                    connect(tick, &QCheckBox::toggled, this,
+                            [this, id = other.id](bool on) { m_form->setSiteChosen(id, on); });
+                    rows->addWidget(tick);
+                }
+                column->addWidget(list);
+            }
         }
-    }
-    if (!carried.isEmpty()) {
-        column->addSpacing(12);
-        column->addWidget(shopSections::heading(QStringLiteral("Price at other shops")));
-        column->addSpacing(8);
-        for (const Site& other : carried) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(8);
-            auto* name = new QLabel(other.name);
-            name->setObjectName(QStringLiteral("other-shop-name-") + other.id);
-            name->setWordWrap(true);
-            setTextRole(name, TextRole::bodyMedium, TextTone::ink);
-            row->addWidget(name, 1);
-            auto* price = new QLineEdit(form.otherShopPriceText(other.id));
-            price->setObjectName(ProductFieldKeys::otherShopPrice(other.id));
-            price->setFixedWidth(120);
-            price->setReadOnly(readOnly);
-            price->setEnabled(!readOnly);
-            price->setPlaceholderText(QStringLiteral("$ "));
-            price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            auto* dollar = new QLabel(QStringLiteral("$ "), price);
-            dollar->setAttribute(Qt::WA_TransparentForMouseEvents);
-            dollar->move(12, 0);
-            dollar->setFixedHeight(price->sizeHint().height());
-            price->setTextMargins(dollar->sizeHint().width(), 0, 0, 0);
-            shopSections::keepAmount(price);
-            connect(price, &QLineEdit::textEdited, this,
-                    [this, price, id = other.id] { m_form->setOtherShopPriceText(id, price->text()); });
-            row->addWidget(price);
-            column->addLayout(row);
-            auto* error = new QLabel;
-            setTextRole(error, TextRole::bodySmall, TextTone::danger);
-            error->hide();
-            m_errorLabels.insert(ProductFieldKeys::otherShopPrice(other.id), error);
-            column->addWidget(error);
-            column->addWidget(shopSections::muted(QStringLiteral("Department and online visibility are set at that shop."),
-                                                  TextRole::labelSmall));
+        if (!carried.isEmpty()) {
+            column->addSpacing(12);
+            column->addWidget(shopSections::heading(QStringLiteral("Price at other shops")));
             column->addSpacing(8);
+            for (const Site& other : carried) {
+                auto* row = new QHBoxLayout;
+                row->setSpacing(8);
+                auto* name = new QLabel(other.name);
+                name->setObjectName(QStringLiteral("other-shop-name-") + other.id);
+                name->setWordWrap(true);
+                setTextRole(name, TextRole::bodyMedium, TextTone::ink);
+                row->addWidget(name, 1);
+                auto* price = new QLineEdit(form.otherShopPriceText(other.id));
+                price->setObjectName(ProductFieldKeys::otherShopPrice(other.id));
+                price->setFixedWidth(120);
+                price->setReadOnly(readOnly);
+                price->setEnabled(!readOnly);
+                price->setPlaceholderText(QStringLiteral("$ "));
+                price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                auto* dollar = new QLabel(QStringLiteral("$ "), price);
+                dollar->setAttribute(Qt::WA_TransparentForMouseEvents);
+                dollar->move(12, 0);
+                dollar->setFixedHeight(price->sizeHint().height());
+                price->setTextMargins(dollar->sizeHint().width(), 0, 0, 0);
+                shopSections::keepAmount(price);
+                connect(price, &QLineEdit::textEdited, this,
+                        [this, price, id = other.id] { m_form->setOtherShopPriceText(id, price->text()); });
+                row->addWidget(price);
+                column->addLayout(row);
+                auto* error = new QLabel;
+                setTextRole(error, TextRole::bodySmall, TextTone::danger);
+                error->hide();
+                m_errorLabels.insert(ProductFieldKeys::otherShopPrice(other.id), error);
+                column->addWidget(error);
+                column->addWidget(shopSections::muted(QStringLiteral("Department and online visibility are set at that shop."),
+                                                      TextRole::labelSmall));
+                column->addSpacing(8);
+            }
         }
-    }
+        return body;
+    });
     showFieldErrors();
 }
 
