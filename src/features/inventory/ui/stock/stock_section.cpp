@@ -397,9 +397,7 @@ void StockSection::redrawOuters()
     if (joined == m_outersShape)
         return;
     m_outersShape = joined;
-    auto* column = qobject_cast<QVBoxLayout*>(m_outers->layout());
-    clearLayout(column);
-    column->addWidget(outersEditor());
+    m_outersShown->set({joined}, [this](const QString&) { return outersEditor(); });
 }
 
 void StockSection::redrawWarnAt()
@@ -413,9 +411,8 @@ void StockSection::redrawWarnAt()
     m_warnAtUnits = units;
     const QString siteId = *m_inputs.siteId;
     const StockSiteSettings* here = m_item->settingsFor(siteId);
-    auto* column = qobject_cast<QVBoxLayout*>(m_warnAt->layout());
-    clearLayout(column);
-    column->addWidget(new WarnAtField({.item = *m_item,
+    m_warnAtShown->set({units}, [&](const QString&) -> QWidget* {
+        return new WarnAtField({.item = *m_item,
                                        .value = here ? here->reorderPoint : std::nullopt,
                                        .onChanged =
                                            [this, siteId](std::optional<double> level) {
@@ -426,7 +423,8 @@ void StockSection::redrawWarnAt()
                                                    siteId, (now ? *now : StockSiteSettings{})
                                                                .copyWith({.reorderPoint = [level] { return level; }})));
                                            },
-                                       .enabled = !m_inputs.readOnly}));
+                                       .enabled = !m_inputs.readOnly});
+    });
 }
 
 void StockSection::rebuildBody()
@@ -434,7 +432,9 @@ void StockSection::rebuildBody()
     clearLayout(m_column);
     m_switch = nullptr;
     m_outers = nullptr;
+    m_outersShown.reset();
     m_warnAt = nullptr;
+    m_warnAtShown.reset();
     if (m_loadError) {
         m_column->addWidget(stockLabel(QStringLiteral("Couldn't read this product's stock: ") + *m_loadError,
                                        TextRole::bodyMedium, TextTone::danger));
@@ -486,6 +486,7 @@ void StockSection::rebuildBody()
     m_outers = new QWidget;
     auto* outers = new QVBoxLayout(m_outers);
     outers->setContentsMargins(0, 0, 0, 0);
+    m_outersShown = std::make_unique<KeyedWidgets<QWidget>>(outers);
     m_column->addWidget(m_outers);
     m_column->addSpacing(12);
     const QString siteId = *m_inputs.siteId;
@@ -512,6 +513,7 @@ void StockSection::rebuildBody()
         m_warnAt = new QWidget;
         auto* warnAt = new QVBoxLayout(m_warnAt);
         warnAt->setContentsMargins(0, 0, 0, 0);
+        m_warnAtShown = std::make_unique<KeyedWidgets<QWidget>>(warnAt);
         m_warnAtUnits.clear();
         m_column->addWidget(m_warnAt);
         redrawWarnAt();

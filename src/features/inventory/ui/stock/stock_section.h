@@ -8,6 +8,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
 #include "features/inventory/ui/widgets/cost_inputs.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -94,8 +96,10 @@ private:
     PosSwitch* m_switch = nullptr;
     QWidget* m_outers = nullptr;
     QString m_outersShape;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_outersShown;   // by the rows it shows
     QWidget* m_warnAt = nullptr;  // the warn-at field, made again for other units
     QString m_warnAtUnits;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_warnAtShown;   // by its units
     ProviderConsumer m_consumer;
     ProviderConsumer m_itemWatch;
     TaskScope m_tasks;  // last: goes first
