@@ -115,6 +115,7 @@ TEST_F(CategoryEditor, AddingANameThatIsThereInAnotherCaseChangesItsIconOnly)
 TEST_F(CategoryEditor, ChangingAndDeletingACategory)
 {
     open();
+    QWidget* cleaning = window.findChild<QWidget*>("category-card-c1");
     QTest::mouseClick(window.findChild<QWidget*>("category-name-c2"), Qt::LeftButton);
     auto* dialog = shown<QDialog>("category-dialog");
     ASSERT_NE(dialog, nullptr);
@@ -128,6 +129,8 @@ TEST_F(CategoryEditor, ChangingAndDeletingACategory)
         return label && label->text() == "Opening checks AM";
     }));
     EXPECT_EQ(stored()[1].icon, "event");
+    EXPECT_EQ(window.findChild<QWidget*>("category-card-c1"), cleaning) << "a category left as it was keeps its card";
+    QWidget* opening = window.findChild<QWidget*>("category-card-c2");
 
     window.findChild<QAbstractButton*>("category-delete-c1")->click();
     auto* confirm = shown<QDialog>("category-delete-dialog");
@@ -137,6 +140,7 @@ TEST_F(CategoryEditor, ChangingAndDeletingACategory)
     ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>("category-card-c1") == nullptr; }));
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored()[0].id, "c2");
+    EXPECT_EQ(window.findChild<QWidget*>("category-card-c2"), opening);
 }
 
 TEST_F(CategoryEditor, AnEmptySiteShowsTheEmptyView)

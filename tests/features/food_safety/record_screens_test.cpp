@@ -234,6 +234,10 @@ TEST_F(RecordsByDay, ChipsAndSearchNarrowTheDayAndADayChangeClearsOnlyTheCategor
     ASSERT_TRUE(test::waitUntil([&] { return screen->chips().size() == 4 && screen->chips()[3]->isChecked(); }));
     screen->chips()[1]->click();
     ASSERT_TRUE(test::waitUntil([&] { return tileNames() == QStringList{"Cleaning Log"}; }));
+    ReportTile* cleaning = screen->tiles()[0];
+    screen->searchField()->setText("ana");
+    ASSERT_EQ(tileNames(), QStringList{"Cleaning Log"});
+    EXPECT_EQ(screen->tiles()[0], cleaning) << "a record still shown keeps its tile";
     screen->searchField()->setText("  BEN ");
     EXPECT_EQ(screen->shownBody(), "noMatch");
     EXPECT_EQ(screen->messageText(), "No records match your filter");

@@ -377,6 +377,17 @@ void SupplierScreen::buildBody()
     m_certificates = new QVBoxLayout(certificates);
     m_certificates->setContentsMargins(0, 0, 0, 0);
     m_certificates->setSpacing(4);
+    m_certificates->addWidget(textLine(QStringLiteral("Certificates"), TextRole::titleMedium, TextTone::ink));
+    m_noCertificates = noteLabel(QStringLiteral("Their food safety certificate, registration or supplier assurance: take "
+                                                "a photo of it, or add the file they emailed you."));
+    m_certificates->addWidget(m_noCertificates);
+    auto* certificateRows = new QVBoxLayout;
+    certificateRows->setSpacing(4);
+    m_certificateRows = std::make_unique<KeyedLooks<QWidget, CertificateLook>>(certificateRows);
+    m_certificates->addLayout(certificateRows);
+    QPushButton* add = textButton(QStringLiteral("Add a certificate"), QStringLiteral("supplier-certificate-add"), PosIcon::add);
+    connect(add, &QPushButton::clicked, this, [this] { addCertificate(); });
+    m_certificates->addWidget(add, 0, Qt::AlignLeft);
     column->addWidget(certificates);
 
     if (!isNew()) {
@@ -415,40 +426,41 @@ void SupplierScreen::buildCertificates()
 {
     if (!m_certificates)
         return;
-    clearLayout(m_certificates);
-    m_certificates->addWidget(textLine(QStringLiteral("Certificates"), TextRole::titleMedium, TextTone::ink));
-    if (m_documents.isEmpty())
-        m_certificates->addWidget(noteLabel(QStringLiteral("Their food safety certificate, registration or supplier "
-                                                           "assurance: take a photo of it, or add the file they emailed "
-                                                           "you.")));
+    m_noCertificates->setVisible(m_documents.isEmpty());
     const QDate today = m_container.read(clockProvider).now().date();
+    QList<CertificateLook> looks;
     for (const SupplierDocument& document : sortedCertificates(m_documents)) {
-        auto* row = new TapArea([this, document] { view(document); });
-        row->setObjectName(QStringLiteral("supplier-certificate-") + document.id);
-        row->setMinimumHeight(48);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
-        line->setSpacing(12);
-        auto* icon = new IconView(posIcon(isAttachment(document) ? PosIcon::description : PosIcon::image, TextTone::muted), 24);
-        icon->setProperty("decorative", true);
-        line->addWidget(icon, 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(textLine(document.name, TextRole::bodyMedium, TextTone::ink));
-        bool expired = false;
-        const QString subtitle = certificateLine(document, today, &expired);
-        texts->addWidget(textLine(subtitle, TextRole::bodySmall, expired ? TextTone::danger : TextTone::muted,
-                                  QStringLiteral("supplier-certificate-line-") + document.id));
-        line->addLayout(texts, 1);
-        QToolButton* remove = iconButton(PosIcon::close, QStringLiteral("Remove"),
-                                         QStringLiteral("supplier-certificate-remove-") + document.id);
-        connect(remove, &QToolButton::clicked, this, [this, id = document.id] { removeDocument(id); });
-        line->addWidget(remove, 0, Qt::AlignVCenter);
-        m_certificates->addWidget(row);
+        CertificateLook look{.document = document};
+        look.line = certificateLine(document, today, &look.expired);
+        looks.append(std::move(look));
     }
-    QPushButton* add = textButton(QStringLiteral("Add a certificate"), QStringLiteral("supplier-certificate-add"), PosIcon::add);
-    connect(add, &QPushButton::clicked, this, [this] { addCertificate(); });
-    m_certificates->addWidget(add, 0, Qt::AlignLeft);
+    m_certificateRows->set(looks, [](const CertificateLook& look) { return look.document.id; },
+                           [this](const CertificateLook& look) { return certificateRow(look); });
+}
+
+QWidget* SupplierScreen::certificateRow(const CertificateLook& look)
+{
+    const SupplierDocument& document = look.document;
+    auto* row = new TapArea([this, document] { view(document); });
+    row->setObjectName(QStringLiteral("supplier-certificate-") + document.id);
+    row->setMinimumHeight(48);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(12);
+    auto* icon = new IconView(posIcon(isAttachment(document) ? PosIcon::description : PosIcon::image, TextTone::muted), 24);
+    icon->setProperty("decorative", true);
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(textLine(document.name, TextRole::bodyMedium, TextTone::ink));
+    texts->addWidget(textLine(look.line, TextRole::bodySmall, look.expired ? TextTone::danger : TextTone::muted,
+                              QStringLiteral("supplier-certificate-line-") + document.id));
+    line->addLayout(texts, 1);
+    QToolButton* remove =
+        iconButton(PosIcon::close, QStringLiteral("Remove"), QStringLiteral("supplier-certificate-remove-") + document.id);
+    connect(remove, &QToolButton::clicked, this, [this, id = document.id] { removeDocument(id); });
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    return row;
 }
 
 void SupplierScreen::buildRecords()

@@ -8,6 +8,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/supplier.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -101,7 +103,23 @@ private:
     PrimaryButton* m_saveButton = nullptr;
     QLabel* m_nameError = nullptr;
     QLabel* m_checkedOnLine = nullptr;
+    // A certificate's row as it shows; a row whose look is unchanged stays.
+    struct CertificateLook {
+        SupplierDocument document;
+        QString line;
+        bool expired = false;
+        bool operator==(const CertificateLook& other) const
+        {
+            return document.id == other.document.id && document.name == other.document.name
+                   && document.exp == other.document.exp && document.media == other.document.media && line == other.line
+                   && expired == other.expired;
+        }
+    };
+    QWidget* certificateRow(const CertificateLook& look);
+
     QVBoxLayout* m_certificates = nullptr;
+    QLabel* m_noCertificates = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, CertificateLook>> m_certificateRows;
     QVBoxLayout* m_records = nullptr;
     QList<QLineEdit*> m_lines;
     QList<QPlainTextEdit*> m_texts;
