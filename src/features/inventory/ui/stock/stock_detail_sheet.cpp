@@ -514,8 +514,18 @@ QList<StockFigure> StockDetailSheet::figures() const
 
 void StockDetailSheet::buildUnits()
 {
-    clearLayout(m_unitsHost->layout());
+    if (!m_unitsShown)
+        m_unitsShown = std::make_unique<KeyedWidgets<QWidget>>(m_unitsHost->layout());
     const std::optional<StockUnitLock> lock = stockUnitLock(m_item, m_inputs.summary, m_inputs.products, m_acrossSites);
+    const QString shape = QStringList{dbName(m_item.baseUnit),
+                                      m_item.displayUnit ? QString::number(int(*m_item.displayUnit)) : QString(),
+                                      lock ? QString::number(int(*lock)) : QString()}
+                              .join(QLatin1Char('|'));
+    m_unitsShown->set({shape}, [&](const QString&) { return unitPickers(lock); });
+}
+
+QWidget* StockDetailSheet::unitPickers(std::optional<StockUnitLock> lock)
+{
     auto* row = new QWidget;
     auto* pickers = new QHBoxLayout(row);
     pickers->setContentsMargins(0, 0, 0, 0);
@@ -550,13 +560,15 @@ void StockDetailSheet::buildUnits()
     shownColumn->addWidget(shownAs);
     shownColumn->addStretch(1);
     pickers->addLayout(shownColumn, 1);
-    m_unitsHost->layout()->addWidget(row);
+    return row;
 }
 
 void StockDetailSheet::buildCost()
 {
-    clearLayout(m_costHost->layout());
+    if (!m_costShown)
+        m_costShown = std::make_unique<KeyedWidgets<QWidget>>(m_costHost->layout());
     const BaseUnit base = m_item.baseUnit;
+    m_costShown->set({dbName(base)}, [this, base](const QString& key) -> QWidget* {
     auto* gate = new CostGate(m_container, [this, base](bool allowed) -> QWidget* {
         auto* field = new PackCostField(PackCostFieldInputs{.baseUnit = base,
                                                             .money = money(),
@@ -569,37 +581,47 @@ void StockDetailSheet::buildCost()
                                                             .enabled = allowed});
         return field;
     });
-    gate->setObjectName(QStringLiteral("stock-detail-cost-") + dbName(base));
-    m_costHost->layout()->addWidget(gate);
+    gate->setObjectName(QStringLiteral("stock-detail-cost-") + key);
+    return gate;
+    });
 }
 
 void StockDetailSheet::buildWarnAt()
 {
-    clearLayout(m_warnAtHost->layout());
-    m_warnAtHost->layout()->addWidget(new WarnAtField(WarnAtFieldInputs{.item = m_item,
+    if (!m_warnAtShown)
+        m_warnAtShown = std::make_unique<KeyedWidgets<QWidget>>(m_warnAtHost->layout());
+    m_warnAtShown->set({WarnAtField::unitsKey(m_item)}, [this](const QString&) -> QWidget* {
+    return new WarnAtField(WarnAtFieldInputs{.item = m_item,
                                                                         .value = m_warnAt,
                                                                         .onChanged = [this](std::optional<double> level) {
                                                                             touch();
                                                                             m_warnAt = level;
                                                                         },
-                                                                        .enabled = true}));
+                                                                        .enabled = true});
+    });
 }
 
 void StockDetailSheet::buildShelfLife()
 {
-    const QString typed = m_shelfLife ? m_shelfLife->text()
-                                      : (m_item.shelfLifeDays ? QString::number(*m_item.shelfLifeDays) : QString());
-    m_shelfLife = nullptr;
-    clearLayout(m_shelfLifeHost->layout());
+    // Closed, it is one line; opened, the field for the days, for good.
     if (!m_shelfLifeOpen) {
+        if (m_shelfLifeClosed)
+            return;
         QPushButton* open = closedLine(QStringLiteral("stock-detail-shelf-life-open"), QStringLiteral("Good for (how long it keeps)"));
         connect(open, &QPushButton::clicked, this, [this] {
             m_shelfLifeOpen = true;
             buildShelfLife();
         });
+        m_shelfLifeClosed = open;
         m_shelfLifeHost->layout()->addWidget(open);
         return;
     }
+    if (m_shelfLifeClosed)
+        discardWidget(m_shelfLifeClosed);
+    m_shelfLifeClosed = nullptr;
+    if (m_shelfLife)
+        return;
+    const QString typed = m_item.shelfLifeDays ? QString::number(*m_item.shelfLifeDays) : QString();
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -621,9 +643,18 @@ void StockDetailSheet::buildShelfLife()
 
 void StockDetailSheet::buildPacks()
 {
-    clearLayout(m_packRows);
+    if (!m_packs)
+        m_packs = std::make_unique<KeyedWidgets<QWidget>>(m_packRows);
+    // By the outer, the unit its size is typed in and the last clear of the sizes.
+    const QString made = QLatin1Char('|') + dbName(m_item.baseUnit) + QLatin1Char('|') + QString::number(m_packsCleared);
+    QStringList keys;
+    QHash<QString, int> ids;
     for (int i = 0; i < m_otherPacks.size(); ++i) {
-        const int id = m_packIds.value(i);
+        keys.append(QString::number(m_packIds.value(i)) + made);
+        ids.insert(keys.last(), m_packIds.value(i));
+    }
+    m_packs->set(keys, [&](const QString& key) -> QWidget* {
+        const int id = ids.value(key);
         auto* gate = new CostGate(m_container, [this, id](bool allowed) -> QWidget* {
             const int index = int(m_packIds.indexOf(id));
             auto* row = new PackRowField(PackRowFieldInputs{
@@ -647,8 +678,8 @@ void StockDetailSheet::buildPacks()
             return row;
         });
         gate->setObjectName(QStringLiteral("ingredient-pack-") + QString::number(id));
-        m_packRows->addWidget(gate);
-    }
+        return gate;
+    });
 }
 
 void StockDetailSheet::openBatches()
@@ -659,39 +690,46 @@ void StockDetailSheet::openBatches()
 
 void StockDetailSheet::buildBatches()
 {
-    clearLayout(m_batchesHost->layout());
+    // Closed, it is one line; opened, the batches and "Add batch", for good.
     if (!m_batchesOpen) {
+        if (m_batchesClosed)
+            return;
         QPushButton* open = closedLine(QStringLiteral("stock-detail-batches-open"), QStringLiteral("Batches and best-before dates"));
         connect(open, &QPushButton::clicked, this, [this] { openBatches(); });
+        m_batchesClosed = open;
         m_batchesHost->layout()->addWidget(open);
         static_cast<QVBoxLayout*>(m_batchesHost->layout())->setAlignment(open, Qt::AlignLeft);
         return;
     }
-    auto* block = new QWidget;
-    block->setObjectName(QStringLiteral("stock-detail-batches"));
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* title = new QLabel(QStringLiteral("Batches"));
-    setTextRole(title, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
-    column->addWidget(title);
-    column->addWidget(helpLine(QStringLiteral("Batch numbers and best-before dates on the shelf. How many are left is worked "
-                                              "out from what is on hand, taking the soonest-dated as sold first.")));
+    if (m_batchesClosed)
+        discardWidget(m_batchesClosed);
+    m_batchesClosed = nullptr;
+    if (!m_batchesBlock) {
+        m_batchesBlock = new QWidget;
+        m_batchesBlock->setObjectName(QStringLiteral("stock-detail-batches"));
+        auto* column = new QVBoxLayout(m_batchesBlock);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        auto* title = new QLabel(QStringLiteral("Batches"));
+        setTextRole(title, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
+        column->addWidget(title);
+        column->addWidget(helpLine(QStringLiteral("Batch numbers and best-before dates on the shelf. How many are left is "
+                                                  "worked out from what is on hand, taking the soonest-dated as sold first.")));
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(4);
+        m_batchRows = std::make_unique<KeyedLooks<QWidget, BatchLook>>(rows);
+        column->addLayout(rows);
+        QPushButton* add = closedLine(QStringLiteral("stock-detail-batch-add"), QStringLiteral("Add batch"));
+        connect(add, &QPushButton::clicked, this, [this] { editBatch(std::nullopt); });
+        column->addWidget(add, 0, Qt::AlignLeft);
+        m_batchesHost->layout()->addWidget(m_batchesBlock);
+    }
     const QDate today = m_container.read(clockProvider).now().date();
     const double onHand = StockSummary::heldOf(m_inputs.summary);
+    QList<BatchLook> looks;
     for (const BatchLeft& left : BatchesOnShelf::estimate(m_batches, onHand)) {
         const StockBatch& batch = left.batch;
-        auto* row = new TapArea([this, batch] { editBatch(batch); });
-        row->setObjectName(QStringLiteral("stock-detail-batch-") + batch.id);
-        row->setMinimumHeight(48);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 4, 0, 4);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
         const QString code = batch.lot.code.value_or(QString());
-        auto* name = new QLabel(code.isEmpty() ? QStringLiteral("No batch number") : QStringLiteral("Batch ") + code);
-        setTextRole(name, TextRole::bodyMedium, TextTone::ink);
-        texts->addWidget(name);
         QStringList parts;
         const std::optional<QDate> bestBefore = batch.lot.expiryDate();
         if (bestBefore)
@@ -699,23 +737,44 @@ void StockDetailSheet::buildBatches()
         parts.append(left.left > 0 ? QStringLiteral("about ") + Units::format(m_item.baseUnit, left.left, m_item.displayUnit)
                                          + QStringLiteral(" left")
                                    : QStringLiteral("sold through"));
-        const bool overdue = left.left > 0 && bestBefore && *bestBefore < today;
-        auto* subtitle = new QLabel(parts.join(QStringLiteral(" · ")));
-        subtitle->setObjectName(QStringLiteral("stock-detail-batch-subtitle-") + batch.id);
-        setTextRole(subtitle, TextRole::bodySmall, overdue ? TextTone::danger : TextTone::muted);
-        subtitle->setWordWrap(true);
-        texts->addWidget(subtitle);
-        line->addLayout(texts, 1);
-        QToolButton* remove = iconButton(PosIcon::trash, QStringLiteral("Remove batch"),
-                                         QStringLiteral("stock-detail-batch-remove-") + batch.id);
-        connect(remove, &QToolButton::clicked, this, [this, id = batch.id] { removeBatch(id); });
-        line->addWidget(remove, 0, Qt::AlignVCenter);
-        column->addWidget(row);
+        looks.append({.id = batch.id,
+                      .name = code.isEmpty() ? QStringLiteral("No batch number") : QStringLiteral("Batch ") + code,
+                      .subtitle = parts.join(QStringLiteral(" · ")),
+                      .overdue = left.left > 0 && bestBefore && *bestBefore < today});
     }
-    QPushButton* add = closedLine(QStringLiteral("stock-detail-batch-add"), QStringLiteral("Add batch"));
-    connect(add, &QPushButton::clicked, this, [this] { editBatch(std::nullopt); });
-    column->addWidget(add, 0, Qt::AlignLeft);
-    m_batchesHost->layout()->addWidget(block);
+    m_batchRows->set(looks, &BatchLook::id, [this](const BatchLook& look) { return batchRow(look); });
+}
+
+QWidget* StockDetailSheet::batchRow(const BatchLook& look)
+{
+    // A tap edits the batch as it is held now.
+    auto* row = new TapArea([this, id = look.id] {
+        for (const StockBatch& held : std::as_const(m_batches))
+            if (held.id == id) {
+                editBatch(held);
+                return;
+            }
+    });
+    row->setObjectName(QStringLiteral("stock-detail-batch-") + look.id);
+    row->setMinimumHeight(48);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = new QLabel(look.name);
+    setTextRole(name, TextRole::bodyMedium, TextTone::ink);
+    texts->addWidget(name);
+    auto* subtitle = new QLabel(look.subtitle);
+    subtitle->setObjectName(QStringLiteral("stock-detail-batch-subtitle-") + look.id);
+    setTextRole(subtitle, TextRole::bodySmall, look.overdue ? TextTone::danger : TextTone::muted);
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    QToolButton* remove =
+        iconButton(PosIcon::trash, QStringLiteral("Remove batch"), QStringLiteral("stock-detail-batch-remove-") + look.id);
+    connect(remove, &QToolButton::clicked, this, [this, id = look.id] { removeBatch(id); });
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    return row;
 }
 
 void StockDetailSheet::editBatch(std::optional<StockBatch> batch)
@@ -879,6 +938,7 @@ QCoro::Task<void> StockDetailSheet::askClearOuters()
         pack.qtyBase = 0;
     if (m_buyPackAtOpen)
         m_buyPackAtOpen->qtyBase = 0;
+    ++m_packsCleared;
     buildPacks();
 }
 

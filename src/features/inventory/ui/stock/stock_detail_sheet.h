@@ -7,6 +7,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/supplier.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
@@ -21,6 +22,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -124,7 +126,17 @@ private:
     void setupActions(QVBoxLayout* column);
     void setupUses(QVBoxLayout* column);
     void touch() { m_edited = true; }
+    // A batch's row as it shows; a row whose look is unchanged stays.
+    struct BatchLook {
+        QString id;
+        QString name;
+        QString subtitle;
+        bool overdue = false;
+        bool operator==(const BatchLook&) const = default;
+    };
     void buildUnits();
+    QWidget* unitPickers(std::optional<StockUnitLock> lock);
+    QWidget* batchRow(const BatchLook& look);
     void buildCost();
     void buildWarnAt();
     void buildShelfLife();
@@ -166,13 +178,23 @@ private:
 
     QLabel* m_heading = nullptr;
     QLineEdit* m_name = nullptr;
+    // Each section's widget by what it was made for: another unit, lock or pack makes it again.
     QWidget* m_unitsHost = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_unitsShown;
     QWidget* m_costHost = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_costShown;
     QWidget* m_warnAtHost = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_warnAtShown;
     QWidget* m_shelfLifeHost = nullptr;
+    QWidget* m_shelfLifeClosed = nullptr;
     QLineEdit* m_shelfLife = nullptr;
     QVBoxLayout* m_packRows = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_packs;
+    int m_packsCleared = 0;   // a clear of the outers' sizes makes their rows again
     QWidget* m_batchesHost = nullptr;
+    QWidget* m_batchesClosed = nullptr;
+    QWidget* m_batchesBlock = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, BatchLook>> m_batchRows;
     QWidget* m_suppliersHost = nullptr;
     ProviderConsumer m_consumer;
     PrimaryButton* m_saveButton = nullptr;
