@@ -1,7 +1,6 @@
 #include "features/inventory/ui/costing/ingredients_section.h"
 
 #include "base/di/provider_container.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
@@ -445,54 +444,65 @@ void IngredientsSection::redraw()
 
 void IngredientsSection::rebuildRows()
 {
-    clearLayout(m_column);
+    if (!m_rowsShown)
+        m_rowsShown = std::make_unique<KeyedWidgets<QWidget>>(m_column);
+    m_rowsShown->set({m_shape}, [this](const QString&) { return rowsBody(); });
+}
+
+QWidget* IngredientsSection::rowsBody()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
     m_errorLabels.clear();
     m_readout = nullptr;
     if (m_items.hasError()) {
-        m_column->addWidget(recipeText(QStringLiteral("Couldn't load ingredients"), TextRole::bodyMedium, TextTone::danger));
-        return;
+        column->addWidget(recipeText(QStringLiteral("Couldn't load ingredients"), TextRole::bodyMedium, TextTone::danger));
+        return body;
     }
     if (!m_items.valueOrNull()) {
-        m_column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
-        return;
+        column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
+        return body;
     }
     if (soldAsItself()) {
         auto* note = recipeText(QStringLiteral("Sold as it is, not made from anything. Each sale takes one off its own "
                                                "stock, under Stock. To make it from ingredients instead, turn Track "
                                                "stock off first."));
         note->setObjectName(QStringLiteral("ingredients-sold-as-itself"));
-        m_column->addWidget(note);
+        column->addWidget(note);
     }
     for (const RowLine& row : liveRows())
         if (!row.optionId)
-            m_column->addWidget(rowWidget(row));
+            column->addWidget(rowWidget(row));
     if (!m_inputs.readOnly && !soldAsItself()) {
         auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add ingredient"));
         add->setObjectName(QStringLiteral("ingredient-add"));
         add->setProperty("variant", "text");
         connect(add, &QPushButton::clicked, this, [this] { addIngredient(); });
-        m_column->addWidget(add, 0, Qt::AlignLeft);
+        column->addWidget(add, 0, Qt::AlignLeft);
     }
     m_readout = recipeText(QString());
     m_readout->setObjectName(QStringLiteral("ingredients-cost"));
-    m_column->addWidget(m_readout);
+    column->addWidget(m_readout);
     if (m_inputs.options.isEmpty())
-        return;
+        return body;
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
-    m_column->addWidget(rule);
-    m_column->addWidget(recipeText(QStringLiteral("Option ingredients"), TextRole::titleMedium, TextTone::ink));
+    column->addWidget(rule);
+    column->addWidget(recipeText(QStringLiteral("Option ingredients"), TextRole::titleMedium, TextTone::ink));
     for (const ProductOption* option : flatOptions())
         if (!option->consumes.isEmpty())
-            m_column->addWidget(optionCard(*option));
+            column->addWidget(optionCard(*option));
     if (!m_inputs.readOnly) {
         auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add to option..."));
         add->setObjectName(QStringLiteral("ingredient-add-to-option"));
         add->setProperty("variant", "text");
         add->setEnabled(!flatOptions().isEmpty());
         connect(add, &QPushButton::clicked, this, [this] { addToOption(); });
-        m_column->addWidget(add, 0, Qt::AlignLeft);
+        column->addWidget(add, 0, Qt::AlignLeft);
     }
+    return body;
 }
 
 QWidget* IngredientsSection::rowWidget(const RowLine& row)

@@ -8,6 +8,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/services/costing/product_cost_service.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -65,6 +67,7 @@ private:
     void requestCost();
     void redraw();
     void rebuildRows();
+    QWidget* rowsBody();
     QWidget* rowWidget(const RowLine& row);
     QWidget* optionCard(const ProductOption& option);
     void redrawCost();
@@ -84,6 +87,7 @@ private:
     std::optional<ProductCost> m_cost;
     int m_costTicket = 0;
     QString m_shape;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_rowsShown;   // by the shape it was made for
     QVBoxLayout* m_column = nullptr;
     QLabel* m_readout = nullptr;
     ProviderConsumer m_consumer;
