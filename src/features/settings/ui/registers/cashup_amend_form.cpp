@@ -110,6 +110,25 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     grid->setColumnMinimumWidth(1, 56);
     grid->setColumnMinimumWidth(2, kAmendFieldWidth);
     grid->setColumnMinimumWidth(3, 64);
+    int row = setupFigures(grid, start);
+    setupNotes(grid, row++, start);
+    setupPending(grid, row++);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("amend-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    setupActions(column);
+    redraw();
+}
+
+// The figures: expected beside counted, with the difference, by row.
+int CashupAmendDialog::setupFigures(QGridLayout* grid, const CashupAmendStart& start)
+{
     const auto head = [&](const char* text, int col, Qt::Alignment align) {
         QLabel* label = amendMuted(QString::fromUtf8(text));
         label->setWordWrap(false);
@@ -182,6 +201,11 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     addDivider();
     addTotal("TOTAL", expected ? std::optional<double>(round2(expected->totalCash + expected->totalCard)) : std::nullopt, true);
 
+    return row;
+}
+
+void CashupAmendDialog::setupNotes(QGridLayout* grid, int row, const CashupAmendStart& start)
+{
     auto* fields = new QVBoxLayout;
     fields->setSpacing(4);
     auto* noteLabel = new QLabel(QStringLiteral("Note"));
@@ -197,8 +221,13 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     m_reason->setMinimumHeight(48);
     fields->addWidget(m_reason);
     fields->addWidget(amendMuted(QStringLiteral("Required. Kept on the record with your name.")));
-    grid->addLayout(fields, row++, 0, 1, 4);
+    grid->addLayout(fields, row, 0, 1, 4);
 
+}
+
+// What saving would record, shown while there is something to record.
+void CashupAmendDialog::setupPending(QGridLayout* grid, int row)
+{
     m_pendingBox->setObjectName(QStringLiteral("amend-pending"));
     static_cast<QFrame*>(m_pendingBox)->setFrameShape(QFrame::StyledPanel);
     auto* pendingColumn = new QVBoxLayout(m_pendingBox);
@@ -207,16 +236,12 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     m_pending->setObjectName(QStringLiteral("amend-pending-summary"));
     m_pending->setWordWrap(true);
     pendingColumn->addWidget(m_pending);
-    grid->addWidget(m_pendingBox, row++, 0, 1, 4);
+    grid->addWidget(m_pendingBox, row, 0, 1, 4);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("amend-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+}
 
+void CashupAmendDialog::setupActions(QVBoxLayout* column)
+{
     connect(m_note, &QLineEdit::textChanged, this, &CashupAmendDialog::redraw);
     connect(m_reason, &QLineEdit::textChanged, this, &CashupAmendDialog::redraw);
     auto* actions = new QHBoxLayout;
@@ -236,7 +261,6 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     actions->addWidget(m_cancel);
     actions->addWidget(m_save);
     column->addLayout(actions);
-    redraw();
 }
 
 CountInputField* CashupAmendDialog::field(const QString& key) const

@@ -13,9 +13,11 @@
 
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace brelvo {
@@ -67,6 +69,10 @@ private:
         QLabel* difference = nullptr;
     };
 
+    int setupFigures(QGridLayout* grid, const CashupAmendStart& start);   // the next free row
+    void setupNotes(QGridLayout* grid, int row, const CashupAmendStart& start);
+    void setupPending(QGridLayout* grid, int row);
+    void setupActions(QVBoxLayout* column);
     QCoro::Task<void> count(CancellationToken alive);
     QCoro::Task<void> save(CancellationToken alive);
     CashupCounts typed() const;
