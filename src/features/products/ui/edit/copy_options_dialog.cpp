@@ -182,6 +182,19 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     column->setContentsMargins(24, 12, 12, 16);
     column->setSpacing(12);
 
+    setupTitle(column);
+    setupSearch(column);
+    setupPages(column);
+    setupActions(column);
+    searchFor(QString());
+    QTimer::singleShot(0, m_search, [search = QPointer<QLineEdit>(m_search)] {
+        if (search)
+            search->setFocus();
+    });
+}
+
+void CopyOptionsDialog::setupTitle(QVBoxLayout* column)
+{
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Copy Options From Product"));
     title->setObjectName(QStringLiteral("copy-options-title"));
@@ -192,7 +205,11 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     connect(close, &QToolButton::clicked, this, [this] { done(Rejected); });
     titleRow->addWidget(close);
     column->addLayout(titleRow);
+}
 
+// The search over the products, with a clear button once something is typed.
+void CopyOptionsDialog::setupSearch(QVBoxLayout* column)
+{
     auto* searchColumn = new QVBoxLayout;
     searchColumn->setContentsMargins(0, 0, 12, 0);
     searchColumn->setSpacing(2);
@@ -219,14 +236,18 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     searchRow->addWidget(clear);
     searchColumn->addLayout(searchRow);
     column->addLayout(searchColumn);
+}
 
+// The products to choose from, then the chosen one's option groups.
+void CopyOptionsDialog::setupPages(QVBoxLayout* column)
+{
     m_pages = new QStackedWidget;
     auto* listView = new AsyncDataView<QList<Product>>(
         [this] {
             return new ProductChoiceList([this] { return !m_text.isEmpty(); },
                                          [this](const Product& product) { choose(product); });
         },
-        &container.read(debugLoggerProvider));
+        &m_container.read(debugLoggerProvider));
     listView->setObjectName(QStringLiteral("copy-options-products"));
     m_listPage = listView;
     auto* listHolder = new QWidget;
@@ -242,7 +263,10 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     setupSelector();
     m_pages->addWidget(scrolling(m_selectorPage));
     column->addWidget(m_pages, 1);
+}
 
+void CopyOptionsDialog::setupActions(QVBoxLayout* column)
+{
     m_deselectAll = new QPushButton(QStringLiteral("Deselect All"));
     m_deselectAll->setObjectName(QStringLiteral("copy-options-deselect-all"));
     m_selectAll = new QPushButton(QStringLiteral("Select All"));
@@ -266,12 +290,6 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
         done(Accepted);
     });
     column->addWidget(new ActionRows({m_deselectAll, m_selectAll}, {cancel, m_copy}));
-
-    searchFor(QString());
-    QTimer::singleShot(0, m_search, [search = QPointer<QLineEdit>(m_search)] {
-        if (search)
-            search->setFocus();
-    });
 }
 
 CopyOptionsDialog::~CopyOptionsDialog() = default;

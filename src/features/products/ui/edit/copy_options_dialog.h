@@ -64,6 +64,10 @@ private:
     };
 
     void searchFor(const QString& text);
+    void setupTitle(QVBoxLayout* column);
+    void setupSearch(QVBoxLayout* column);
+    void setupPages(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
     void setupSelector();
     QWidget* groupCard(const GroupLook& look);
     void showSelector();
