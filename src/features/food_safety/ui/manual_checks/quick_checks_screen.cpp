@@ -170,7 +170,6 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
       m_tasks(logFailureTo(lcFoodSafety(), "QuickChecksScreen"))
 {
     setObjectName(screens::quickChecksScreen);
-    Clock& clock = container.read(clockProvider);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -181,9 +180,42 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
     column->addWidget(bar);
     column->addWidget(m_body, 1);
 
+    setupStates();
+    // The unit's page.
+    auto* unitColumn = new QVBoxLayout(m_unitBody);
+    unitColumn->setContentsMargins(0, 0, 0, 0);
+    unitColumn->setSpacing(0);
+    m_progress->setObjectName(QStringLiteral("fridge-progress"));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    unitColumn->addWidget(m_progress);
+
+    auto* page = new QWidget;
+    auto* lines = new QVBoxLayout(page);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    setupUnitDetails(lines);
+    setupActionPart(lines);
+    setupNotes(lines);
+    lines->addStretch(1);
+    m_area->setWidget(new FsContentWidth(page, 600, QMargins(16, 16, 16, 16)));
+    unitColumn->addWidget(m_area, 1);
+
+    setupVoiceStrip(unitColumn);
+    setupBottomBar(unitColumn);
+    m_body->addWidget(m_unitBody);
+
+    m_consumer.watch(unitCheckStatusesProvider, [this](const AsyncValue<QList<UnitCheckStatus>>&) { buildWalk(); });
+    m_consumer.watch(dictationControllerProvider, [this](const DictationState&) { follow(); });
+    buildWalk();
+}
+
+// The pages before a unit shows: loading, a failure, no fridges yet.
+void QuickChecksScreen::setupStates()
+{
     auto* loading = new QWidget;
     auto* loadingLine = new QVBoxLayout(loading);
-    auto* spinner = new ProgressSpinner(36, clock);
+    auto* spinner = new ProgressSpinner(36, m_container.read(clockProvider));
     spinner->setObjectName(QStringLiteral("fridge-loading"));
     loadingLine->addWidget(spinner, 0, Qt::AlignCenter);
     m_loading = loading;
@@ -200,20 +232,11 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
     guideHolder->setWidget(new FsContentWidth(m_noFridges, 600, QMargins(16, 16, 16, 16)));
     m_empty = guideHolder;
     m_body->addWidget(guideHolder);
+}
 
-    // The unit's page.
-    auto* unitColumn = new QVBoxLayout(m_unitBody);
-    unitColumn->setContentsMargins(0, 0, 0, 0);
-    unitColumn->setSpacing(0);
-    m_progress->setObjectName(QStringLiteral("fridge-progress"));
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    unitColumn->addWidget(m_progress);
-
-    auto* page = new QWidget;
-    auto* lines = new QVBoxLayout(page);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(8);
+// The unit's name, place and range, its last reading, the temperature and "Speak it".
+void QuickChecksScreen::setupUnitDetails(QVBoxLayout* lines)
+{
     m_positionLine->setObjectName(QStringLiteral("fridge-position"));
     setTextRole(m_positionLine, TextRole::bodySmall, TextTone::muted);
     lines->addWidget(m_positionLine);
@@ -250,12 +273,16 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
     m_speak->setAutoDefault(false);
     connect(m_speak, &QPushButton::clicked, this, [this] { speak(); });
     speakLine->addWidget(m_speak);
-    m_transcribing = new ProgressSpinner(24, clock);
+    m_transcribing = new ProgressSpinner(24, m_container.read(clockProvider));
     m_transcribing->setObjectName(QStringLiteral("fridge-transcribing"));
     speakLine->addWidget(m_transcribing);
     speakLine->addStretch(1);
     lines->addWidget(m_speakHolder);
+}
 
+// Out of range: what was done about it.
+void QuickChecksScreen::setupActionPart(QVBoxLayout* lines)
+{
     m_actionPart->setObjectName(QStringLiteral("fridge-action-part"));
     auto* actionLines = new QVBoxLayout(m_actionPart);
     actionLines->setContentsMargins(0, 4, 0, 4);
@@ -281,7 +308,10 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
     setTextRole(m_actionMissing, TextRole::bodySmall, TextTone::danger);
     actionLines->addWidget(m_actionMissing);
     lines->addWidget(m_actionPart);
+}
 
+void QuickChecksScreen::setupNotes(QVBoxLayout* lines)
+{
     auto* notesLabel = new QLabel(QStringLiteral("Notes (optional)"));
     notesLabel->setObjectName(QStringLiteral("fridge-notes-label"));
     setTextRole(notesLabel, TextRole::bodySmall, TextTone::muted);
@@ -299,10 +329,10 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
     m_skip->setAutoDefault(false);
     connect(m_skip, &QPushButton::clicked, this, [this] { skip(); });
     lines->addWidget(m_skip, 0, Qt::AlignLeft);
-    lines->addStretch(1);
-    m_area->setWidget(new FsContentWidth(page, 600, QMargins(16, 16, 16, 16)));
-    unitColumn->addWidget(m_area, 1);
+}
 
+void QuickChecksScreen::setupVoiceStrip(QVBoxLayout* unitColumn)
+{
     m_voiceStrip->setObjectName(QStringLiteral("fridge-listening"));
     m_voiceStrip->setProperty("card", true);
     auto* stripLine = new QHBoxLayout(m_voiceStrip);
@@ -313,7 +343,11 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
     setTextRole(stripText, TextRole::bodyMedium, TextTone::ink);
     stripLine->addWidget(stripText, 1);
     unitColumn->addWidget(m_voiceStrip);
+}
 
+// "Back" and "Save" under the unit.
+void QuickChecksScreen::setupBottomBar(QVBoxLayout* unitColumn)
+{
     auto* bottom = new QWidget;
     auto* bottomLine = new QHBoxLayout(bottom);
     bottomLine->setContentsMargins(0, 0, 0, 0);
@@ -331,18 +365,13 @@ QuickChecksScreen::QuickChecksScreen(ProviderContainer& container, bool startWit
     m_save->setObjectName(QStringLiteral("fridge-save"));
     m_save->setMinimumHeight(48);
     m_save->setAutoDefault(false);
-    m_saveSpinner = new ProgressSpinner(18, clock, m_save);
+    m_saveSpinner = new ProgressSpinner(18, m_container.read(clockProvider), m_save);
     auto* spinnerLine = new QHBoxLayout(m_save);
     spinnerLine->setContentsMargins(16, 0, 0, 0);
     spinnerLine->addWidget(m_saveSpinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     bottomLine->addWidget(m_save, 0);
     unitColumn->addWidget(new FsContentWidth(bottom, 600, QMargins(16, 8, 16, 16)));
-    m_body->addWidget(m_unitBody);
-
-    m_consumer.watch(unitCheckStatusesProvider, [this](const AsyncValue<QList<UnitCheckStatus>>&) { buildWalk(); });
-    m_consumer.watch(dictationControllerProvider, [this](const DictationState&) { follow(); });
-    buildWalk();
 }
 
 QuickChecksScreen::~QuickChecksScreen() = default;

@@ -113,6 +113,12 @@ public:
 private:
     void follow();
     void buildWalk();
+    void setupStates();
+    void setupUnitDetails(QVBoxLayout* lines);
+    void setupActionPart(QVBoxLayout* lines);
+    void setupNotes(QVBoxLayout* lines);
+    void setupVoiceStrip(QVBoxLayout* unitColumn);
+    void setupBottomBar(QVBoxLayout* unitColumn);
     void showUnit();
     void go(int index);
     void keepPage();
