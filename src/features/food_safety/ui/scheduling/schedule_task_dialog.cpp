@@ -256,6 +256,33 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
     QVBoxLayout* column = frame.content;
     column->setSpacing(12);
 
+    setupKind(column);
+    setupSummary(column);
+    m_formsBox = new QWidget;
+    m_formsColumn = new QVBoxLayout(m_formsBox);
+    m_formsColumn->setContentsMargins(0, 0, 0, 0);
+    m_formsColumn->setSpacing(6);
+    column->addWidget(m_formsBox);
+
+    setupRecurrence(column);
+    setupWhen(column);
+    setupDelivery(column);
+    setupFoot(column);
+    m_close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("schedule-close"), SetupButtonLook::text);
+    connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("schedule-save"), SetupButtonLook::filled);
+    addBusyRing(m_save, BusyRingPlace::label, container.read(clockProvider));
+    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
+    frame.actions->addWidget(m_close);
+    frame.actions->addWidget(m_save);
+
+    m_consumer.watch(formsProvider, [this](const AsyncValue<QList<FoodSafetyForm>>&) { showForms(); });
+    refresh();
+}
+
+// Its name, and whether it reminds of forms or sends a summary.
+void ScheduleTaskDialog::setupKind(QVBoxLayout* column)
+{
     auto* nameBox = new QVBoxLayout;
     nameBox->setSpacing(4);
     nameBox->addWidget(setupFieldLabel(QStringLiteral("Schedule name (optional)")));
@@ -283,7 +310,10 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
     kinds->addWidget(m_reminderKind, 1);
     kinds->addWidget(m_summaryKind, 1);
     column->addLayout(kinds);
+}
 
+void ScheduleTaskDialog::setupSummary(QVBoxLayout* column)
+{
     m_summaryBox = new QWidget;
     auto* summary = new QVBoxLayout(m_summaryBox);
     summary->setContentsMargins(0, 0, 0, 0);
@@ -309,13 +339,11 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
     m_summaryNote = note->messageLabel();
     summary->addWidget(note);
     column->addWidget(m_summaryBox);
+}
 
-    m_formsBox = new QWidget;
-    m_formsColumn = new QVBoxLayout(m_formsBox);
-    m_formsColumn->setContentsMargins(0, 0, 0, 0);
-    m_formsColumn->setSpacing(6);
-    column->addWidget(m_formsBox);
-
+// Recurring or once, and how often.
+void ScheduleTaskDialog::setupRecurrence(QVBoxLayout* column)
+{
     m_recurringBox = new QWidget;
     auto* recurring = new QVBoxLayout(m_recurringBox);
     recurring->setContentsMargins(0, 0, 0, 0);
@@ -353,7 +381,11 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
     repeats->addWidget(m_repeats);
     recurring->addWidget(m_repeatsBox);
     column->addWidget(m_recurringBox);
+}
 
+// When it starts and the hour it is sent, with what that gives.
+void ScheduleTaskDialog::setupWhen(QVBoxLayout* column)
+{
     m_dateRow = new PickerRow(
         PosIcon::calendarToday, QStringLiteral("Starts"), QString(), [this] { m_tasks.start(pickDate()); },
         QStringLiteral("schedule-date"));
@@ -366,7 +398,11 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
     m_preview->setObjectName(QStringLiteral("schedule-preview"));
     setTextRole(m_preview, TextRole::bodyMedium, TextTone::accent);
     column->addWidget(m_preview);
+}
 
+// How it reaches people: by email, in the app, to whom.
+void ScheduleTaskDialog::setupDelivery(QVBoxLayout* column)
+{
     m_emailSwitch = new PosSwitch;
     m_emailSwitch->setChecked(m_draft.email);
     connect(m_emailSwitch, &PosSwitch::toggled, this, [this](bool on) {
@@ -392,7 +428,10 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
     m_recipientsError = recipients.message;
     connect(m_recipients, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft.recipients = text; });
     column->addWidget(m_recipientsBox);
+}
 
+void ScheduleTaskDialog::setupFoot(QVBoxLayout* column)
+{
     if (m_editing) {
         m_cancelSchedule =
             new QPushButton(posIcon(PosIcon::cancel, TextTone::danger), QStringLiteral("Cancel schedule"));
@@ -412,17 +451,6 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
     column->addStretch(1);
-
-    m_close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("schedule-close"), SetupButtonLook::text);
-    connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("schedule-save"), SetupButtonLook::filled);
-    addBusyRing(m_save, BusyRingPlace::label, container.read(clockProvider));
-    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(m_close);
-    frame.actions->addWidget(m_save);
-
-    m_consumer.watch(formsProvider, [this](const AsyncValue<QList<FoodSafetyForm>>&) { showForms(); });
-    refresh();
 }
 
 ScheduleTaskDialog::~ScheduleTaskDialog() = default;

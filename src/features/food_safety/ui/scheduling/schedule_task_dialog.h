@@ -110,6 +110,12 @@ public:
 private:
     void refresh();
     void showForms();
+    void setupKind(QVBoxLayout* column);
+    void setupSummary(QVBoxLayout* column);
+    void setupRecurrence(QVBoxLayout* column);
+    void setupWhen(QVBoxLayout* column);
+    void setupDelivery(QVBoxLayout* column);
+    void setupFoot(QVBoxLayout* column);
     QCoro::Task<void> save();
     QCoro::Task<void> cancelSchedule();
     QCoro::Task<void> write(ScheduledTask task, bool cancel);
