@@ -257,8 +257,6 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
 {
     setObjectName(QStringLiteral("receive-line-sheet"));
 
-    const StockItem& item = m_draft.inputs().item;
-    const Purchase& purchase = m_draft.inputs().purchase;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -271,13 +269,34 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
+    setupTitle(column);
+    setupQuantity(column);
+    setupCost(column);
+    setupTaxAndCode(column);
+    setupBatchAndSave(column);
+    connectFields();
+    takeSite();
+    m_consumer.watch(currentSiteProvider, [this](const auto&) {
+        takeSite();
+        redraw();
+    });
+    redraw();
+}
+
+void DeliveryLineSheet::setupTitle(QVBoxLayout* column)
+{
+    const StockItem& item = m_draft.inputs().item;
     auto* title = sheetText(item.name, TextRole::titleLarge, TextTone::ink, QStringLiteral("receive-line-name"));
     column->addWidget(title);
     if (const std::optional<StockPack>& pack = m_draft.inputs().pack; pack && pack->qtyBase > 0)
         column->addWidget(sheetText(QStringLiteral("Scanned: ") + pack->name + QStringLiteral(" = ")
                                         + Units::format(item.baseUnit, pack->qtyBase, item.displayUnit),
                                     TextRole::bodySmall, TextTone::muted, QStringLiteral("scanned-outer-line")));
+}
 
+// How many came, in which unit, what the scales said, and how it is priced.
+void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
+{
     column->addWidget(sheetText(QStringLiteral("How many"), TextRole::titleMedium, TextTone::ink));
     auto* qtyRow = new QHBoxLayout;
     m_qty = stockNumberBox(QStringLiteral("receive-line-qty"), 3);
@@ -323,7 +342,11 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     column->addWidget(m_pricedRow);
     connect(m_byWeight, &QPushButton::clicked, this, [this] { setPricedByOuter(false); });
     connect(m_byOuter, &QPushButton::clicked, this, [this] { setPricedByOuter(true); });
+}
 
+// What it cost, with the working and a check of the line total.
+void DeliveryLineSheet::setupCost(QVBoxLayout* column)
+{
     column->addWidget(sheetText(QStringLiteral("What it cost"), TextRole::titleMedium, TextTone::ink));
     m_cost = stockNumberBox(QStringLiteral("receive-line-cost"), 6);
     m_cost->setText(m_draft.costText);
@@ -343,7 +366,11 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     m_costCheck = sheetText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("receive-line-cost-check"));
     setTextRole(m_costCheck, TextRole::bodyMedium, TextTone::danger, QFont::DemiBold);
     column->addWidget(m_costCheck);
+}
 
+// The tax rate, and the supplier's code when it came from one.
+void DeliveryLineSheet::setupTaxAndCode(QVBoxLayout* column)
+{
     auto* rateRow = new QHBoxLayout;
     m_rate = stockNumberBox(QStringLiteral("receive-line-tax-rate"), 2);
     m_rate->setText(quantityText(m_draft.taxRate));
@@ -355,6 +382,8 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     rateRow->addWidget(m_remember, 0, Qt::AlignBottom);
     column->addLayout(rateRow);
 
+    const StockItem& item = m_draft.inputs().item;
+    const Purchase& purchase = m_draft.inputs().purchase;
     if (purchase.supplierId) {
         m_sku = new QLineEdit;
         m_sku->setObjectName(QStringLiteral("receive-line-sku"));
@@ -366,7 +395,10 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
         column->addWidget(sheetText(QStringLiteral("From their invoice. Remembered for next time."), TextRole::bodySmall,
                                     TextTone::muted));
     }
+}
 
+void DeliveryLineSheet::setupBatchAndSave(QVBoxLayout* column)
+{
     m_batchHolder = new QWidget;
     auto* batchColumn = new QVBoxLayout(m_batchHolder);
     batchColumn->setContentsMargins(0, 0, 0, 0);
@@ -390,10 +422,13 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     saveButton->setObjectName(QStringLiteral("receive-line-save"));
     saveButton->setProperty("variant", "filled");
     saveButton->setMinimumHeight(48);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     column->addWidget(saveButton);
     column->addStretch(1);
+}
 
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+void DeliveryLineSheet::connectFields()
+{
     connect(m_qty, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_draft.qtyText = text;
         redraw();
@@ -414,12 +449,6 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     connect(m_qty, &QLineEdit::returnPressed, this, [this] { save(); });
     connect(m_cost, &QLineEdit::returnPressed, this, [this] { save(); });
     connect(m_unit, &QComboBox::activated, this, [this](int index) { chooseUnit(index); });
-    takeSite();
-    m_consumer.watch(currentSiteProvider, [this](const auto&) {
-        takeSite();
-        redraw();
-    });
-    redraw();
 }
 
 void DeliveryLineSheet::showEvent(QShowEvent* event)

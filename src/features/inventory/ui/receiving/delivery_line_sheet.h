@@ -111,6 +111,12 @@ protected:
 
 private:
     void redraw();
+    void setupTitle(QVBoxLayout* column);
+    void setupQuantity(QVBoxLayout* column);
+    void setupCost(QVBoxLayout* column);
+    void setupTaxAndCode(QVBoxLayout* column);
+    void setupBatchAndSave(QVBoxLayout* column);
+    void connectFields();
     // The site's tax label and cost tolerance, read again when the site record changes.
     void takeSite();
     QCoro::Task<void> runSave();
