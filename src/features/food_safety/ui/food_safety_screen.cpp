@@ -163,6 +163,26 @@ FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    setupBar(column);
+    auto* cards = new QVBoxLayout(m_content);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(16);
+    setupDayCards(cards);
+    cards->addWidget(m_suggestion);
+    cards->addWidget(dictateEntryRow(m_nav));
+    setupTemperatureAndRecords(cards);
+    cards->addStretch(1);
+    m_content->installEventFilter(this);
+    m_area->setWidget(new FsContentWidth(m_content, 1100, QMargins(16, 16, 16, 16)));
+    column->addWidget(m_area, 1);
+
+    // A change can come while a card reads its values; each card is built again once, after it.
+    watchCards();
+}
+
+// The bar: the title over the site's name, the connection, the briefing, refresh and the account.
+void FoodSafetyScreen::setupBar(QVBoxLayout* column)
+{
     m_bar = new AppBarFrame(m_shell.leading ? m_shell.leading(this) : nullptr, QStringLiteral("Food Safety"), this);
     auto* title = new QWidget;
     auto* titleLines = new QVBoxLayout(title);
@@ -179,8 +199,8 @@ FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeS
     m_siteLabel->hide();
     titleLines->addWidget(m_siteLabel);
     m_bar->setTitleWidget(title);
-    m_bar->addTrailing(new ConnectivityDot(container));
-    m_bar->addTrailing(new BriefingIconWidget(container, [this] { m_nav.to(QStringLiteral("advisor")); }));
+    m_bar->addTrailing(new ConnectivityDot(m_container));
+    m_bar->addTrailing(new BriefingIconWidget(m_container, [this] { m_nav.to(QStringLiteral("advisor")); }));
     auto* refreshBox = new QWidget;
     auto* refreshLine = new QHBoxLayout(refreshBox);
     refreshLine->setContentsMargins(0, 0, 0, 0);
@@ -188,7 +208,7 @@ FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeS
     m_refreshRing->setObjectName(QStringLiteral("fs-home-refreshing"));
     m_refreshRing->setFixedSize(48, 48);
     auto* ringLine = new QVBoxLayout(m_refreshRing);
-    ringLine->addWidget(new ProgressSpinner(18, container.read(clockProvider)), 0, Qt::AlignCenter);
+    ringLine->addWidget(new ProgressSpinner(18, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_refreshRing->hide();
     refreshLine->addWidget(m_refreshRing);
     m_bar->addTrailing(refreshBox);
@@ -199,10 +219,11 @@ FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeS
         m_bar->addTrailing(m_account);
     }
     column->addWidget(m_bar);
+}
 
-    auto* cards = new QVBoxLayout(m_content);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(16);
+// The day's summary, getting set up, today and coming up.
+void FoodSafetyScreen::setupDayCards(QVBoxLayout* cards)
+{
     m_summary->setObjectName(QStringLiteral("fs-day-summary"));
     m_summaryBody->setContentsMargins(16, 14, 16, 14);
     m_summary->setLayout(m_summaryBody);
@@ -221,8 +242,11 @@ FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeS
     m_comingUp->setLayout(m_comingUpBody);
     m_comingUpView = std::make_unique<KeyedLooks<QWidget, ComingUpLook>>(m_comingUpBody);
     cards->addWidget(m_comingUp);
-    cards->addWidget(m_suggestion);
-    cards->addWidget(dictateEntryRow(m_nav));
+}
+
+// Temperatures beside the records, side by side when the window is wide.
+void FoodSafetyScreen::setupTemperatureAndRecords(QVBoxLayout* cards)
+{
     auto* temperatureLine = new QVBoxLayout(m_temperature);
     temperatureLine->setContentsMargins(0, 0, 0, 0);
     m_records->setObjectName(QStringLiteral("fs-records-card"));
@@ -251,12 +275,10 @@ FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeS
     m_pair->addWidget(m_temperature, 1);
     m_pair->addWidget(m_records, 1);
     cards->addLayout(m_pair);
-    cards->addStretch(1);
-    m_content->installEventFilter(this);
-    m_area->setWidget(new FsContentWidth(m_content, 1100, QMargins(16, 16, 16, 16)));
-    column->addWidget(m_area, 1);
+}
 
-    // A change can come while a card reads its values; each card is built again once, after it.
+void FoodSafetyScreen::watchCards()
+{
     const auto later = [this](int card) { return [this, card](const auto&) { showLater(card); }; };
     m_consumer.watch(currentSiteProvider, later(Card::title));
     m_consumer.watch(formsFiledTodayDetailProvider, later(Card::today));

@@ -118,6 +118,10 @@ private:
     };
 
     void showLater(int card);
+    void setupBar(QVBoxLayout* column);
+    void setupDayCards(QVBoxLayout* cards);
+    void setupTemperatureAndRecords(QVBoxLayout* cards);
+    void watchCards();
     void showTitle();
     void showSummary();
     QWidget* summaryBody(const SummaryLook& look);
