@@ -134,12 +134,7 @@ TEST(DueTodaySectionAlone, AChangeSeenWhileTheListIsDrawnDrawsItOnce)
     window.show();
     ASSERT_EQ(section->tiles().size(), 3);
 
-    const auto tilesInTheColumn = [section] {
-        int count = 0;
-        for (int i = 0; i < section->layout()->count(); ++i)
-            count += dynamic_cast<DueFormTile*>(section->layout()->itemAt(i)->widget()) != nullptr;
-        return count;
-    };
+    const auto tilesInTheColumn = [section] { return section->findChildren<DueFormTile*>().size(); };
     ASSERT_EQ(tilesInTheColumn(), 3);
     container.invalidate(dueGenerationProvider);
     QTest::qWait(20);   // the redraw waits for the next turn

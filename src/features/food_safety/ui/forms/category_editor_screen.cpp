@@ -202,7 +202,7 @@ void CategoryEditorScreen::setupBody(QVBoxLayout* column)
     auto* cards = new QVBoxLayout(m_cardBox);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(8);
-    m_cards = std::make_unique<KeyedLooks<QWidget, FormCategory>>(cards);
+    m_cards = std::make_unique<KeyedLooks<QWidget, CardLook>>(cards);
     column->addWidget(m_cardBox);
     m_below = new QWidget;
     column->addWidget(m_below, 1);
@@ -220,13 +220,21 @@ void CategoryEditorScreen::redraw()
     m_empty->setVisible(shown && shown->isEmpty());
     m_cardBox->setVisible(shown && !shown->isEmpty());
     m_below->setVisible(shown);
-    m_cards->set(shown ? *shown : QList<FormCategory>(), &FormCategory::id,
-                 [this](const FormCategory& category) { return cardFor(category); });
+    m_shown.clear();
+    QList<CardLook> looks;
+    for (const FormCategory& category : shown ? *shown : QList<FormCategory>()) {
+        m_shown.insert(category.id, category);
+        looks.append({.id = category.id, .name = category.name, .color = category.color, .icon = category.icon});
+    }
+    m_cards->set(looks, &CardLook::id, [this](const CardLook& look) { return cardFor(look); });
 }
 
-QWidget* CategoryEditorScreen::cardFor(const FormCategory& category)
+QWidget* CategoryEditorScreen::cardFor(const CardLook& category)
 {
-    auto* card = new SurfaceCard([this, category] { edit(category); });
+    auto* card = new SurfaceCard([this, id = category.id] {
+        if (m_shown.contains(id))
+            edit(m_shown.value(id));
+    });
     card->setObjectName(QStringLiteral("category-card-") + category.id);
     card->setMinimumHeight(64);
     auto* row = new QHBoxLayout(card);
@@ -242,7 +250,10 @@ QWidget* CategoryEditorScreen::cardFor(const FormCategory& category)
     row->addWidget(name, 1);
     QToolButton* remove = iconButton(PosIcon::trash, QStringLiteral("Delete"), QStringLiteral("category-delete-") + category.id,
                                      TextTone::danger);
-    connect(remove, &QToolButton::clicked, this, [this, category] { this->remove(category); });
+    connect(remove, &QToolButton::clicked, this, [this, id = category.id] {
+        if (m_shown.contains(id))
+            this->remove(m_shown.value(id));
+    });
     row->addWidget(remove);
     return card;
 }

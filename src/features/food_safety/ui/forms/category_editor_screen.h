@@ -9,6 +9,7 @@
 #include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/food_safety_form.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -46,9 +47,18 @@ public:
     void remove(const FormCategory& category);
 
 private:
+    // What a category's card shows; a card whose look is unchanged stays.
+    struct CardLook {
+        QString id;
+        QString name;
+        std::optional<QString> color;
+        std::optional<QString> icon;
+        bool operator==(const CardLook&) const = default;
+    };
+
     void setupBody(QVBoxLayout* column);
     void redraw();
-    QWidget* cardFor(const FormCategory& category);
+    QWidget* cardFor(const CardLook& look);
     QWidget* emptyView();
     QCoro::Task<void> runEdit(std::optional<FormCategory> category);
     QCoro::Task<void> runRemove(FormCategory category);
@@ -61,7 +71,8 @@ private:
     QWidget* m_empty = nullptr;
     QWidget* m_cardBox = nullptr;
     QWidget* m_below = nullptr;     // takes the room below the cards
-    std::unique_ptr<KeyedLooks<QWidget, FormCategory>> m_cards;
+    std::unique_ptr<KeyedLooks<QWidget, CardLook>> m_cards;
+    QHash<QString, FormCategory> m_shown;   // by id, as last read: what a card's taps act on
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };
