@@ -134,7 +134,12 @@ TEST(DueTodaySectionAlone, AChangeSeenWhileTheListIsDrawnDrawsItOnce)
     window.show();
     ASSERT_EQ(section->tiles().size(), 3);
 
-    const auto tilesInTheColumn = [section] { return section->findChildren<DueFormTile*>().size(); };
+    const auto tilesInTheColumn = [section] {
+        int count = 0;
+        for (QWidget* child : section->findChildren<QWidget*>())
+            count += dynamic_cast<DueFormTile*>(child) != nullptr;
+        return count;
+    };
     ASSERT_EQ(tilesInTheColumn(), 3);
     container.invalidate(dueGenerationProvider);
     QTest::qWait(20);   // the redraw waits for the next turn

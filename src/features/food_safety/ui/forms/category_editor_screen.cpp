@@ -211,7 +211,8 @@ void CategoryEditorScreen::setupBody(QVBoxLayout* column)
 void CategoryEditorScreen::redraw()
 {
     const AsyncValue<QList<FormCategory>> categories = m_container.read(formCategoriesProvider);
-    const QList<FormCategory>* shown = categories.hasError() ? nullptr : categories.valueOrNull();
+    // A reload keeps the cards of the categories last read until the new ones come.
+    const QList<FormCategory>* shown = categories.hasError() ? nullptr : categories.latestValue();
     if (categories.hasError())
         m_error->setText(staffSentence(categories.error(), QStringLiteral("Couldn't load the categories."), lcFoodSafety()));
     m_error->setVisible(categories.hasError());
