@@ -161,8 +161,6 @@ void FormSchedulesSection::setupRows(QVBoxLayout* column)
     m_rows->addWidget(m_error);
     m_spinner = new ProgressSpinner(24, m_container.read(clockProvider));
     m_rows->addWidget(m_spinner, 0, Qt::AlignLeft);
-    m_none = new InfoBox(QStringLiteral("No schedules yet — create one for this form."), QStringLiteral("schedules-none"));
-    m_rows->addWidget(m_none);
     auto* scheduleBox = new QWidget;
     auto* scheduleRows = new QVBoxLayout(scheduleBox);
     scheduleRows->setContentsMargins(0, 0, 0, 0);
@@ -232,7 +230,13 @@ void FormSchedulesSection::redraw()
         m_error->setText(staffSentence(pending.error(), QStringLiteral("Could not load schedules."), lcFoodSafety()));
     m_error->setVisible(pending.hasError());
     m_spinner->setVisible(!pending.hasError() && !tasks);
-    m_none->setVisible(tasks && schedules.isEmpty());
+    // Made the first time there is none, where it stands above the rows.
+    if (!m_none && tasks && schedules.isEmpty()) {
+        m_none = new InfoBox(QStringLiteral("No schedules yet — create one for this form."), QStringLiteral("schedules-none"));
+        m_rows->insertWidget(m_rows->indexOf(m_spinner) + 1, m_none);
+    }
+    if (m_none)
+        m_none->setVisible(tasks && schedules.isEmpty());
     m_shown.clear();
     QList<RowLook> looks;
     for (const ScheduledTask& task : schedules) {
