@@ -149,8 +149,8 @@ QDialog[camera="true"] { background: black; }
 QDialog[camera="true"] QToolBar { background: black; border: none; padding: 4px 8px; }
 QDialog[camera="true"] QToolBar QLabel { color: white; background: transparent; }
 QDialog[camera="true"] QToolBar QToolButton { background: transparent; border: none; }
-QPushButton[variant="text"][align="left"] { text-align: left; padding-left: 12px; }
-QPushButton[variant="text"][align="left"][inset="wide"] { padding-left: 16px; }
+QPushButton[textAlign="left"][inset="row"] { padding-left: 12px; }
+QPushButton[textAlign="left"][inset="wide"] { padding-left: 16px; }
 QPushButton[variant="bare"] { background: transparent; border: none; }
 QToolButton[imageViewerClose="true"] { border: none; border-radius: 24px; background: @inkMuted; }
 QToolButton[step="up"], QToolButton[step="down"] { border: none; background: @accentWash; }

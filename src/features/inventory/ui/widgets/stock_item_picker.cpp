@@ -42,7 +42,8 @@ QPushButton* tile(const QString& text, const QIcon& icon = {})
     auto* button = new QPushButton(icon, text);
     button->setProperty("variant", "text");
     button->setMinimumHeight(48);
-    button->setProperty("align", "left");
+    button->setProperty("textAlign", "left");
+    button->setProperty("inset", "row");
     return button;
 }
 

@@ -316,7 +316,7 @@ QCoro::Task<std::optional<ImageSource>> pickImageSourceSheet(QWidget* context)
         button->setObjectName(QLatin1String(name));
         button->setProperty("variant", "text");
         button->setMinimumHeight(56);
-        button->setProperty("align", "left");
+        button->setProperty("textAlign", "left");
         button->setProperty("inset", "wide");
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, answer, source] {
             *answer = source;
