@@ -137,28 +137,7 @@ InventorySetupScreen::InventorySetupScreen(ProviderContainer& container, std::fu
     m_expiryBox = expiryWarn.widget;
 
     section(QStringLiteral("Supplier prices"));
-    auto* switchRow = new QWidget;
-    auto* switchLine = new QHBoxLayout(switchRow);
-    switchLine->setContentsMargins(0, 0, 0, 0);
-    auto* switchTexts = new QVBoxLayout;
-    switchTexts->setSpacing(2);
-    m_includeTaxTitle = text(QString(), TextRole::bodyLarge, TextTone::ink);
-    m_includeTaxTitle->setObjectName(QStringLiteral("stock-prices-include-tax-title"));
-    m_includeTaxLine = text(QString(), TextRole::bodySmall, TextTone::muted);
-    m_includeTaxLine->setObjectName(QStringLiteral("stock-prices-include-tax-line"));
-    switchTexts->addWidget(m_includeTaxTitle);
-    switchTexts->addWidget(m_includeTaxLine);
-    switchLine->addLayout(switchTexts, 1);
-    m_includeTax = new PosSwitch;
-    m_includeTax->setObjectName(QStringLiteral("stock-prices-include-tax"));
-    m_includeTax->setMinimumSize(52, 48);
-    switchLine->addWidget(m_includeTax, 0, Qt::AlignVCenter);
-    connect(m_includeTax, &PosSwitch::clicked, this, [this](bool on) {
-        const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
-        if (!site || !*site)
-            return;
-        flipIncludeTax(on, (*site)->settings.taxLabel);
-    });
+    QWidget* switchRow = includeTaxRow();
     column->addWidget(needsSite(switchRow));
     column->addWidget(needsSite(taxLabel.widget));
 
@@ -166,22 +145,7 @@ InventorySetupScreen::InventorySetupScreen(ProviderContainer& container, std::fu
     column->addWidget(needsSite(tolerance.widget));
 
     section(QStringLiteral("Where you keep stock"));
-    auto* locations = new TapArea([this] {
-        m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::inventoryLocations));
-    });
-    locations->setObjectName(QStringLiteral("setup-storage-locations"));
-    locations->setMinimumHeight(56);
-    auto* locationsLine = new QHBoxLayout(locations);
-    locationsLine->setContentsMargins(0, 4, 0, 4);
-    auto* locationsTexts = new QVBoxLayout;
-    locationsTexts->setSpacing(2);
-    locationsTexts->addWidget(text(QStringLiteral("Storage locations"), TextRole::bodyLarge, TextTone::ink));
-    locationsTexts->addWidget(text(QStringLiteral("Add, rename or remove them. Renaming one moves everything in it."),
-                                   TextRole::bodySmall, TextTone::muted));
-    locationsLine->addLayout(locationsTexts, 1);
-    auto* chevron = new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 24);
-    chevron->setProperty("decorative", true);
-    locationsLine->addWidget(chevron, 0, Qt::AlignVCenter);
+    QWidget* locations = storageLocationsRow();
     column->addWidget(locations);
 
     section(QStringLiteral("What needs me today"));
@@ -206,6 +170,56 @@ InventorySetupScreen::InventorySetupScreen(ProviderContainer& container, std::fu
     m_saves = new InventorySetupSaves(m_container, this, m_fields);
     m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
     m_consumer.watch(shopUsesBatchesProvider, [this](const auto&) { redraw(); });
+}
+
+// Whether supplier prices are typed with tax in, said by a switch.
+QWidget* InventorySetupScreen::includeTaxRow()
+{
+    auto* switchRow = new QWidget;
+    auto* switchLine = new QHBoxLayout(switchRow);
+    switchLine->setContentsMargins(0, 0, 0, 0);
+    auto* switchTexts = new QVBoxLayout;
+    switchTexts->setSpacing(2);
+    m_includeTaxTitle = text(QString(), TextRole::bodyLarge, TextTone::ink);
+    m_includeTaxTitle->setObjectName(QStringLiteral("stock-prices-include-tax-title"));
+    m_includeTaxLine = text(QString(), TextRole::bodySmall, TextTone::muted);
+    m_includeTaxLine->setObjectName(QStringLiteral("stock-prices-include-tax-line"));
+    switchTexts->addWidget(m_includeTaxTitle);
+    switchTexts->addWidget(m_includeTaxLine);
+    switchLine->addLayout(switchTexts, 1);
+    m_includeTax = new PosSwitch;
+    m_includeTax->setObjectName(QStringLiteral("stock-prices-include-tax"));
+    m_includeTax->setMinimumSize(52, 48);
+    switchLine->addWidget(m_includeTax, 0, Qt::AlignVCenter);
+    connect(m_includeTax, &PosSwitch::clicked, this, [this](bool on) {
+        const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
+        if (!site || !*site)
+            return;
+        flipIncludeTax(on, (*site)->settings.taxLabel);
+    });
+    return switchRow;
+}
+
+// The way to the storage locations.
+QWidget* InventorySetupScreen::storageLocationsRow()
+{
+    auto* locations = new TapArea([this] {
+        m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::inventoryLocations));
+    });
+    locations->setObjectName(QStringLiteral("setup-storage-locations"));
+    locations->setMinimumHeight(56);
+    auto* locationsLine = new QHBoxLayout(locations);
+    locationsLine->setContentsMargins(0, 4, 0, 4);
+    auto* locationsTexts = new QVBoxLayout;
+    locationsTexts->setSpacing(2);
+    locationsTexts->addWidget(text(QStringLiteral("Storage locations"), TextRole::bodyLarge, TextTone::ink));
+    locationsTexts->addWidget(text(QStringLiteral("Add, rename or remove them. Renaming one moves everything in it."),
+                                   TextRole::bodySmall, TextTone::muted));
+    locationsLine->addLayout(locationsTexts, 1);
+    auto* chevron = new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 24);
+    chevron->setProperty("decorative", true);
+    locationsLine->addWidget(chevron, 0, Qt::AlignVCenter);
+    return locations;
 }
 
 InventorySetupScreen::~InventorySetupScreen()

@@ -36,6 +36,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QWidget* includeTaxRow();
+    QWidget* storageLocationsRow();
     void redraw();
     void flipIncludeTax(bool on, const QString& label);
 

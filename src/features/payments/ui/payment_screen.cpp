@@ -98,6 +98,46 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     column->setAlignment(Qt::AlignHCenter);
     column->addStretch();
 
+    setupCalculator(column);
+    // The amount and keypad take the free height; the tenders and the keep-open row stand at the
+    // foot, so a message can lie between them and the keys without covering either.
+    column->addStretch();
+    column->addSpacing(32);
+
+    setupTenders(column);
+    column->addSpacing(32);
+    m_keepOpen->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
+    column->addWidget(m_keepOpen, 0, Qt::AlignHCenter);
+
+    connect(m_card, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::card, false); }, true); });
+    connect(m_cash, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::cash, false); }, true); });
+    connect(m_account, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::account, false); }, true); });
+    connect(m_manual, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::card, true); }, true); });
+    connect(m_voucher, &QPushButton::clicked, this, [this] { startTender([this] { return voucherBtnClicked(); }, false); });
+    connect(m_layby, &QPushButton::clicked, this, [this] { m_tasks.start(onLaybyBtnClicked()); });
+    connect(m_more, &QPushButton::clicked, this, [this, scroll] {
+        m_showMore = !m_showMore;
+        refresh();
+        scroll->ensureWidgetVisible(m_showMore ? m_secondRow : m_more);
+    });
+    connect(m_keepOpen, &QCheckBox::toggled, this, [this](bool on) { setKeepOrderOpen(m_container, on); });
+
+    // The terminal's configuration is read ahead, so a card payment need not wait for it.
+    const Register till = container.read(currentRegisterProvider);
+    if (till.paymentApi && !till.paymentApi->providerName().isEmpty())
+        container.read(registerPaymentConfigProvider(till.id));
+
+    watchPaymentState(m_consumer, [this] { refresh(); });
+    m_tasks.start(finishVoucherPayments());
+}
+
+// The amount to pay over its keypad, with clear and split beside it.
+void PaymentScreen::setupCalculator(QVBoxLayout* column)
+{
     auto* calculator = new QWidget;
     calculator->setFixedWidth(240);
     auto* calc = new QVBoxLayout(calculator);
@@ -145,11 +185,11 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     }
     calc->addWidget(m_keypad, 0, Qt::AlignHCenter);
     column->addWidget(calculator, 0, Qt::AlignHCenter);
-    // The amount and keypad take the free height; the tenders and the keep-open row stand at the
-    // foot, so a message can lie between them and the keys without covering either.
-    column->addStretch();
-    column->addSpacing(32);
+}
 
+// The tenders: card, cash and "More", which opens the second row.
+void PaymentScreen::setupTenders(QVBoxLayout* column)
+{
     auto* tenders = new QVBoxLayout;
     tenders->setSpacing(kTenderGap);
     auto* firstRow = new QHBoxLayout;
@@ -171,34 +211,6 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     m_secondRow->setVisible(false);
     tenders->addWidget(m_secondRow, 0, Qt::AlignHCenter);
     column->addLayout(tenders);
-    column->addSpacing(32);
-    m_keepOpen->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
-    column->addWidget(m_keepOpen, 0, Qt::AlignHCenter);
-
-    connect(m_card, &QPushButton::clicked, this,
-            [this] { startTender([this] { return payBtnClicked(PaymentType::card, false); }, true); });
-    connect(m_cash, &QPushButton::clicked, this,
-            [this] { startTender([this] { return payBtnClicked(PaymentType::cash, false); }, true); });
-    connect(m_account, &QPushButton::clicked, this,
-            [this] { startTender([this] { return payBtnClicked(PaymentType::account, false); }, true); });
-    connect(m_manual, &QPushButton::clicked, this,
-            [this] { startTender([this] { return payBtnClicked(PaymentType::card, true); }, true); });
-    connect(m_voucher, &QPushButton::clicked, this, [this] { startTender([this] { return voucherBtnClicked(); }, false); });
-    connect(m_layby, &QPushButton::clicked, this, [this] { m_tasks.start(onLaybyBtnClicked()); });
-    connect(m_more, &QPushButton::clicked, this, [this, scroll] {
-        m_showMore = !m_showMore;
-        refresh();
-        scroll->ensureWidgetVisible(m_showMore ? m_secondRow : m_more);
-    });
-    connect(m_keepOpen, &QCheckBox::toggled, this, [this](bool on) { setKeepOrderOpen(m_container, on); });
-
-    // The terminal's configuration is read ahead, so a card payment need not wait for it.
-    const Register till = container.read(currentRegisterProvider);
-    if (till.paymentApi && !till.paymentApi->providerName().isEmpty())
-        container.read(registerPaymentConfigProvider(till.id));
-
-    watchPaymentState(m_consumer, [this] { refresh(); });
-    m_tasks.start(finishVoucherPayments());
 }
 
 QCoro::Task<void> PaymentScreen::finishVoucherPayments()

@@ -47,6 +47,8 @@ private:
     void onCalcBtnClicked(const QString& key);
     void onClearBtnClicked();
     QWidget* buildSplitStrip();
+    void setupCalculator(QVBoxLayout* column);
+    void setupTenders(QVBoxLayout* column);
     void updateSplitStrip(const std::optional<Cart>& cart);
     void updateTenders(const std::optional<Cart>& cart);
     double enteredAmount() const;

@@ -69,23 +69,7 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr,
                             m_formId ? QStringLiteral("Edit Form") : QStringLiteral("New Form"), this);
     m_bar->addTrailing(new ConnectivityDot(container));
-    // Save, or while saving a small ring in its place.
-    auto* saveSlot = new QWidget;
-    auto* slotLayout = new QStackedLayout(saveSlot);
-    auto* save = new ActionTextButton(QStringLiteral("Save"), [this] { this->save(); });
-    save->setObjectName(QStringLiteral("builder-save"));
-    m_saveAction = save;
-    slotLayout->addWidget(save);
-    auto* ringHolder = new QWidget;
-    auto* ringRow = new QHBoxLayout(ringHolder);
-    ringRow->setContentsMargins(16, 0, 16, 0);
-    auto* ring = new ProgressSpinner(24, container.read(clockProvider));
-    ring->setObjectName(QStringLiteral("builder-saving"));
-    ring->setTone(TextTone::barInk);
-    ringRow->addWidget(ring, 0, Qt::AlignCenter);
-    m_savingRing = ringHolder;
-    slotLayout->addWidget(ringHolder);
-    m_bar->addTrailing(saveSlot);
+    setupSave();
     outer->addWidget(m_bar);
 
     m_stack = new QStackedWidget;
@@ -103,50 +87,8 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(formText(QStringLiteral("Form Details"), TextRole::titleMedium));
-    m_name = new QLineEdit;
-    m_name->setObjectName(QStringLiteral("builder-name"));
-    m_name->setPlaceholderText(QStringLiteral("e.g. Cooling Log"));
-    m_name->setMinimumHeight(48);
-    column->addWidget(captioned(QStringLiteral("Name *"), m_name));
-    m_description = new QPlainTextEdit;
-    m_description->setObjectName(QStringLiteral("builder-description"));
-    m_description->setPlaceholderText(QStringLiteral("Brief description shown to staff and used by the AI"));
-    m_description->setFixedHeight(64);
-    column->addWidget(captioned(QStringLiteral("Description"), m_description));
-    m_category = new QComboBox;
-    m_category->setObjectName(QStringLiteral("builder-category"));
-    m_category->setMinimumHeight(48);
-    connect(m_category, &QComboBox::activated, this, [this] {
-        const QString value = m_category->currentData().toString();
-        if (value == newCategoryValue) {
-            refillCategories();
-            promptNewCategory();
-            return;
-        }
-        m_categoryId = value.isEmpty() ? std::nullopt : std::optional(value);
-    });
-    column->addWidget(captioned(QStringLiteral("Category"), m_category,
-                                QStringLiteral("Groups this form in the list and the filter chips")));
-    auto* sectionsHead = new QHBoxLayout;
-    sectionsHead->addWidget(formText(QStringLiteral("Sections"), TextRole::titleMedium), 1);
-    auto* addSectionButton = new QPushButton(glyphIcon(kAddGlyph, TextTone::accent), QStringLiteral("Add Section"));
-    addSectionButton->setObjectName(QStringLiteral("builder-add-section"));
-    addSectionButton->setProperty("variant", "text");
-    addSectionButton->setMinimumHeight(48);
-    connect(addSectionButton, &QPushButton::clicked, this, &FormBuilderScreen::addSection);
-    sectionsHead->addWidget(addSectionButton);
-    column->addLayout(sectionsHead);
-    m_noSections = formText(QStringLiteral("No sections yet. Tap \"Add Section\" to start."), TextRole::bodyMedium,
-                         TextTone::muted);
-    m_noSections->setObjectName(QStringLiteral("builder-no-sections"));
-    column->addWidget(m_noSections);
-    m_sections = new QVBoxLayout;
-    m_sections->setSpacing(12);
-    column->addLayout(m_sections);
-    m_schedulesSlot = new QVBoxLayout;
-    column->addSpacing(12);
-    column->addLayout(m_schedulesSlot);
+    setupDetails(column);
+    setupSections(column);
     column->addStretch(1);
     scroll->setWidget(new ResponsiveCenter(body, 600, QMargins(16, 16, 16, 32)));
     m_stack->addWidget(scroll);
@@ -175,6 +117,81 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
         // Loads after the first frame.
         QTimer::singleShot(0, this, [this] { m_tasks.start(load()); });
     }
+}
+
+void FormBuilderScreen::setupSave()
+{
+    // Save, or while saving a small ring in its place.
+    auto* saveSlot = new QWidget;
+    auto* slotLayout = new QStackedLayout(saveSlot);
+    auto* save = new ActionTextButton(QStringLiteral("Save"), [this] { this->save(); });
+    save->setObjectName(QStringLiteral("builder-save"));
+    m_saveAction = save;
+    slotLayout->addWidget(save);
+    auto* ringHolder = new QWidget;
+    auto* ringRow = new QHBoxLayout(ringHolder);
+    ringRow->setContentsMargins(16, 0, 16, 0);
+    auto* ring = new ProgressSpinner(24, m_container.read(clockProvider));
+    ring->setObjectName(QStringLiteral("builder-saving"));
+    ring->setTone(TextTone::barInk);
+    ringRow->addWidget(ring, 0, Qt::AlignCenter);
+    m_savingRing = ringHolder;
+    slotLayout->addWidget(ringHolder);
+    m_bar->addTrailing(saveSlot);
+}
+
+// The form's name, description and category.
+void FormBuilderScreen::setupDetails(QVBoxLayout* column)
+{
+    column->addWidget(formText(QStringLiteral("Form Details"), TextRole::titleMedium));
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("builder-name"));
+    m_name->setPlaceholderText(QStringLiteral("e.g. Cooling Log"));
+    m_name->setMinimumHeight(48);
+    column->addWidget(captioned(QStringLiteral("Name *"), m_name));
+    m_description = new QPlainTextEdit;
+    m_description->setObjectName(QStringLiteral("builder-description"));
+    m_description->setPlaceholderText(QStringLiteral("Brief description shown to staff and used by the AI"));
+    m_description->setFixedHeight(64);
+    column->addWidget(captioned(QStringLiteral("Description"), m_description));
+    m_category = new QComboBox;
+    m_category->setObjectName(QStringLiteral("builder-category"));
+    m_category->setMinimumHeight(48);
+    connect(m_category, &QComboBox::activated, this, [this] {
+        const QString value = m_category->currentData().toString();
+        if (value == newCategoryValue) {
+            refillCategories();
+            promptNewCategory();
+            return;
+        }
+        m_categoryId = value.isEmpty() ? std::nullopt : std::optional(value);
+    });
+    column->addWidget(captioned(QStringLiteral("Category"), m_category,
+                                QStringLiteral("Groups this form in the list and the filter chips")));
+}
+
+// Its sections under "Add Section", then its schedules.
+void FormBuilderScreen::setupSections(QVBoxLayout* column)
+{
+    auto* sectionsHead = new QHBoxLayout;
+    sectionsHead->addWidget(formText(QStringLiteral("Sections"), TextRole::titleMedium), 1);
+    auto* addSectionButton = new QPushButton(glyphIcon(kAddGlyph, TextTone::accent), QStringLiteral("Add Section"));
+    addSectionButton->setObjectName(QStringLiteral("builder-add-section"));
+    addSectionButton->setProperty("variant", "text");
+    addSectionButton->setMinimumHeight(48);
+    connect(addSectionButton, &QPushButton::clicked, this, &FormBuilderScreen::addSection);
+    sectionsHead->addWidget(addSectionButton);
+    column->addLayout(sectionsHead);
+    m_noSections = formText(QStringLiteral("No sections yet. Tap \"Add Section\" to start."), TextRole::bodyMedium,
+                         TextTone::muted);
+    m_noSections->setObjectName(QStringLiteral("builder-no-sections"));
+    column->addWidget(m_noSections);
+    m_sections = new QVBoxLayout;
+    m_sections->setSpacing(12);
+    column->addLayout(m_sections);
+    m_schedulesSlot = new QVBoxLayout;
+    column->addSpacing(12);
+    column->addLayout(m_schedulesSlot);
 }
 
 QCoro::Task<void> FormBuilderScreen::load()

@@ -72,6 +72,9 @@ private:
     void showState();
     void rebuildSections();
     void refillCategories();
+    void setupSave();
+    void setupDetails(QVBoxLayout* column);
+    void setupSections(QVBoxLayout* column);
     QWidget* sectionCard(int s);
     void tileChoice(int s, int i, const QString& value);
     void confirmAdd(int s);

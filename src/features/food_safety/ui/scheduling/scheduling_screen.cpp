@@ -297,7 +297,32 @@ SchedulingScreen::SchedulingScreen(ProviderContainer& container, std::function<Q
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
 
-    m_spinner = new ProgressSpinner(36, container.read(clockProvider));
+    setupStates(lines);
+    lines->addWidget(m_week);
+
+    setupDefaults(lines);
+    setupGuide(lines);
+    setupSchedules(lines);
+    lines->addStretch(1);
+
+    m_area->setWidget(new FsContentWidth(body, 1100, QMargins(12, 12, 12, 12)));
+    column->addWidget(m_area, 1);
+    new PullToRefresh(m_area, [this] { refresh(); });
+
+    const auto redraw = [this](const auto&) { rebuild(); };
+    m_consumer.watch(pendingScheduledTasksProvider, redraw);
+    m_consumer.watch(scheduleConfigProvider, redraw);
+    m_consumer.watch(weekScheduleProvider, redraw);
+    m_consumer.watch(filedFormsByDayProvider, redraw);
+    m_consumer.watch(formsLastFiledProvider, redraw);
+    m_consumer.watch(formsDismissedTodayProvider, redraw);
+    rebuild();
+}
+
+// Loading, or the failure of the read.
+void SchedulingScreen::setupStates(QVBoxLayout* lines)
+{
+    m_spinner = new ProgressSpinner(36, m_container.read(clockProvider));
     m_spinner->setObjectName(QStringLiteral("scheduling-loading"));
     lines->addWidget(m_spinner, 0, Qt::AlignHCenter);
 
@@ -307,9 +332,11 @@ SchedulingScreen::SchedulingScreen(ProviderContainer& container, std::function<Q
     m_error->setContentsMargins(0, 64, 0, 0);
     setTextRole(m_error, TextRole::bodyLarge, TextTone::danger);
     lines->addWidget(m_error);
+}
 
-    lines->addWidget(m_week);
-
+// The site's defaults in one line; a tap edits them.
+void SchedulingScreen::setupDefaults(QVBoxLayout* lines)
+{
     m_defaults->setObjectName(QStringLiteral("scheduling-defaults"));
     m_defaults->setMinimumHeight(48);
     auto* defaults = new QHBoxLayout(m_defaults);
@@ -329,7 +356,10 @@ SchedulingScreen::SchedulingScreen(ProviderContainer& container, std::function<Q
     defaults->addWidget(edit);
     new TileTap(m_defaults, [this] { m_tasks.start(openDefaults()); });
     lines->addWidget(m_defaults);
+}
 
+void SchedulingScreen::setupGuide(QVBoxLayout* lines)
+{
     auto* guideButton = new QPushButton(posIcon(PosIcon::add, TextTone::onAccent), QStringLiteral("New schedule"));
     guideButton->setObjectName(QStringLiteral("scheduling-guide-new"));
     guideButton->setMinimumHeight(48);
@@ -346,7 +376,11 @@ SchedulingScreen::SchedulingScreen(ProviderContainer& container, std::function<Q
          QStringLiteral("A form filled in with a recheck date adds a one-off reminder here by itself.")},
         guideButton);
     lines->addWidget(m_guide);
+}
 
+// The recurring and one-off schedules, each a tile kept while it stays, and "New schedule".
+void SchedulingScreen::setupSchedules(QVBoxLayout* lines)
+{
     const auto section = [&lines](QLabel* title, QWidget* box, const QString& key) {
         title->setObjectName(key + QStringLiteral("-title"));
         setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
@@ -370,20 +404,6 @@ SchedulingScreen::SchedulingScreen(ProviderContainer& container, std::function<Q
     connect(m_new, &QPushButton::clicked, this, [this] { m_tasks.start(openNew()); });
     newLine->addWidget(m_new);
     lines->addWidget(m_newRow);
-    lines->addStretch(1);
-
-    m_area->setWidget(new FsContentWidth(body, 1100, QMargins(12, 12, 12, 12)));
-    column->addWidget(m_area, 1);
-    new PullToRefresh(m_area, [this] { refresh(); });
-
-    const auto redraw = [this](const auto&) { rebuild(); };
-    m_consumer.watch(pendingScheduledTasksProvider, redraw);
-    m_consumer.watch(scheduleConfigProvider, redraw);
-    m_consumer.watch(weekScheduleProvider, redraw);
-    m_consumer.watch(filedFormsByDayProvider, redraw);
-    m_consumer.watch(formsLastFiledProvider, redraw);
-    m_consumer.watch(formsDismissedTodayProvider, redraw);
-    rebuild();
 }
 
 SchedulingScreen::~SchedulingScreen() = default;

@@ -109,6 +109,10 @@ public:
 
 private:
     void rebuild();
+    void setupStates(QVBoxLayout* lines);
+    void setupDefaults(QVBoxLayout* lines);
+    void setupGuide(QVBoxLayout* lines);
+    void setupSchedules(QVBoxLayout* lines);
     QCoro::Task<void> openNew();
     QCoro::Task<void> openTask(ScheduledTask task);
     QCoro::Task<void> openDefaults();

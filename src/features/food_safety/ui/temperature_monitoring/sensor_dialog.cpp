@@ -255,6 +255,36 @@ SensorFormDialog::SensorFormDialog(ProviderContainer& container, QString sensorI
     m_loading->setFixedHeight(4);
     column->addWidget(m_loading);
 
+    setupUnit(column);
+    setupOwn(column);
+    setupMore(column);
+    m_errorLabel = wrapped(QString(), TextRole::bodySmall, TextTone::danger);
+    m_errorLabel->setObjectName(QStringLiteral("sensor-form-error"));
+    column->addWidget(m_errorLabel);
+    column->addStretch(1);
+
+    fillStart();
+    if (isEdit()) {
+        m_delete = iconButton(PosIcon::trash, QStringLiteral("Delete sensor"), QStringLiteral("sensor-form-delete"),
+                              TextTone::danger);
+        connect(m_delete, &QToolButton::clicked, this, [this] { m_tasks.start(deleteAndPop()); });
+        frame.actions->insertWidget(0, m_delete);
+    }
+    m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("sensor-form-cancel"), SetupButtonLook::text);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    m_save = setupDialogButton(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add sensor"),
+                               QStringLiteral("sensor-form-save"), SetupButtonLook::filled);
+    addBusyRing(m_save, BusyRingPlace::label, container.read(clockProvider));
+    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
+    frame.actions->addWidget(m_cancel);
+    frame.actions->addWidget(m_save);
+    refresh();
+    m_tasks.start(loadUnits());
+}
+
+// Which fridge it is in, and that fridge's range.
+void SensorFormDialog::setupUnit(QVBoxLayout* column)
+{
     m_unitRow = new QWidget;
     auto* unitColumn = new QVBoxLayout(m_unitRow);
     unitColumn->setContentsMargins(0, 0, 0, 0);
@@ -279,7 +309,10 @@ SensorFormDialog::SensorFormDialog(ProviderContainer& container, QString sensorI
     m_unitRange = wrapped(QString(), TextRole::bodyMedium, TextTone::muted);
     m_unitRange->setObjectName(QStringLiteral("sensor-form-unit-range"));
     column->addWidget(m_unitRange);
+}
 
+void SensorFormDialog::setupOwn(QVBoxLayout* column)
+{
     // "Somewhere else": the sensor's own name, place and range.
     m_own = new QWidget;
     auto* own = new QVBoxLayout(m_own);
@@ -311,14 +344,17 @@ SensorFormDialog::SensorFormDialog(ProviderContainer& container, QString sensorI
     range->addWidget(max.box, 1, Qt::AlignTop);
     own->addLayout(range);
     column->addWidget(m_own);
+}
 
+void SensorFormDialog::setupMore(QVBoxLayout* column)
+{
     // "More settings": the id and the overrides of this one sensor.
     auto* more = new QWidget;
     auto* moreColumn = new QVBoxLayout(more);
     moreColumn->setContentsMargins(0, 4, 0, 4);
     moreColumn->setSpacing(8);
     m_idRow = new InfoRow(QStringLiteral("Sensor ID"), shortSensorId(m_sensorId), m_sensorId, QStringLiteral("sensor ID"),
-                          container.read(clockProvider));
+                          m_container.read(clockProvider));
     moreColumn->addWidget(m_idRow);
     moreColumn->addWidget(setupFieldLabel(QStringLiteral("Alert overrides")));
     moreColumn->addWidget(wrapped(QStringLiteral("Leave blank to use the hub's settings."), TextRole::bodySmall,
@@ -359,12 +395,10 @@ SensorFormDialog::SensorFormDialog(ProviderContainer& container, QString sensorI
     m_more = new CollapsibleSection(QStringLiteral("More settings"), more);
     m_more->setObjectName(QStringLiteral("sensor-form-more"));
     column->addWidget(m_more);
+}
 
-    m_errorLabel = wrapped(QString(), TextRole::bodySmall, TextTone::danger);
-    m_errorLabel->setObjectName(QStringLiteral("sensor-form-error"));
-    column->addWidget(m_errorLabel);
-    column->addStretch(1);
-
+void SensorFormDialog::fillStart()
+{
     // Start values: 1 to 8 for a new sensor; a stored sensor's own texts, its bounds unrounded so
     // that a save that does not touch them keeps them.
     m_min->setText(QStringLiteral("1"));
@@ -381,23 +415,6 @@ SensorFormDialog::SensorFormDialog(ProviderContainer& container, QString sensorI
         if (m_config->alertTempDeltaCelsius)
             m_tempDelta->setText(decimalText(*m_config->alertTempDeltaCelsius));
     }
-
-    if (isEdit()) {
-        m_delete = iconButton(PosIcon::trash, QStringLiteral("Delete sensor"), QStringLiteral("sensor-form-delete"),
-                              TextTone::danger);
-        connect(m_delete, &QToolButton::clicked, this, [this] { m_tasks.start(deleteAndPop()); });
-        frame.actions->insertWidget(0, m_delete);
-    }
-    m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("sensor-form-cancel"), SetupButtonLook::text);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    m_save = setupDialogButton(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add sensor"),
-                               QStringLiteral("sensor-form-save"), SetupButtonLook::filled);
-    addBusyRing(m_save, BusyRingPlace::label, container.read(clockProvider));
-    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(m_cancel);
-    frame.actions->addWidget(m_save);
-    refresh();
-    m_tasks.start(loadUnits());
 }
 
 QString SensorFormDialog::fieldMessage(const QString& field) const

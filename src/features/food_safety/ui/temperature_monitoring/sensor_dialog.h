@@ -113,6 +113,10 @@ public:
 
 private:
     QCoro::Task<void> loadUnits();
+    void setupUnit(QVBoxLayout* column);
+    void setupOwn(QVBoxLayout* column);
+    void setupMore(QVBoxLayout* column);
+    void fillStart();
     std::optional<FoodSafetyUnit> unit() const;
     bool validate();
     SensorConfig configToSave(const std::optional<FoodSafetyUnit>& chosen) const;

@@ -381,6 +381,23 @@ TempMonitoringDashboardScreen::TempMonitoringDashboardScreen(
     m_setupHolder = new FsContentWidth(m_setup, kSetupWidth);
     lines->addWidget(m_setupHolder);
 
+    setupList();
+    lines->addWidget(m_list);
+    lines->addStretch(1);
+
+    m_area->setWidget(new FsContentWidth(body, 1100, QMargins(12, 12, 12, 12)));
+    column->addWidget(m_area, 1);
+
+    startTimer(watchingInterval);
+    m_consumer.watch(latestSensorReadingsProvider, [this](const auto&) {
+        onData();
+        rebuild();
+    });
+}
+
+// The list: checking by hand, who gets alerts, the hubs, those connecting, the sensors, those heard but not yet added, and "Add hub".
+void TempMonitoringDashboardScreen::setupList()
+{
     auto* list = new QVBoxLayout(m_list);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
@@ -431,17 +448,6 @@ TempMonitoringDashboardScreen::TempMonitoringDashboardScreen(
     m_addHub->setMinimumHeight(48);
     list->addWidget(m_addHub, 0, Qt::AlignLeft);
     connect(m_addHub, &QPushButton::clicked, this, [this] { m_tasks.start(openAddHub()); });
-    lines->addWidget(m_list);
-    lines->addStretch(1);
-
-    m_area->setWidget(new FsContentWidth(body, 1100, QMargins(12, 12, 12, 12)));
-    column->addWidget(m_area, 1);
-
-    startTimer(watchingInterval);
-    m_consumer.watch(latestSensorReadingsProvider, [this](const auto&) {
-        onData();
-        rebuild();
-    });
 }
 
 TempMonitoringDashboardScreen::~TempMonitoringDashboardScreen() = default;

@@ -145,6 +145,7 @@ public:
 
 private:
     void startTimer(std::chrono::seconds interval);
+    void setupList();
     void onHubAdded(const QString& code);
     void cancelPending();
     void onData();

@@ -188,6 +188,33 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(12);
+    setupWhatIfCost(form);
+    setupWhatIfResults(form);
+    whatIfColumn->addWidget(m_form, 1);
+    m_views->addWidget(new ResponsiveCenter(whatIfPage, 900, QMargins(16, 16, 16, 16)));
+    outer->addWidget(m_views, 1);
+
+    m_list->watch(m_consumer, productMarginsFutureProvider);
+    m_consumer.watch(stockItemsListFutureProvider, [this](const auto&) { redrawWhatIf(); });
+    m_consumer.watch(stockMoneyProvider, [this](const auto&) { redrawWhatIf(); });
+    m_consumer.watch(freightOverlayRateProvider, [this](const auto&) { redrawWhatIf(); });
+    const auto changed = [this](const auto&) {
+        dropBasis();
+        redrawWhatIf();
+    };
+    m_consumer.watch(productsCacheUpdateNotifierProvider, changed);
+    m_consumer.watch(stockItemsCacheUpdateNotifierProvider, changed);
+    m_consumer.watch(stockSummariesUpdateNotifierProvider, changed);
+    m_consumer.watch(taxRatesProvider, changed);
+    m_consumer.watch(currentSiteIdProvider, changed);
+    setWhatIf(m_whatIf);
+    if (const std::optional<StockItem> item = selectedItem())
+        m_ingredient->setText(item->name);
+}
+
+// What if: the ingredient, its new cost and "Apply cost".
+void MenuMarginScreen::setupWhatIfCost(QVBoxLayout* form)
+{
     m_ingredient = new QLineEdit;
     m_ingredient->setObjectName(QStringLiteral("whatif-ingredient-field"));
     m_ingredient->setPlaceholderText(QStringLiteral("Ingredient"));
@@ -234,6 +261,11 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     connect(m_apply, &QPushButton::clicked, this, [this] { applyCost(); });
     costRow->addWidget(m_apply, 0, Qt::AlignBottom);
     form->addWidget(m_costRow);
+}
+
+// What the new cost does to each product's margin, and "Update all prices".
+void MenuMarginScreen::setupWhatIfResults(QVBoxLayout* form)
+{
     m_note = new QLabel;
     m_note->setObjectName(QStringLiteral("whatif-note"));
     m_note->setAlignment(Qt::AlignCenter);
@@ -251,26 +283,6 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     m_results = new StockRowList({});
     m_results->setObjectName(QStringLiteral("whatif-results"));
     form->addWidget(m_results, 1);
-    whatIfColumn->addWidget(m_form, 1);
-    m_views->addWidget(new ResponsiveCenter(whatIfPage, 900, QMargins(16, 16, 16, 16)));
-    outer->addWidget(m_views, 1);
-
-    m_list->watch(m_consumer, productMarginsFutureProvider);
-    m_consumer.watch(stockItemsListFutureProvider, [this](const auto&) { redrawWhatIf(); });
-    m_consumer.watch(stockMoneyProvider, [this](const auto&) { redrawWhatIf(); });
-    m_consumer.watch(freightOverlayRateProvider, [this](const auto&) { redrawWhatIf(); });
-    const auto changed = [this](const auto&) {
-        dropBasis();
-        redrawWhatIf();
-    };
-    m_consumer.watch(productsCacheUpdateNotifierProvider, changed);
-    m_consumer.watch(stockItemsCacheUpdateNotifierProvider, changed);
-    m_consumer.watch(stockSummariesUpdateNotifierProvider, changed);
-    m_consumer.watch(taxRatesProvider, changed);
-    m_consumer.watch(currentSiteIdProvider, changed);
-    setWhatIf(m_whatIf);
-    if (const std::optional<StockItem> item = selectedItem())
-        m_ingredient->setText(item->name);
 }
 
 MarginList* MenuMarginScreen::marginList() const

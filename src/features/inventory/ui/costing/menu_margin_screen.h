@@ -78,6 +78,8 @@ public:
 private:
     std::optional<StockItem> selectedItem() const;
     void redrawWhatIf();
+    void setupWhatIfCost(QVBoxLayout* form);
+    void setupWhatIfResults(QVBoxLayout* form);
     void runWhatIf();
     void showWhatIf(const QList<WhatIfRow>& rows);
     // The selected ingredient's basis is read again after any change of products, stock items,
