@@ -24,8 +24,8 @@
 #include "core/sync/local_event_log.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
-#include "features/settings/data/staff_pay_repository.h"
 #include "features/settings/data/staff_list_providers.h"
+#include "features/settings/data/staff_pay_repository.h"
 #include "features/settings/data/staff_time_sync_repository.h"
 #include "features/settings/model/staff_roster_draft.h"
 #include "features/settings/services/staff_clock_service.h"
@@ -35,6 +35,7 @@
 #include "features/settings/ui/staff/lockout_warning.h"
 #include "features/settings/ui/staff/permissions_settings_page.h"
 #include "features/settings/ui/staff/set_pin_dialog.h"
+#include "features/settings/ui/staff/staff_roster_section.h"
 #include "features/settings/ui/staff/users_page.h"
 #include "features/settings/ui/staff_checkin_dialog.h"
 #include "layout/account_button.h"
@@ -418,6 +419,32 @@ TEST(StaffRosterDraftRules, HoursRolesLimitsAndProblems)
         draft.setMaxHoursText(QString::fromUtf8(typed));
         EXPECT_EQ(draft.maxHoursPerWeek, stored) << typed;
     }
+}
+
+TEST(StaffRosterSectionRows, ATapRedrawsItsOwnRowAndKeepsTheOtherRowsAndTheChips)
+{
+    auto draft = std::make_shared<StaffRosterDraft>(StaffRosterDraft::from(std::nullopt));
+    draft->addHours();
+    draft->addHours();
+    StaffRosterSection section(draft, {"Bar", "Kitchen"});
+    section.show();
+    QWidget* first = section.findChild<QWidget*>("roster-window-0");
+    QWidget* second = section.findChild<QWidget*>("roster-window-1");
+    auto* bar = section.findChild<QPushButton*>("roster-chip-Bar");
+    ASSERT_TRUE(first && second && bar);
+
+    // Monday off in the first row: that row is drawn again, the second stays the same widget.
+    QTest::mouseClick(first->findChild<QPushButton*>("roster-day-1"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return section.findChild<QWidget*>("roster-window-0") != first; }));
+    EXPECT_EQ(draft->availability[0].days, (QList<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(section.findChild<QWidget*>("roster-window-1"), second);
+
+    QTest::mouseClick(bar, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return draft->holdsRole("Bar"); }));
+    QApplication::processEvents();
+    EXPECT_EQ(section.findChild<QPushButton*>("roster-chip-Bar"), bar);
+    EXPECT_TRUE(bar->isChecked());
+    EXPECT_EQ(section.findChild<QWidget*>("roster-window-1"), second);
 }
 
 TEST(StaffCheckinNotes, ACheckOutNoteAddsToTheCheckInNote)

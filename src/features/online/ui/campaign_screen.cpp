@@ -274,6 +274,7 @@ void CampaignScreen::showView(const Campaign& campaign)
     m_results->setObjectName(QStringLiteral("campaign-results"));
     new QVBoxLayout(m_results);
     m_results->layout()->setContentsMargins(0, 0, 0, 0);
+    m_resultsShown.emplace(m_results->layout());
     parts.append(m_results);
     if (codeAndLink) {
         parts.append(onlineText(QStringLiteral("Getting the most from it"), TextRole::titleMedium));
@@ -305,39 +306,34 @@ void CampaignScreen::showResults()
 {
     if (!m_campaign || !m_results)
         return;
-    QLayout* column = m_results->layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
+    const ResultsLook look = resultsLook(*m_campaign);
     m_figures.clear();
-    const Campaign& campaign = *m_campaign;
+    for (const auto& [heading, shown] : look.sections)
+        for (const auto& [label, value] : shown)
+            m_figures.insert(label, value);
+    m_resultsShown->set(
+        {look}, [](const ResultsLook&) { return QStringLiteral("results"); },
+        [this](const ResultsLook& shown) { return results(shown); });
+}
+
+CampaignScreen::ResultsLook CampaignScreen::resultsLook(const Campaign& campaign) const
+{
+    ResultsLook look;
     const QDateTime from(campaign.start, QTime(0, 0), m_container.read(clockProvider).timeZone());
     const AsyncValue<OnlineActivity> activity = m_container.read(
         campaignActivityProvider(CampaignActivityKey{from, campaign.hasCode ? std::optional<QString>(campaign.tag) : std::nullopt}));
-    if (activity.isLoading()) {
-        column->addWidget(new ProgressSpinner(28));
-        return;
-    }
+    if (activity.isLoading())
+        return look;
     if (activity.hasError()) {
-        column->addWidget(
-            onlineText(staffSentence(activity.error(), QStringLiteral("Could not load visits."), lcOnline()),
-                       TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-results-failure")));
-        return;
+        look.state = ResultsLook::State::failed;
+        look.failure = staffSentence(activity.error(), QStringLiteral("Could not load visits."), lcOnline());
+        return look;
     }
+    look.state = ResultsLook::State::shown;
     const SourceSummary& total = activity.value().total;
     const CurrencyFormatter money;
-    const auto figures = [this, column](const QString& heading, const QList<std::pair<QString, QString>>& shown) {
-        column->addWidget(onlineText(heading, TextRole::titleMedium));
-        auto* box = new QWidget;
-        auto* flow = new FlowLayout(8, 4, box);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const auto& [label, value] : shown) {
-            flow->addWidget(campaignFigure(label, value));
-            m_figures.insert(label, value);
-        }
-        column->addWidget(box);
+    const auto figures = [&look](const QString& heading, const QList<std::pair<QString, QString>>& shown) {
+        look.sections.append({heading, shown});
     };
     QList<std::pair<QString, QString>> since{{QStringLiteral("Visits"), QString::number(total.visits)},
                                              {QStringLiteral("Added to cart"), QString::number(total.addedToCart)},
@@ -362,16 +358,42 @@ void CampaignScreen::showResults()
         }
         figures(QStringLiteral("Money"), spent);
     }
-    column->addWidget(onlineText(QStringLiteral("By day"), TextRole::titleMedium));
-    QList<QStringList> rows;
     for (const DaySummary& day : activity.value().days)
-        rows.append({QLocale::c().toString(day.day, QStringLiteral("ddd d MMM")), QString::number(day.visits),
-                     QString::number(day.orders), money.format(day.orderValue)});
+        look.days.append({QLocale::c().toString(day.day, QStringLiteral("ddd d MMM")), QString::number(day.visits),
+                          QString::number(day.orders), money.format(day.orderValue)});
+    return look;
+}
+
+QWidget* CampaignScreen::results(const ResultsLook& look)
+{
+    auto* shown = new QWidget;
+    auto* column = new QVBoxLayout(shown);
+    column->setContentsMargins(0, 0, 0, 0);
+    switch (look.state) {
+    case ResultsLook::State::loading: column->addWidget(new ProgressSpinner(28)); return shown;
+    case ResultsLook::State::failed:
+        column->addWidget(onlineText(look.failure, TextRole::bodyMedium, TextTone::danger,
+                                     QStringLiteral("campaign-results-failure")));
+        return shown;
+    case ResultsLook::State::shown: break;
+    }
+    for (const auto& [heading, figures] : look.sections) {
+        column->addWidget(onlineText(heading, TextRole::titleMedium));
+        auto* box = new QWidget;
+        auto* flow = new FlowLayout(8, 4, box);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const auto& [label, value] : figures)
+            flow->addWidget(campaignFigure(label, value));
+        column->addWidget(box);
+    }
+    column->addWidget(onlineText(QStringLiteral("By day"), TextRole::titleMedium));
     QTableView* table = onlineTable(m_days, QStringLiteral("campaign-days"), kCampaignDayRowHeight);
     fillOnlineTable(table, m_days,
-                    {QStringLiteral("Day"), QStringLiteral("Visits"), QStringLiteral("Orders"), QStringLiteral("Order value")},
-                    rows, kCampaignDayRowHeight);
+                    {QStringLiteral("Day"), QStringLiteral("Visits"), QStringLiteral("Orders"),
+                     QStringLiteral("Order value")},
+                    look.days, kCampaignDayRowHeight);
     column->addWidget(table);
+    return shown;
 }
 
 QCoro::Task<void> CampaignScreen::save(Campaign read, Campaign changed, QString message)

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/online/model/campaign.h"
 #include "features/online/model/online_activity.h"
 
@@ -70,9 +71,21 @@ public:
     QCoro::Task<void> changeDestination();
 
 private:
+    // What the results show of one read of the campaign's activity; drawn again only when it changes.
+    struct ResultsLook {
+        enum class State { loading, failed, shown };
+        State state = State::loading;
+        QString failure;
+        QList<std::pair<QString, QList<std::pair<QString, QString>>>> sections;  // heading, figures
+        QList<QStringList> days;
+        bool operator==(const ResultsLook&) const = default;
+    };
+
     void showCampaigns();
     void showView(const Campaign& campaign);
     void showResults();
+    ResultsLook resultsLook(const Campaign& campaign) const;
+    QWidget* results(const ResultsLook& look);
 
     ProviderContainer& m_container;
     QString m_tag;
@@ -85,6 +98,7 @@ private:
     QWidget* m_noticePage;
     QWidget* m_view = nullptr;
     QWidget* m_results = nullptr;
+    std::optional<KeyedLooks<QWidget, ResultsLook>> m_resultsShown;
     QHash<QString, QString> m_figures;
     QStandardItemModel* m_days;
     std::optional<Campaign> m_campaign;

@@ -6,6 +6,7 @@
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/await_dialog_or_its_end.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "core/session/staff_list.h"
@@ -30,17 +31,6 @@ namespace brelvo {
 
 namespace {
 
-void clearCheckinLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* shown = item->widget()) {
-            shown->hide();
-            shown->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QLabel* checkinText(const QString& text, TextRole role = TextRole::bodyMedium, TextTone tone = TextTone::inherit)
 {
     auto* label = new QLabel(text);
@@ -64,8 +54,17 @@ public:
         if (const auto& panel = m_container.read(staffCheckinHooksProvider).nextShiftPanel)
             if (QWidget* shown = panel(m_container, m_member.id, this))
                 layout->addWidget(shown);
-        m_status = new QVBoxLayout;
-        layout->addLayout(m_status);
+        m_status = checkinText(QString(), TextRole::bodyMedium);
+        layout->addWidget(m_status);
+        m_noteHeading = checkinText(QStringLiteral("Check-in note:"), TextRole::bodyMedium);
+        setTextRole(m_noteHeading, TextRole::bodyMedium, TextTone::inherit, QFont::Bold);
+        layout->addWidget(m_noteHeading);
+        m_openNote = new QLabel;
+        m_openNote->setObjectName(QStringLiteral("checkin-open-note"));
+        m_openNote->setWordWrap(true);
+        m_openNote->setFrameShape(QFrame::Box);
+        m_openNote->setMargin(8);
+        layout->addWidget(m_openNote);
         m_prompt = checkinText(QString(), TextRole::bodyMedium);
         layout->addWidget(m_prompt);
         m_note = new QPlainTextEdit;
@@ -78,8 +77,18 @@ public:
         m_action->setMinimumHeight(48);
         QObject::connect(m_action, &QPushButton::clicked, this, [this] { press(); });
         layout->addWidget(m_action);
-        m_recent = new QVBoxLayout;
-        layout->addLayout(m_recent);
+        m_recent = new QWidget;
+        auto* recent = new QVBoxLayout(m_recent);
+        recent->setContentsMargins(0, 0, 0, 0);
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        recent->addWidget(line);
+        recent->addWidget(checkinText(QStringLiteral("Recent checkins"), TextRole::titleMedium));
+        auto* rows = new QVBoxLayout;
+        rows->setContentsMargins(0, 0, 0, 0);
+        m_rows.emplace(rows);
+        recent->addLayout(rows);
+        layout->addWidget(m_recent);
         m_consumer.watch(staffTimeListFutureProvider(StaffTimeRange{m_member.id}),
                          [this](const AsyncValue<QList<StaffTime>>&) { redraw(); });
         redraw();
@@ -90,20 +99,21 @@ public:
 private:
     void redraw()
     {
-        clearCheckinLayout(m_status);
-        clearCheckinLayout(m_recent);
         const AsyncValue<QList<StaffTime>> value =
             m_container.read(staffTimeListFutureProvider(StaffTimeRange{m_member.id}));
         const QList<StaffTime>* entries = value.valueOrNull();
+        m_status->setVisible(!entries);
         if (!entries) {
             m_prompt->hide();
             m_note->hide();
             m_action->hide();
-            m_status->addWidget(
-                checkinText(value.isLoading()
-                                ? QStringLiteral("Loading…")
-                                : QStringLiteral("Could not load the check-ins: ") + settingsFailureText(value.error()),
-                            TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
+            m_noteHeading->hide();
+            m_openNote->hide();
+            m_recent->hide();
+            m_status->setText(value.isLoading() ? QStringLiteral("Loading…")
+                                                : QStringLiteral("Could not load the check-ins: ")
+                                                      + settingsFailureText(value.error()));
+            setTextTone(m_status, value.isLoading() ? TextTone::muted : TextTone::danger);
             return;
         }
         m_entries = *entries;
@@ -114,18 +124,12 @@ private:
         m_prompt->show();
         m_note->show();
         m_action->show();
+        const bool openNote = m_open && m_open->note && !m_open->note->isEmpty();
+        m_noteHeading->setVisible(openNote);
+        m_openNote->setVisible(openNote);
+        if (openNote)
+            m_openNote->setText(*m_open->note);
         if (m_open) {
-            if (m_open->note && !m_open->note->isEmpty()) {
-                auto* heading = checkinText(QStringLiteral("Check-in note:"), TextRole::bodyMedium);
-                setTextRole(heading, TextRole::bodyMedium, TextTone::inherit, QFont::Bold);
-                m_status->addWidget(heading);
-                auto* box = new QLabel(*m_open->note);
-                box->setObjectName(QStringLiteral("checkin-open-note"));
-                box->setWordWrap(true);
-                box->setFrameShape(QFrame::Box);
-                box->setMargin(8);
-                m_status->addWidget(box);
-            }
             m_prompt->setText(QStringLiteral("Additional note (optional):"));
             m_note->setPlaceholderText(QStringLiteral("e.g., \"Left early for appointment\""));
             m_action->setText(QStringLiteral("Check out "));
@@ -134,17 +138,12 @@ private:
             m_note->setPlaceholderText(QStringLiteral("e.g., \"Late due to traffic\" or \"Starting early\""));
             m_action->setText(QStringLiteral("Check in "));
         }
-        if (!m_entries.isEmpty()) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            m_recent->addWidget(line);
-            m_recent->addWidget(checkinText(QStringLiteral("Recent checkins"), TextRole::titleMedium));
-            for (const StaffTime& time : m_entries) {
-                auto* row = new StaffTimeRow(time);
-                row->setObjectName(QStringLiteral("checkin-entry"));
-                m_recent->addWidget(row);
-            }
-        }
+        m_recent->setVisible(!m_entries.isEmpty());
+        m_rows->set(m_entries, &StaffTime::recordId, [](const StaffTime& time) {
+            auto* row = new StaffTimeRow(time);
+            row->setObjectName(QStringLiteral("checkin-entry"));
+            return row;
+        });
     }
 
     void press()
@@ -174,11 +173,14 @@ private:
     Staff m_member;
     QDialog* m_dialog;
     ProviderConsumer m_consumer;
-    QVBoxLayout* m_status;
     QLabel* m_prompt;
     QPlainTextEdit* m_note;
     QPushButton* m_action;
-    QVBoxLayout* m_recent;
+    QLabel* m_status;       // the check-ins' read while it has nothing to show
+    QLabel* m_noteHeading;  // the open check-in's note, when it has one
+    QLabel* m_openNote;
+    QWidget* m_recent;
+    std::optional<KeyedLooks<StaffTimeRow, StaffTime>> m_rows;  // a check-in's row, kept while it reads the same
     QList<StaffTime> m_entries;
     std::optional<StaffTime> m_open;
 };
@@ -192,9 +194,15 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(checkinText(QStringLiteral("Click to choose staff member")));
-        m_rows = new QVBoxLayout;
-        m_rows->setSpacing(0);
-        layout->addLayout(m_rows);
+        m_message = checkinText(QString(), TextRole::bodyMedium);
+        layout->addWidget(m_message);
+        m_none = checkinText(QStringLiteral("No users found"), TextRole::titleMedium);
+        m_none->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_none);
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(0);
+        m_rows.emplace(rows);
+        layout->addLayout(rows);
         m_consumer.watch(staffListFutureProvider, [this](const AsyncValue<QList<Staff>>&) { redraw(); });
         redraw();
     }
@@ -202,45 +210,45 @@ public:
 private:
     void redraw()
     {
-        clearCheckinLayout(m_rows);
         const AsyncValue<QList<Staff>> value = m_container.read(staffListFutureProvider);
         const QList<Staff>* staff = value.valueOrNull();
+        m_message->setVisible(!staff);
         if (!staff) {
-            m_rows->addWidget(
-                checkinText(value.isLoading() ? QStringLiteral("Loading…") : QStringLiteral("Could not load the staff"),
-                            TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
-            return;
+            m_message->setText(value.isLoading() ? QStringLiteral("Loading…")
+                                                 : QStringLiteral("Could not load the staff"));
+            setTextTone(m_message, value.isLoading() ? TextTone::muted : TextTone::danger);
         }
-        if (staff->isEmpty()) {
-            auto* none = checkinText(QStringLiteral("No users found"), TextRole::titleMedium);
-            none->setAlignment(Qt::AlignCenter);
-            m_rows->addWidget(none);
-            return;
+        m_none->setVisible(staff && staff->isEmpty());
+        m_rows->set(staff ? *staff : QList<Staff>{}, &Staff::id,
+                    [this](const Staff& member) { return staffRow(member); });
+    }
+
+    QPushButton* staffRow(const Staff& member)
+    {
+        auto* row = new QPushButton(posIcon(PosIcon::person, member.enabled ? TextTone::inherit : TextTone::muted),
+                                    member.username);
+        row->setObjectName(QStringLiteral("checkin-staff-") + member.id);
+        row->setProperty("variant", "text");
+        row->setMinimumHeight(48);
+        row->setProperty("textAlign", "left");
+        if (member.enabled) {
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 12, 0);
+            line->addStretch(1);
+            auto* timer = new QLabel;
+            timer->setPixmap(posIcon(PosIcon::timeClock).pixmap(20, 20));
+            line->addWidget(timer);
         }
-        for (const Staff& member : *staff) {
-            auto* row = new QPushButton(posIcon(PosIcon::person, member.enabled ? TextTone::inherit : TextTone::muted),
-                                        member.username);
-            row->setObjectName(QStringLiteral("checkin-staff-") + member.id);
-            row->setProperty("variant", "text");
-            row->setMinimumHeight(48);
-            row->setProperty("textAlign", "left");
-            if (member.enabled) {
-                auto* line = new QHBoxLayout(row);
-                line->setContentsMargins(0, 0, 12, 0);
-                line->addStretch(1);
-                auto* timer = new QLabel;
-                timer->setPixmap(posIcon(PosIcon::timeClock).pixmap(20, 20));
-                line->addWidget(timer);
-            }
-            QObject::connect(row, &QPushButton::clicked, this, [this, member] { m_chosen(member); });
-            m_rows->addWidget(row);
-        }
+        QObject::connect(row, &QPushButton::clicked, this, [this, member] { m_chosen(member); });
+        return row;
     }
 
     ProviderContainer& m_container;
     std::function<void(Staff)> m_chosen;
     ProviderConsumer m_consumer;
-    QVBoxLayout* m_rows;
+    QLabel* m_message;  // the staff's read while it has nothing to show
+    QLabel* m_none;
+    std::optional<KeyedLooks<QPushButton, Staff>> m_rows;  // a member's row, kept while they read the same
 };
 
 }  // namespace

@@ -50,19 +50,6 @@ QLabel* rosterText(const QString& text, TextRole role, TextTone tone = TextTone:
     return label;
 }
 
-void clearRosterLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* shown = item->widget()) {
-            shown->hide();
-            shown->deleteLater();
-        }
-        if (QLayout* inner = item->layout())
-            clearRosterLayout(inner);
-        delete item;
-    }
-}
-
 QPushButton* rosterButton(const QString& text, const QString& key, PosIcon icon)
 {
     auto* button = new QPushButton(posIcon(icon), text);
@@ -137,8 +124,15 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
     rosterRow->addWidget(m_onRoster);
     layout->addLayout(rosterRow);
 
-    m_chips = new QVBoxLayout;
-    layout->addLayout(m_chips);
+    m_chipRow = new QWidget;
+    auto* chipLine = new QHBoxLayout(m_chipRow);
+    chipLine->setContentsMargins(0, 0, 0, 0);
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    m_chips.emplace(chips);
+    chipLine->addLayout(chips);
+    chipLine->addStretch(1);
+    layout->addWidget(m_chipRow);
     auto* roleRow = new QHBoxLayout;
     m_role = new QLineEdit;
     m_role->setObjectName(QStringLiteral("roster-role"));
@@ -185,8 +179,9 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
     layout->addWidget(rosterText(QStringLiteral("One row per stretch. No rows at all means any time — an end time before "
                                                 "the start runs past midnight."),
                                  TextRole::bodySmall, TextTone::muted));
-    m_windows = new QVBoxLayout;
-    layout->addLayout(m_windows);
+    auto* windows = new QVBoxLayout;
+    m_windows.emplace(windows);
+    layout->addLayout(windows);
     auto* addHours = rosterButton(QStringLiteral("Add hours"), QStringLiteral("roster-add-hours"), PosIcon::add);
     connect(addHours, &QPushButton::clicked, this, [this] {
         m_draft->addHours();
@@ -198,8 +193,9 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
     layout->addWidget(rosterText(QStringLiteral("One date at a time, and it wins over the hours above: a day off, or a "
                                                 "one-off stretch on a day they normally do not work."),
                                  TextRole::bodySmall, TextTone::muted));
-    m_exceptions = new QVBoxLayout;
-    layout->addLayout(m_exceptions);
+    auto* exceptions = new QVBoxLayout;
+    m_exceptions.emplace(exceptions);
+    layout->addLayout(exceptions);
     auto* addDate = rosterButton(QStringLiteral("Add a date"), QStringLiteral("roster-add-date"), PosIcon::history);
     connect(addDate, &QPushButton::clicked, this, [this] { m_tasks.start(addException()); });
     layout->addWidget(addDate, 0, Qt::AlignLeft);
@@ -220,31 +216,30 @@ void StaffRosterSection::addTypedRole()
 
 void StaffRosterSection::redraw()
 {
-    clearRosterLayout(m_chips);
     const QStringList all = allRoleNames(m_siteRoles, m_draft->roles);
-    if (!all.isEmpty()) {
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(6);
-        for (const QString& name : all) {
-            auto* chip = new QPushButton(name);
-            chip->setObjectName(QStringLiteral("roster-chip-") + name);
-            chip->setCheckable(true);
-            chip->setChecked(m_draft->holdsRole(name));
-            connect(chip, &QPushButton::clicked, this, [this, name](bool on) {
-                m_draft->toggleRole(name, on);
-                QTimer::singleShot(0, this, [this] { redraw(); });
-            });
-            chips->addWidget(chip);
-        }
-        chips->addStretch(1);
-        m_chips->addLayout(chips);
-    }
-    clearRosterLayout(m_windows);
+    m_chipRow->setVisible(!all.isEmpty());
+    m_chips->set(all, [this](const QString& name) {
+        auto* chip = new QPushButton(name);
+        chip->setObjectName(QStringLiteral("roster-chip-") + name);
+        chip->setCheckable(true);
+        connect(chip, &QPushButton::clicked, this, [this, name](bool on) {
+            m_draft->toggleRole(name, on);
+            QTimer::singleShot(0, this, [this] { redraw(); });
+        });
+        return chip;
+    });
+    for (const QString& name : all)
+        m_chips->widget(name)->setChecked(m_draft->holdsRole(name));
+    const auto placeKey = [](const auto& placed) { return QString::number(placed.index); };
+    QList<Placed<AvailabilityWindow>> windows;
     for (int i = 0; i < m_draft->availability.size(); ++i)
-        m_windows->addWidget(windowRow(i));
-    clearRosterLayout(m_exceptions);
+        windows.append({i, m_draft->availability.at(i)});
+    m_windows->set(windows, placeKey, [this](const Placed<AvailabilityWindow>& row) { return windowRow(row.index); });
+    QList<Placed<AvailabilityException>> exceptions;
     for (int i = 0; i < m_draft->availabilityExceptions.size(); ++i)
-        m_exceptions->addWidget(exceptionRow(i));
+        exceptions.append({i, m_draft->availabilityExceptions.at(i)});
+    m_exceptions->set(exceptions, placeKey,
+                      [this](const Placed<AvailabilityException>& row) { return exceptionRow(row.index); });
 }
 
 QWidget* StaffRosterSection::windowRow(int index)

@@ -4,6 +4,7 @@
 // limit, weekly availability and dated exceptions, all changed in the shared draft.
 
 #include "base/async/task_scope.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/staff_roster_draft.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -28,6 +30,14 @@ public:
     void addTypedRole();
 
 private:
+    // A row of a list by its place: its buttons act on that place, so a row moved up is built again.
+    template <typename Record>
+    struct Placed {
+        int index = 0;
+        Record record;
+        bool operator==(const Placed&) const = default;
+    };
+
     void redraw();
     QWidget* windowRow(int index);
     QWidget* exceptionRow(int index);
@@ -42,9 +52,11 @@ private:
     QComboBox* m_employment;
     QLineEdit* m_maxHours;
     QLineEdit* m_role;
-    QVBoxLayout* m_chips;
-    QVBoxLayout* m_windows;
-    QVBoxLayout* m_exceptions;
+    // The role chips, the weekly rows and the dated exceptions, each kept while it reads the same.
+    QWidget* m_chipRow;
+    std::optional<KeyedWidgets<QPushButton>> m_chips;
+    std::optional<KeyedLooks<QWidget, Placed<AvailabilityWindow>>> m_windows;
+    std::optional<KeyedLooks<QWidget, Placed<AvailabilityException>>> m_exceptions;
     TaskScope m_tasks;   // last: goes first
 };
 
