@@ -127,7 +127,32 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("New campaign"), this);
     outer->addWidget(m_bar);
 
-    // Step 1, before a channel is chosen: a card per channel.
+    setupChannels();
+    QVBoxLayout* steps = setupFilling();
+    for (QWidget* step : {offerStep(), linkStep(), nameStep()})
+        steps->addWidget(step);
+    setupSave(steps);
+
+    auto* firstStep = new QWidget;
+    auto* firstColumn = new QVBoxLayout(firstStep);
+    firstColumn->setContentsMargins(0, 0, 0, 0);
+    firstColumn->addWidget(m_choosing);
+    firstColumn->addWidget(m_filling);
+    outer->addWidget(new OnlinePage({createStep(1, QStringLiteral("Where will people see it?"), firstStep)}), 1);
+
+    if (m_seed.tag) {
+        m_channel = CampaignChannel::other;
+        m_tag->setText(*m_seed.tag);
+        m_name->setText(QString(*m_seed.tag).replace(QLatin1Char('-'), QLatin1Char(' ')));
+    }
+    m_tag->setReadOnly(m_seed.tag.has_value());
+    m_error->hide();
+    redraw();
+}
+
+// Step 1, before a channel is chosen: a card per channel.
+void CampaignCreateScreen::setupChannels()
+{
     m_choosing = new QWidget;
     auto* choices = new QVBoxLayout(m_choosing);
     choices->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +163,11 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
         choices->addWidget(card);
         m_channelCards.append(card);
     }
+}
 
+// Step 1 once a channel is chosen: the channel and its change button, then the later steps.
+QVBoxLayout* CampaignCreateScreen::setupFilling()
+{
     m_filling = new QWidget;
     auto* steps = new QVBoxLayout(m_filling);
     steps->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +189,12 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     chosenRow->addWidget(change);
     steps->addWidget(chosen);
 
-    // Step 2: the offer.
+    return steps;
+}
+
+// Step 2: the offer.
+QWidget* CampaignCreateScreen::offerStep()
+{
     auto* offerStep = new QWidget;
     auto* offerColumn = new QVBoxLayout(offerStep);
     offerColumn->setContentsMargins(0, 0, 0, 0);
@@ -184,11 +218,14 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     });
     switchRow->addWidget(m_withOfferSwitch, 0, Qt::AlignVCenter);
     offerColumn->addLayout(switchRow);
-    m_offerFields = new CampaignOfferFields(*m_offer, container);
+    m_offerFields = new CampaignOfferFields(*m_offer, m_container);
     offerColumn->addWidget(m_offerFields);
-    steps->addWidget(createStep(2, QStringLiteral("Does it give a discount?"), offerStep));
+    return createStep(2, QStringLiteral("Does it give a discount?"), offerStep);
+}
 
-    // Step 3: where the link goes.
+// Step 3: where the link goes.
+QWidget* CampaignCreateScreen::linkStep()
+{
     auto* linkStep = new QWidget;
     auto* linkColumn = new QVBoxLayout(linkStep);
     linkColumn->setContentsMargins(0, 0, 0, 0);
@@ -203,17 +240,23 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     m_destinationBox = new QWidget;
     auto* destinationColumn = new QVBoxLayout(m_destinationBox);
     destinationColumn->setContentsMargins(0, 0, 0, 0);
-    m_destination = new CampaignDestinationPicker(m_to, [this](CampaignDestination to) {
-        m_to = std::move(to);
-        m_destination->setDestination(m_to);
-    }, container);
+    m_destination = new CampaignDestinationPicker(
+        m_to,
+        [this](CampaignDestination to) {
+            m_to = std::move(to);
+            m_destination->setDestination(m_to);
+        },
+        m_container);
     destinationColumn->addWidget(m_destination);
     destinationColumn->addWidget(onlineText(QStringLiteral("You can change this later, even after it is printed."),
                                             TextRole::bodySmall, TextTone::muted));
     linkColumn->addWidget(m_destinationBox);
-    steps->addWidget(createStep(3, QStringLiteral("Where should the code take them?"), linkStep));
+    return createStep(3, QStringLiteral("Where should the code take them?"), linkStep);
+}
 
-    // Step 4: name, tag, start and cost.
+// Step 4: name, tag, start and cost.
+QWidget* CampaignCreateScreen::nameStep()
+{
     auto* nameStep = new QWidget;
     auto* nameColumn = new QVBoxLayout(nameStep);
     nameColumn->setContentsMargins(0, 0, 0, 0);
@@ -272,8 +315,12 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
         m_alreadyOutBox,
         QStringLiteral("Its visits cannot be told apart, but the day it went out is marked on your dashboard."));
     nameColumn->addWidget(m_alreadyOutRow);
-    steps->addWidget(createStep(4, QStringLiteral("Name it"), nameStep));
+    return createStep(4, QStringLiteral("Name it"), nameStep);
+}
 
+// The failure line and the save button, and what typing a name or a tag clears.
+void CampaignCreateScreen::setupSave(QVBoxLayout* steps)
+{
     m_error = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-create-error"));
     steps->addWidget(m_error);
     m_save = new PrimaryButton(QStringLiteral("Save and get the code"), [this] { m_tasks.start(save()); });
@@ -292,22 +339,6 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
         m_error->clear();
         m_error->hide();
     });
-
-    auto* firstStep = new QWidget;
-    auto* firstColumn = new QVBoxLayout(firstStep);
-    firstColumn->setContentsMargins(0, 0, 0, 0);
-    firstColumn->addWidget(m_choosing);
-    firstColumn->addWidget(m_filling);
-    outer->addWidget(new OnlinePage({createStep(1, QStringLiteral("Where will people see it?"), firstStep)}), 1);
-
-    if (m_seed.tag) {
-        m_channel = CampaignChannel::other;
-        m_tag->setText(*m_seed.tag);
-        m_name->setText(QString(*m_seed.tag).replace(QLatin1Char('-'), QLatin1Char(' ')));
-    }
-    m_tag->setReadOnly(m_seed.tag.has_value());
-    m_error->hide();
-    redraw();
 }
 
 CampaignCreateScreen::~CampaignCreateScreen() = default;

@@ -58,6 +58,12 @@ public:
     QCoro::Task<void> save();
 
 private:
+    void setupChannels();
+    QVBoxLayout* setupFilling();
+    QWidget* offerStep();
+    QWidget* linkStep();
+    QWidget* nameStep();
+    void setupSave(QVBoxLayout* steps);
     void redraw();
     QCoro::Task<void> pickStart();
 

@@ -80,6 +80,30 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
     auto* form = new QVBoxLayout(column);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(8);
+    setupSiteInfo(form);
+    setupFeature(form);
+    setupShops(form);
+    setupCache(form);
+    form->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("general-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new ResponsiveCenter(column, 600));
+    m_pages->addWidget(scroll);
+
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
+    m_consumer.watch(accountHasMultipleSitesProvider, [this](const AsyncValue<bool>&) { m_redrawSoon.ask(); });
+    m_consumer.watch(catalogueRuleProvider, [this](const AsyncValue<CatalogueMode>&) { m_redrawSoon.ask(); });
+    m_consumer.watch(productsCatalogControllerProvider,
+                     [this](const CatalogueControllerState&) { m_redrawSoon.ask(); });
+    redraw();
+}
+
+// The site's id to copy and its name to change.
+void GeneralSettingsPage::setupSiteInfo(QVBoxLayout* form)
+{
     form->addWidget(heading(QStringLiteral("Site Information")));
 
     auto* idBox = new QFrame;
@@ -123,7 +147,11 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
     ringHolder->addWidget(m_saveRing, 0, Qt::AlignCenter);
     connect(m_saveName, &QPushButton::clicked, this, &GeneralSettingsPage::updateSiteName);
     form->addWidget(m_saveName, 0, Qt::AlignLeft);
+}
 
+// What the app opens on.
+void GeneralSettingsPage::setupFeature(QVBoxLayout* form)
+{
     form->addSpacing(8);
     form->addWidget(generalDivider());
     form->addWidget(heading(QStringLiteral("Main feature")));
@@ -149,7 +177,11 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
                                            : QStringLiteral("The app will now open on Point of sale"));
         });
     });
+}
 
+// Whether the shops of the account share their products; shown only with more than one shop.
+void GeneralSettingsPage::setupShops(QVBoxLayout* form)
+{
     m_shops = new QWidget;
     m_shops->setObjectName(QStringLiteral("general-shops"));
     auto* shops = new QVBoxLayout(m_shops);
@@ -185,7 +217,10 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
             m_tasks.start(selectCatalogueMode(static_cast<CatalogueMode>(id), site->accountId));
     });
     form->addWidget(m_shops);
+}
 
+void GeneralSettingsPage::setupCache(QVBoxLayout* form)
+{
     form->addSpacing(8);
     form->addWidget(generalDivider());
     form->addWidget(heading(QStringLiteral("Cache Management")));
@@ -199,20 +234,6 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
     setTextTone(m_clearCache, TextTone::statusActionRequired);
     connect(m_clearCache, &QPushButton::clicked, this, &GeneralSettingsPage::clearCache);
     form->addWidget(m_clearCache, 0, Qt::AlignLeft);
-    form->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("general-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new ResponsiveCenter(column, 600));
-    m_pages->addWidget(scroll);
-
-    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
-    m_consumer.watch(accountHasMultipleSitesProvider, [this](const AsyncValue<bool>&) { m_redrawSoon.ask(); });
-    m_consumer.watch(catalogueRuleProvider, [this](const AsyncValue<CatalogueMode>&) { m_redrawSoon.ask(); });
-    m_consumer.watch(productsCatalogControllerProvider, [this](const CatalogueControllerState&) { m_redrawSoon.ask(); });
-    redraw();
 }
 
 GeneralSettingsPage::~GeneralSettingsPage() = default;

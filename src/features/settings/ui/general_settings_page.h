@@ -45,6 +45,10 @@ public:
     void clearCache();
 
 private:
+    void setupSiteInfo(QVBoxLayout* form);
+    void setupFeature(QVBoxLayout* form);
+    void setupShops(QVBoxLayout* form);
+    void setupCache(QVBoxLayout* form);
     void redraw();
     void setBusy(bool busy);
     QCoro::Task<void> saveSiteName(QString name);

@@ -232,6 +232,17 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
         this, m_printer.name.isEmpty() ? QStringLiteral("Add Printer") : QStringLiteral("Edit Printer"), 400);
     QVBoxLayout* form = frame.content;
 
+    setupAddress(form);
+    setupNameAndType(form);
+    setupLabelSize(form);
+    setupSaleParts(form, hadNoCategories);
+    setupActions(form, frame.actions);
+    showFields();
+    updatePreview();
+}
+
+void OlderPrinterDialog::setupAddress(QVBoxLayout* form)
+{
     form->addWidget(setupFieldLabel(QStringLiteral("Network address")));
     auto* addressRow = new QHBoxLayout;
     m_address = new QLineEdit(m_printer.address);
@@ -247,7 +258,10 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
     addressRow->addWidget(test);
     addressRow->addWidget(scanButton);
     form->addLayout(addressRow);
+}
 
+void OlderPrinterDialog::setupNameAndType(QVBoxLayout* form)
+{
     form->addWidget(setupFieldLabel(QStringLiteral("Printer name")));
     m_name = new QLineEdit(m_printer.name);
     m_name->setObjectName(QStringLiteral("older-printer-name"));
@@ -260,7 +274,7 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
     for (const QString& type : {QStringLiteral("receipt"), QStringLiteral("docket"), QStringLiteral("label")})
         m_type->addItem(capitalized(type), type);
     // A stored empty type is offered as it is, and must be changed before saving.
-    const bool emptyType = m_printer.type.isEmpty() && existing;
+    const bool emptyType = m_printer.type.isEmpty() && m_existing;
     if (emptyType)
         m_type->addItem(QString(), QString());
     m_type->setCurrentIndex(m_type->findData(emptyType ? QString() : (m_printer.type.isEmpty() ? QStringLiteral("receipt") : m_printer.type)));
@@ -269,7 +283,11 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
         showFields();
     });
     form->addWidget(m_type);
+}
 
+// A label printer's label size.
+void OlderPrinterDialog::setupLabelSize(QVBoxLayout* form)
+{
     m_labelPart = new QWidget;
     auto* labelColumn = new QVBoxLayout(m_labelPart);
     labelColumn->setContentsMargins(0, 0, 0, 0);
@@ -287,7 +305,11 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
                                                    "never sales. For a 203 dpi printer that understands ZPL."),
                                     TextRole::bodySmall, TextTone::muted));
     form->addWidget(m_labelPart);
+}
 
+// What a receipt or docket printer prints: when, which categories and its wording.
+void OlderPrinterDialog::setupSaleParts(QVBoxLayout* form, bool hadNoCategories)
+{
     m_otherPart = new QWidget;
     auto* other = new QVBoxLayout(m_otherPart);
     other->setContentsMargins(0, 0, 0, 0);
@@ -308,6 +330,16 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
                                           : QStringLiteral("%1/%2").arg(m_printer.categories.size()).arg(m_categories.size());
     other->addWidget(new CollapsibleSection(QStringLiteral("Categories to print (") + count + QStringLiteral(" categories)"), ticks));
 
+    auto* section = new CollapsibleSection(QStringLiteral("Heading and footer"), wordingPart());
+    other->addWidget(section);
+    other->addWidget(
+        pageText(QStringLiteral("Your business name, contact and GST details"), TextRole::bodySmall, TextTone::muted));
+    form->addWidget(m_otherPart);
+}
+
+// The business name, heading and footer lines and the QR code's link, with their preview.
+QWidget* OlderPrinterDialog::wordingPart()
+{
     auto* wording = new QWidget;
     auto* wordingColumn = new QVBoxLayout(wording);
     const PrintTemplate words = m_printer.printTemplate.value_or(PrintTemplate{});
@@ -354,11 +386,11 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
     for (QPlainTextEdit* field : {m_title, m_header, m_footer})
         connect(field, &QPlainTextEdit::textChanged, this, [this] { updatePreview(); });
     connect(m_link, &QLineEdit::textChanged, this, [this] { updatePreview(); });
-    auto* section = new CollapsibleSection(QStringLiteral("Heading and footer"), wording);
-    other->addWidget(section);
-    other->addWidget(pageText(QStringLiteral("Your business name, contact and GST details"), TextRole::bodySmall, TextTone::muted));
-    form->addWidget(m_otherPart);
+    return wording;
+}
 
+void OlderPrinterDialog::setupActions(QVBoxLayout* form, QHBoxLayout* actions)
+{
     m_error = pageText(QString(), TextRole::bodySmall, TextTone::danger);
     m_error->setObjectName(QStringLiteral("older-printer-error"));
     m_error->hide();
@@ -369,16 +401,14 @@ OlderPrinterDialog::OlderPrinterDialog(ProviderContainer& container, Printer pri
         m_delete->setIcon(posIcon(PosIcon::trash, TextTone::danger));
         m_delete->setToolTip(QStringLiteral("Delete"));
         connect(m_delete, &QPushButton::clicked, this, [this] { m_tasks.start(removeIt()); });
-        frame.actions->insertWidget(0, m_delete);
+        actions->insertWidget(0, m_delete);
     }
     auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("older-printer-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("older-printer-save"), SetupButtonLook::filled);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(cancel);
-    frame.actions->addWidget(m_save);
-    showFields();
-    updatePreview();
+    actions->addWidget(cancel);
+    actions->addWidget(m_save);
 }
 
 void OlderPrinterDialog::showFields()

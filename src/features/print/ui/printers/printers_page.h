@@ -20,6 +20,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -53,6 +54,12 @@ public:
     QCoro::Task<void> save();
 
 private:
+    void setupAddress(QVBoxLayout* form);
+    void setupNameAndType(QVBoxLayout* form);
+    void setupLabelSize(QVBoxLayout* form);
+    void setupSaleParts(QVBoxLayout* form, bool hadNoCategories);
+    QWidget* wordingPart();
+    void setupActions(QVBoxLayout* form, QHBoxLayout* actions);
     void showFields();
     void updatePreview();
     QCoro::Task<void> removeIt();

@@ -189,6 +189,30 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "PrintJobDialog"); })
 {
     setObjectName(QStringLiteral("print-job-dialog"));
+    loadJob();
+    const QWidget* window = parent ? parent->window() : nullptr;
+    m_beside = m_kind == PrintJobKind::receipt && window && window->width() >= 1000;
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this, kindTitle(m_kind), m_beside ? 880 : 480, kindDescription(m_kind));
+    QVBoxLayout* content = frame.content;
+    if (m_kind == PrintJobKind::docket)
+        setupDocketHeading(content);
+    setupChoices(content);
+    if (m_kind == PrintJobKind::docket)
+        setupCategories(content);
+    setupOnSwitch(content);
+    if (m_kind != PrintJobKind::label)
+        setupWording(content);
+    content->addStretch(1);
+    setupActions(frame.actions);
+
+    m_consumer.watch(printSetupNowProvider, [this](const PrintSetup&) { redraw(); });
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
+}
+
+// What the dialog starts from: the edited job and its group, or the printers and registers asked for.
+void PrintJobDialog::loadJob()
+{
     const std::optional<PrintJob>& job = m_args.job;
     if (job) {
         m_group << *job << m_args.siblings;
@@ -212,37 +236,48 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
         m_printers = m_args.forPrinters;
         m_registers = m_args.forRegisters;
     }
-    const std::optional<PrintTemplate> stored = job ? job->printTemplate : std::nullopt;
-    QString ownLink = stored && stored->qrCode ? *stored->qrCode : QString();
-    if (ownLink == QLatin1String(kProductWebAddress))
-        ownLink.clear();
-    m_qrIsLink = !ownLink.isEmpty();
+    m_qrIsLink = !ownLink().isEmpty();
+}
 
-    const bool wording = m_kind != PrintJobKind::label;
-    const QWidget* window = parent ? parent->window() : nullptr;
-    m_beside = m_kind == PrintJobKind::receipt && window && window->width() >= 1000;
-    const SetupDialogFrame frame =
-        buildSetupDialogFrame(this, kindTitle(m_kind), m_beside ? 880 : 480, kindDescription(m_kind));
-    QVBoxLayout* content = frame.content;
+const std::optional<PrintTemplate>& PrintJobDialog::storedTemplate() const
+{
+    static const std::optional<PrintTemplate> none;
+    return m_args.job ? m_args.job->printTemplate : none;
+}
 
-    if (m_kind == PrintJobKind::docket) {
-        content->addWidget(setupFieldLabel(QStringLiteral("Heading on the slip (optional)")));
-        m_heading = new QLineEdit(job ? job->name : QString());
-        m_heading->setObjectName(QStringLiteral("job-heading"));
-        m_heading->setPlaceholderText(QStringLiteral("Ice creams"));
-        content->addWidget(m_heading);
-        content->addWidget(noteLabel(QStringLiteral(
-            "Printed at the top. Only needed to tell this docket apart from another on the same printer.")));
-    }
-    setupChoices(content);
+// The job's own link for its QR code; the product's address counts as none.
+QString PrintJobDialog::ownLink() const
+{
+    const std::optional<PrintTemplate>& stored = storedTemplate();
+    QString link = stored && stored->qrCode ? *stored->qrCode : QString();
+    if (link == QLatin1String(kProductWebAddress))
+        link.clear();
+    return link;
+}
 
-    if (m_kind == PrintJobKind::docket) {
-        content->addWidget(sectionHeading(QStringLiteral("Items from")));
-        content->addWidget(noteLabel(QStringLiteral("None picked: everything on the order")));
-        content->addWidget(new CategoryMultiSelect(
-            container, m_categories, [this](const QStringList& ids) { m_categories = ids; }, true));
-    }
+void PrintJobDialog::setupDocketHeading(QVBoxLayout* content)
+{
+    const std::optional<PrintJob>& job = m_args.job;
+    content->addWidget(setupFieldLabel(QStringLiteral("Heading on the slip (optional)")));
+    m_heading = new QLineEdit(job ? job->name : QString());
+    m_heading->setObjectName(QStringLiteral("job-heading"));
+    m_heading->setPlaceholderText(QStringLiteral("Ice creams"));
+    content->addWidget(m_heading);
+    content->addWidget(noteLabel(
+        QStringLiteral("Printed at the top. Only needed to tell this docket apart from another on the same printer.")));
+}
 
+void PrintJobDialog::setupCategories(QVBoxLayout* content)
+{
+    content->addWidget(sectionHeading(QStringLiteral("Items from")));
+    content->addWidget(noteLabel(QStringLiteral("None picked: everything on the order")));
+    content->addWidget(new CategoryMultiSelect(
+        m_container, m_categories, [this](const QStringList& ids) { m_categories = ids; }, true));
+}
+
+// Whether the job prints, or is kept paused.
+void PrintJobDialog::setupOnSwitch(QVBoxLayout* content)
+{
     auto* printsRow = new QHBoxLayout;
     auto* printsTexts = new QVBoxLayout;
     auto* printsTitle = new QLabel;
@@ -268,160 +303,183 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
         showOn();
     });
     content->addLayout(printsRow);
+}
 
-    if (wording) {
-        const bool receipt = m_kind == PrintJobKind::receipt;
-        auto* expander =
-            setupDialogButton(receipt ? QStringLiteral("Logo and wording") : QStringLiteral("Wording on the docket"),
-                         QStringLiteral("job-wording"), SetupButtonLook::text);
-        content->addWidget(expander, 0, Qt::AlignLeft);
-        m_wordingBody = new QWidget;
-        auto* holder = new QBoxLayout(m_beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_wordingBody);
-        holder->setContentsMargins(0, 0, 0, 0);
-        holder->setSpacing(24);
-        auto* fields = new QVBoxLayout;
-        fields->setSpacing(8);
-        holder->addLayout(fields, 1);
-        m_wordingBody->setVisible(m_beside);
-        expander->setIcon(posIcon(m_beside ? PosIcon::expandLess : PosIcon::expandMore, TextTone::accent));
-        connect(expander, &QPushButton::clicked, this, [this, expander] {
-            m_wordingBody->setVisible(!m_wordingBody->isVisible());
-            expander->setIcon(
-                posIcon(m_wordingBody->isVisible() ? PosIcon::expandLess : PosIcon::expandMore, TextTone::accent));
-        });
+// The wording on the paper with its preview, beside the fields on a wide window.
+void PrintJobDialog::setupWording(QVBoxLayout* content)
+{
+    const bool receipt = m_kind == PrintJobKind::receipt;
+    auto* expander =
+        setupDialogButton(receipt ? QStringLiteral("Logo and wording") : QStringLiteral("Wording on the docket"),
+                          QStringLiteral("job-wording"), SetupButtonLook::text);
+    content->addWidget(expander, 0, Qt::AlignLeft);
+    m_wordingBody = new QWidget;
+    auto* holder = new QBoxLayout(m_beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_wordingBody);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->setSpacing(24);
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(8);
+    holder->addLayout(fields, 1);
+    m_wordingBody->setVisible(m_beside);
+    expander->setIcon(posIcon(m_beside ? PosIcon::expandLess : PosIcon::expandMore, TextTone::accent));
+    connect(expander, &QPushButton::clicked, this, [this, expander] {
+        m_wordingBody->setVisible(!m_wordingBody->isVisible());
+        expander->setIcon(
+            posIcon(m_wordingBody->isVisible() ? PosIcon::expandLess : PosIcon::expandMore, TextTone::accent));
+    });
 
-        if (!receipt) {
-            fields->addWidget(setupFieldLabel(QStringLiteral("Space at the top")));
-            m_space = new QComboBox;
-            m_space->setObjectName(QStringLiteral("job-space"));
-            m_space->setMinimumHeight(48);
-            for (int lines = 0; lines <= 10; ++lines)
-                m_space->addItem(lines == 0   ? QStringLiteral("None")
-                                 : lines == 1 ? QStringLiteral("1 blank line")
-                                              : QString::number(lines) + QStringLiteral(" blank lines"));
-            m_space->setCurrentIndex(std::clamp(m_linesAtTop, 0, 10));
-            connect(m_space, &QComboBox::currentIndexChanged, this, [this](int index) {
-                m_linesAtTop = index;
-                redrawPreview();
-            });
-            fields->addWidget(m_space);
-            fields->addWidget(noteLabel(QStringLiteral(
-                "For a docket holder that covers the top of the docket. Each line uses a little paper.")));
-        } else {
-            fields->addWidget(setupFieldLabel(QStringLiteral("Logo")));
-            m_logoPanel = new QFrame;
-            m_logoPanel->setObjectName(QStringLiteral("job-logo-panel"));
-            m_logoPanel->setProperty("card", true);
-            auto* panel = new QVBoxLayout(m_logoPanel);
-            m_logoView = new QLabel;
-            m_logoView->setObjectName(QStringLiteral("job-logo"));
-            m_logoView->setAlignment(Qt::AlignCenter);
-            panel->addWidget(m_logoView);
-            fields->addWidget(m_logoPanel);
-            auto* logoButtons = new QHBoxLayout;
-            m_logoButton = setupDialogButton(QString(), QStringLiteral("job-logo-pick"), SetupButtonLook::outlined);
-            m_logoButton->setIcon(posIcon(PosIcon::image, TextTone::accent));
-            connect(m_logoButton, &QPushButton::clicked, this, [this] { m_tasks.start(pickLogo()); });
-            logoButtons->addWidget(m_logoButton);
-            m_logoRemove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-logo-remove"), SetupButtonLook::text);
-            connect(m_logoRemove, &QPushButton::clicked, this, [this] {
-                m_logo.reset();
-                redrawPreview();
-            });
-            logoButtons->addWidget(m_logoRemove);
-            logoButtons->addStretch(1);
-            fields->addLayout(logoButtons);
-            m_logoNote = noteLabel(QString());
-            fields->addWidget(m_logoNote);
-        }
+    if (receipt)
+        setupLogo(fields);
+    else
+        setupDocketSpace(fields);
+    setupWordingFields(fields);
+    if (receipt)
+        setupQrCode(fields);
+    m_preview = new ReceiptWordingPreview;
+    if (m_beside)
+        m_preview->setFixedWidth(360);
+    holder->addWidget(m_preview, 0, Qt::AlignTop);
+    connect(m_title, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
+    connect(m_header, &QPlainTextEdit::textChanged, this, [this] { redrawPreview(); });
+    connect(m_footer, &QPlainTextEdit::textChanged, this, [this] { redrawPreview(); });
+    content->addWidget(m_wordingBody);
+}
 
-        const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
-        fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Name at the top") : QStringLiteral("Heading")));
-        m_title = new QLineEdit(stored && stored->title ? *stored->title : QString());
-        m_title->setObjectName(QStringLiteral("job-title"));
-        m_title->setPlaceholderText(receipt && site ? site->name : QStringLiteral("Your shop name"));
-        fields->addWidget(m_title);
-        if (receipt)
-            fields->addWidget(noteLabel(QStringLiteral("Left empty, your shop name prints.")));
-        fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Under the name") : QStringLiteral("Under the heading")));
-        m_header = new QPlainTextEdit(stored && stored->header ? *stored->header : QString());
-        m_header->setObjectName(QStringLiteral("job-header"));
-        if (receipt)
-            m_header->setPlaceholderText(QStringLiteral("Address, phone, email"));
-        m_header->setFixedHeight(88);
-        fields->addWidget(m_header);
-        if (receipt) {
-            fields->addWidget(setupFieldLabel(QStringLiteral("GST number")));
-            m_gst = new QLineEdit(stored && stored->gstNumber ? *stored->gstNumber : QString());
-            m_gst->setObjectName(QStringLiteral("job-gst"));
-            m_gst->setPlaceholderText(QStringLiteral("123-456-789"));
-            fields->addWidget(m_gst);
-            fields->addWidget(noteLabel(QStringLiteral("Prints the receipt as a tax invoice, with this number. Leave "
-                                                       "empty if you are not registered for GST.")));
-        }
-        fields->addWidget(setupFieldLabel(QStringLiteral("At the bottom")));
-        m_footer = new QPlainTextEdit(stored && stored->footer ? *stored->footer : QString());
-        m_footer->setObjectName(QStringLiteral("job-footer"));
-        m_footer->setPlaceholderText(QStringLiteral("Thank you"));
-        m_footer->setFixedHeight(88);
-        fields->addWidget(m_footer);
-        if (receipt) {
-            fields->addWidget(setupFieldLabel(QStringLiteral("What the QR code opens")));
-            auto* choice = new QHBoxLayout;
-            auto* order = new PosChip(QStringLiteral("This order"));
-            auto* own = new PosChip(QStringLiteral("Your own link"));
-            for (PosChip* chip : {order, own}) {
-                chip->setCheckable(true);
-                chip->setAutoExclusive(true);
-                choice->addWidget(chip);
-            }
-            choice->addStretch(1);
-            (m_qrIsLink ? own : order)->setChecked(true);
-            fields->addLayout(choice);
-            m_qrNote = noteLabel(QString());
-            fields->addWidget(m_qrNote);
-            m_linkRow = new QWidget;
-            auto* linkColumn = new QVBoxLayout(m_linkRow);
-            linkColumn->setContentsMargins(0, 0, 0, 0);
-            linkColumn->addWidget(setupFieldLabel(QStringLiteral("Link")));
-            m_link = new QLineEdit(ownLink);
-            m_link->setObjectName(QStringLiteral("job-link"));
-            m_link->setPlaceholderText(QStringLiteral("https://..."));
-            m_link->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-            linkColumn->addWidget(m_link);
-            fields->addWidget(m_linkRow);
-            connect(own, &PosChip::toggled, this, [this](bool on) {
-                m_qrIsLink = on;
-                redrawPreview();
-            });
-            connect(m_link, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
-            connect(m_gst, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
-        }
-        m_preview = new ReceiptWordingPreview;
-        if (m_beside)
-            m_preview->setFixedWidth(360);
-        holder->addWidget(m_preview, 0, Qt::AlignTop);
-        connect(m_title, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
-        connect(m_header, &QPlainTextEdit::textChanged, this, [this] { redrawPreview(); });
-        connect(m_footer, &QPlainTextEdit::textChanged, this, [this] { redrawPreview(); });
-        content->addWidget(m_wordingBody);
+void PrintJobDialog::setupDocketSpace(QVBoxLayout* fields)
+{
+    fields->addWidget(setupFieldLabel(QStringLiteral("Space at the top")));
+    m_space = new QComboBox;
+    m_space->setObjectName(QStringLiteral("job-space"));
+    m_space->setMinimumHeight(48);
+    for (int lines = 0; lines <= 10; ++lines)
+        m_space->addItem(lines == 0   ? QStringLiteral("None")
+                         : lines == 1 ? QStringLiteral("1 blank line")
+                                      : QString::number(lines) + QStringLiteral(" blank lines"));
+    m_space->setCurrentIndex(std::clamp(m_linesAtTop, 0, 10));
+    connect(m_space, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_linesAtTop = index;
+        redrawPreview();
+    });
+    fields->addWidget(m_space);
+    fields->addWidget(noteLabel(
+        QStringLiteral("For a docket holder that covers the top of the docket. Each line uses a little paper.")));
+}
+
+void PrintJobDialog::setupLogo(QVBoxLayout* fields)
+{
+    fields->addWidget(setupFieldLabel(QStringLiteral("Logo")));
+    m_logoPanel = new QFrame;
+    m_logoPanel->setObjectName(QStringLiteral("job-logo-panel"));
+    m_logoPanel->setProperty("card", true);
+    auto* panel = new QVBoxLayout(m_logoPanel);
+    m_logoView = new QLabel;
+    m_logoView->setObjectName(QStringLiteral("job-logo"));
+    m_logoView->setAlignment(Qt::AlignCenter);
+    panel->addWidget(m_logoView);
+    fields->addWidget(m_logoPanel);
+    auto* logoButtons = new QHBoxLayout;
+    m_logoButton = setupDialogButton(QString(), QStringLiteral("job-logo-pick"), SetupButtonLook::outlined);
+    m_logoButton->setIcon(posIcon(PosIcon::image, TextTone::accent));
+    connect(m_logoButton, &QPushButton::clicked, this, [this] { m_tasks.start(pickLogo()); });
+    logoButtons->addWidget(m_logoButton);
+    m_logoRemove =
+        setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-logo-remove"), SetupButtonLook::text);
+    connect(m_logoRemove, &QPushButton::clicked, this, [this] {
+        m_logo.reset();
+        redrawPreview();
+    });
+    logoButtons->addWidget(m_logoRemove);
+    logoButtons->addStretch(1);
+    fields->addLayout(logoButtons);
+    m_logoNote = noteLabel(QString());
+    fields->addWidget(m_logoNote);
+}
+
+void PrintJobDialog::setupWordingFields(QVBoxLayout* fields)
+{
+    const bool receipt = m_kind == PrintJobKind::receipt;
+    const std::optional<PrintTemplate>& stored = storedTemplate();
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Name at the top") : QStringLiteral("Heading")));
+    m_title = new QLineEdit(stored && stored->title ? *stored->title : QString());
+    m_title->setObjectName(QStringLiteral("job-title"));
+    m_title->setPlaceholderText(receipt && site ? site->name : QStringLiteral("Your shop name"));
+    fields->addWidget(m_title);
+    if (receipt)
+        fields->addWidget(noteLabel(QStringLiteral("Left empty, your shop name prints.")));
+    fields->addWidget(
+        setupFieldLabel(receipt ? QStringLiteral("Under the name") : QStringLiteral("Under the heading")));
+    m_header = new QPlainTextEdit(stored && stored->header ? *stored->header : QString());
+    m_header->setObjectName(QStringLiteral("job-header"));
+    if (receipt)
+        m_header->setPlaceholderText(QStringLiteral("Address, phone, email"));
+    m_header->setFixedHeight(88);
+    fields->addWidget(m_header);
+    if (receipt) {
+        fields->addWidget(setupFieldLabel(QStringLiteral("GST number")));
+        m_gst = new QLineEdit(stored && stored->gstNumber ? *stored->gstNumber : QString());
+        m_gst->setObjectName(QStringLiteral("job-gst"));
+        m_gst->setPlaceholderText(QStringLiteral("123-456-789"));
+        fields->addWidget(m_gst);
+        fields->addWidget(noteLabel(QStringLiteral("Prints the receipt as a tax invoice, with this number. Leave "
+                                                   "empty if you are not registered for GST.")));
     }
-    content->addStretch(1);
+    fields->addWidget(setupFieldLabel(QStringLiteral("At the bottom")));
+    m_footer = new QPlainTextEdit(stored && stored->footer ? *stored->footer : QString());
+    m_footer->setObjectName(QStringLiteral("job-footer"));
+    m_footer->setPlaceholderText(QStringLiteral("Thank you"));
+    m_footer->setFixedHeight(88);
+    fields->addWidget(m_footer);
+}
 
-    if (job) {
+// What the receipt's QR code opens: the order, or the shop's own link.
+void PrintJobDialog::setupQrCode(QVBoxLayout* fields)
+{
+    fields->addWidget(setupFieldLabel(QStringLiteral("What the QR code opens")));
+    auto* choice = new QHBoxLayout;
+    auto* order = new PosChip(QStringLiteral("This order"));
+    auto* own = new PosChip(QStringLiteral("Your own link"));
+    for (PosChip* chip : {order, own}) {
+        chip->setCheckable(true);
+        chip->setAutoExclusive(true);
+        choice->addWidget(chip);
+    }
+    choice->addStretch(1);
+    (m_qrIsLink ? own : order)->setChecked(true);
+    fields->addLayout(choice);
+    m_qrNote = noteLabel(QString());
+    fields->addWidget(m_qrNote);
+    m_linkRow = new QWidget;
+    auto* linkColumn = new QVBoxLayout(m_linkRow);
+    linkColumn->setContentsMargins(0, 0, 0, 0);
+    linkColumn->addWidget(setupFieldLabel(QStringLiteral("Link")));
+    m_link = new QLineEdit(ownLink());
+    m_link->setObjectName(QStringLiteral("job-link"));
+    m_link->setPlaceholderText(QStringLiteral("https://..."));
+    m_link->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    linkColumn->addWidget(m_link);
+    fields->addWidget(m_linkRow);
+    connect(own, &PosChip::toggled, this, [this](bool on) {
+        m_qrIsLink = on;
+        redrawPreview();
+    });
+    connect(m_link, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
+    connect(m_gst, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
+}
+
+void PrintJobDialog::setupActions(QHBoxLayout* actions)
+{
+    if (m_args.job) {
         auto* remove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-remove"), SetupButtonLook::text);
         connect(remove, &QPushButton::clicked, this, [this] { m_tasks.start(removeJob()); });
-        frame.actions->insertWidget(0, remove);
+        actions->insertWidget(0, remove);
     }
     auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("job-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
-    frame.actions->addWidget(cancel);
+    actions->addWidget(cancel);
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("job-save"), SetupButtonLook::filled);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(m_save);
-
-    m_consumer.watch(printSetupNowProvider, [this](const PrintSetup&) { redraw(); });
-    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
+    actions->addWidget(m_save);
 }
 
 PosChip* PrintJobDialog::printerChip(const QString& printerId) const

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -74,7 +75,19 @@ public:
     QCoro::Task<void> removeJob();
 
 private:
+    void loadJob();
+    const std::optional<PrintTemplate>& storedTemplate() const;
+    QString ownLink() const;
+    void setupDocketHeading(QVBoxLayout* content);
     void setupChoices(QVBoxLayout* content);
+    void setupCategories(QVBoxLayout* content);
+    void setupOnSwitch(QVBoxLayout* content);
+    void setupWording(QVBoxLayout* content);
+    void setupDocketSpace(QVBoxLayout* fields);
+    void setupLogo(QVBoxLayout* fields);
+    void setupWordingFields(QVBoxLayout* fields);
+    void setupQrCode(QVBoxLayout* fields);
+    void setupActions(QHBoxLayout* actions);
     void redraw();
     void redrawPreview();
     void toggle(QStringList& list, const QString& id, bool on);

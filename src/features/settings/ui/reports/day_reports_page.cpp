@@ -406,23 +406,35 @@ ReportLoadError* DayReportsPage::loadError() const
 
 // ---- the report ----
 
-DayReportView::DayReportView(ProviderContainer& container, const DayReportData& data, QDate day, QWidget* parent)
-    : QWidget(parent), m_container(container)
+namespace {
+
+// What every section of one day's report reads: the report, its hours and how money reads.
+struct DaySections {
+    const PosTokens& tokens;
+    std::function<QString(double)> money;
+    QList<Category> categories;
+    const DayReport& report;
+    DayReportAxis axis;
+    QStringList hourLabels;
+    QList<QPair<int, double>> revenue, counts, averages, itemValues, itemQuantities;
+
+    QWidget* hourChart(const QString& name, QList<DayChartSeries> series) const
+    {
+        return makeDayReportChart(DayChartPlan{.objectName = name,
+                                               .categories = hourLabels,
+                                               .series = std::move(series),
+                                               .columnWidth = report.columnWidth(),
+                                               .height = 240,
+                                               .money = money},
+                                  tokens);
+    }
+};
+
+// The key figures, with the wastage card that fills in when its read arrives.
+QWidget* keyFiguresSection(const DaySections& at, QLabel*& wastageCard)
 {
-    setObjectName(QStringLiteral("DayReportView"));
-    const PosTokens& tokens = PosTokensContext::of(this);
-    const CurrencyFormatter& formatter = container.read(currencyFormatterProvider);
-    const auto money = [&formatter](double amount) { return formatter.format(amount); };
-    const QTimeZone zone = container.read(clockProvider).timeZone();
-    const QList<Category> categories = daySiteCategories(container);
-    const DayReport report = dayReportOf(data, zone);
-    const DayReportAxis axis = report.axis();
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 24);
-    column->setSpacing(12);
-
-    // Key figures.
+    const DayReport& report = at.report;
+    const std::function<QString(double)>& money = at.money;
     auto* dashboard = new DayReportCard;
     dashboard->setObjectName(QStringLiteral("keyFigures"));
     auto* dashColumn = new QVBoxLayout(dashboard);
@@ -459,90 +471,90 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
     kpiCard(PosIcon::creditCard, QStringLiteral("Avg Order"), money(report.averageOrder()), DayTone::accent);
     kpiCard(PosIcon::shoppingBasket, QStringLiteral("Items/Order"), QString::number(report.itemsPerOrder(), 'f', 1),
             DayTone::success);
-    m_wastageCard = kpiCard(PosIcon::trash, QStringLiteral("Wastage"), QStringLiteral("..."), DayTone::danger);
+    wastageCard = kpiCard(PosIcon::trash, QStringLiteral("Wastage"), QStringLiteral("..."), DayTone::danger);
     dashColumn->addWidget(cards);
-    column->addWidget(dashboard);
+    return dashboard;
+}
 
-    const QStringList hourLabels = dayHourCategories(axis);
-    QList<QPair<int, double>> revenue, counts, averages, itemValues, itemQuantities;
-    for (const DayReportHour& hour : report.hours) {
-        if (hour.orders > 0) {
-            revenue << qMakePair(hour.hour, hour.revenue);
-            counts << qMakePair(hour.hour, static_cast<double>(hour.orders));
-            averages << qMakePair(hour.hour, hour.average());
-        }
-        itemValues << qMakePair(hour.hour, hour.itemsValue);
-        itemQuantities << qMakePair(hour.hour, hour.itemsQuantity);
-    }
-    const auto hourChart = [&](const QString& name, QList<DayChartSeries> series) {
-        return makeDayReportChart(DayChartPlan{.objectName = name,
-                                               .categories = hourLabels,
-                                               .series = std::move(series),
-                                               .columnWidth = report.columnWidth(),
-                                               .height = 240,
-                                               .money = money},
-                                  tokens);
-    };
+// Hourly performance.
+QWidget* hourlySection(const DaySections& at)
+{
+    const DayReport& report = at.report;
+    const PosTokens& tokens = at.tokens;
+    const std::function<QString(double)>& money = at.money;
     using Kind = DayChartSeries::Kind;
-
-    // Hourly performance.
-    {
-        QList<QWidget*> rows;
-        if (const std::optional<DayReportHour> peak = report.peakHour(); peak && report.orderCount > 0) {
-            rows << dayMetricRow(PosIcon::star, QStringLiteral("Peak Revenue"),
-                                 QStringLiteral("%1:00 \u2022 %2").arg(peak->hour).arg(money(peak->revenue)), DayTone::accent);
-            const DayReportHour busiest = *report.busiestHour();
-            rows << dayMetricRow(PosIcon::timeClock, QStringLiteral("Busiest Hour"),
-                                 QStringLiteral("%1:00 \u2022 ").arg(busiest.hour)
-                                     + countOf(busiest.orders, QStringLiteral("order")),
-                                 DayTone::accent);
-        }
-        int activeHours = 0;
-        double hoursRevenue = 0;
-        for (const DayReportHour& hour : report.hours) {
-            activeHours += hour.orders > 0 ? 1 : 0;
-            hoursRevenue += hour.revenue;
-        }
-        rows << dayMetricRow(PosIcon::hourglass, QStringLiteral("Active Hours"),
-                             countOf(activeHours, QStringLiteral("hour")) + QStringLiteral(" \u2022 ")
-                                 + countOf(report.orderCount, QStringLiteral("order")),
+    QList<QWidget*> rows;
+    if (const std::optional<DayReportHour> peak = report.peakHour(); peak && report.orderCount > 0) {
+        rows << dayMetricRow(PosIcon::star, QStringLiteral("Peak Revenue"),
+                             QStringLiteral("%1:00 \u2022 %2").arg(peak->hour).arg(money(peak->revenue)),
                              DayTone::accent);
-        column->addWidget(daySection(
-            QStringLiteral("HOURLY PERFORMANCE TRENDS"),
-            daySummaryPanel({PosIcon::timeClock, QStringLiteral("HOURLY INSIGHTS"), DayTone::accent},
-                            money(hoursRevenue), rows),
-            hourChart(QStringLiteral("hourlyChart"),
-                      {DayChartSeries{.kind = Kind::columns, .name = QStringLiteral("Hourly Order Value"),
-                                      .values = dayHourValues(axis, revenue), .colour = tokens.success},
-                       DayChartSeries{.kind = Kind::line, .name = QStringLiteral("Order Count"),
-                                      .values = dayHourValues(axis, counts), .colour = tokens.accent, .onCountAxis = true},
-                       DayChartSeries{.kind = Kind::dashedLine, .name = QStringLiteral("Avg Order Value"),
-                                      .values = dayHourValues(axis, averages), .colour = tokens.accent,
-                                      .onCountAxis = true, .diamonds = true}})));
+        const DayReportHour busiest = *report.busiestHour();
+        rows << dayMetricRow(PosIcon::timeClock, QStringLiteral("Busiest Hour"),
+                             QStringLiteral("%1:00 \u2022 ").arg(busiest.hour)
+                                 + countOf(busiest.orders, QStringLiteral("order")),
+                             DayTone::accent);
     }
-
-    // Payment methods.
-    {
-        QList<DayDoughnutSlice> slices;
-        if (report.cash > 0)
-            slices << DayDoughnutSlice{QStringLiteral("Cash"), report.cash, tokens.success, money(report.cash)};
-        if (report.card > 0)
-            slices << DayDoughnutSlice{QStringLiteral("Card"), report.card, tokens.accent, money(report.card)};
-        const QList<QWidget*> rows{
-            dayMetricRow(PosIcon::wallet, QStringLiteral("Cash"),
-                         QStringLiteral("%1 (%2%)").arg(money(report.cash), QString::number(report.cashShare(), 'f', 1)),
-                         DayTone::success),
-            dayMetricRow(PosIcon::creditCard, QStringLiteral("Card + fees"),
-                         QStringLiteral("%1 (%2%)").arg(money(report.card), QString::number(report.cardShare(), 'f', 1)),
-                         DayTone::accent)};
-        column->addWidget(daySection(
-            QStringLiteral("PAYMENT METHODS"),
-            daySummaryPanel({PosIcon::creditCard, QStringLiteral("SALES TOTAL"), DayTone::success},
-                            money(report.totalRevenue()), rows),
-            makeDayReportDoughnut(QStringLiteral("paymentsChart"), slices, tokens, 240)));
+    int activeHours = 0;
+    double hoursRevenue = 0;
+    for (const DayReportHour& hour : report.hours) {
+        activeHours += hour.orders > 0 ? 1 : 0;
+        hoursRevenue += hour.revenue;
     }
+    rows << dayMetricRow(PosIcon::hourglass, QStringLiteral("Active Hours"),
+                         countOf(activeHours, QStringLiteral("hour")) + QStringLiteral(" \u2022 ")
+                             + countOf(report.orderCount, QStringLiteral("order")),
+                         DayTone::accent);
+    return daySection(QStringLiteral("HOURLY PERFORMANCE TRENDS"),
+                      daySummaryPanel({PosIcon::timeClock, QStringLiteral("HOURLY INSIGHTS"), DayTone::accent},
+                                      money(hoursRevenue), rows),
+                      at.hourChart(QStringLiteral("hourlyChart"),
+                                   {DayChartSeries{.kind = Kind::columns,
+                                                   .name = QStringLiteral("Hourly Order Value"),
+                                                   .values = dayHourValues(at.axis, at.revenue),
+                                                   .colour = tokens.success},
+                                    DayChartSeries{.kind = Kind::line,
+                                                   .name = QStringLiteral("Order Count"),
+                                                   .values = dayHourValues(at.axis, at.counts),
+                                                   .colour = tokens.accent,
+                                                   .onCountAxis = true},
+                                    DayChartSeries{.kind = Kind::dashedLine,
+                                                   .name = QStringLiteral("Avg Order Value"),
+                                                   .values = dayHourValues(at.axis, at.averages),
+                                                   .colour = tokens.accent,
+                                                   .onCountAxis = true,
+                                                   .diamonds = true}}));
+}
 
-    // Top items.
+// Payment methods.
+QWidget* paymentsSection(const DaySections& at)
+{
+    const DayReport& report = at.report;
+    const PosTokens& tokens = at.tokens;
+    const std::function<QString(double)>& money = at.money;
+    QList<DayDoughnutSlice> slices;
+    if (report.cash > 0)
+        slices << DayDoughnutSlice{QStringLiteral("Cash"), report.cash, tokens.success, money(report.cash)};
+    if (report.card > 0)
+        slices << DayDoughnutSlice{QStringLiteral("Card"), report.card, tokens.accent, money(report.card)};
+    const QList<QWidget*> rows{
+        dayMetricRow(PosIcon::wallet, QStringLiteral("Cash"),
+                     QStringLiteral("%1 (%2%)").arg(money(report.cash), QString::number(report.cashShare(), 'f', 1)),
+                     DayTone::success),
+        dayMetricRow(PosIcon::creditCard, QStringLiteral("Card + fees"),
+                     QStringLiteral("%1 (%2%)").arg(money(report.card), QString::number(report.cardShare(), 'f', 1)),
+                     DayTone::accent)};
+    return daySection(QStringLiteral("PAYMENT METHODS"),
+                      daySummaryPanel({PosIcon::creditCard, QStringLiteral("SALES TOTAL"), DayTone::success},
+                                      money(report.totalRevenue()), rows),
+                      makeDayReportDoughnut(QStringLiteral("paymentsChart"), slices, tokens, 240));
+}
+
+// Top items.
+QWidget* topItemsSection(const DaySections& at)
+{
+    const DayReport& report = at.report;
+    const PosTokens& tokens = at.tokens;
+    const std::function<QString(double)>& money = at.money;
     const QList<DayReportRank> topTen = report.topItems.mid(0, 10);
     {
         QList<QWidget*> rows;
@@ -556,68 +568,125 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
             rows << dayEmptyRow(QStringLiteral("No items found"));
         QList<QColor> colours;
         for (const DayReportRank& entry : topTen)
-            colours << chartColorFor(tokens, dayCategoryNamed(categories, entry.category));
-        column->addWidget(daySection(
-            QStringLiteral("TOP PERFORMING ITEMS"),
-            daySummaryPanel({PosIcon::star, QStringLiteral("TOP ITEMS"), DayTone::accent}, std::nullopt, rows),
-            dayRankingChart(QStringLiteral("topItemsChart"), topTen, colours, QStringLiteral("Items Value"),
-                            QStringLiteral("Items Quantity"), chartColorFor(tokens, nullptr), tokens.accent, tokens,
-                            money)));
+            colours << chartColorFor(tokens, dayCategoryNamed(at.categories, entry.category));
+        return daySection(QStringLiteral("TOP PERFORMING ITEMS"),
+                          daySummaryPanel({PosIcon::star, QStringLiteral("TOP ITEMS"), DayTone::accent}, std::nullopt,
+                                          rows),
+                          dayRankingChart(QStringLiteral("topItemsChart"), topTen, colours,
+                                          QStringLiteral("Items Value"), QStringLiteral("Items Quantity"),
+                                          chartColorFor(tokens, nullptr), tokens.accent, tokens, money));
+    }
+}
+
+// Orders.
+QWidget* ordersSection(const DaySections& at)
+{
+    const DayReport& report = at.report;
+    const PosTokens& tokens = at.tokens;
+    const std::function<QString(double)>& money = at.money;
+    using Kind = DayChartSeries::Kind;
+    QList<QPair<int, double>> orderCounts;
+    for (const DayReportHour& hour : report.hours)
+        if (hour.orders > 0)
+            orderCounts << qMakePair(hour.hour, static_cast<double>(hour.orders));
+    return daySection(QStringLiteral("ORDERS ANALYSIS"),
+                      daySummaryPanel({PosIcon::shoppingCart, QStringLiteral("ORDERS"), DayTone::accent},
+                                      money(report.ordersValue),
+                                      {dayMetricRow(PosIcon::tag, QStringLiteral("Total Orders"),
+                                                    QString::number(report.orderCount), DayTone::accent),
+                                       dayMetricRow(PosIcon::wallet, QStringLiteral("Average Value"),
+                                                    money(report.averageOrder()), DayTone::accent)}),
+                      at.hourChart(QStringLiteral("ordersChart"),
+                                   {DayChartSeries{.kind = Kind::columns,
+                                                   .name = QStringLiteral("Orders Value"),
+                                                   .values = dayHourValues(at.axis, report.orderSeries),
+                                                   .colour = tokens.accent},
+                                    DayChartSeries{.kind = Kind::line,
+                                                   .name = QStringLiteral("Orders Quantity"),
+                                                   .values = dayHourValues(at.axis, orderCounts),
+                                                   .colour = tokens.accent,
+                                                   .onCountAxis = true}}));
+}
+
+// Items.
+QWidget* itemsSection(const DaySections& at)
+{
+    const DayReport& report = at.report;
+    const PosTokens& tokens = at.tokens;
+    const std::function<QString(double)>& money = at.money;
+    using Kind = DayChartSeries::Kind;
+    return daySection(QStringLiteral("ITEMS BREAKDOWN"),
+                      daySummaryPanel({PosIcon::basket, QStringLiteral("ITEMS"), DayTone::warning},
+                                      money(report.itemsValue),
+                                      {dayMetricRow(PosIcon::tag, QStringLiteral("Total Items"),
+                                                    dayReportItemsLabel(report.itemsSold), DayTone::warning),
+                                       dayMetricRow(PosIcon::wallet, QStringLiteral("Average Value"),
+                                                    money(report.averageItem()), DayTone::warning)}),
+                      at.hourChart(QStringLiteral("itemsChart"),
+                                   {DayChartSeries{.kind = Kind::columns,
+                                                   .name = QStringLiteral("Items Value"),
+                                                   .values = dayHourValues(at.axis, at.itemValues),
+                                                   .colour = tokens.accent},
+                                    DayChartSeries{.kind = Kind::line,
+                                                   .name = QStringLiteral("Items Quantity"),
+                                                   .values = dayHourValues(at.axis, at.itemQuantities),
+                                                   .colour = tokens.accent,
+                                                   .onCountAxis = true}}));
+}
+
+// Category performance.
+QWidget* categoriesSection(const DaySections& at)
+{
+    const DayReport& report = at.report;
+    const PosTokens& tokens = at.tokens;
+    const std::function<QString(double)>& money = at.money;
+    const QList<QWidget*> rows = dayShareRows(
+        report.categories, DayTone::success, money, [](double items) { return static_cast<qint64>(items); },
+        QStringLiteral("No categories found"));
+    const QList<DayReportRank> ten = report.categories.mid(0, 10);
+    QList<QColor> colours;
+    for (const DayReportRank& entry : ten)
+        colours << chartColorFor(tokens, dayCategoryNamed(at.categories, entry.name));
+    return daySection(QStringLiteral("CATEGORY PERFORMANCE"),
+                      daySummaryPanel({PosIcon::filterList, QStringLiteral("CATEGORIES"), DayTone::success},
+                                      money(report.categoriesTotal), rows),
+                      dayRankingChart(QStringLiteral("categoriesChart"), ten, colours, QStringLiteral("Items Value"),
+                                      QStringLiteral("Items Quantity"), chartColorFor(tokens, nullptr), tokens.accent,
+                                      tokens, money));
+}
+
+}  // namespace
+
+DayReportView::DayReportView(ProviderContainer& container, const DayReportData& data, QDate day, QWidget* parent)
+    : QWidget(parent), m_container(container)
+{
+    setObjectName(QStringLiteral("DayReportView"));
+    const CurrencyFormatter& formatter = container.read(currencyFormatterProvider);
+    const QTimeZone zone = container.read(clockProvider).timeZone();
+    const DayReport report = dayReportOf(data, zone);
+    DaySections at{.tokens = PosTokensContext::of(this),
+                   .money = [&formatter](double amount) { return formatter.format(amount); },
+                   .categories = daySiteCategories(container),
+                   .report = report,
+                   .axis = report.axis()};
+    at.hourLabels = dayHourCategories(at.axis);
+    for (const DayReportHour& hour : report.hours) {
+        if (hour.orders > 0) {
+            at.revenue << qMakePair(hour.hour, hour.revenue);
+            at.counts << qMakePair(hour.hour, static_cast<double>(hour.orders));
+            at.averages << qMakePair(hour.hour, hour.average());
+        }
+        at.itemValues << qMakePair(hour.hour, hour.itemsValue);
+        at.itemQuantities << qMakePair(hour.hour, hour.itemsQuantity);
     }
 
-    // Orders.
-    {
-        QList<QPair<int, double>> orderCounts;
-        for (const DayReportHour& hour : report.hours)
-            if (hour.orders > 0)
-                orderCounts << qMakePair(hour.hour, static_cast<double>(hour.orders));
-        column->addWidget(daySection(
-            QStringLiteral("ORDERS ANALYSIS"),
-            daySummaryPanel({PosIcon::shoppingCart, QStringLiteral("ORDERS"), DayTone::accent}, money(report.ordersValue),
-                            {dayMetricRow(PosIcon::tag, QStringLiteral("Total Orders"), QString::number(report.orderCount),
-                                          DayTone::accent),
-                             dayMetricRow(PosIcon::wallet, QStringLiteral("Average Value"), money(report.averageOrder()),
-                                          DayTone::accent)}),
-            hourChart(QStringLiteral("ordersChart"),
-                      {DayChartSeries{.kind = Kind::columns, .name = QStringLiteral("Orders Value"),
-                                      .values = dayHourValues(axis, report.orderSeries), .colour = tokens.accent},
-                       DayChartSeries{.kind = Kind::line, .name = QStringLiteral("Orders Quantity"),
-                                      .values = dayHourValues(axis, orderCounts), .colour = tokens.accent,
-                                      .onCountAxis = true}})));
-    }
-
-    // Items.
-    column->addWidget(daySection(
-        QStringLiteral("ITEMS BREAKDOWN"),
-        daySummaryPanel({PosIcon::basket, QStringLiteral("ITEMS"), DayTone::warning}, money(report.itemsValue),
-                        {dayMetricRow(PosIcon::tag, QStringLiteral("Total Items"), dayReportItemsLabel(report.itemsSold),
-                                      DayTone::warning),
-                         dayMetricRow(PosIcon::wallet, QStringLiteral("Average Value"), money(report.averageItem()),
-                                      DayTone::warning)}),
-        hourChart(QStringLiteral("itemsChart"),
-                  {DayChartSeries{.kind = Kind::columns, .name = QStringLiteral("Items Value"),
-                                  .values = dayHourValues(axis, itemValues), .colour = tokens.accent},
-                   DayChartSeries{.kind = Kind::line, .name = QStringLiteral("Items Quantity"),
-                                  .values = dayHourValues(axis, itemQuantities), .colour = tokens.accent,
-                                  .onCountAxis = true}})));
-
-    // Category performance.
-    {
-        const QList<QWidget*> rows = dayShareRows(report.categories, DayTone::success, money,
-                                                  [](double items) { return static_cast<qint64>(items); },
-                                                  QStringLiteral("No categories found"));
-        const QList<DayReportRank> ten = report.categories.mid(0, 10);
-        QList<QColor> colours;
-        for (const DayReportRank& entry : ten)
-            colours << chartColorFor(tokens, dayCategoryNamed(categories, entry.name));
-        column->addWidget(daySection(
-            QStringLiteral("CATEGORY PERFORMANCE"),
-            daySummaryPanel({PosIcon::filterList, QStringLiteral("CATEGORIES"), DayTone::success},
-                            money(report.categoriesTotal), rows),
-            dayRankingChart(QStringLiteral("categoriesChart"), ten, colours, QStringLiteral("Items Value"),
-                            QStringLiteral("Items Quantity"), chartColorFor(tokens, nullptr), tokens.accent, tokens,
-                            money)));
-    }
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(12);
+    column->addWidget(keyFiguresSection(at, m_wastageCard));
+    for (QWidget* section : {hourlySection(at), paymentsSection(at), topItemsSection(at), ordersSection(at),
+                             itemsSection(at), categoriesSection(at)})
+        column->addWidget(section);
 
     // Wastage: its own read, shown when it arrives; the card and the section share it.
     auto* wastage = new QWidget;
