@@ -77,14 +77,8 @@ QCoro::Task<void> StockMovementSyncRepository::syncToRemote(SyncEvent event, Can
         // Given up on while it waited its turn: the queue sends it again.
         if (alive.isCancelled() || cancel.isCancelled())
             co_return;
-        // The repository going aborts the posting too: its end then hands the turn on to those
-        // waiting while the queue is still there, and they end at once instead of never.
-        CancellationSource posting;
-        const auto abort = [posting]() mutable { posting.cancel(); };
-        const CancellationRegistration whenAbandoned = cancel.onCancel(abort);
-        const CancellationRegistration whenGone = alive.onCancel(abort);
         StockLedgerRepository& ledger = container.read(stockLedgerRepositoryProvider);
-        co_await ledger.post(movement, event.accountId, orderPost, updateSummary, posting.token());
+        co_await ledger.post(movement, event.accountId, orderPost, updateSummary, cancel);
         if (!alive.isCancelled()) {
             m_posted.insert(movement.movementId);
             trimPosted();
