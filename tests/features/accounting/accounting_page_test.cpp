@@ -14,6 +14,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/status_pill.h"
 #include "common_widgets/theme_controller.h"
 #include "core/session/current_site.h"
 #include "core/theme/pos_preset.h"
@@ -239,6 +240,47 @@ TEST_F(AccountingScreen, ADayWhoseFiguresMovedSinceItsExportSaysSo)
     open(kExampleDay, shown);
     ASSERT_NE(page->journalView(), nullptr);
     EXPECT_TRUE(page->journalView()->badgeTexts().contains("Changed since export"));
+}
+
+// A journal read again updates the shown one: a badge or cell that stays keeps its widget, one
+// that went goes.
+TEST_F(AccountingScreen, AJournalReadAgainKeepsTheBadgesAndCellsThatStay)
+{
+    open(kExampleDay);
+    JournalView* journal = page->journalView();
+    ASSERT_NE(journal, nullptr);
+    const auto pill = [&](const QString& text) -> StatusPill* {
+        for (StatusPill* shown : journal->findChildren<StatusPill*>())
+            if (shown->isVisibleTo(journal) && shown->label() == text)
+                return shown;
+        return nullptr;
+    };
+    const auto cell = [&](const QString& text) -> QLabel* {
+        for (QLabel* shown : window.findChild<QScrollArea*>("journalLines")->findChildren<QLabel*>())
+            if (shown->isVisibleTo(journal) && shown->text() == text)
+                return shown;
+        return nullptr;
+    };
+    StatusPill* noCashup = pill("No cashup for this day");
+    QLabel* sales = cell("Sales");
+    ASSERT_NE(noCashup, nullptr);
+    ASSERT_NE(sales, nullptr);
+    const int cells = int(window.findChild<QScrollArea*>("journalLines")->findChildren<QLabel*>().size());
+
+    QList<Cart> fewer = workedExample();
+    fewer.removeLast();
+    journal->setData(JournalBuilder::build(fewer, {}, kExampleDay, AccountMapping{}, QStringLiteral("s1"), {}));
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(journal->badgeTexts().first(), "3 settled");
+    EXPECT_EQ(pill("4 settled"), nullptr);
+    EXPECT_EQ(pill("No cashup for this day"), noCashup);
+    EXPECT_EQ(cell("Sales"), sales);
+    // The headings and a cell per value, nothing left over from the longer journal.
+    EXPECT_EQ(window.findChild<QScrollArea*>("journalLines")->findChildren<QLabel*>().size(),
+              5 * (journal->rows().size() + 1));
+    EXPECT_LE(journal->rows().size() + 1, cells / 5);
 }
 
 // A till in Auckland (+13:00) sold at 00:30 on the 14th; a device at +11:00 reads the 14th's

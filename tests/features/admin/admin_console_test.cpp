@@ -319,6 +319,43 @@ TEST_F(AdminConsoleTest, ASaveAfterAnotherOperatorSwitchedSelfOrderOnSaysSo)
     EXPECT_TRUE(screen.errorBanner()->isVisible());
 }
 
+// The primary choices follow the ticks in place: a choice shown stays the same button.
+TEST_F(AdminConsoleTest, TickingAFeatureAddsItsPrimaryChoiceAndKeepsTheOthers)
+{
+    putSite("acct1", "s1", "Harbour Cafe", "2026-01-05T09:00:00+13:00");
+    AdminSiteConfigureScreen screen(open(), "s1", "acct1");
+    screen.resize(900, 800);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.saveButton() != nullptr; }, 8000));
+    const auto choice = [&](SiteFeature feature) {
+        return screen.findChild<QRadioButton*>(QStringLiteral("primary:") + siteFeatureName(feature));
+    };
+    ASSERT_FALSE(screen.state().enabled.isEmpty());
+    ASSERT_FALSE(screen.state().enabled.contains(SiteFeature::inventory));
+    const SiteFeature first = screen.state().enabled.first();
+    QRadioButton* firstChoice = choice(first);
+    ASSERT_NE(firstChoice, nullptr);
+    EXPECT_TRUE(firstChoice->isChecked());
+
+    screen.featureBox(SiteFeature::inventory)->click();
+    QRadioButton* added = choice(SiteFeature::inventory);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(choice(first), firstChoice);
+    added->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().primary == SiteFeature::inventory; }, 3000));
+    QApplication::processEvents();
+    EXPECT_TRUE(added->isChecked());
+    EXPECT_FALSE(firstChoice->isChecked());
+
+    // Unticking the primary takes its choice away and moves the primary to the first left.
+    screen.featureBox(SiteFeature::inventory)->click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(choice(SiteFeature::inventory), nullptr);
+    EXPECT_EQ(choice(first), firstChoice);
+    EXPECT_TRUE(firstChoice->isChecked());
+}
+
 TEST_F(AdminConsoleTest, ASiteWhoseActivityIndexFailsReadsUnavailableNotUnused)
 {
     putSite("acct1", "s1", "Harbour Cafe", "2026-01-05T09:00:00+13:00");
@@ -358,7 +395,12 @@ TEST_F(AdminConsoleTest, ACappedDirectoryIsSaidToBeIncompleteOnTheUsersPageAndTh
     AdminDashboardScreen dashboard(console);
     dashboard.resize(1000, 800);
     dashboard.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard.findChild<StatusBanner*>("listIncomplete") != nullptr; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* notice = dashboard.findChild<StatusBanner*>("listIncomplete");
+            return notice && notice->isVisible();
+        },
+        8000));
 }
 
 TEST_F(AdminConsoleTest, ASearchShowsEachListsOwnFailureBesideTheOtherListsMatches)

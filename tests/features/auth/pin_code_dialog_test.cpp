@@ -538,6 +538,12 @@ TEST_F(PinDialog, ThePickerShowsEnabledStaffAndATapSignsThemInWithoutAPin)
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QAbstractButton*>("pick-staff-m1"); }));
     EXPECT_TRUE(dialog()->showsPicker());
     EXPECT_EQ(dialog()->findChild<QAbstractButton*>("pick-staff-x1"), nullptr);
+    // A member added meanwhile gets a tile; the tiles already shown stay as they are.
+    QAbstractButton* mia = dialog()->findChild<QAbstractButton*>("pick-staff-m1");
+    listed.append(withPin("a1", "Aroha", "2222", Permissions::staff));
+    container->invalidate(staffListFutureProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog()->findChild<QAbstractButton*>("pick-staff-a1") != nullptr; }));
+    EXPECT_EQ(dialog()->findChild<QAbstractButton*>("pick-staff-m1"), mia);
     dialog()->findChild<QAbstractButton*>("pick-staff-m1")->click();
     ASSERT_TRUE(test::waitUntil([&] { return answer.done(); }));
     EXPECT_EQ(answer.result(), true);

@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -263,6 +265,21 @@ TEST_F(NotificationScreens, TheDebugLogShowsCopiesAndClearsTheLiveLog)
     EXPECT_EQ(opener->copied, QStringList{"Debug Logs (2 entries)\n" + QString(60, '=') + "\n\n"
                                           "[10:00:05] [AppLifecycle] resumed\n"
                                           "[10:00:00] [SyncEvent] Send failed {entityType: audit, failures: 3}\n"});
+
+    // A new entry goes on top; the rows already shown stay as they are.
+    const auto messageLabel = [&](const QString& text) -> QLabel* {
+        for (QLabel* label : page->findChild<DebugLogList*>()->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(page))
+                return label;
+        return nullptr;
+    };
+    const QPointer<QLabel> resumed = messageLabel("resumed");
+    ASSERT_FALSE(resumed.isNull());
+    logger->log("AppLifecycle", "paused");
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(debugRows(page).first(), "[10:00:05] [AppLifecycle] paused");
+    EXPECT_EQ(messageLabel("resumed"), resumed.data());
 
     for (int i = 0; i < 205; ++i)
         logger->log("Other", QStringLiteral("entry %1").arg(i));

@@ -27,6 +27,7 @@
 #include "utils/logging_providers.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QSet>
 #include <QTest>
 #include <QTimeZone>
@@ -374,6 +375,22 @@ TEST_F(RosterInTheCloud, TheNextShiftPanelTellsAMemberTheirPublishedShifts)
     QTRY_VERIFY(container->read(rosterUpcomingProvider(7)).hasValue());
     QTest::qWait(50);
     EXPECT_EQ(nobody.lines(), (QStringList{"Also on today", "Ana  08:00-12:00", "sam  16:00-21:00"}));
+
+    // A name changed meanwhile changes its line alone: the lines that stay keep their labels.
+    const auto label = [&](const QString& text) -> QLabel* {
+        for (QLabel* shown : panel.findChildren<QLabel*>())
+            if (shown->text() == text)
+                return shown;
+        return nullptr;
+    };
+    QLabel* heading = label("Your shift today");
+    ASSERT_NE(heading, nullptr);
+    staffList[1].name = QStringLiteral("Aroha");
+    container->invalidate(staffListFutureProvider);
+    QTRY_VERIFY(panel.lines().contains("Aroha  08:00-12:00"));
+    EXPECT_EQ(panel.lines(), (QStringList{"Your shift today", "16:00-21:00", "Then Fri 14 Mar, 09:00-13:00",
+                                          "Also on today", "Aroha  08:00-12:00"}));
+    EXPECT_EQ(label("Your shift today"), heading);
 }
 
 // The reporting fake runs the demand query on PostgreSQL over a seeded v_sale_item that keeps

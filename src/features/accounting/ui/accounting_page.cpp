@@ -3,10 +3,10 @@
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
@@ -159,8 +159,8 @@ private:
     QString m_text;
 };
 
-// The lines as a table, the shaded totals row last; drawn again whole whenever the journal is
-// rebuilt (a day has a dozen lines at most).
+// The lines as a table, the shaded totals row last; a cell keeps its label and takes the new
+// text, so a journal read again updates the table in place (a day has a dozen lines at most).
 class JournalTable : public QWidget {
 public:
     JournalTable()
@@ -169,20 +169,26 @@ public:
         m_grid->setContentsMargins(0, 0, 0, 0);
         m_grid->setHorizontalSpacing(20);
         m_grid->setVerticalSpacing(0);
+        const QStringList headings{"Code", "Account", "Description", "Debit", "Credit"};
+        for (int column = 0; column < headings.size(); ++column)
+            setTextRole(cell(0, column, headings[column]), TextRole::labelLarge, TextTone::muted);
+        m_grid->setColumnStretch(2, 1);
     }
 
     void setRows(const QList<QStringList>& rows)
     {
-        clearLayout(m_grid);
-        const QStringList headings{"Code", "Account", "Description", "Debit", "Credit"};
-        for (int column = 0; column < headings.size(); ++column)
-            place(headings[column], 0, column, TextRole::labelLarge, TextTone::muted, false);
         for (int row = 0; row < rows.size(); ++row) {
             const bool totals = row == rows.size() - 1;
             for (int column = 0; column < rows[row].size(); ++column)
-                place(rows[row][column], row + 1, column, TextRole::bodyMedium, TextTone::ink, totals);
+                setTextRole(cell(row + 1, column, rows[row][column]), TextRole::bodyMedium, TextTone::ink,
+                            totals ? std::optional(QFont::Bold) : std::nullopt);
         }
-        m_grid->setColumnStretch(2, 1);
+        while (m_cells.size() > rows.size() + 1) {
+            for (QLabel* gone : m_cells.takeLast()) {
+                m_grid->removeWidget(gone);
+                discardWidget(gone);
+            }
+        }
         m_rows = rows.size() + 1;
         update();
     }
@@ -201,17 +207,27 @@ protected:
     }
 
 private:
-    void place(const QString& text, int row, int column, TextRole role, TextTone tone, bool bold)
+    // The label at `row` and `column` showing `text`, made the first time the table has one there.
+    QLabel* cell(int row, int column, const QString& text)
     {
-        auto* label = new QLabel(text);
-        setTextRole(label, role, tone, bold ? std::optional(QFont::Bold) : std::nullopt);
-        label->setMinimumHeight(40);
-        label->setContentsMargins(column == 0 ? 8 : 0, 0, column == 4 ? 8 : 0, 0);
-        label->setAlignment(Qt::AlignVCenter | (column >= 3 ? Qt::AlignRight : Qt::AlignLeft));
-        m_grid->addWidget(label, row, column);
+        while (m_cells.size() <= row)
+            m_cells.append(QList<QLabel*>{});
+        QList<QLabel*>& cells = m_cells[row];
+        while (cells.size() <= column) {
+            const int at = int(cells.size());
+            auto* label = new QLabel;
+            label->setMinimumHeight(40);
+            label->setContentsMargins(at == 0 ? 8 : 0, 0, at == 4 ? 8 : 0, 0);
+            label->setAlignment(Qt::AlignVCenter | (at >= 3 ? Qt::AlignRight : Qt::AlignLeft));
+            m_grid->addWidget(label, row, at);
+            cells.append(label);
+        }
+        cells[column]->setText(text);
+        return cells[column];
     }
 
     QGridLayout* m_grid;
+    QList<QList<QLabel*>> m_cells;  // the headings first
     int m_rows = 0;
 };
 
@@ -279,7 +295,7 @@ JournalView::JournalView(ProviderContainer& container, std::function<void(const 
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    new FlowLayout(8, 8, m_badges);
+    m_badgePills = std::make_unique<KeyedLooks<StatusPill, JournalBadge>>(new FlowLayout(8, 8, m_badges));
     column->addWidget(m_badges);
     m_balance->setObjectName(QStringLiteral("balanceIndicator"));
     setTextRole(m_balance, TextRole::bodyMedium, TextTone::inherit, QFont::Bold);
@@ -345,16 +361,14 @@ void JournalView::setData(const std::optional<DailySummaryJournal>& journal)
         return;
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
 
-    clearLayout(m_badges->layout());
-    for (const JournalBadge& badge : badgesOf(*journal)) {
-        StatusPill* pill = badge.warning ? new StatusPill(StatusTone::actionRequired, badge.text, StatusIcon::warningTriangle)
-                                         : new StatusPill(badge.attention ? StatusTone::actionRequired : StatusTone::neutral,
-                                                          badge.text);
-        m_badges->layout()->addWidget(pill);
-    }
+    QList<JournalBadge> badges = badgesOf(*journal);
     if (changed)
-        m_badges->layout()->addWidget(new StatusPill(StatusTone::actionRequired, QStringLiteral("Changed since export"),
-                                                     StatusIcon::warningTriangle));
+        badges.append({.text = QStringLiteral("Changed since export"), .attention = true, .warning = true});
+    m_badgePills->set(badges, &JournalBadge::text, [](const JournalBadge& badge) {
+        return badge.warning
+                   ? new StatusPill(StatusTone::actionRequired, badge.text, StatusIcon::warningTriangle)
+                   : new StatusPill(badge.attention ? StatusTone::actionRequired : StatusTone::neutral, badge.text);
+    });
     m_balance->setState(journal->isBalanced(), balanceTextOf(*journal, money));
 
     m_rows.clear();
@@ -379,7 +393,7 @@ void JournalView::setData(const std::optional<DailySummaryJournal>& journal)
 QStringList JournalView::badgeTexts() const
 {
     QStringList texts;
-    for (const StatusPill* pill : m_badges->findChildren<StatusPill*>())
+    for (const StatusPill* pill : m_badgePills->widgets())
         texts << pill->label();
     return texts;
 }

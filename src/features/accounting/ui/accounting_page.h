@@ -2,13 +2,16 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/shell_links.h"
 #include "features/accounting/model/daily_summary_journal.h"
+#include "features/accounting/services/journal_presentation.h"
 
 #include <QDateTime>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -24,6 +27,7 @@ class BalanceIndicator;
 class JournalDayView;
 class JournalTable;
 class JournalView;
+class StatusPill;
 
 // The bookkeeping screen: a day, its journal with badges, a balance indicator and the lines,
 // and the journal's export as the manual-journal CSV. It only reads.
@@ -94,6 +98,7 @@ private:
     QLabel* m_noSite;
     QWidget* m_body;
     QWidget* m_badges;
+    std::unique_ptr<KeyedLooks<StatusPill, JournalBadge>> m_badgePills;
     BalanceIndicator* m_balance;
     JournalTable* m_table;
     QScrollArea* m_lines = nullptr;

@@ -3,8 +3,8 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/async_data_view.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/status_banner.h"
 #include "core/theme/text_role.h"
 #include "features/admin/data/admin_users_repository.h"
@@ -90,6 +90,99 @@ std::optional<QString> adminTopPrimaryFeature(const QList<Site>& sites)
            + QString::number(best->second) + QLatin1Char(')');
 }
 
+// One figure's card as it shows; a card whose look is unchanged stays.
+struct AdminStatLook {
+    QString label;
+    QString value;
+    PosIcon icon = PosIcon::storefront;
+    std::optional<QString> hint;
+    QString route;
+    bool operator==(const AdminStatLook&) const = default;
+};
+
+// A run of figures' cards over one list: the loading or failure view until the list has loaded,
+// then the cards, updated in place as the list is read again.
+template <typename Value>
+class AdminFigureRow {
+public:
+    AdminFigureRow(QVBoxLayout* column, DebugLoggerService* logger)
+        : m_state(new AsyncDataView<Value>([] { return new AdminDataSink<Value>([](const Value&) {}); }, logger)),
+          m_box(new QWidget)
+    {
+        column->addWidget(m_state);
+        auto* flow = new FlowLayout(12, 12, m_box);
+        flow->setContentsMargins(0, 0, 0, 0);
+        m_cards = std::make_unique<KeyedLooks<AdminStatCard, AdminStatLook>>(flow);
+        column->addWidget(m_box);
+    }
+
+    // The loaded value, none while the state view shows instead.
+    const Value* show(const AsyncValue<Value>& value)
+    {
+        m_state->setValue(value);
+        const Value* loaded = m_state->shows() == AsyncDataViewBase::Shows::data ? value.latestValue() : nullptr;
+        m_state->setVisible(!loaded);
+        m_box->setVisible(loaded != nullptr);
+        return loaded;
+    }
+
+    void setCards(const QList<AdminStatLook>& looks, const std::function<void(const QString& route)>& go)
+    {
+        m_cards->set(looks, &AdminStatLook::label, [&](const AdminStatLook& look) {
+            return new AdminStatCard(look.label, look.value, look.icon, look.hint,
+                                     [go, route = look.route] { go(route); });
+        });
+    }
+
+private:
+    AsyncDataView<Value>* m_state;
+    QWidget* m_box;
+    std::unique_ptr<KeyedLooks<AdminStatCard, AdminStatLook>> m_cards;
+};
+
+struct AdminDashboardScreen::Figures {
+    Figures(QVBoxLayout* column, DebugLoggerService* logger)
+    {
+        column->addWidget(dashboardTitle(tr("Sites")));
+        sites = std::make_unique<AdminFigureRow<QList<Site>>>(column, logger);
+        column->addSpacing(24);
+
+        column->addWidget(dashboardTitle(tr("Users")));
+        listIncomplete = new StatusBanner(StatusTone::actionRequired, kAdminListIncomplete);
+        listIncomplete->setObjectName(QStringLiteral("listIncomplete"));
+        column->addWidget(listIncomplete);
+        users = std::make_unique<AdminFigureRow<AdminUserDirectory>>(column, logger);
+        column->addSpacing(24);
+
+        column->addWidget(dashboardTitle(tr("Activity")));
+        auto* note = new QLabel(tr("Last-active tracking is not recorded yet; these land with a later task."));
+        note->setWordWrap(true);
+        setTextRole(note, TextRole::bodySmall, TextTone::muted);
+        column->addWidget(note);
+        column->addSpacing(12);
+        auto* box = new QWidget;
+        auto* flow = new FlowLayout(12, 12, box);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* card : {new AdminStatCard(tr("Active in last 7 days"), QStringLiteral("-"), PosIcon::lightbulb,
+                                                tr("Coming soon"), {}, true),
+                              new AdminStatCard(tr("Active in last 30 days"), QStringLiteral("-"), PosIcon::history,
+                                                tr("Coming soon"), {}, true),
+                              new AdminStatCard(tr("Highest volume sites"), QStringLiteral("-"), PosIcon::arrowUpward,
+                                                tr("Coming soon"), {}, true),
+                              new AdminStatCard(tr("Dormant sites"), QStringLiteral("-"), PosIcon::hourglass,
+                                                tr("Coming soon"), {}, true)})
+            flow->addWidget(card);
+        column->addWidget(box);
+        column->addSpacing(24);
+        column->addStretch(1);
+    }
+    static QString tr(const char* text) { return AdminDashboardScreen::tr(text); }
+
+    std::unique_ptr<AdminFigureRow<QList<Site>>> sites;
+    StatusBanner* listIncomplete;
+    std::unique_ptr<AdminFigureRow<AdminUserDirectory>> users;
+};
+
 AdminDashboardScreen::AdminDashboardScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_consumer(container)
 {
@@ -159,59 +252,32 @@ void AdminDashboardScreen::refresh()
 
 void AdminDashboardScreen::fillFigures()
 {
-    clearLayout(m_figuresColumn);
-    DebugLoggerService* logger = &m_container.read(debugLoggerProvider);
+    if (!m_figureRows)
+        m_figureRows = std::make_unique<Figures>(m_figuresColumn, &m_container.read(debugLoggerProvider));
     const Clock& clock = m_container.read(clockProvider);
     const QDateTime now = clock.now();
     const QTimeZone zone = clock.timeZone();
-    const auto go = [this](const char* route) {
-        return [this, route] { m_container.read(appRouterProvider).goNamed(QLatin1String(route)); };
-    };
-    const auto cardRow = [](QList<QWidget*> cards) {
-        auto* box = new QWidget;
-        auto* flow = new FlowLayout(12, 12, box);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* card : cards)
-            flow->addWidget(card);
-        return box;
-    };
+    const auto go = [this](const QString& route) { m_container.read(appRouterProvider).goNamed(route); };
 
-    m_figuresColumn->addWidget(dashboardTitle(tr("Sites")));
-    auto* sites = new AsyncDataView<QList<Site>>(
-        [] { return new AdminDataSink<QList<Site>>([](const QList<Site>&) {}); },
-        logger);
-    sites->setValue(m_sites);
-    if (const QList<Site>* list = m_sites.latestValue(); list && sites->shows() == AsyncDataViewBase::Shows::data) {
+    if (const QList<Site>* list = m_figureRows->sites->show(m_sites)) {
         QList<std::optional<QDateTime>> created;
         for (const Site& site : *list)
             created.append(parseAdminDate(site.created, zone));
         const QString total = QString::number(list->size());
-        m_figuresColumn->addWidget(cardRow(
-            {new AdminStatCard(tr("Total sites"), total, PosIcon::storefront, std::nullopt, go("adminSites")),
-             new AdminStatCard(tr("New in last 30 days"),
-                               QString::number(adminCountWithin(created, kAdminThirtyDays, now)), PosIcon::arrowUpward,
-                               tr("Signed up recently"), go("adminSites")),
-             new AdminStatCard(tr("New in last 7 days"), QString::number(adminCountWithin(created, kAdminSevenDays, now)),
-                               PosIcon::arrowUpward, std::nullopt, go("adminSites")),
-             new AdminStatCard(tr("With a primary feature set"), total, PosIcon::starOutline,
-                               adminTopPrimaryFeature(*list), go("adminSites"))}));
-        delete sites;
-    } else {
-        m_figuresColumn->addWidget(sites);
+        const QString route = QStringLiteral("adminSites");
+        m_figureRows->sites->setCards(
+            {{tr("Total sites"), total, PosIcon::storefront, std::nullopt, route},
+             {tr("New in last 30 days"), QString::number(adminCountWithin(created, kAdminThirtyDays, now)),
+              PosIcon::arrowUpward, tr("Signed up recently"), route},
+             {tr("New in last 7 days"), QString::number(adminCountWithin(created, kAdminSevenDays, now)),
+              PosIcon::arrowUpward, std::nullopt, route},
+             {tr("With a primary feature set"), total, PosIcon::starOutline, adminTopPrimaryFeature(*list), route}},
+            go);
     }
-    m_figuresColumn->addSpacing(24);
 
-    m_figuresColumn->addWidget(dashboardTitle(tr("Users")));
-    auto* users = new AsyncDataView<AdminUserDirectory>(
-        [] { return new AdminDataSink<AdminUserDirectory>([](const AdminUserDirectory&) {}); }, logger);
-    users->setValue(m_users);
-    if (const AdminUserDirectory* directory = m_users.latestValue();
-        directory && users->shows() == AsyncDataViewBase::Shows::data) {
-        if (directory->truncated) {
-            auto* notice = new StatusBanner(StatusTone::actionRequired, kAdminListIncomplete);
-            notice->setObjectName(QStringLiteral("listIncomplete"));
-            m_figuresColumn->addWidget(notice);
-        }
+    const AdminUserDirectory* directory = m_figureRows->users->show(m_users);
+    m_figureRows->listIncomplete->setVisible(directory && directory->truncated);
+    if (directory) {
         QList<std::optional<QDateTime>> created;
         int noSite = 0;
         int multiSite = 0;
@@ -220,35 +286,16 @@ void AdminDashboardScreen::fillFigures()
             noSite += user.sites.isEmpty() ? 1 : 0;
             multiSite += user.siteCount() > 1 ? 1 : 0;
         }
-        m_figuresColumn->addWidget(cardRow(
-            {new AdminStatCard(tr("Total users"), QString::number(directory->users.size()), PosIcon::person,
-                               std::nullopt, go("adminUsers")),
-             new AdminStatCard(tr("New in last 30 days"),
-                               QString::number(adminCountWithin(created, kAdminThirtyDays, now)), PosIcon::arrowUpward,
-                               std::nullopt, go("adminUsers")),
-             new AdminStatCard(tr("Users with no site"), QString::number(noSite), PosIcon::personOutline,
-                               tr("Signed up, never provisioned"), go("adminUsers")),
-             new AdminStatCard(tr("Multi-site users"), QString::number(multiSite), PosIcon::store, std::nullopt,
-                               go("adminUsers"))}));
-        delete users;
-    } else {
-        m_figuresColumn->addWidget(users);
+        const QString route = QStringLiteral("adminUsers");
+        m_figureRows->users->setCards(
+            {{tr("Total users"), QString::number(directory->users.size()), PosIcon::person, std::nullopt, route},
+             {tr("New in last 30 days"), QString::number(adminCountWithin(created, kAdminThirtyDays, now)),
+              PosIcon::arrowUpward, std::nullopt, route},
+             {tr("Users with no site"), QString::number(noSite), PosIcon::personOutline,
+              tr("Signed up, never provisioned"), route},
+             {tr("Multi-site users"), QString::number(multiSite), PosIcon::store, std::nullopt, route}},
+            go);
     }
-    m_figuresColumn->addSpacing(24);
-
-    m_figuresColumn->addWidget(dashboardTitle(tr("Activity")));
-    auto* note = new QLabel(tr("Last-active tracking is not recorded yet; these land with a later task."));
-    note->setWordWrap(true);
-    setTextRole(note, TextRole::bodySmall, TextTone::muted);
-    m_figuresColumn->addWidget(note);
-    m_figuresColumn->addSpacing(12);
-    m_figuresColumn->addWidget(cardRow(
-        {new AdminStatCard(tr("Active in last 7 days"), QStringLiteral("-"), PosIcon::lightbulb, tr("Coming soon"), {}, true),
-         new AdminStatCard(tr("Active in last 30 days"), QStringLiteral("-"), PosIcon::history, tr("Coming soon"), {}, true),
-         new AdminStatCard(tr("Highest volume sites"), QStringLiteral("-"), PosIcon::arrowUpward, tr("Coming soon"), {}, true),
-         new AdminStatCard(tr("Dormant sites"), QStringLiteral("-"), PosIcon::hourglass, tr("Coming soon"), {}, true)}));
-    m_figuresColumn->addSpacing(24);
-    m_figuresColumn->addStretch(1);
 }
 
 void AdminDashboardScreen::fillResults()

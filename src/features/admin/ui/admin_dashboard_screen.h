@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -46,6 +47,8 @@ private:
     void fillFigures();
     void fillResults();
 
+    struct Figures;  // the figures page's sections, built on its first showing
+
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     AdminSearchBar* m_search;
@@ -57,6 +60,7 @@ private:
     QString m_query;
     AsyncValue<QList<Site>> m_sites;
     AsyncValue<AdminUserDirectory> m_users;
+    std::unique_ptr<Figures> m_figureRows;
 };
 
 }  // namespace brelvo

@@ -372,6 +372,13 @@ void AdminSiteConfigureScreen::buildForm()
     auto* primaryBox = new QWidget;
     m_primaryRows = new QVBoxLayout(primaryBox);
     m_primaryRows->setContentsMargins(0, 0, 0, 0);
+    m_noPrimary =
+        adminLabel(tr("Enable at least one feature to select a primary"), TextRole::bodySmall, TextTone::muted);
+    QFont italic = m_noPrimary->font();
+    italic.setItalic(true);
+    m_noPrimary->setFont(italic);
+    m_primaryRows->addWidget(m_noPrimary);
+    m_primaryChoices = std::make_unique<KeyedWidgets<QRadioButton>>(m_primaryRows);
     section->addWidget(primaryBox);
 
     // Vouchers.
@@ -432,32 +439,27 @@ void AdminSiteConfigureScreen::follow()
     for (const FeatureText& text : configFeatures())
         featureBox(text.feature)->setChecked(m_state.enabled.contains(text.feature));
     m_emptyBanner->setVisible(m_state.enabled.isEmpty());
-    while (QLayoutItem* item = m_primaryRows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    if (m_state.enabled.isEmpty()) {
-        auto* none = adminLabel(tr("Enable at least one feature to select a primary"), TextRole::bodySmall,
-                                 TextTone::muted);
-        QFont italic = none->font();
-        italic.setItalic(true);
-        none->setFont(italic);
-        m_primaryRows->addWidget(none);
-    }
-    for (SiteFeature feature : m_state.enabled) {
+    m_noPrimary->setVisible(m_state.enabled.isEmpty());
+    QStringList keys;
+    for (SiteFeature feature : m_state.enabled)
+        keys.append(siteFeatureName(feature));
+    const QList<QRadioButton*> radios = m_primaryChoices->set(keys, [this](const QString& key) {
+        const SiteFeature feature = *siteFeatureFromName(key);
         const FeatureText& text = configFeature(feature);
         auto* radio = new QRadioButton(QString::fromUtf8(text.label) + QStringLiteral("  ·  ")
                                        + QString::fromUtf8(text.landing));
-        radio->setObjectName(QStringLiteral("primary:") + siteFeatureName(feature));
+        radio->setObjectName(QStringLiteral("primary:") + key);
         radio->setAutoExclusive(false);
-        radio->setChecked(m_state.primary == feature);
         connect(radio, &QRadioButton::clicked, this, [this, feature] {
             m_state.primary = feature;
             QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
         });
-        m_primaryRows->addWidget(radio);
-    }
+        return radio;
+    });
+    const QRadioButton* primary =
+        m_state.primary ? m_primaryChoices->widget(siteFeatureName(*m_state.primary)) : nullptr;
+    for (QRadioButton* radio : radios)
+        radio->setChecked(radio == primary);
     m_voucherSection->setVisible(m_state.enabled.contains(SiteFeature::vouchers));
     m_errorBanner->messageLabel()->setText(m_state.error.value_or(QString()));
     m_errorBanner->setVisible(m_state.error.has_value());

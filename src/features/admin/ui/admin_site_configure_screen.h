@@ -2,6 +2,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/admin/model/site_last_activity.h"
 #include "features/settings/model/site.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -16,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -78,6 +81,8 @@ private:
     QVBoxLayout* m_summary = nullptr;
     QLabel* m_lastUsed = nullptr;
     QVBoxLayout* m_primaryRows = nullptr;
+    QLabel* m_noPrimary = nullptr;
+    std::unique_ptr<KeyedWidgets<QRadioButton>> m_primaryChoices;  // one per enabled feature
     QWidget* m_voucherSection = nullptr;
     QLineEdit* m_expiry = nullptr;
     QList<QAbstractButton*> m_typeChips;

@@ -348,7 +348,8 @@ QWidget* PinCodeDialog::buildPicker()
     column->addWidget(m_pickerLoading);
 
     m_tiles = new QWidget(content);
-    new FlowLayout(kTileSpacing, kTileSpacing, m_tiles);
+    m_staffTiles =
+        std::make_unique<KeyedLooks<QAbstractButton, Staff>>(new FlowLayout(kTileSpacing, kTileSpacing, m_tiles));
     column->addWidget(m_tiles);
 
     m_noStaff = new QWidget(content);
@@ -397,22 +398,18 @@ QWidget* PinCodeDialog::bottomRow(bool withForgotPin)
 
 void PinCodeDialog::showStaffTiles(const QList<Staff>& staff)
 {
-    QLayout* flow = m_tiles->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    int shown = 0;
-    for (const Staff& member : staff) {
-        if (!member.enabled)
-            continue;
+    QList<Staff> enabled;
+    for (const Staff& member : staff)
+        if (member.enabled)
+            enabled.append(member);
+    m_staffTiles->set(enabled, &Staff::id, [this](const Staff& member) {
         auto* tile = new StaffTile(member, m_tiles);
         connect(tile, &QAbstractButton::clicked, this, [this, member] { m_tasks.start(signIn(member, QStringLiteral("pick"))); });
-        flow->addWidget(tile);
-        ++shown;
-    }
-    m_tiles->setVisible(shown > 0);
-    m_noStaff->setVisible(shown == 0 && !m_pickerLoading->isVisibleTo(this));
+        return tile;
+    });
+    const bool shown = !m_staffTiles->isEmpty();
+    m_tiles->setVisible(shown);
+    m_noStaff->setVisible(!shown && !m_pickerLoading->isVisibleTo(this));
 }
 
 void PinCodeDialog::press(const QString& key)

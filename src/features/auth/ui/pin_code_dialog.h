@@ -4,7 +4,9 @@
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/auth/ui/pin_code_hooks.h"
+#include "features/settings/model/staff.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -94,6 +97,7 @@ private:
     QLabel* m_lockLine = nullptr;
     QList<QAbstractButton*> m_keys;
     QWidget* m_tiles = nullptr;
+    std::unique_ptr<KeyedLooks<QAbstractButton, Staff>> m_staffTiles;  // the enabled staff, by id
     QWidget* m_noStaff = nullptr;
     QWidget* m_pickerLoading = nullptr;
     TimerHandle m_unlock;

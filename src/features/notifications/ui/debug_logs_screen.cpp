@@ -2,7 +2,6 @@
 
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
@@ -17,6 +16,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -176,25 +176,45 @@ DebugLogList::DebugLogList(QWidget* parent) : QWidget(parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = scroll;
     auto* inner = new QWidget;
-    m_rows = new QVBoxLayout(inner);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    column->addLayout(rows);
+    column->addStretch(1);
+    m_rows = std::make_unique<KeyedWidgets<QWidget>>(rows);
     scroll->setWidget(inner);
     layout->addWidget(scroll);
 }
 
 void DebugLogList::setData(const QList<DebugLogEntry>& entries)
 {
-    // At most 200 rows: drawn again whole on every list.
-    clearLayout(m_rows);
+    // An entry's key is all it shows; the same entry logged twice is told apart by its turn.
     m_texts.clear();
+    QStringList keys;
+    QHash<QString, DebugLogEntry> byKey;
+    QHash<QString, int> seen;
     for (const DebugLogEntry& entry : entries) {
-        if (!m_texts.isEmpty())
-            m_rows->addWidget(new LogRowDivider);
-        m_rows->addWidget(logRowFor(entry));
-        m_texts.append(entry.toString() + (entry.data ? QLatin1Char(' ') + logDataText(entry) : QString()));
+        const QString text = entry.toString() + (entry.data ? QLatin1Char(' ') + logDataText(entry) : QString());
+        m_texts.append(text);
+        const QString shown = entry.timestamp.toString(Qt::ISODateWithMs) + QLatin1Char(' ') + text;
+        const QString key = shown + QLatin1Char('#') + QString::number(seen[shown]++);
+        keys.append(key);
+        byKey.insert(key, entry);
     }
-    m_rows->addStretch(1);
+    const QList<QWidget*> rows = m_rows->set(keys, [&](const QString& key) {
+        auto* row = new QWidget;
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(new LogRowDivider);
+        column->addWidget(logRowFor(byKey.value(key)));
+        return row;
+    });
+    // A divider between rows: none above the first.
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i]->findChild<LogRowDivider*>()->setVisible(i > 0);
     m_empty->setVisible(entries.isEmpty());
     m_list->setVisible(!entries.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "core/theme/status_tone.h"
 #include "utils/debug_log_entry.h"
 
@@ -9,10 +10,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QToolButton;
-class QVBoxLayout;
 
 namespace brelvo {
 
@@ -61,7 +62,7 @@ public:
     QStringList rowTexts() const;
 
 private:
-    QVBoxLayout* m_rows;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_rows;  // by what an entry shows, so a row stays put as the log grows
     QLabel* m_empty;
     QWidget* m_list;
     QStringList m_texts;

@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
 #include "features/notifications/services/audit_events_provider.h"
 #include "utils/string_extensions.h"
 
@@ -76,9 +77,7 @@ void NotificationIconWidget::paintEvent(QPaintEvent* event)
     if (badge() == Badge::none)
         return;
     // Not scaled with the system text size: the badge is fixed.
-    QFont small = font();
-    small.setPixelSize(10);
-    small.setBold(true);
+    const QFont small = textFont(TextRole::menuBadge, font());
     const int textWidth = QFontMetrics(small).horizontalAdvance(badgeText());
     const qreal width = std::max<qreal>(kBellBadgeHeight, textWidth + 8);
     const QRectF box(std::min<qreal>(this->width() - width - 2, 26), 4, width, kBellBadgeHeight);

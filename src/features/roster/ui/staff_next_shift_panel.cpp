@@ -1,13 +1,13 @@
 #include "features/roster/ui/staff_next_shift_panel.h"
 
 #include "base/clock_provider.h"
-#include "common_widgets/clear_layout.h"
 #include "core/session/staff_list.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/model/day_key.h"
 #include "features/roster/data/roster_remote_repository.h"
 #include "utils/date_extensions.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,6 +21,7 @@ StaffNextShiftPanel::StaffNextShiftPanel(ProviderContainer& container, QString s
     m_layout->setContentsMargins(12, 10, 12, 10);
     m_layout->setSpacing(4);
     setVisible(false);
+    m_lines = std::make_unique<KeyedLooks<QLabel, Line>>(m_layout);
     m_consumer.watch(rosterUpcomingProvider(7), [this](const AsyncValue<QList<Shift>>& upcoming) {
         const QList<Shift>* value = upcoming.valueOrNull();
         m_upcoming = value ? *value : QList<Shift>{};
@@ -35,21 +36,17 @@ StaffNextShiftPanel::StaffNextShiftPanel(ProviderContainer& container, QString s
 
 void StaffNextShiftPanel::refresh()
 {
-    clearLayout(m_layout);
     QHash<QString, QString> names;
     for (const Staff& member : m_staff)
         names.insert(member.id, member.displayName());
     const QString today = dayKey(m_consumer.container().read(clockProvider).now());
     const NextShiftSummary summary = nextShiftSummary(m_staffId, m_upcoming, names, today);
     setVisible(!summary.isEmpty());
-    if (summary.isEmpty())
-        return;
-    const auto add = [this](const QString& text, TextRole role, TextTone tone = TextTone::inherit,
-                            std::optional<QFont::Weight> weight = std::nullopt) {
-        auto* label = new QLabel(text, this);
-        label->setWordWrap(true);
-        setTextRole(label, role, tone, weight);
-        m_layout->addWidget(label);
+    QList<Line> lines;
+    QHash<QString, int> seen;
+    const auto add = [&](const QString& text, TextRole role, TextTone tone = TextTone::inherit,
+                         std::optional<QFont::Weight> weight = std::nullopt) {
+        lines.append({text, role, tone, weight, text + QLatin1Char('#') + QString::number(seen[text]++)});
     };
     const auto dated = [](const Shift& shift) {
         const std::optional<QDate> day = rosterDay(shift.date);
@@ -71,6 +68,12 @@ void StaffNextShiftPanel::refresh()
         for (const QString& other : summary.others)
             add(other, TextRole::bodyMedium);
     }
+    m_lines->set(lines, &Line::key, [this](const Line& line) {
+        auto* label = new QLabel(line.text, this);
+        label->setWordWrap(true);
+        setTextRole(label, line.role, line.tone, line.weight);
+        return label;
+    });
 }
 
 QStringList StaffNextShiftPanel::lines() const

@@ -5,6 +5,8 @@
 // nothing to tell.
 
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
+#include "core/theme/text_role.h"
 #include "features/roster/model/next_shift.h"
 #include "features/settings/model/staff.h"
 
@@ -12,6 +14,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
+class QLabel;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -25,12 +31,22 @@ public:
     QStringList lines() const;
 
 private:
+    // One line of the panel as it shows.
+    struct Line {
+        QString text;
+        TextRole role;
+        TextTone tone = TextTone::inherit;
+        std::optional<QFont::Weight> weight{};
+        QString key{};  // the text and its turn, for the same text twice
+        bool operator==(const Line&) const = default;
+    };
     void refresh();
 
     QString m_staffId;
     QList<Shift> m_upcoming;
     QList<Staff> m_staff;
     QVBoxLayout* m_layout;
+    std::unique_ptr<KeyedLooks<QLabel, Line>> m_lines;
     ProviderConsumer m_consumer;   // last: its subscriptions end first
 };
 

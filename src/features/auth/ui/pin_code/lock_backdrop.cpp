@@ -24,19 +24,17 @@ namespace {
 
 constexpr double kTintChromaFloor = 0.02;
 constexpr int kLogoGap = 16;
-constexpr int kWordmarkPixels = 20;
 constexpr double kWordmarkSpacing = 5;
 constexpr double kWordmarkOpacity = 0.7;
 constexpr double kSettleDrop = 12;
 
-// "B R E L V O" in the large title's face at 20 px, semi-bold, spaced, in the muted ink.
+// "B R E L V O" in the dialog title's face (20 px, semi-bold), spaced, in the muted ink.
 class Wordmark : public QLabel {
 public:
     explicit Wordmark(QWidget* parent) : QLabel(QStringLiteral("B R E L V O"), parent)
     {
         setObjectName(QStringLiteral("lock-wordmark"));
-        QFont face = textFont(TextRole::titleLarge, font(), QFont::DemiBold);
-        face.setPixelSize(kWordmarkPixels);
+        QFont face = textFont(TextRole::dialogTitle, font());
         face.setLetterSpacing(QFont::AbsoluteSpacing, kWordmarkSpacing);
         setFont(face);
     }
