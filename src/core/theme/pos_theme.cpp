@@ -64,6 +64,20 @@ QColor themeReadableAccent(const QColor& accent, const QColor& under)
 
 }  // namespace
 
+// A panel washed in a tone (`wash` set to the tone's name): its colour at 14%, rounded. Only
+// the tones panels take.
+QString washRules(const PosTokens& t)
+{
+    QString rules;
+    for (TextTone tone : {TextTone::accent, TextTone::danger, TextTone::statusPass, TextTone::statusActionRequired}) {
+        QColor wash = colourOf(tone, t);
+        wash.setAlphaF(0.14f);
+        rules += QStringLiteral("QFrame[wash=\"%1\"] { background: %2; border-radius: 12px; }\n")
+                     .arg(nameOf(tone), css(wash));
+    }
+    return rules;
+}
+
 QString styleSheetFor(const PosTokens& t)
 {
     QHash<QString, QString> v{
@@ -171,7 +185,7 @@ QLabel[barNote="warn"], QToolBar[appBar="true"] QLabel[barNote="warn"] { color: 
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& name : names)
         sheet.replace(u'@' + name, v.value(name));
-    return (sheet.trimmed() + u'\n' + textRoleRules(t)).trimmed();
+    return (sheet.trimmed() + u'\n' + washRules(t) + textRoleRules(t)).trimmed();
 }
 
 }  // namespace

@@ -419,6 +419,14 @@ TEST_F(LoyaltyScreens, AnOverrideSetsTheCountAndBooksItOnTheLedger)
     EXPECT_EQ(rows[0]->data().amount, "=0");
     EXPECT_EQ(rows[1]->data().amount, "=7");
     EXPECT_EQ(rows[1]->data().label, "Spend & save · stamps adjusted · Stamp override");
+
+    // Another override while the history is open adds its row; the rows shown stay as they are.
+    const QPointer<ActivityRow> older = rows[1];
+    setStamps("EDIT", "4", "Recount");
+    ASSERT_TRUE(test::waitUntil([&] { return card->history()->findChildren<ActivityRow*>().size() == 3; }));
+    ASSERT_FALSE(older.isNull());
+    EXPECT_TRUE(card->history()->findChildren<ActivityRow*>().contains(older.data()));
+    EXPECT_EQ(older->data().amount, "=7");
 }
 
 TEST_F(LoyaltyScreens, WithEveryProgrammeRetiredTheLoyaltyPageSaysSo)

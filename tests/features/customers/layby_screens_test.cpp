@@ -7,11 +7,13 @@
 
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/status_pill.h"
 #include "common_widgets/theme_controller.h"
 #include "core/clients/cloud_table.h"
 #include "core/connectivity/offline_error.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/laybys/layby_orders_hooks.h"
@@ -22,7 +24,6 @@
 #include "features/customers/ui/laybys/layby_dialogs.h"
 #include "features/customers/ui/laybys/laybys_list_screen.h"
 #include "features/customers/ui/vouchers/voucher_batch_screens.h"
-#include "exceptions/app_exception.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -361,6 +363,28 @@ TEST_F(LaybyScreens, TheDetailShowsWhereTheLaybyStandsAndOffersItsActionsWhileAc
     EXPECT_FALSE(page->actionBar()->isVisibleTo(page));
     page->findChild<QPushButton*>("layby-detail-to-list")->click();
     EXPECT_EQ(went.last(), "laybys");
+}
+
+// A payment taken elsewhere shows when the layby is read again: the cards and the item lines
+// stay where they are and take the new figures.
+TEST_F(LaybyScreens, ALaybyReadAgainUpdatesItsCardsInPlace)
+{
+    LaybyDetailScreen* page = openDetail("20261214205500#LAYBY001");
+    QLabel* remaining = page->findChild<QLabel*>("layby-detail-remaining");
+    const QList<QWidget*> lines = page->findChildren<QWidget*>("layby-detail-item");
+    ASSERT_NE(remaining, nullptr);
+    ASSERT_EQ(lines.size(), 2);
+
+    laybys[0].amountPaid = 1250;
+    laybys[0].status = LaybyStatus::completed;
+    page->findChild<QToolButton*>("layby-detail-refresh")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return text(page, "layby-detail-remaining") == "$0.00" && !page->syncing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(page->findChild<QLabel*>("layby-detail-remaining"), remaining);
+    EXPECT_EQ(page->findChildren<QWidget*>("layby-detail-item"), lines);
+    EXPECT_EQ(text(page, "layby-detail-percent"), "100% Paid");
+    EXPECT_EQ(page->findChild<StatusPill*>("layby-detail-status")->label(), "Completed");
+    EXPECT_FALSE(page->actionBar()->isVisibleTo(page));
 }
 
 TEST_F(LaybyScreens, ThePaymentSummarySaysWhatIsLeftFromTheCartAlone)

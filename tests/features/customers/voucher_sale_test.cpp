@@ -8,6 +8,7 @@
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/status_pill.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -17,10 +18,10 @@
 #include "features/customers/data/customers_local_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
 #include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/model/customer_items.h"
 #include "features/customers/services/vouchers/voucher_payments.h"
 #include "features/customers/services/vouchers/voucher_service.h"
 #include "features/customers/ui/vouchers/voucher_detail_screen.h"
-#include "features/customers/model/customer_items.h"
 #include "features/inventory/services/stock/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
@@ -30,6 +31,7 @@
 #include "features/pos/services/cart_service.h"
 #include "utils/dynamo_attributes.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -535,12 +537,22 @@ TEST_F(VoucherSaleTest, TheVoucherPageVoidsReEnablesAndDeletesInTheTable)
         if (alert)
             (yes ? alert->defaultButton() : alert->cancelButton())->click();
     };
+    QLabel* code = page->findChild<QLabel*>("voucher-detail-code");
+    StatusPill* status = page->findChild<StatusPill*>("voucher-detail-status");
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(code->text(), sold.code);
+    const QString activeLabel = status->label();
     QCoro::Task<void> voiding = page->confirmVoid();
     answerAlert(true);
     test::runTask(std::move(voiding));
     ASSERT_TRUE(test::waitUntil([&] { return page->reenableButton()->isVisibleTo(page); }, 10s));
     EXPECT_EQ(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id))->status, VoucherStatus::cancelled);
     EXPECT_FALSE(page->voidButton()->isVisibleTo(page));
+    // The card read again is the same card with the new status.
+    EXPECT_EQ(page->findChild<QLabel*>("voucher-detail-code"), code);
+    EXPECT_EQ(page->findChild<StatusPill*>("voucher-detail-status"), status);
+    EXPECT_NE(status->label(), activeLabel);
     ASSERT_FALSE(audit->events.empty());
     EXPECT_EQ(audit->events.back().action, AuditAction::voucherVoided);
 

@@ -1,9 +1,10 @@
 #include "features/customers/services/loyalty/loyalty_redemption.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/loyalty/loyalty_earn_calculator.h"
 #include "utils/double_extensions.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -69,8 +70,8 @@ QCoro::Task<void> assertLoyaltyBalanceCovers(ProviderContainer& container, QStri
         failure = std::current_exception();
     }
     if (failure)
-        throw LoyaltyException(QStringLiteral("Could not check the loyalty balance: ")
-                               + ErrorLogger::errorText(failure));
+        throw LoyaltyException(
+            staffSentence(failure, QStringLiteral("Could not check the loyalty balance."), lcCustomers()));
     const std::optional<int> banked = bankedStamps(LoyaltyRedemptionEvaluator::byProgramme(read), program.id);
     if (!banked)
         throw LoyaltyException(QStringLiteral("Customer is not enrolled in ") + program.name);

@@ -94,8 +94,9 @@ void CustomersLayoutGrid::rebuild()
 
 void CustomersLayoutGrid::placeCards()
 {
-    while (m_grid->count() > 0)
-        delete m_grid->takeAt(0);   // the items only: the cards stay children of the grid
+    // The cards stay: only their places in the grid are laid out again.
+    for (CustomerCard* card : cards())
+        m_grid->removeWidget(card);
     for (int column = 0; column < m_grid->columnCount(); ++column)
         m_grid->setColumnStretch(column, 0);
     int index = 0;

@@ -4,7 +4,6 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
@@ -19,9 +18,9 @@
 #include "features/customers/services/laybys/layby_orders_hooks.h"
 #include "features/customers/services/laybys/layby_service.h"
 #include "features/customers/services/laybys/laybys_list_providers.h"
-#include "features/customers/ui/widgets/customer_text.h"
 #include "features/customers/ui/laybys/layby_dialogs.h"
 #include "features/customers/ui/laybys/laybys_list_screen.h"
+#include "features/customers/ui/widgets/customer_text.h"
 #include "features/customers/ui/widgets/record_pages.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
@@ -54,6 +53,12 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     double share() const { return m_share; }
+    void setShare(double share, TextTone tone)
+    {
+        m_share = share;
+        m_tone = tone;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -94,6 +99,49 @@ EntryLook entryLook(LaybyEventType type)
     case LaybyEventType::refund: return {QStringLiteral("Refund"), TextTone::statusActionRequired, PosIcon::undo};
     }
     return {QString(), TextTone::muted, PosIcon::info};
+}
+
+// A line of the items card as it shows, by its place on the layby.
+struct LaybyItemLook {
+    QString key;
+    LaybyItem item;
+    bool first = false;
+    bool operator==(const LaybyItemLook&) const = default;
+};
+
+// One line of the items card, the rule above it unless it is the first.
+QWidget* itemLine(const LaybyItemLook& look, const CurrencyFormatter& money)
+{
+    const LaybyItem& item = look.item;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!look.first)
+        column->addWidget(recordRule());
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("layby-detail-item"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    QLabel* badge = customerText(QString::number(item.qty) + QLatin1Char('x'), TextRole::labelSmall, TextTone::ink, {},
+                                 QFont::Bold);
+    badge->setWordWrap(false);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setMinimumSize(32, 32);
+    badge->setProperty("badge", QStringLiteral("well"));
+    line->addWidget(badge, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->addWidget(
+        customerText(item.name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("layby-detail-item-name")));
+    if (item.options && !item.options->isEmpty())
+        names->addWidget(customerText(*item.options, TextRole::bodySmall, TextTone::muted,
+                                      QStringLiteral("layby-detail-item-options")));
+    line->addLayout(names, 1);
+    line->addWidget(customerText(money.format(item.price * item.qty), TextRole::bodyLarge, TextTone::ink,
+                                 QStringLiteral("layby-detail-item-amount"), QFont::Bold),
+                    0, Qt::AlignTop);
+    column->addWidget(row);
+    return box;
 }
 
 }  // namespace
@@ -191,6 +239,31 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupBar(column);
+    setupStates(column);
+    auto* content = new QWidget;
+    auto* contentLines = new QVBoxLayout(content);
+    contentLines->setContentsMargins(0, 0, 0, 0);
+    contentLines->setSpacing(12);
+    setupRecord(contentLines);
+    setupHistory(contentLines);
+    auto* bodyLines = new QVBoxLayout(m_body);
+    bodyLines->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = recordPageScroll(content, QStringLiteral("layby-detail-scroll"));
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bodyLines->addWidget(scroll);
+    column->addWidget(m_body, 1);
+    setupActions(column);
+
+    m_consumer.watch(laybyFutureProvider(m_laybyId), [this](const auto&) { showLayby(); });
+    m_consumer.watch(laybyTransactionsFutureProvider(m_laybyId), [this](const auto&) { showHistory(); });
+    showLayby();
+    // After the first frame, as the page is shown.
+    QTimer::singleShot(0, this, [this] { m_tasks.start(syncLayby()); });
+}
+
+void LaybyDetailScreen::setupBar(QVBoxLayout* column)
+{
     m_bar = recordPageBar(this, QStringLiteral("Layby Details"), QStringLiteral("layby-detail-back"), [this] {
         if (m_goTo)
             m_goTo(QStringLiteral("laybys"), {});
@@ -208,7 +281,10 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
         m_tasks.start(syncLayby());
     });
     column->addWidget(m_bar);
+}
 
+void LaybyDetailScreen::setupStates(QVBoxLayout* column)
+{
     auto* stateLines = new QVBoxLayout(m_stateBox);
     m_message->setAlignment(Qt::AlignCenter);
     stateLines->addStretch(1);
@@ -228,23 +304,10 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
     stateLines->addWidget(m_missing);
     stateLines->addStretch(1);
     column->addWidget(m_stateBox, 1);
+}
 
-    auto* content = new QWidget;
-    auto* contentLines = new QVBoxLayout(content);
-    contentLines->setContentsMargins(0, 0, 0, 0);
-    contentLines->setSpacing(12);
-    m_sections = new QVBoxLayout;
-    m_sections->setContentsMargins(0, 0, 0, 0);
-    m_sections->setSpacing(12);
-    contentLines->addLayout(m_sections);
-    setupHistory(contentLines);
-    auto* bodyLines = new QVBoxLayout(m_body);
-    bodyLines->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* scroll = recordPageScroll(content, QStringLiteral("layby-detail-scroll"));
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bodyLines->addWidget(scroll);
-    column->addWidget(m_body, 1);
-
+void LaybyDetailScreen::setupActions(QVBoxLayout* column)
+{
     auto* foot = new QHBoxLayout(m_actions);
     foot->setContentsMargins(16, 8, 16, 16);
     foot->setSpacing(12);
@@ -258,12 +321,110 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_tasks.start(showCancelConfirmation()); });
     connect(m_takePayment, &QPushButton::clicked, this, [this] { m_tasks.start(showPaymentDialog()); });
     column->addWidget(m_actions);
+}
 
-    m_consumer.watch(laybyFutureProvider(m_laybyId), [this](const auto&) { showLayby(); });
-    m_consumer.watch(laybyTransactionsFutureProvider(m_laybyId), [this](const auto&) { showHistory(); });
-    showLayby();
-    // After the first frame, as the page is shown.
-    QTimer::singleShot(0, this, [this] { m_tasks.start(syncLayby()); });
+// The layby's cards, built once; a new read sets their texts, and only a line of the items that
+// changed is made again.
+struct LaybyDetailScreen::Record {
+    StatusPill* status = nullptr;
+    QLabel* reference = nullptr;
+    QLabel* customer = nullptr;
+    QLabel* created = nullptr;
+    ShareBar* bar = nullptr;
+    QLabel* percent = nullptr;
+    QLabel* total = nullptr;
+    QLabel* paid = nullptr;
+    QLabel* remaining = nullptr;
+    QLabel* itemsHeading = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, LaybyItemLook>> items;
+};
+
+void LaybyDetailScreen::setupRecord(QVBoxLayout* lines)
+{
+    m_record = std::make_unique<Record>();
+    Record& record = *m_record;
+    auto* header = new QFrame;
+    header->setProperty("card", true);
+    auto* headerLines = new QVBoxLayout(header);
+    headerLines->setContentsMargins(16, 16, 16, 16);
+    const auto [tone, label] = laybyStatusLook(LaybyStatus::active);
+    QHBoxLayout* top = recordStatusLine(tone, label, QStringLiteral("layby-detail-status"));
+    record.status = qobject_cast<StatusPill*>(top->itemAt(0)->widget());
+    record.reference = customerText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("layby-detail-ref"));
+    record.reference->setWordWrap(false);
+    record.reference->setFont(QFont(QStringLiteral("monospace"), record.reference->font().pointSize()));
+    record.reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(record.reference);
+    headerLines->addLayout(top);
+    record.customer =
+        customerText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("layby-detail-customer"), QFont::Bold);
+    headerLines->addWidget(record.customer);
+    record.created = customerText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("layby-detail-created"));
+    headerLines->addWidget(record.created);
+    lines->addWidget(header);
+
+    auto* progress = new QFrame;
+    progress->setProperty("card", true);
+    auto* progressLines = new QVBoxLayout(progress);
+    progressLines->setContentsMargins(16, 16, 16, 16);
+    record.bar = new ShareBar(0.0, TextTone::accent, 12);
+    record.bar->setObjectName(QStringLiteral("layby-detail-bar"));
+    progressLines->addWidget(record.bar);
+    record.percent = customerText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("layby-detail-percent"));
+    progressLines->addWidget(record.percent);
+    auto* figures = new QHBoxLayout;
+    const auto figure = [&](const QString& caption, TextTone valueTone, const QString& key) {
+        auto* box = new QVBoxLayout;
+        box->addWidget(customerText(caption, TextRole::labelSmall, TextTone::muted));
+        QLabel* value = customerText({}, TextRole::titleMedium, valueTone, key);
+        box->addWidget(value);
+        figures->addLayout(box, 1);
+        return value;
+    };
+    record.total = figure(QStringLiteral("Total"), TextTone::muted, QStringLiteral("layby-detail-total"));
+    record.paid = figure(QStringLiteral("Paid"), TextTone::statusPass, QStringLiteral("layby-detail-paid"));
+    record.remaining =
+        figure(QStringLiteral("Remaining"), TextTone::statusPass, QStringLiteral("layby-detail-remaining"));
+    progressLines->addLayout(figures);
+    lines->addWidget(progress);
+
+    record.itemsHeading = customerText({}, TextRole::titleMedium, TextTone::ink,
+                                       QStringLiteral("layby-detail-items-heading"), QFont::Bold);
+    lines->addWidget(record.itemsHeading);
+    auto* items = new QFrame;
+    items->setProperty("card", true);
+    auto* itemLines = new QVBoxLayout(items);
+    itemLines->setContentsMargins(12, 4, 12, 4);
+    record.items = std::make_unique<KeyedLooks<QWidget, LaybyItemLook>>(itemLines);
+    lines->addWidget(items);
+}
+
+void LaybyDetailScreen::showRecord(const Layby& layby)
+{
+    Record& record = *m_record;
+    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+    const Clock& clock = m_container.read(clockProvider);
+    const auto [tone, label] = laybyStatusLook(layby.status);
+    record.status->setStatus(tone, label);
+    record.reference->setText(QStringLiteral("Ref: ") + layby.reference());
+    record.customer->setText(layby.customerName);
+    record.created->setText(QStringLiteral("Created: ") + recordCardDay(layby.createdAt, clock));
+
+    const bool owing = layby.amountRemaining() > 0;
+    record.bar->setShare(layby.totalAmount > 0 ? layby.amountPaid / layby.totalAmount : 0.0,
+                         owing ? TextTone::accent : TextTone::statusPass);
+    record.percent->setText(laybyPaidPercent(layby));
+    record.total->setText(money.format(layby.totalAmount));
+    record.paid->setText(money.format(layby.amountPaid));
+    record.remaining->setText(money.format(layby.amountRemaining()));
+    setTextRole(record.remaining, TextRole::titleMedium, owing ? TextTone::statusActionRequired : TextTone::statusPass,
+                layby.isComplete() ? QFont::Normal : QFont::Bold);
+
+    record.itemsHeading->setText(QStringLiteral("Items (") + QString::number(layby.items.size()) + QLatin1Char(')'));
+    QList<LaybyItemLook> looks;
+    for (qsizetype i = 0; i < layby.items.size(); ++i)
+        looks.append({QString::number(i), layby.items[i], i == 0});
+    record.items->set(looks, &LaybyItemLook::key, [money](const LaybyItemLook& look) { return itemLine(look, money); });
 }
 
 LaybyDetailScreen::~LaybyDetailScreen() = default;
@@ -404,87 +565,8 @@ void LaybyDetailScreen::showLayby()
         return;
     }
     m_layby = **loaded;
-    const Layby& layby = *m_layby;
-    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
-    const Clock& clock = m_container.read(clockProvider);
     m_cancel->setEnabled(!m_cancelling);
-    clearLayout(m_sections);
-
-    auto* header = new QFrame;
-    header->setProperty("card", true);
-    auto* headerLines = new QVBoxLayout(header);
-    headerLines->setContentsMargins(16, 16, 16, 16);
-    const auto [tone, label] = laybyStatusLook(layby.status);
-    QHBoxLayout* top = recordStatusLine(tone, label, QStringLiteral("layby-detail-status"));
-    QLabel* ref = customerText(QStringLiteral("Ref: ") + layby.reference(), TextRole::bodySmall, TextTone::muted,
-                               QStringLiteral("layby-detail-ref"));
-    ref->setWordWrap(false);
-    ref->setFont(QFont(QStringLiteral("monospace"), ref->font().pointSize()));
-    ref->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    top->addWidget(ref);
-    headerLines->addLayout(top);
-    headerLines->addWidget(customerText(layby.customerName, TextRole::headlineSmall, TextTone::ink,
-                                        QStringLiteral("layby-detail-customer"), QFont::Bold));
-    headerLines->addWidget(customerText(QStringLiteral("Created: ") + recordCardDay(layby.createdAt, clock),
-                                        TextRole::bodyMedium, TextTone::muted, QStringLiteral("layby-detail-created")));
-    m_sections->addWidget(header);
-
-    const bool owing = layby.amountRemaining() > 0;
-    auto* progress = new QFrame;
-    progress->setProperty("card", true);
-    auto* progressLines = new QVBoxLayout(progress);
-    progressLines->setContentsMargins(16, 16, 16, 16);
-    auto* bar = new ShareBar(layby.totalAmount > 0 ? layby.amountPaid / layby.totalAmount : 0.0,
-                             owing ? TextTone::accent : TextTone::statusPass, 12);
-    bar->setObjectName(QStringLiteral("layby-detail-bar"));
-    progressLines->addWidget(bar);
-    progressLines->addWidget(customerText(laybyPaidPercent(layby), TextRole::bodySmall, TextTone::muted, QStringLiteral("layby-detail-percent")));
-    auto* figures = new QHBoxLayout;
-    const auto figure = [&](const QString& caption, double amount, TextTone valueTone, bool bold, const QString& key) {
-        auto* box = new QVBoxLayout;
-        box->addWidget(customerText(caption, TextRole::labelSmall, TextTone::muted));
-        box->addWidget(customerText(money.format(amount), TextRole::titleMedium, valueTone, key,
-                                    bold ? QFont::Bold : QFont::Normal));
-        figures->addLayout(box, 1);
-    };
-    figure(QStringLiteral("Total"), layby.totalAmount, TextTone::muted, false, QStringLiteral("layby-detail-total"));
-    figure(QStringLiteral("Paid"), layby.amountPaid, TextTone::statusPass, false, QStringLiteral("layby-detail-paid"));
-    figure(QStringLiteral("Remaining"), layby.amountRemaining(), owing ? TextTone::statusActionRequired : TextTone::statusPass,
-           !layby.isComplete(), QStringLiteral("layby-detail-remaining"));
-    progressLines->addLayout(figures);
-    m_sections->addWidget(progress);
-
-    m_sections->addWidget(customerText(QStringLiteral("Items (") + QString::number(layby.items.size()) + QLatin1Char(')'),
-                                       TextRole::titleMedium, TextTone::ink, QStringLiteral("layby-detail-items-heading"), QFont::Bold));
-    auto* items = new QFrame;
-    items->setProperty("card", true);
-    auto* itemLines = new QVBoxLayout(items);
-    itemLines->setContentsMargins(12, 4, 12, 4);
-    for (qsizetype i = 0; i < layby.items.size(); ++i) {
-        const LaybyItem& item = layby.items[i];
-        if (i > 0)
-            itemLines->addWidget(recordRule());
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("layby-detail-item"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
-        QLabel* badge = customerText(QString::number(item.qty) + QLatin1Char('x'), TextRole::labelSmall, TextTone::ink, {}, QFont::Bold);
-        badge->setWordWrap(false);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setMinimumSize(32, 32);
-        badge->setProperty("badge", QStringLiteral("well"));
-        line->addWidget(badge, 0, Qt::AlignTop);
-        auto* names = new QVBoxLayout;
-        names->addWidget(customerText(item.name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("layby-detail-item-name")));
-        if (item.options && !item.options->isEmpty())
-            names->addWidget(customerText(*item.options, TextRole::bodySmall, TextTone::muted, QStringLiteral("layby-detail-item-options")));
-        line->addLayout(names, 1);
-        line->addWidget(customerText(money.format(item.price * item.qty), TextRole::bodyLarge, TextTone::ink,
-                                     QStringLiteral("layby-detail-item-amount"), QFont::Bold),
-                        0, Qt::AlignTop);
-        itemLines->addWidget(row);
-    }
-    m_sections->addWidget(items);
+    showRecord(*m_layby);
     showHistory();
 }
 

@@ -61,8 +61,14 @@ public:
     QCoro::Task<void> showCancelConfirmation();
 
 private:
+    struct Record;
+    void setupBar(QVBoxLayout* column);
+    void setupStates(QVBoxLayout* column);
+    void setupRecord(QVBoxLayout* lines);
+    void setupActions(QVBoxLayout* column);
     void invalidateLayby();
     void showLayby();
+    void showRecord(const Layby& layby);
     void setupHistory(QVBoxLayout* lines);
     void showHistory();
     QFrame* historyEntry(const LaybyTransaction& entry) const;
@@ -80,7 +86,7 @@ private:
     QLabel* m_message;
     QWidget* m_missing;
     QWidget* m_body;
-    QVBoxLayout* m_sections;
+    std::unique_ptr<Record> m_record;
     QLabel* m_historyState = nullptr;
     QWidget* m_historySpinner = nullptr;
     std::unique_ptr<KeyedLooks<QFrame, LaybyTransaction>> m_history;

@@ -3,7 +3,6 @@
 #include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/busy_ring.h"
 #include "common_widgets/pos_icon.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "core/connectivity/staff_sentence.h"
@@ -53,14 +52,7 @@ QFrame* laybyPanel(TextTone tone, const QString& name)
 {
     auto* box = new QFrame;
     box->setObjectName(name);
-    QColor wash = colourOf(tone, PosTokensContext::of(box));
-    wash.setAlphaF(0.14f);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(%2, %3, %4, %5); border-radius: 12px; }")
-                           .arg(name)
-                           .arg(wash.red())
-                           .arg(wash.green())
-                           .arg(wash.blue())
-                           .arg(wash.alpha()));
+    box->setProperty("wash", nameOf(tone));
     return box;
 }
 

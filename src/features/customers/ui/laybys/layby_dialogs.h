@@ -32,7 +32,7 @@ struct SetupDialogFrame;
 
 // Puts `icon` before the dialog's title.
 void addTitleIcon(const SetupDialogFrame& frame, QWidget* icon);
-// A rounded panel tinted with the tone, named `name`.
+// A rounded panel washed in the tone by the theme, named `name`.
 QFrame* laybyPanel(TextTone tone, const QString& name);
 
 // The cart's first lines as the dialog lists them ("2 x Blue jumper - $45.00"), and the line

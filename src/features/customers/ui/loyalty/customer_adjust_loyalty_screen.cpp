@@ -151,6 +151,18 @@ ProgramAdjustCard::ProgramAdjustCard(ProviderContainer& container, QString custo
     m_history->setObjectName(QStringLiteral("adjust-loyalty-history"));
     m_historyRows->setContentsMargins(0, 0, 0, 0);
     m_historyRows->setSpacing(0);
+    m_historyLoading = new ProgressSpinner(24, m_container.read(clockProvider));
+    m_historyRows->addWidget(m_historyLoading, 0, Qt::AlignHCenter);
+    m_historyFailure = new ErrorMessageWidget(QString());
+    m_historyRows->addWidget(m_historyFailure);
+    m_noHistory = customerText(QStringLiteral("No history yet"), TextRole::bodySmall, TextTone::muted,
+                               QStringLiteral("adjust-loyalty-no-history"));
+    m_historyRows->addWidget(m_noHistory);
+    auto* entryRows = new QVBoxLayout;
+    entryRows->setContentsMargins(0, 0, 0, 0);
+    entryRows->setSpacing(0);
+    m_historyRows->addLayout(entryRows);
+    m_historyEntries = std::make_unique<KeyedWidgets<ActivityRow>>(entryRows);
     m_history->hide();
     column->addWidget(m_history);
     showValues();
@@ -326,37 +338,33 @@ void ProgramAdjustCard::toggleHistory()
 
 void ProgramAdjustCard::showHistory()
 {
-    while (QLayoutItem* item = m_historyRows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const AsyncValue<QList<LoyaltyTransaction>>& entries =
         m_container.read(loyaltyTransactionsFutureProvider(qMakePair(m_customerId, m_program.id)));
-    if (entries.isLoading() && !entries.latestValue()) {
-        m_historyRows->addWidget(new ProgressSpinner(24, m_container.read(clockProvider)), 0, Qt::AlignHCenter);
-        return;
-    }
-    if (entries.hasError()) {
-        m_historyRows->addWidget(new ErrorMessageWidget(ErrorLogger::errorText(entries.error())));
-        return;
-    }
-    if (entries.latestValue()->isEmpty()) {
-        m_historyRows->addWidget(customerText(QStringLiteral("No history yet"), TextRole::bodySmall, TextTone::muted,
-                                             QStringLiteral("adjust-loyalty-no-history")));
-        return;
-    }
+    const bool loading = entries.isLoading() && !entries.latestValue();
+    const bool failed = !loading && entries.hasError();
+    const QList<LoyaltyTransaction> shown = loading || failed ? QList<LoyaltyTransaction>{} : *entries.latestValue();
+    m_historyLoading->setVisible(loading);
+    if (failed)
+        m_historyFailure->setText(ErrorLogger::errorText(entries.error()));
+    m_historyFailure->setVisible(failed);
+    m_noHistory->setVisible(!loading && !failed && shown.isEmpty());
+
     const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
     const QTimeZone zone = m_container.read(clockProvider).timeZone();
-    for (const LoyaltyTransaction& entry : *entries.latestValue()) {
+    QStringList keys;
+    QHash<QString, ActivityRowData> rows;
+    for (const LoyaltyTransaction& entry : shown) {
         try {
-            m_historyRows->addWidget(new ActivityRow(ActivityRowData::of(ActivityEvent::loyalty(entry, m_program, zone), money)));
+            rows.insert(entry.id, ActivityRowData::of(ActivityEvent::loyalty(entry, m_program, zone), money));
+            keys.append(entry.id);
         } catch (const std::exception& error) {
             qCWarning(lcCustomers) << "stamp entry without a time:" << error.what();
         }
     }
+    const QList<ActivityRow*> widgets =
+        m_historyEntries->set(keys, [&](const QString& key) { return new ActivityRow(rows[key]); });
+    for (int i = 0; i < widgets.size(); ++i)
+        widgets[i]->setData(rows[keys[i]]);
 }
 
 // ---- the page

@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace brelvo {
 
+class ActivityRow;
 class AppBarFrame;
 template <typename Widget>
 class KeyedWidgets;
@@ -105,6 +106,10 @@ private:
     QPushButton* m_historyToggle;
     QWidget* m_history;
     QVBoxLayout* m_historyRows;
+    QWidget* m_historyLoading = nullptr;
+    QLabel* m_historyFailure = nullptr;
+    QLabel* m_noHistory = nullptr;
+    std::unique_ptr<KeyedWidgets<ActivityRow>> m_historyEntries;  // by entry id
     ProviderConsumer m_historyConsumer;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first

@@ -730,7 +730,10 @@ LoyaltyProgramsScreen::LoyaltyProgramsScreen(ProviderContainer& container, std::
     auto* ring = new QVBoxLayout(m_spinner);
     ring->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
     m_bodies->addWidget(m_spinner);
-    new QVBoxLayout(m_errorPage);
+    auto* errorColumn = new QVBoxLayout(m_errorPage);
+    m_error = new ErrorMessageWidget(QString());
+    errorColumn->addWidget(m_error);
+    errorColumn->setAlignment(Qt::AlignCenter);
     m_bodies->addWidget(m_errorPage);
 
     auto* empty = new QWidget;
@@ -820,13 +823,7 @@ void LoyaltyProgramsScreen::show()
         return;
     }
     if (programs.hasError()) {
-        QLayout* errorColumn = m_errorPage->layout();
-        while (QLayoutItem* item = errorColumn->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        errorColumn->addWidget(new ErrorMessageWidget(ErrorLogger::errorText(programs.error())));
-        errorColumn->setAlignment(Qt::AlignCenter);
+        m_error->setText(ErrorLogger::errorText(programs.error()));
         m_bodies->setCurrentWidget(m_errorPage);
         return;
     }

@@ -153,6 +153,7 @@ private:
     QStackedWidget* m_bodies;
     QWidget* m_spinner;
     QWidget* m_errorPage;
+    QLabel* m_error = nullptr;
     QWidget* m_emptyPage;
     QWidget* m_listPage;
     QVBoxLayout* m_listRows;

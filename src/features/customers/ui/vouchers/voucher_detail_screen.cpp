@@ -4,7 +4,6 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/setup_dialog_frame.h"
@@ -263,6 +262,16 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupBar(column);
+    setupBody(column);
+    setupActions(column);
+
+    m_consumer.watch(voucherFutureProvider(m_voucherId), [this](const auto&) { showVoucher(); });
+    m_consumer.watch(voucherTransactionsFutureProvider(m_voucherId), [this](const auto&) { showLedger(); });
+}
+
+void VoucherDetailScreen::setupBar(QVBoxLayout* column)
+{
     m_bar = recordPageBar(this, QStringLiteral("Voucher"), QStringLiteral("voucher-detail-back"), [this] {
         if (m_goTo)
             m_goTo(QStringLiteral("vouchers"), {});
@@ -284,7 +293,10 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
             m_tasks.start(m_container.read(customerPrintHooksProvider).showVoucherPrintPreview(this, *m_voucher));
     });
     connect(m_copy, &QToolButton::clicked, this, [this] { copyCode(); });
+}
 
+void VoucherDetailScreen::setupBody(QVBoxLayout* column)
+{
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -293,9 +305,7 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     lines->addWidget(m_message);
     auto* card = new QFrame;
     card->setProperty("card", true);
-    m_card = new QVBoxLayout(card);
-    m_card->setContentsMargins(16, 16, 16, 16);
-    m_card->setSpacing(10);
+    setupCard(card);
     auto* bodyLines = new QVBoxLayout(m_body);
     bodyLines->setContentsMargins(0, 0, 0, 0);
     bodyLines->setSpacing(12);
@@ -315,7 +325,10 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     lines->addWidget(m_body);
     lines->addStretch(1);
     column->addWidget(recordPageScroll(content, QStringLiteral("voucher-detail-scroll")), 1);
+}
 
+void VoucherDetailScreen::setupActions(QVBoxLayout* column)
+{
     auto* foot = new QHBoxLayout(m_actions);
     foot->setContentsMargins(16, 8, 16, 16);
     for (QPushButton* button : {m_reenable, m_void, m_delete}) {
@@ -330,9 +343,152 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     connect(m_void, &QPushButton::clicked, this, [this] { m_tasks.start(confirmVoid()); });
     connect(m_delete, &QPushButton::clicked, this, [this] { m_tasks.start(confirmDelete()); });
     column->addWidget(m_actions);
+}
 
-    m_consumer.watch(voucherFutureProvider(m_voucherId), [this](const auto&) { showVoucher(); });
-    m_consumer.watch(voucherTransactionsFutureProvider(m_voucherId), [this](const auto&) { showLedger(); });
+// The voucher's card, built once: a new read sets its texts and shows the lines it has.
+struct VoucherDetailScreen::Card {
+    StatusPill* status = nullptr;
+    QPushButton* addRef = nullptr;
+    QPushButton* addNote = nullptr;
+    QLabel* code = nullptr;
+    QList<QWidget*> noteLine;  // the text and its pen
+    QLabel* note = nullptr;
+    QList<QWidget*> refLine;
+    QLabel* reference = nullptr;
+    QLabel* original = nullptr;
+    QLabel* remaining = nullptr;
+    QList<QWidget*> expiresLine;  // the icon and the text
+    QList<QWidget*> buyerLine;
+    QList<QWidget*> orderLine;
+    QLabel* issued = nullptr;
+};
+
+void VoucherDetailScreen::setupCard(QFrame* frame)
+{
+    m_card = std::make_unique<Card>();
+    Card& card = *m_card;
+    auto* lines = new QVBoxLayout(frame);
+    lines->setContentsMargins(16, 16, 16, 16);
+    lines->setSpacing(10);
+    const auto [tone, label] = detailStatusLook(VoucherStatus::active);
+    QHBoxLayout* top = recordStatusLine(tone, label, QStringLiteral("voucher-detail-status"));
+    card.status = qobject_cast<StatusPill*>(top->itemAt(0)->widget());
+    card.addRef = smallButton(PosIcon::add, QStringLiteral("Ref"), QStringLiteral("voucher-detail-add-ref"));
+    const auto editRef = [this] {
+        m_tasks.start(showEditVoucherReferenceIdDialog(this, m_container, m_voucherId, m_voucher->referenceId));
+    };
+    const auto editNote = [this] {
+        m_tasks.start(showEditVoucherNoteDialog(this, m_container, m_voucherId, m_voucher->note));
+    };
+    connect(card.addRef, &QPushButton::clicked, this, editRef);
+    top->addWidget(card.addRef);
+    card.addNote = smallButton(PosIcon::add, QStringLiteral("Note"), QStringLiteral("voucher-detail-add-note"));
+    connect(card.addNote, &QPushButton::clicked, this, editNote);
+    top->addWidget(card.addNote);
+    lines->addLayout(top);
+
+    auto* codeLine = new QHBoxLayout;
+    card.code =
+        customerText({}, TextRole::headlineMedium, TextTone::ink, QStringLiteral("voucher-detail-code"), QFont::Bold);
+    codeLine->addWidget(card.code);
+    auto* copy = new QToolButton;
+    copy->setObjectName(QStringLiteral("voucher-detail-copy-code"));
+    copy->setIcon(posIcon(PosIcon::copy, TextTone::accent));
+    copy->setToolTip(QStringLiteral("Copy voucher code"));
+    copy->setMinimumSize(48, 48);
+    connect(copy, &QToolButton::clicked, this, [this] { copyCode(); });
+    codeLine->addWidget(copy);
+    codeLine->addStretch(1);
+    lines->addLayout(codeLine);
+
+    const auto editLine = [&](QList<QWidget*>& parts, const QString& tip, const QString& name,
+                              std::function<void()> edit) {
+        auto* line = new QHBoxLayout;
+        QLabel* text = customerText({}, TextRole::bodyMedium, TextTone::muted, name);
+        line->addWidget(text, 1);
+        auto* pen = new QToolButton;
+        pen->setIcon(posIcon(PosIcon::edit, TextTone::muted));
+        pen->setToolTip(tip);
+        pen->setMinimumSize(40, 40);
+        connect(pen, &QToolButton::clicked, this, std::move(edit));
+        line->addWidget(pen);
+        lines->addLayout(line);
+        parts = {text, pen};
+        return text;
+    };
+    card.note = editLine(card.noteLine, QStringLiteral("Edit note"), QStringLiteral("voucher-detail-note"), editNote);
+    card.reference =
+        editLine(card.refLine, QStringLiteral("Edit reference ID"), QStringLiteral("voucher-detail-ref"), editRef);
+
+    auto* boxes = new QHBoxLayout;
+    const auto valueBox = [&](const QString& title, TextTone tone, const QString& name) {
+        auto* box = new QFrame;
+        box->setProperty("card", true);
+        auto* inner = new QVBoxLayout(box);
+        inner->addWidget(customerText(title, TextRole::labelSmall, TextTone::muted));
+        QLabel* value = customerText({}, TextRole::headlineSmall, tone, name, QFont::Bold);
+        inner->addWidget(value);
+        boxes->addWidget(box, 1);
+        return value;
+    };
+    card.original =
+        valueBox(QStringLiteral("Original Value"), TextTone::accent, QStringLiteral("voucher-detail-original"));
+    card.remaining = valueBox(QStringLiteral("Remaining"), TextTone::muted, QStringLiteral("voucher-detail-remaining"));
+    lines->addLayout(boxes);
+
+    const auto infoLine = [&](PosIcon icon, QList<QWidget*>* parts = nullptr) {
+        auto* line = new QHBoxLayout;
+        auto* glyph = new IconView(posIcon(icon, TextTone::muted), 18);
+        line->addWidget(glyph);
+        QLabel* text = customerText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("voucher-detail-info"));
+        line->addWidget(text, 1);
+        lines->addLayout(line);
+        if (parts)
+            *parts = {glyph, text};
+        return text;
+    };
+    infoLine(PosIcon::calendarToday, &card.expiresLine);
+    infoLine(PosIcon::person, &card.buyerLine);
+    infoLine(PosIcon::receipt, &card.orderLine);
+    card.issued = infoLine(PosIcon::history);
+}
+
+void VoucherDetailScreen::showCard(const Voucher& voucher)
+{
+    Card& card = *m_card;
+    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+    const Clock& clock = m_container.read(clockProvider);
+    const auto [tone, label] = detailStatusLook(voucher.status);
+    card.status->setStatus(tone, label);
+    const bool noRef = !voucher.referenceId || voucher.referenceId->isEmpty();
+    const bool noNote = !voucher.note || voucher.note->isEmpty();
+    card.addRef->setVisible(noRef);
+    card.addNote->setVisible(noNote);
+    card.code->setText(voucher.code);
+    for (QWidget* part : card.noteLine)
+        part->setVisible(!noNote);
+    card.note->setText(noNote ? QString() : *voucher.note);
+    for (QWidget* part : card.refLine)
+        part->setVisible(!noRef);
+    card.reference->setText(noRef ? QString() : QStringLiteral("Ref: ") + *voucher.referenceId);
+    card.original->setText(money.format(voucher.originalValue));
+    card.remaining->setText(money.format(voucher.currentValue));
+    setTextRole(card.remaining, TextRole::headlineSmall,
+                voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted, QFont::Bold);
+    const auto info = [](const QList<QWidget*>& parts, const std::optional<QString>& text) {
+        for (QWidget* part : parts)
+            part->setVisible(text.has_value());
+        qobject_cast<QLabel*>(parts[1])->setText(text.value_or(QString()));
+    };
+    info(card.expiresLine, voucher.expiresAt
+                               ? std::optional(QStringLiteral("Expires: ") + detailTime(*voucher.expiresAt, clock))
+                               : std::nullopt);
+    info(card.buyerLine, voucher.customerName && !voucher.customerName->isEmpty()
+                             ? std::optional(QStringLiteral("Purchased by: ") + *voucher.customerName)
+                             : std::nullopt);
+    info(card.orderLine,
+         voucher.purchaseOrderId ? std::optional(QStringLiteral("Order: ") + *voucher.purchaseOrderId) : std::nullopt);
+    card.issued->setText(QStringLiteral("Issued: ") + detailTime(voucher.issuedAt, clock));
 }
 
 VoucherDetailScreen::~VoucherDetailScreen() = default;
@@ -377,84 +533,10 @@ void VoucherDetailScreen::showVoucher()
     }
     m_voucher = **loaded;
     const Voucher& voucher = *m_voucher;
-    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
-    const Clock& clock = m_container.read(clockProvider);
     m_bar->setTitle(QStringLiteral("Voucher ") + voucher.code);
     m_batch->setVisible(voucher.batchId.has_value());
 
-    clearLayout(m_card);
-    const auto [tone, label] = detailStatusLook(voucher.status);
-    QHBoxLayout* top = recordStatusLine(tone, label, QStringLiteral("voucher-detail-status"));
-    const bool noRef = !voucher.referenceId || voucher.referenceId->isEmpty();
-    const bool noNote = !voucher.note || voucher.note->isEmpty();
-    if (noRef) {
-        QPushButton* ref = smallButton(PosIcon::add, QStringLiteral("Ref"), QStringLiteral("voucher-detail-add-ref"));
-        connect(ref, &QPushButton::clicked, this, [this] {
-            m_tasks.start(showEditVoucherReferenceIdDialog(this, m_container, m_voucherId, m_voucher->referenceId));
-        });
-        top->addWidget(ref);
-    }
-    if (noNote) {
-        QPushButton* note = smallButton(PosIcon::add, QStringLiteral("Note"), QStringLiteral("voucher-detail-add-note"));
-        connect(note, &QPushButton::clicked, this,
-                [this] { m_tasks.start(showEditVoucherNoteDialog(this, m_container, m_voucherId, m_voucher->note)); });
-        top->addWidget(note);
-    }
-    m_card->addLayout(top);
-    auto* codeLine = new QHBoxLayout;
-    codeLine->addWidget(customerText(voucher.code, TextRole::headlineMedium, TextTone::ink, QStringLiteral("voucher-detail-code"), QFont::Bold));
-    auto* copy = new QToolButton;
-    copy->setObjectName(QStringLiteral("voucher-detail-copy-code"));
-    copy->setIcon(posIcon(PosIcon::copy, TextTone::accent));
-    copy->setToolTip(QStringLiteral("Copy voucher code"));
-    copy->setMinimumSize(48, 48);
-    connect(copy, &QToolButton::clicked, this, [this] { copyCode(); });
-    codeLine->addWidget(copy);
-    codeLine->addStretch(1);
-    m_card->addLayout(codeLine);
-    const auto editLine = [&](const QString& text, const QString& tip, const QString& name, std::function<void()> edit) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(customerText(text, TextRole::bodyMedium, TextTone::muted, name), 1);
-        auto* pen = new QToolButton;
-        pen->setIcon(posIcon(PosIcon::edit, TextTone::muted));
-        pen->setToolTip(tip);
-        pen->setMinimumSize(40, 40);
-        connect(pen, &QToolButton::clicked, this, std::move(edit));
-        line->addWidget(pen);
-        m_card->addLayout(line);
-    };
-    if (!noNote)
-        editLine(*voucher.note, QStringLiteral("Edit note"), QStringLiteral("voucher-detail-note"),
-                 [this] { m_tasks.start(showEditVoucherNoteDialog(this, m_container, m_voucherId, m_voucher->note)); });
-    if (!noRef)
-        editLine(QStringLiteral("Ref: ") + *voucher.referenceId, QStringLiteral("Edit reference ID"), QStringLiteral("voucher-detail-ref"),
-                 [this] { m_tasks.start(showEditVoucherReferenceIdDialog(this, m_container, m_voucherId, m_voucher->referenceId)); });
-    auto* boxes = new QHBoxLayout;
-    const auto valueBox = [&](const QString& title, double amount, TextTone tone, const QString& name) {
-        auto* box = new QFrame;
-        box->setProperty("card", true);
-        auto* inner = new QVBoxLayout(box);
-        inner->addWidget(customerText(title, TextRole::labelSmall, TextTone::muted));
-        inner->addWidget(customerText(money.format(amount), TextRole::headlineSmall, tone, name, QFont::Bold));
-        boxes->addWidget(box, 1);
-    };
-    valueBox(QStringLiteral("Original Value"), voucher.originalValue, TextTone::accent, QStringLiteral("voucher-detail-original"));
-    valueBox(QStringLiteral("Remaining"), voucher.currentValue, voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted,
-             QStringLiteral("voucher-detail-remaining"));
-    m_card->addLayout(boxes);
-    const auto infoLine = [&](PosIcon icon, const QString& text) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(new IconView(posIcon(icon, TextTone::muted), 18));
-        line->addWidget(customerText(text, TextRole::bodyMedium, TextTone::ink, QStringLiteral("voucher-detail-info")), 1);
-        m_card->addLayout(line);
-    };
-    if (voucher.expiresAt)
-        infoLine(PosIcon::calendarToday, QStringLiteral("Expires: ") + detailTime(*voucher.expiresAt, clock));
-    if (voucher.customerName && !voucher.customerName->isEmpty())
-        infoLine(PosIcon::person, QStringLiteral("Purchased by: ") + *voucher.customerName);
-    if (voucher.purchaseOrderId)
-        infoLine(PosIcon::receipt, QStringLiteral("Order: ") + *voucher.purchaseOrderId);
-    infoLine(PosIcon::history, QStringLiteral("Issued: ") + detailTime(voucher.issuedAt, clock));
+    showCard(voucher);
 
     const VoucherActions actions = VoucherActions::of(voucher);
     m_reenable->setVisible(actions.reenable);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -90,7 +91,13 @@ public:
     QCoro::Task<void> confirmDelete();
 
 private:
+    struct Card;
+    void setupBar(QVBoxLayout* column);
+    void setupBody(QVBoxLayout* column);
+    void setupCard(QFrame* frame);
+    void setupActions(QVBoxLayout* column);
     void showVoucher();
+    void showCard(const Voucher& voucher);
     void showLedger();
     QWidget* ledgerRow(const VoucherTransaction& entry) const;
     void copyCode();
@@ -107,7 +114,7 @@ private:
     QToolButton* m_copy;
     QLabel* m_message;
     QWidget* m_body;
-    QVBoxLayout* m_card;
+    std::unique_ptr<Card> m_card;
     QWidget* m_ledger;
     QLabel* m_ledgerState;
     std::unique_ptr<KeyedLooks<QWidget, VoucherTransaction>> m_ledgerRows;
