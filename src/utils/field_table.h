@@ -157,4 +157,33 @@ constexpr Field<RecordOf<member>> maybeAs(const char* key)
             }};
 }
 
+// An optional member, always written: null when unset.
+template <auto member>
+constexpr Field<RecordOf<member>> orNull(const char* key)
+{
+    using R = RecordOf<member>;
+    return {key,
+            [](const R& record, QJsonObject& map, const QString& name) {
+                map.insert(name, jsonOrNull(record.*member));
+            },
+            [](R& record, const JsonFields& fields, const QJsonObject&, const QString& name) {
+                record.*member = fields.optional<typename ValueOf<member>::value_type>(name);
+            }};
+}
+
+// An optional text, written only when it holds more than blanks.
+template <auto member>
+constexpr Field<RecordOf<member>> notBlank(const char* key)
+{
+    using R = RecordOf<member>;
+    return {key,
+            [](const R& record, QJsonObject& map, const QString& name) {
+                if (const std::optional<QString>& text = record.*member; text && !text->trimmed().isEmpty())
+                    map.insert(name, *text);
+            },
+            [](R& record, const JsonFields& fields, const QJsonObject&, const QString& name) {
+                record.*member = fields.optional<QString>(name);
+            }};
+}
+
 }  // namespace brelvo::fields

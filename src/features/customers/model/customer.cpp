@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
+#include "utils/field_table.h"
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
 
@@ -72,18 +73,29 @@ Customer Customer::copyWith(const Edit& edit) const
     return copy;
 }
 
+// The device's row: every key, null when unset. The limit is read as held.
+const fields::Table<Customer, 10> kCustomerRowFields{
+    fields::needed<&Customer::id>("id"),
+    fields::needed<&Customer::name>("name"),
+    fields::orNull<&Customer::email>("email"),
+    fields::orNull<&Customer::phone>("phone"),
+    fields::orNull<&Customer::search>("search"),
+    fields::plain<&Customer::timestamp>("timestamp"),
+    fields::orNull<&Customer::notes>("notes"),
+    fields::orNull<&Customer::balance>("balance"),
+    fields::plain<&Customer::accountEnabled>("accountEnabled"),
+    fields::Field<Customer>{"limit",
+                            [](const Customer& customer, QJsonObject& map, const QString& key) {
+                                map.insert(key, jsonOrNull(customer.limit));
+                            },
+                            [](Customer& customer, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                                customer.limit = Customer::heldLimit(fields.optional<double>(key));
+                            }},
+};
+
 QJsonObject Customer::toMap() const
 {
-    return {{"id", id},
-            {"name", name},
-            {"email", jsonOrNull(email)},
-            {"phone", jsonOrNull(phone)},
-            {"search", jsonOrNull(search)},
-            {"timestamp", timestamp},
-            {"notes", jsonOrNull(notes)},
-            {"balance", jsonOrNull(balance)},
-            {"accountEnabled", accountEnabled},
-            {"limit", jsonOrNull(limit)}};
+    return fields::write(*this, kCustomerRowFields);
 }
 
 QByteArray Customer::toJson() const
@@ -93,20 +105,10 @@ QByteArray Customer::toJson() const
 
 Customer Customer::fromMap(const QJsonObject& map, const Clock& clock)
 {
-    const JsonFields fields(map);
-    Customer customer;
-    customer.id = fields.required<QString>(QStringLiteral("id"));
-    customer.name = fields.required<QString>(QStringLiteral("name"));
-    customer.email = fields.optional<QString>(QStringLiteral("email"));
-    customer.phone = fields.optional<QString>(QStringLiteral("phone"));
-    customer.search = fields.optional<QString>(QStringLiteral("search"));
-    customer.notes = fields.optional<QString>(QStringLiteral("notes"));
+    Customer customer = fields::read(map, kCustomerRowFields);
     // Formatted only when missing: a shop's whole copy is read through here.
-    std::optional<QString> timestamp = fields.optional<QString>(QStringLiteral("timestamp"));
-    customer.timestamp = timestamp ? std::move(*timestamp) : toIso8601WithTz(clock.now());
-    customer.accountEnabled = fields.valueOr<bool>(QStringLiteral("accountEnabled"), false);
-    customer.balance = fields.optional<double>(QStringLiteral("balance"));
-    customer.limit = heldLimit(fields.optional<double>(QStringLiteral("limit")));
+    if (!JsonFields(map).optional<QString>(QStringLiteral("timestamp")))
+        customer.timestamp = toIso8601WithTz(clock.now());
     return customer;
 }
 

@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
+#include "utils/field_table.h"
 #include "utils/json_fields.h"
 
 #include <QStringList>
@@ -10,11 +11,39 @@ namespace brelvo::customeritems {
 
 namespace {
 
-void insertUnlessBlank(QJsonObject& item, const char* key, const std::optional<QString>& text)
-{
-    if (text && !text->trimmed().isEmpty())
-        item.insert(QLatin1String(key), *text);
-}
+// The item's own fields; "pk" is the site's. Blank texts are left out, "isAct" is written only
+// when true, the limit only held.
+const fields::Table<Customer, 10> kCustomerItemFields{
+    fields::Field<Customer>{"sk",
+                            [](const Customer& customer, QJsonObject& item, const QString& key) {
+                                item.insert(key, customerPrefix + customer.id);
+                            },
+                            [](Customer& customer, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                                customer.id = fields.valueOr<QString>(key, QString()).section(QLatin1Char('#'), 1, 1);
+                            }},
+    fields::plain<&Customer::name>("name"),
+    fields::plain<&Customer::timestamp>("date"),
+    fields::notBlank<&Customer::notes>("notes"),
+    fields::notBlank<&Customer::search>("search"),
+    fields::notBlank<&Customer::email>("email"),
+    fields::notBlank<&Customer::phone>("phone"),
+    fields::Field<Customer>{"isAct",
+                            [](const Customer& customer, QJsonObject& item, const QString& key) {
+                                if (customer.accountEnabled)
+                                    item.insert(key, true);
+                            },
+                            [](Customer& customer, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                                customer.accountEnabled = fields.valueOr<bool>(key, false);
+                            }},
+    fields::maybe<&Customer::balance>("bal"),
+    fields::Field<Customer>{"limit",
+                            [](const Customer& customer, QJsonObject& item, const QString& key) {
+                                insertSet(item, key, Customer::heldLimit(customer.limit));
+                            },
+                            [](Customer& customer, const JsonFields& fields, const QJsonObject&, const QString& key) {
+                                customer.limit = Customer::heldLimit(fields.optional<double>(key));
+                            }},
+};
 
 }  // namespace
 
@@ -25,35 +54,16 @@ QString sitePk(const QString& siteId)
 
 QJsonObject customerItem(const Customer& customer, const QString& siteId)
 {
-    QJsonObject item{{"pk", sitePk(siteId)},
-                     {"sk", customerPrefix + customer.id},
-                     {"name", customer.name},
-                     {"date", customer.timestamp}};
-    insertUnlessBlank(item, "notes", customer.notes);
-    insertUnlessBlank(item, "search", customer.search);
-    insertUnlessBlank(item, "email", customer.email);
-    insertUnlessBlank(item, "phone", customer.phone);
-    if (customer.accountEnabled)
-        item.insert("isAct", true);
-    insertSet(item, "bal", customer.balance);
-    insertSet(item, "limit", Customer::heldLimit(customer.limit));
+    QJsonObject item = fields::write(customer, kCustomerItemFields);
+    item.insert(QStringLiteral("pk"), sitePk(siteId));
     return item;
 }
 
 Customer customerFromItem(const QJsonObject& item, const Clock& clock)
 {
-    const JsonFields fields(item, kTolerantJson);
-    Customer customer;
-    customer.id = fields.valueOr<QString>(QStringLiteral("sk"), QString()).section(QLatin1Char('#'), 1, 1);
-    customer.name = fields.valueOr<QString>(QStringLiteral("name"), QString());
-    customer.email = fields.optional<QString>(QStringLiteral("email"));
-    customer.phone = fields.optional<QString>(QStringLiteral("phone"));
-    customer.notes = fields.optional<QString>(QStringLiteral("notes"));
-    customer.search = fields.optional<QString>(QStringLiteral("search"));
-    customer.accountEnabled = fields.valueOr<bool>(QStringLiteral("isAct"), false);
-    customer.balance = fields.optional<double>(QStringLiteral("bal"));
-    customer.limit = Customer::heldLimit(fields.optional<double>(QStringLiteral("limit")));
-    customer.timestamp = fields.optional<QString>(QStringLiteral("date")).value_or(toIso8601WithTz(clock.now()));
+    Customer customer = fields::read(item, kCustomerItemFields, kTolerantJson);
+    if (!JsonFields(item, kTolerantJson).optional<QString>(QStringLiteral("date")))
+        customer.timestamp = toIso8601WithTz(clock.now());
     return customer;
 }
 
