@@ -1,5 +1,7 @@
+#include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/customers/model/layby.h"
+#include "features/customers/services/laybys/layby_detail_view.h"
 #include "features/customers/services/laybys/layby_reporting.h"
 
 #include <QJsonArray>
@@ -96,6 +98,42 @@ TEST(LaybyRecord, ReferenceAndRemainingAmount)
     // 0.07 and 99.88 paid on 99.95 add up to just under it as doubles.
     layby = Layby{.totalAmount = 99.95, .amountPaid = 0.07 + 99.88};
     EXPECT_TRUE(layby.isComplete());
+}
+
+// The page's body for each state of its read; a re-read and a failure after a read keep the
+// layby shown.
+TEST(LaybyDetailViews, EachReadShowsItsBody)
+{
+    using Body = LaybyDetailView::Body;
+    using Read = AsyncValue<std::optional<Layby>>;
+    const Layby active{.id = "l1", .status = LaybyStatus::active};
+    const Layby completed{.id = "l2", .status = LaybyStatus::completed};
+    const auto failure = std::make_exception_ptr(AppException("The table is down."));
+    struct Case {
+        const char* what;
+        Read read;
+        Body body;
+        QString message;
+        std::optional<Layby> layby;
+        bool actions;
+    };
+    const Case cases[] = {
+        {"first read", Read::loading(), Body::loading, "Loading…", std::nullopt, false},
+        {"failed first read", Read::error(failure), Body::error, "The table is down.", std::nullopt, false},
+        {"no such layby", Read::data(std::nullopt), Body::missing, "", std::nullopt, false},
+        {"active", Read::data(active), Body::layby, "", active, true},
+        {"completed", Read::data(completed), Body::layby, "", completed, false},
+        {"read again", Read::loadingAgain(Read::data(active), Read::Rerun::refresh), Body::layby, "", active, true},
+        {"failed after a read", Read::error(failure).keepingOlder(Read::data(active)), Body::layby, "", active, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LaybyDetailView view = LaybyDetailView::of(c.read);
+        EXPECT_EQ(view.body, c.body);
+        EXPECT_EQ(view.message, c.message);
+        EXPECT_EQ(view.layby, c.layby);
+        EXPECT_EQ(view.actions, c.actions);
+    }
 }
 
 struct SearchCase {

@@ -53,6 +53,35 @@ AdminCreatedNotice adminCreatedNotice(const AdminCreateSiteState& state)
     return {QStringLiteral("✅ Site created successfully!"), false};
 }
 
+// A labelled text field of the form with its error line below, each edit going to `update`.
+QLineEdit* AdminCreateSiteScreen::formField(QVBoxLayout* form, const char* name, const QString& label,
+                                            const QString& hint, bool capitalise,
+                                            void (AdminCreateSiteController::*update)(const QString&))
+{
+    form->addWidget(adminLabel(label, TextRole::labelLarge));
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QLatin1String(name));
+    edit->setPlaceholderText(hint);
+    edit->setMinimumHeight(44);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, capitalise, update](const QString& text) {
+        if (capitalise) {
+            const QString shaped = capitaliseWords(text);
+            if (shaped != text) {
+                const int at = edit->cursorPosition();
+                edit->setText(shaped);
+                edit->setCursorPosition(at);
+            }
+        }
+        (m_controller.*update)(edit->text());
+    });
+    form->addWidget(edit);
+    auto* error = adminLabel(QString(), TextRole::bodySmall, TextTone::danger);
+    error->setObjectName(QLatin1String(name) + QStringLiteral("Error"));
+    error->hide();
+    form->addWidget(error);
+    return edit;
+}
+
 AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::optional<QString> accountId,
                                              std::optional<QString> accountLabel, std::optional<QString> copyFrom,
                                              QWidget* parent)
@@ -64,6 +93,46 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     card->setMaximumWidth(600);
     auto* form = new QVBoxLayout(card);
     form->setSpacing(8);
+    setupHeading(form);
+
+    QLineEdit* email = formField(form, "email", tr("User Email *"), QStringLiteral("owner@example.com"), false,
+                                 &AdminCreateSiteController::updateEmail);
+    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    formField(form, "firstName", tr("First Name *"), QString(), true, &AdminCreateSiteController::updateFirstName);
+    formField(form, "lastName", tr("Last Name *"), QString(), true, &AdminCreateSiteController::updateLastName);
+    QLineEdit* siteName = formField(form, "siteName", tr("Business/Site Name *"), QString(), true,
+                                    &AdminCreateSiteController::updateSiteName);
+    connect(siteName, &QLineEdit::returnPressed, this, [this] { submit(); });
+    m_siteHelp = adminLabel(QString(), TextRole::bodySmall, TextTone::muted);
+    form->addWidget(m_siteHelp);
+
+    setupJoin(form, accountLabel.value_or(accountId.value_or(QString())));
+
+    formField(form, "phone", tr("Phone (optional)"), QStringLiteral("+64 21 555 0123"), false,
+              &AdminCreateSiteController::updatePhone)
+        ->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    QLineEdit* password = formField(form, "password", tr("Password (optional)"), tr("For new users only"), false,
+                                    &AdminCreateSiteController::updatePassword);
+    password->setEchoMode(QLineEdit::Password);
+    form->addWidget(adminLabel(tr("Only used if creating a new user"), TextRole::bodySmall, TextTone::muted));
+
+    setupActions(form);
+
+    setupPage(card);
+
+    connect(&m_controller, &AdminCreateSiteController::stateChanged, this, [this] { follow(); });
+    if (accountId && !accountId->isEmpty()) {
+        const QString id = *accountId;
+        const QString shown = accountLabel.value_or(id);
+        // After the first frame: the timer goes with the page.
+        QTimer::singleShot(0, this, [this, id, shown] { m_controller.joinAccount(id, shown); });
+    }
+    follow();
+    email->setFocus();
+}
+
+void AdminCreateSiteScreen::setupHeading(QVBoxLayout* form)
+{
     auto* heading = new QHBoxLayout;
     heading->addWidget(new IconView(posIcon(PosIcon::verified), 28));
     auto* titles = new QVBoxLayout;
@@ -79,47 +148,13 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
                                     TextRole::bodyMedium),
                     1);
     form->addLayout(note);
+}
 
-    const auto field = [&](const char* name, const QString& label, const QString& hint, bool capitalise,
-                           void (AdminCreateSiteController::*update)(const QString&)) {
-        form->addWidget(adminLabel(label, TextRole::labelLarge));
-        auto* edit = new QLineEdit;
-        edit->setObjectName(QLatin1String(name));
-        edit->setPlaceholderText(hint);
-        edit->setMinimumHeight(44);
-        connect(edit, &QLineEdit::textEdited, this, [this, edit, capitalise, update](const QString& text) {
-            if (capitalise) {
-                const QString shaped = capitaliseWords(text);
-                if (shaped != text) {
-                    const int at = edit->cursorPosition();
-                    edit->setText(shaped);
-                    edit->setCursorPosition(at);
-                }
-            }
-            (m_controller.*update)(edit->text());
-        });
-        form->addWidget(edit);
-        auto* error = adminLabel(QString(), TextRole::bodySmall, TextTone::danger);
-        error->setObjectName(QLatin1String(name) + QStringLiteral("Error"));
-        error->hide();
-        form->addWidget(error);
-        return edit;
-    };
-    QLineEdit* email = field("email", tr("User Email *"), QStringLiteral("owner@example.com"), false,
-                             &AdminCreateSiteController::updateEmail);
-    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    field("firstName", tr("First Name *"), QString(), true, &AdminCreateSiteController::updateFirstName);
-    field("lastName", tr("Last Name *"), QString(), true, &AdminCreateSiteController::updateLastName);
-    QLineEdit* siteName =
-        field("siteName", tr("Business/Site Name *"), QString(), true, &AdminCreateSiteController::updateSiteName);
-    connect(siteName, &QLineEdit::returnPressed, this, [this] { submit(); });
-    m_siteHelp = adminLabel(QString(), TextRole::bodySmall, TextTone::muted);
-    form->addWidget(m_siteHelp);
-
+void AdminCreateSiteScreen::setupJoin(QVBoxLayout* form, const QString& label)
+{
     m_joinBox = new QWidget;
     auto* join = new QVBoxLayout(m_joinBox);
     join->setContentsMargins(0, 8, 0, 8);
-    const QString label = accountLabel.value_or(accountId.value_or(QString()));
     m_joinBanner = new StatusBanner(StatusTone::neutral,
                                     tr("Another shop for ") + label
                                         + tr(". It joins the same account, so the two can share products."),
@@ -151,15 +186,10 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
         m_controller.updateCopyFromSite(m_copyFrom);
     });
     form->addWidget(m_joinBox);
+}
 
-    field("phone", tr("Phone (optional)"), QStringLiteral("+64 21 555 0123"), false,
-          &AdminCreateSiteController::updatePhone)
-        ->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    QLineEdit* password = field("password", tr("Password (optional)"), tr("For new users only"), false,
-                                &AdminCreateSiteController::updatePassword);
-    password->setEchoMode(QLineEdit::Password);
-    form->addWidget(adminLabel(tr("Only used if creating a new user"), TextRole::bodySmall, TextTone::muted));
-
+void AdminCreateSiteScreen::setupActions(QVBoxLayout* form)
+{
     m_error = new StatusBanner(StatusTone::fail, QString(), {.icon = StatusIcon::crossCircle});
     m_error->setObjectName(QStringLiteral("createError"));
     m_error->hide();
@@ -176,7 +206,10 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     connect(m_cancel, &QPushButton::clicked, this,
             [this] { m_container.read(appRouterProvider).goNamed(QStringLiteral("adminSites")); });
     form->addWidget(m_cancel);
+}
 
+void AdminCreateSiteScreen::setupPage(QWidget* card)
+{
     auto* centred = new QWidget;
     auto* centring = new QHBoxLayout(centred);
     centring->addStretch(1);
@@ -192,16 +225,6 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-
-    connect(&m_controller, &AdminCreateSiteController::stateChanged, this, [this] { follow(); });
-    if (accountId && !accountId->isEmpty()) {
-        const QString id = *accountId;
-        const QString shown = accountLabel.value_or(id);
-        // After the first frame: the timer goes with the page.
-        QTimer::singleShot(0, this, [this, id, shown] { m_controller.joinAccount(id, shown); });
-    }
-    follow();
-    email->setFocus();
 }
 
 AdminCreateSiteScreen::~AdminCreateSiteScreen() = default;

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -43,6 +44,12 @@ public:
     QRadioButton* copyRadio() const { return m_copy; }
 
 private:
+    QLineEdit* formField(QVBoxLayout* form, const char* name, const QString& label, const QString& hint,
+                         bool capitalise, void (AdminCreateSiteController::*update)(const QString&));
+    void setupHeading(QVBoxLayout* form);
+    void setupJoin(QVBoxLayout* form, const QString& label);
+    void setupActions(QVBoxLayout* form);
+    void setupPage(QWidget* card);
     void follow();
     void submit();
 

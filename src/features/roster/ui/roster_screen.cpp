@@ -119,6 +119,30 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    setupBar(column, leading);
+    setupWeekBar(column);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("roster-busy"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(2);
+    m_progress->hide();
+    column->addWidget(m_progress);
+
+    setupBody(column);
+
+    m_reads.watch(rosterScreenStateProvider, [this](const RosterScreenState& state) { showState(state); });
+    const auto actionBusy = [this](auto&&) {
+        if (m_body && m_state)
+            showBody(*m_body);
+    };
+    m_reads.watch(rosterDraftControllerProvider, actionBusy);
+    m_reads.watch(rosterSharingProvider, actionBusy);
+}
+
+void RosterScreen::setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading)
+{
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QString(), this);
     auto* lenses = new QWidget;
     auto* lensRow = new QHBoxLayout(lenses);
@@ -166,7 +190,10 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     m_bar->addTrailing(m_people);
     m_bar->addTrailing(m_refresh);
     column->addWidget(m_bar);
+}
 
+void RosterScreen::setupWeekBar(QVBoxLayout* column)
+{
     auto* weekBar = new RosterRuledStrip(this);
     weekBar->setObjectName(QStringLiteral("roster-week-bar"));
     auto* weekRow = new QHBoxLayout(weekBar);
@@ -197,15 +224,10 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     weekRow->addWidget(m_thisWeek);
     weekRow->addWidget(m_next);
     column->addWidget(weekBar);
+}
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("roster-busy"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(2);
-    m_progress->hide();
-    column->addWidget(m_progress);
-
+void RosterScreen::setupBody(QVBoxLayout* column)
+{
     m_view = new AsyncDataView<RosterBody>(
         [this] { return new RosterBodySink([this](const RosterBody& body) { showBody(body); }); },
         &m_container.read(debugLoggerProvider), AsyncDataViewOptions{.skipLoadingOnReload = true}, {}, this);
@@ -217,6 +239,35 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     auto* body = new QVBoxLayout(m_bodyWidget);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
+    setupBanner(body);
+
+    m_busyStrip =
+        new RosterBusyTimesStrip([this](bool on) { m_container.read(rosterShowDemandProvider.notifier()).set(on); },
+                                 [this] { revealFirstGap(); }, m_bodyWidget);
+    body->addWidget(m_busyStrip);
+
+    m_main = new QStackedWidget(m_bodyWidget);
+    const RosterWeekGridActions gridActions{
+        .add = [this](QDate day, std::optional<QString> staffId) { m_tasks.start(addShift(day, std::move(staffId))); },
+        .edit = [this](Shift shift) { m_tasks.start(editShift(std::move(shift))); },
+        .duplicate = [this](Shift shift) { m_tasks.start(duplicateShift(std::move(shift))); },
+    };
+    m_grid = new RosterWeekGrid(gridActions, m_main);
+    m_main->addWidget(m_grid);
+
+    setupDayList();
+    m_main->addWidget(m_dayList);
+
+    setupCoverage();
+    body->addWidget(m_main, 1);
+
+    m_actionBar = new RosterActionBar(m_container, m_bodyWidget);
+    body->addWidget(m_actionBar);
+    column->addWidget(m_bodyWidget, 1);
+}
+
+void RosterScreen::setupBanner(QVBoxLayout* body)
+{
     auto* banner = new RosterRuledStrip(m_bodyWidget);
     banner->setObjectName(QStringLiteral("roster-banner"));
     auto* bannerRow = new QHBoxLayout(banner);
@@ -235,21 +286,10 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     connect(m_openShifts, &QPushButton::clicked, this, &RosterScreen::revealFirstOpenShift);
     bannerRow->addWidget(m_openShifts);
     body->addWidget(banner);
+}
 
-    m_busyStrip = new RosterBusyTimesStrip(
-        [this](bool on) { m_container.read(rosterShowDemandProvider.notifier()).set(on); },
-        [this] { revealFirstGap(); }, m_bodyWidget);
-    body->addWidget(m_busyStrip);
-
-    m_main = new QStackedWidget(m_bodyWidget);
-    const RosterWeekGridActions gridActions{
-        .add = [this](QDate day, std::optional<QString> staffId) { m_tasks.start(addShift(day, std::move(staffId))); },
-        .edit = [this](Shift shift) { m_tasks.start(editShift(std::move(shift))); },
-        .duplicate = [this](Shift shift) { m_tasks.start(duplicateShift(std::move(shift))); },
-    };
-    m_grid = new RosterWeekGrid(gridActions, m_main);
-    m_main->addWidget(m_grid);
-
+void RosterScreen::setupDayList()
+{
     m_dayList = new QWidget(m_main);
     m_dayList->setObjectName(QStringLiteral("roster-day-list"));
     auto* dayColumn = new QVBoxLayout(m_dayList);
@@ -297,8 +337,10 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     addRow->setContentsMargins(16, 4, 16, 8);
     addRow->addWidget(m_addShift);
     dayColumn->addLayout(addRow);
-    m_main->addWidget(m_dayList);
+}
 
+void RosterScreen::setupCoverage()
+{
     const CoverageActions coverageActions{
         .openShift = [this](Shift shift) { m_tasks.start(openShift(std::move(shift))); },
         .addAt = [this](QDate day, int start, std::optional<int> end) { m_tasks.start(addAt(day, start, end)); },
@@ -308,19 +350,6 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     m_main->addWidget(m_coverage);
     m_coverageDay = new RosterCoverageDay(coverageActions, [this](QDate day) { pickDay(day); }, m_main);
     m_main->addWidget(m_coverageDay);
-    body->addWidget(m_main, 1);
-
-    m_actionBar = new RosterActionBar(m_container, m_bodyWidget);
-    body->addWidget(m_actionBar);
-    column->addWidget(m_bodyWidget, 1);
-
-    m_reads.watch(rosterScreenStateProvider, [this](const RosterScreenState& state) { showState(state); });
-    const auto actionBusy = [this](auto&&) {
-        if (m_body && m_state)
-            showBody(*m_body);
-    };
-    m_reads.watch(rosterDraftControllerProvider, actionBusy);
-    m_reads.watch(rosterSharingProvider, actionBusy);
 }
 
 RosterScreen::~RosterScreen() = default;

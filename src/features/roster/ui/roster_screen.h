@@ -94,6 +94,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading);
+    void setupWeekBar(QVBoxLayout* column);
+    void setupBody(QVBoxLayout* column);
+    void setupBanner(QVBoxLayout* body);
+    void setupDayList();
+    void setupCoverage();
     void showState(const RosterScreenState& state);
     void showBody(const RosterBody& body);
     void showDayList(const RosterBody& body);

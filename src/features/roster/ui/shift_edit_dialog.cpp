@@ -58,6 +58,25 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
     QVBoxLayout* column = frame.content;
     column->setSpacing(8);
 
+    setupDay(column, body);
+    setupRepeat(column, body);
+    setupWho(column, body);
+    setupTimes(column, body);
+    setupRoles(column, body);
+    setupExtras(column, body);
+
+    m_errorLine = new QLabel(body);
+    m_errorLine->setObjectName(QStringLiteral("shift-error"));
+    m_errorLine->setWordWrap(true);
+    setTextRole(m_errorLine, TextRole::bodyMedium, TextTone::danger);
+    column->addWidget(m_errorLine);
+
+    setupActions(frame);
+    refresh();
+}
+
+void ShiftEditDialog::setupDay(QVBoxLayout* column, QWidget* body)
+{
     column->addWidget(shiftDialogLabel(QStringLiteral("Day"), body));
     m_day = new QComboBox(body);
     m_day->setObjectName(QStringLiteral("shift-day"));
@@ -75,7 +94,10 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
         refresh();
     });
     column->addWidget(m_day);
+}
 
+void ShiftEditDialog::setupRepeat(QVBoxLayout* column, QWidget* body)
+{
     if (m_state.isAdding()) {
         column->addWidget(shiftDialogLabel(QStringLiteral("Same again on"), body));
         auto* chipsBox = new QWidget(body);
@@ -94,7 +116,10 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
         }
         column->addWidget(chipsBox);
     }
+}
 
+void ShiftEditDialog::setupWho(QVBoxLayout* column, QWidget* body)
+{
     column->addWidget(shiftDialogLabel(QStringLiteral("Who"), body));
     m_who = new QComboBox(body);
     m_who->setObjectName(QStringLiteral("shift-who"));
@@ -116,7 +141,10 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
         refresh();
     });
     column->addWidget(m_who);
+}
 
+void ShiftEditDialog::setupTimes(QVBoxLayout* column, QWidget* body)
+{
     auto* times = new QHBoxLayout;
     times->setSpacing(8);
     const auto timeButton = [this, body](const QString& key, bool end) {
@@ -149,7 +177,10 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
     setTextRole(m_warning, TextRole::bodySmall, TextTone::muted);
     warningLayout->addWidget(m_warning, 1);
     column->addWidget(m_warningRow);
+}
 
+void ShiftEditDialog::setupRoles(QVBoxLayout* column, QWidget* body)
+{
     m_roleChipsBox = new QWidget(body);
     m_roleChips = new FlowLayout(6, 6, m_roleChipsBox);
     m_roleChips->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +210,10 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
     typed->addWidget(m_typedRole, 1);
     typed->addWidget(m_useRole);
     column->addLayout(typed);
+}
 
+void ShiftEditDialog::setupExtras(QVBoxLayout* column, QWidget* body)
+{
     auto* extras = new QHBoxLayout;
     extras->setSpacing(8);
     auto* breakColumn = new QVBoxLayout;
@@ -205,13 +239,10 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
         refresh();
     });
     connect(m_note, &QLineEdit::textChanged, this, [this](const QString& text) { m_state.noteText = text; });
+}
 
-    m_errorLine = new QLabel(body);
-    m_errorLine->setObjectName(QStringLiteral("shift-error"));
-    m_errorLine->setWordWrap(true);
-    setTextRole(m_errorLine, TextRole::bodyMedium, TextTone::danger);
-    column->addWidget(m_errorLine);
-
+void ShiftEditDialog::setupActions(const SetupDialogFrame& frame)
+{
     if (!m_state.isAdding()) {
         m_delete = new QToolButton(frame.card);
         m_delete->setObjectName(QStringLiteral("shift-delete"));
@@ -228,7 +259,6 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, &ShiftEditDialog::submit);
     frame.actions->addWidget(cancel);
     frame.actions->addWidget(m_save);
-    refresh();
 }
 
 PosChip* ShiftEditDialog::repeatChip(int dayIndex) const

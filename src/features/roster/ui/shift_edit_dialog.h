@@ -19,12 +19,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace brelvo {
 
 class FlowLayout;
 class PosChip;
+struct SetupDialogFrame;
 
 class ShiftEditDialog : public QDialog {
     Q_OBJECT
@@ -57,6 +59,13 @@ public:
     void submit();
 
 private:
+    void setupDay(QVBoxLayout* column, QWidget* body);
+    void setupRepeat(QVBoxLayout* column, QWidget* body);
+    void setupWho(QVBoxLayout* column, QWidget* body);
+    void setupTimes(QVBoxLayout* column, QWidget* body);
+    void setupRoles(QVBoxLayout* column, QWidget* body);
+    void setupExtras(QVBoxLayout* column, QWidget* body);
+    void setupActions(const SetupDialogFrame& frame);
     QCoro::Task<void> pick(bool end);
     QCoro::Task<void> confirmDelete();
     void refresh();

@@ -15,6 +15,7 @@
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/laybys_remote_repository.h"
+#include "features/customers/services/laybys/layby_detail_view.h"
 #include "features/customers/services/laybys/layby_orders_hooks.h"
 #include "features/customers/services/laybys/layby_service.h"
 #include "features/customers/services/laybys/laybys_list_providers.h"
@@ -544,27 +545,22 @@ QCoro::Task<void> LaybyDetailScreen::showCancelConfirmation()
 
 void LaybyDetailScreen::showLayby()
 {
-    const AsyncValue<std::optional<Layby>>& value = m_container.read(laybyFutureProvider(m_laybyId));
-    // A re-read keeps the layby shown while it runs, and when it fails the layby as last read.
-    const std::optional<Layby>* loaded = value.latestValue();
-    const bool known = loaded && *loaded;
+    const LaybyDetailView view = LaybyDetailView::of(m_container.read(laybyFutureProvider(m_laybyId)));
+    const bool known = view.body == LaybyDetailView::Body::layby;
     m_body->setVisible(known);
     m_stateBox->setVisible(!known);
-    m_missing->setVisible(!known && loaded);
-    m_message->setVisible(!known && !loaded);
-    m_actions->setVisible(known && (*loaded)->status == LaybyStatus::active);
+    m_missing->setVisible(view.body == LaybyDetailView::Body::missing);
+    m_message->setVisible(!view.message.isEmpty());
+    m_actions->setVisible(view.actions);
+    m_layby = view.layby;
     if (!known) {
-        m_layby.reset();
-        if (value.hasError()) {
-            m_message->setText(staffSentence(value.error(), QStringLiteral("Couldn't load the layby."), lcCustomers()));
-            m_message->setProperty("body", QStringLiteral("error"));
-        } else if (!loaded) {
-            m_message->setText(QStringLiteral("Loading…"));
-            m_message->setProperty("body", QStringLiteral("loading"));
+        if (!view.message.isEmpty()) {
+            m_message->setText(view.message);
+            m_message->setProperty("body", view.body == LaybyDetailView::Body::error ? QStringLiteral("error")
+                                                                                     : QStringLiteral("loading"));
         }
         return;
     }
-    m_layby = **loaded;
     m_cancel->setEnabled(!m_cancelling);
     showRecord(*m_layby);
     showHistory();

@@ -110,16 +110,35 @@ LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QW
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(8);
+    setupCustomer(form);
+    setupItems(form);
+    setupNotes(form);
+    frame.content->addWidget(m_form);
+
+    m_successLines = new QVBoxLayout(m_success);
+    m_successLines->setContentsMargins(0, 0, 0, 0);
+    m_successLines->setSpacing(8);
+    frame.content->addWidget(m_success);
+    m_success->setVisible(false);
+
+    setupActions(frame);
+    showCustomer();
+    refresh();
+    m_tasks.start(readCurrentCustomer());
+}
+
+void LaybyCreateDialog::setupCustomer(QVBoxLayout* form)
+{
     form->addWidget(setupFieldLabel(QStringLiteral("Customer")));
     auto* glass = new IconView(posIcon(PosIcon::search, TextTone::muted), 20);
-    m_field = makeCustomerField(container, CustomerFieldInputs{
-                                               .onSelected = [this](const Customer& chosen) { m_tasks.start(selectCustomer(chosen)); },
-                                               .text = QString(),
-                                               .hintText = QStringLiteral("Find a customer"),
-                                               .suggestionsEnabled = true,
-                                               .readOnly = false,
-                                               .prefix = glass,
-                                               .phoneRequiredMessage = phoneRequired});
+    m_field = makeCustomerField(m_container, CustomerFieldInputs{
+                                                 .onSelected = [this](const Customer& chosen) { m_tasks.start(selectCustomer(chosen)); },
+                                                 .text = QString(),
+                                                 .hintText = QStringLiteral("Find a customer"),
+                                                 .suggestionsEnabled = true,
+                                                 .readOnly = false,
+                                                 .prefix = glass,
+                                                 .phoneRequiredMessage = phoneRequired});
     m_field->setObjectName(QStringLiteral("layby-create-customer-field"));
     form->addWidget(m_field);
     form->addWidget(m_searchHint);
@@ -149,14 +168,17 @@ LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QW
     noPhoneLine->addWidget(m_addPhone);
     connect(m_addPhone, &QPushButton::clicked, this, [this] { m_tasks.start(fixCustomer(false)); });
     form->addWidget(m_noPhone);
+}
 
+void LaybyCreateDialog::setupItems(QVBoxLayout* form)
+{
     form->addWidget(customerText(QStringLiteral("Items (") + QString::number(m_cart.items.size()) + QLatin1Char(')'),
                                  TextRole::labelLarge, TextTone::ink, QStringLiteral("layby-create-items-heading"), QFont::Bold));
     auto* lines = new QFrame;
     lines->setProperty("card", true);
     auto* lineColumn = new QVBoxLayout(lines);
     lineColumn->setContentsMargins(12, 8, 12, 8);
-    const CurrencyFormatter money = container.read(currencyFormatterProvider);
+    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
     for (const QString& line : laybyCartLines(m_cart, money)) {
         QLabel* label = customerText(line, TextRole::bodyMedium, TextTone::ink, QStringLiteral("layby-create-line"));
         label->setWordWrap(false);
@@ -172,6 +194,10 @@ LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QW
     totalLine->addWidget(customerText(money.format(m_cart.totalBalance()), TextRole::headlineSmall, TextTone::ink,
                                       QStringLiteral("layby-create-total"), QFont::Bold));
     form->addLayout(totalLine);
+}
+
+void LaybyCreateDialog::setupNotes(QVBoxLayout* form)
+{
     QFrame* info = laybyPanel(TextTone::accent, QStringLiteral("layby-create-info"));
     auto* infoLine = new QHBoxLayout(info);
     infoLine->setContentsMargins(12, 10, 12, 10);
@@ -188,14 +214,10 @@ LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QW
     errorLine->addWidget(m_fix);
     connect(m_fix, &QPushButton::clicked, this, [this] { m_tasks.start(fixCustomer(true)); });
     form->addWidget(m_errorBox);
-    frame.content->addWidget(m_form);
+}
 
-    m_successLines = new QVBoxLayout(m_success);
-    m_successLines->setContentsMargins(0, 0, 0, 0);
-    m_successLines->setSpacing(8);
-    frame.content->addWidget(m_success);
-    m_success->setVisible(false);
-
+void LaybyCreateDialog::setupActions(const SetupDialogFrame& frame)
+{
     m_create->setIcon(posIcon(PosIcon::save, TextTone::onAccent));
     addBusyRing(m_create, BusyRingPlace::icon);
     m_print->setIcon(posIcon(PosIcon::print, TextTone::onAccent));
@@ -214,9 +236,6 @@ LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QW
         if (m_layby)
             m_tasks.start(m_container.read(customerPrintHooksProvider).showLaybyPrintPreview(this, *m_layby));
     });
-    showCustomer();
-    refresh();
-    m_tasks.start(readCurrentCustomer());
 }
 
 LaybyCreateDialog::~LaybyCreateDialog() = default;

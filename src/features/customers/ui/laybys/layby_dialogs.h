@@ -67,6 +67,10 @@ public:
     void reject() override;
 
 private:
+    void setupCustomer(QVBoxLayout* form);
+    void setupItems(QVBoxLayout* form);
+    void setupNotes(QVBoxLayout* form);
+    void setupActions(const SetupDialogFrame& frame);
     void refresh();
     void showCustomer();
     QCoro::Task<void> readCurrentCustomer();

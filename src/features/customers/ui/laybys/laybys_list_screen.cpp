@@ -157,6 +157,35 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupBar(column, leading);
+
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    setupSearch(lines);
+    setupFilters(lines);
+    setupBodies(lines);
+    column->addWidget(new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 12)), 1);
+
+    // The kept search text goes back into the field when the page opens.
+    const QString kept = container.read(laybySearchQueryProvider);
+    if (m_search->text() != kept) {
+        const QSignalBlocker quiet(m_search);
+        m_search->setText(kept);
+        m_search->setCursorPosition(int(kept.size()));
+    }
+    m_consumer.watch(filteredLaybysListProvider, [this](const auto&) { showList(); });
+    m_consumer.watch(laybysListControllerProvider, [this](const auto&) { showList(); });
+    m_consumer.watch(laybySearchQueryProvider, [this](const auto&) { showList(); });
+    m_consumer.watch(laybyFilterProvider, [this](const auto&) { showList(); });
+    m_consumer.watch(laybyOutstandingSummaryProvider, [this](const auto&) { showOutstanding(); });
+    showList();
+    showOutstanding();
+}
+
+void LaybysListScreen::setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading)
+{
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Laybys"), this);
     m_outstanding->setWordWrap(false);
     m_outstanding->setVisible(false);
@@ -177,11 +206,10 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
     connect(m_refresh, &QToolButton::clicked, this, [this] { refreshLaybysList(m_container); });
     m_bar->addTrailing(m_refresh);
     column->addWidget(m_bar);
+}
 
-    auto* content = new QWidget;
-    auto* lines = new QVBoxLayout(content);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(10);
+void LaybysListScreen::setupSearch(QVBoxLayout* lines)
+{
     m_search->setObjectName(QStringLiteral("laybys-search"));
     m_search->setPlaceholderText(QStringLiteral("Search by name, phone or ref..."));
     m_search->setMinimumHeight(48);
@@ -196,7 +224,10 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
         m_search->clear();
         updateLaybySearchQuery(m_container, QString());
     });
+}
 
+void LaybysListScreen::setupFilters(QVBoxLayout* lines)
+{
     auto* chipRow = new QWidget;
     auto* flow = new FlowLayout(8, 8, chipRow);
     const QStringList labels{QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Completed"), QStringLiteral("Cancelled")};
@@ -214,9 +245,12 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
         m_chips.append(chip);
     }
     lines->addWidget(chipRow);
+}
 
+void LaybysListScreen::setupBodies(QVBoxLayout* lines)
+{
     auto* ring = new QVBoxLayout(m_spinner);
-    ring->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    ring->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_bodies->addWidget(m_spinner);
     m_message->setAlignment(Qt::AlignCenter);
     auto* messagePage = new QWidget;
@@ -227,7 +261,7 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
                       QStringLiteral("Create a layby from the POS checkout to get started."),
                       QStringLiteral("laybys-none-text"));
     m_bodies->addWidget(m_none);
-    setUpRecordList(m_list, QStringLiteral("laybys-list"), m_rows, new LaybyCardDelegate(container, m_list),
+    setUpRecordList(m_list, QStringLiteral("laybys-list"), m_rows, new LaybyCardDelegate(m_container, m_list),
                     [this](int row) { openLayby(m_rows->record(row)); });
     // Scrolling the list puts an on-screen keyboard away.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -236,22 +270,6 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
     });
     m_bodies->addWidget(m_list);
     lines->addWidget(m_bodies, 1);
-    column->addWidget(new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 12)), 1);
-
-    // The kept search text goes back into the field when the page opens.
-    const QString kept = container.read(laybySearchQueryProvider);
-    if (m_search->text() != kept) {
-        const QSignalBlocker quiet(m_search);
-        m_search->setText(kept);
-        m_search->setCursorPosition(int(kept.size()));
-    }
-    m_consumer.watch(filteredLaybysListProvider, [this](const auto&) { showList(); });
-    m_consumer.watch(laybysListControllerProvider, [this](const auto&) { showList(); });
-    m_consumer.watch(laybySearchQueryProvider, [this](const auto&) { showList(); });
-    m_consumer.watch(laybyFilterProvider, [this](const auto&) { showList(); });
-    m_consumer.watch(laybyOutstandingSummaryProvider, [this](const auto&) { showOutstanding(); });
-    showList();
-    showOutstanding();
 }
 
 LaybysListScreen::~LaybysListScreen() = default;

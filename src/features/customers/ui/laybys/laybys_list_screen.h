@@ -23,6 +23,7 @@ class QLineEdit;
 class QListView;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -76,6 +77,10 @@ public:
     void openLayby(const Layby& layby);
 
 private:
+    void setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading);
+    void setupSearch(QVBoxLayout* lines);
+    void setupFilters(QVBoxLayout* lines);
+    void setupBodies(QVBoxLayout* lines);
     void showList();
     void showOutstanding();
 

@@ -286,12 +286,36 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
     QVBoxLayout* form = frame.content;
     form->setSpacing(12);
 
+    setupName(form);
+    setupIcons(form);
+    setupBasis(form);
+    setupRule(form);
+    setupReward(form);
+    setupExpiry(form);
+    setupActions(frame);
+
+    showStartingValues();
+    m_categories->setSelectedIds(m_categoryIds);
+    for (QLineEdit* ruleInput : {m_per, m_threshold, m_reward, m_rewardLabel})
+        connect(ruleInput, &QLineEdit::textChanged, this, [this] { showPreview(); });
+    showIcon();
+    showBasis();
+    showRewardKind();
+    showExpiry();
+    m_name->setFocus();
+}
+
+void LoyaltyProgramEditDialog::setupName(QVBoxLayout* form)
+{
     ProgramField name = programField(QStringLiteral("Name"), QStringLiteral("loyalty-program-name-field"),
                                      QStringLiteral("e.g. Coffee Club"));
     m_name = name.edit;
     m_messages.insert(QStringLiteral("name"), name.message);
     form->addWidget(name.box);
+}
 
+void LoyaltyProgramEditDialog::setupIcons(QVBoxLayout* form)
+{
     form->addWidget(sectionLabel(QStringLiteral("Icon")));
     auto* icons = new QWidget;
     auto* iconFlow = new FlowLayout(6, 6, icons);
@@ -312,7 +336,10 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
         m_iconTiles.append(tile);
     }
     form->addWidget(icons);
+}
 
+void LoyaltyProgramEditDialog::setupBasis(QVBoxLayout* form)
+{
     form->addWidget(sectionLabel(QStringLiteral("Earn on")));
     auto* basisRow = new QHBoxLayout;
     basisRow->setSpacing(0);
@@ -331,7 +358,10 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
         m_basis = LoyaltyBasis::spend;
         showBasis();
     });
+}
 
+void LoyaltyProgramEditDialog::setupRule(QVBoxLayout* form)
+{
     m_categoriesTitle = sectionLabel({});
     m_categoriesNote = customerText({}, TextRole::bodySmall, TextTone::muted);
     form->addWidget(m_categoriesTitle);
@@ -354,13 +384,16 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
     m_previewBanner = new RulePreviewBanner(m_preview);
 
     m_categories = new CategoryMultiSelect(
-        container, {}, [this](const QStringList& ids) { setCategoryIds(ids); }, true);
+        m_container, {}, [this](const QStringList& ids) { setCategoryIds(ids); }, true);
     m_categories->setObjectName(QStringLiteral("loyalty-program-categories"));
     form->addWidget(m_categories);
     form->addWidget(per.box);
     form->addWidget(threshold.box);
     form->addWidget(m_previewBanner);
+}
 
+void LoyaltyProgramEditDialog::setupReward(QVBoxLayout* form)
+{
     form->addWidget(sectionLabel(QStringLiteral("Reward")));
     auto* rewardRow = new QHBoxLayout;
     rewardRow->setSpacing(0);
@@ -404,7 +437,10 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
     voucherColumn->addWidget(switchRow(QStringLiteral("Issue gift voucher"), m_voucherSwitch, m_voucherNote));
     form->addWidget(m_voucherBox);
     connect(m_voucherSwitch, &PosSwitch::toggled, this, [this] { showRewardKind(); });
+}
 
+void LoyaltyProgramEditDialog::setupExpiry(QVBoxLayout* form)
+{
     m_expirySwitch = new PosSwitch;
     m_expirySwitch->setObjectName(QStringLiteral("loyalty-program-expiry-switch"));
     m_expiryNote = customerText({}, TextRole::bodySmall, TextTone::muted);
@@ -422,7 +458,10 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
     m_active->setObjectName(QStringLiteral("loyalty-program-active"));
     m_active->setMinimumHeight(48);
     form->addWidget(m_active);
+}
 
+void LoyaltyProgramEditDialog::setupActions(const SetupDialogFrame& frame)
+{
     m_delete = setupDialogButton(QStringLiteral("Delete"), QStringLiteral("loyalty-program-delete"), SetupButtonLook::text);
     setTextRole(m_delete, TextRole::labelLarge, TextTone::statusFail);
     m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("loyalty-program-cancel"), SetupButtonLook::text);
@@ -430,16 +469,19 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
     frame.actions->insertWidget(0, m_delete);
     frame.actions->addWidget(m_cancel);
     frame.actions->addWidget(m_save);
-    m_delete->setVisible(editing && m_program->active);
+    m_delete->setVisible(m_program && m_program->active);
     connect(m_delete, &QPushButton::clicked, this, [this] { m_tasks.start(deactivate()); });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_saving)
             QDialog::reject();
     });
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(submit()); });
+}
 
+void LoyaltyProgramEditDialog::showStartingValues()
+{
     // The starting values: the programme's own, or a new item card.
-    if (editing) {
+    if (m_program) {
         const LoyaltyProgram& p = *m_program;
         m_name->setText(p.name);
         m_per->setText(trimNum(p.per));
@@ -457,14 +499,6 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
     } else {
         m_active->setChecked(true);
     }
-    m_categories->setSelectedIds(m_categoryIds);
-    for (QLineEdit* ruleInput : {m_per, m_threshold, m_reward, m_rewardLabel})
-        connect(ruleInput, &QLineEdit::textChanged, this, [this] { showPreview(); });
-    showIcon();
-    showBasis();
-    showRewardKind();
-    showExpiry();
-    m_name->setFocus();
 }
 
 LoyaltyProgramEditDialog::~LoyaltyProgramEditDialog() = default;

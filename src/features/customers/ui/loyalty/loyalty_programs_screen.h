@@ -35,6 +35,7 @@ namespace brelvo {
 class AppBarFrame;
 class CategoryMultiSelect;
 class PosSwitch;
+struct SetupDialogFrame;
 template <typename Widget>
 class KeyedWidgets;
 
@@ -75,6 +76,14 @@ public:
     void reject() override;
 
 private:
+    void setupName(QVBoxLayout* form);
+    void setupIcons(QVBoxLayout* form);
+    void setupBasis(QVBoxLayout* form);
+    void setupRule(QVBoxLayout* form);
+    void setupReward(QVBoxLayout* form);
+    void setupExpiry(QVBoxLayout* form);
+    void setupActions(const SetupDialogFrame& frame);
+    void showStartingValues();
     bool validate();
     void showBasis();
     void showRewardKind();

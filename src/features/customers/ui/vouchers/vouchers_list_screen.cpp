@@ -147,6 +147,34 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupBar(column, leading);
+
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    setupSearch(lines);
+    setupFilters(lines);
+    setupBodies(lines);
+
+    auto* centred = new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 12));
+    column->addWidget(centred, 1);
+    setupFoot(column);
+
+    // The kept search text goes back into the field when the page opens.
+    const QString kept = container.read(voucherSearchQueryProvider);
+    if (!kept.isEmpty() && m_search->text() != kept) {
+        m_search->setText(kept);
+        m_search->setCursorPosition(int(kept.size()));
+    }
+    m_consumer.watch(filteredVouchersListProvider, [this](const auto&) { showList(); });
+    m_consumer.watch(vouchersListControllerProvider, [this](const auto&) { showList(); });
+    m_consumer.watch(voucherSearchQueryProvider, [this](const auto&) { showList(); });
+    m_consumer.watch(outstandingLiabilityProvider, [this](const auto&) { showLiability(); });
+}
+
+void VouchersListScreen::setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading)
+{
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Vouchers"), this);
     m_liability->setWordWrap(false);
     m_liability->setVisible(false);
@@ -172,11 +200,10 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
     });
     m_bar->addTrailing(m_settings);
     column->addWidget(m_bar);
+}
 
-    auto* content = new QWidget;
-    auto* lines = new QVBoxLayout(content);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(10);
+void VouchersListScreen::setupSearch(QVBoxLayout* lines)
+{
     m_search->setObjectName(QStringLiteral("vouchers-search"));
     m_search->setPlaceholderText(QStringLiteral("Search by code or reference..."));
     m_search->setMinimumHeight(48);
@@ -194,7 +221,10 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
         m_search->clear();
         updateVoucherSearchQuery(m_container, QString());
     });
+}
 
+void VouchersListScreen::setupFilters(QVBoxLayout* lines)
+{
     const auto chipRow = [&](const QString& key, QList<PosChip*>& chips, const QStringList& labels, auto choose) {
         auto* row = new QWidget;
         auto* flow = new FlowLayout(8, 8, row);
@@ -221,9 +251,12 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
     const std::optional<VoucherSourceType> sources[] = {std::nullopt, VoucherSourceType::standard, VoucherSourceType::sponsored};
     chipRow(QStringLiteral("source"), m_sourceChips, {QStringLiteral("All"), QStringLiteral("Standard"), QStringLiteral("Sponsored")},
             [this, sources](int i) { m_container.read(voucherSourceTypeFilterProvider.notifier()).set(sources[i]); });
+}
 
+void VouchersListScreen::setupBodies(QVBoxLayout* lines)
+{
     auto* ring = new QVBoxLayout(m_spinner);
-    ring->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    ring->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_bodies->addWidget(m_spinner);
     (new QVBoxLayout(m_offline))->addWidget(new NeedsInternet(QStringLiteral("show vouchers")), 0, Qt::AlignCenter);
     m_bodies->addWidget(m_offline);
@@ -236,13 +269,14 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
                       QStringLiteral("Sell a Gift Voucher from the POS to create one."),
                       QStringLiteral("vouchers-none-text"));
     m_bodies->addWidget(m_emptySite);
-    setUpRecordList(m_list, QStringLiteral("vouchers-list"), m_rows, new VoucherCardDelegate(container, m_list),
+    setUpRecordList(m_list, QStringLiteral("vouchers-list"), m_rows, new VoucherCardDelegate(m_container, m_list),
                     [this](int row) { openVoucher(m_rows->record(row)); });
     m_bodies->addWidget(m_list);
     lines->addWidget(m_bodies, 1);
+}
 
-    auto* centred = new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 12));
-    column->addWidget(centred, 1);
+void VouchersListScreen::setupFoot(QVBoxLayout* column)
+{
     m_bulk->setObjectName(QStringLiteral("vouchers-bulk-create"));
     m_bulk->setMinimumHeight(48);
     connect(m_bulk, &QPushButton::clicked, this, [this] { m_tasks.start(showBulkVoucherCreateDialog(m_container, this, m_goTo)); });
@@ -251,17 +285,6 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
     foot->addStretch(1);
     foot->addWidget(m_bulk);
     column->addLayout(foot);
-
-    // The kept search text goes back into the field when the page opens.
-    const QString kept = container.read(voucherSearchQueryProvider);
-    if (!kept.isEmpty() && m_search->text() != kept) {
-        m_search->setText(kept);
-        m_search->setCursorPosition(int(kept.size()));
-    }
-    m_consumer.watch(filteredVouchersListProvider, [this](const auto&) { showList(); });
-    m_consumer.watch(vouchersListControllerProvider, [this](const auto&) { showList(); });
-    m_consumer.watch(voucherSearchQueryProvider, [this](const auto&) { showList(); });
-    m_consumer.watch(outstandingLiabilityProvider, [this](const auto&) { showLiability(); });
 }
 
 VouchersListScreen::~VouchersListScreen() = default;

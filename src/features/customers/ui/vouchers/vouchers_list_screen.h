@@ -24,6 +24,7 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -74,6 +75,11 @@ public:
     void openVoucher(const Voucher& voucher);
 
 private:
+    void setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading);
+    void setupSearch(QVBoxLayout* lines);
+    void setupFilters(QVBoxLayout* lines);
+    void setupBodies(QVBoxLayout* lines);
+    void setupFoot(QVBoxLayout* column);
     void showList();
     void showLiability();
 
