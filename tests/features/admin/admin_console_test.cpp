@@ -354,6 +354,9 @@ TEST_F(AdminConsoleTest, TickingAFeatureAddsItsPrimaryChoiceAndKeepsTheOthers)
     EXPECT_EQ(choice(SiteFeature::inventory), nullptr);
     EXPECT_EQ(choice(first), firstChoice);
     EXPECT_TRUE(firstChoice->isChecked());
+    // The site's last use is read beside the form; it has answered before the screen goes.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen.lastUsedLine() && screen.lastUsedLine()->text() != "Last used: ..."; }, 8000));
 }
 
 TEST_F(AdminConsoleTest, ASiteWhoseActivityIndexFailsReadsUnavailableNotUnused)
