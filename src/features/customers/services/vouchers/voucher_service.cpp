@@ -303,6 +303,22 @@ QCoro::Task<std::optional<VoucherTransaction>> CloudVoucherService::reverseRedem
     }
 }
 
+// A status change moves no money: the entry carries the balance as it stands.
+VoucherTransaction CloudVoucherService::statusEntry(const Voucher& voucher, VoucherEventType type, const QString& userId,
+                                                    QString note)
+{
+    VoucherTransaction entry;
+    entry.voucherId = voucher.id;
+    entry.type = type;
+    entry.amount = voucher.currentValue;
+    entry.balanceAfter = voucher.currentValue;
+    entry.userId = userId;
+    entry.note = std::move(note);
+    entry.timestamp = utcText(m_clock.now());
+    entry.id = timeOrderedId(m_clock, m_random);
+    return entry;
+}
+
 QCoro::Task<VoucherTransaction> CloudVoucherService::voidVoucher(QString userId, QString voucherId)
 {
     const std::optional<Voucher> voucher = co_await repository().fetchVoucher(voucherId);
@@ -311,15 +327,8 @@ QCoro::Task<VoucherTransaction> CloudVoucherService::voidVoucher(QString userId,
     if (!VoucherStatuses::redeemable(voucher->status))
         throw VoucherRedemptionException(QStringLiteral("Cannot void a voucher that is already ")
                                          + spokenName(voucher->status));
-    VoucherTransaction entry;
-    entry.voucherId = voucher->id;
-    entry.type = VoucherEventType::void_;
-    entry.amount = voucher->currentValue;
-    entry.balanceAfter = voucher->currentValue;
-    entry.userId = userId;
-    entry.note = QStringLiteral("Voided by user");
-    entry.timestamp = utcText(m_clock.now());
-    entry.id = timeOrderedId(m_clock, m_random);
+    const VoucherTransaction entry =
+        statusEntry(*voucher, VoucherEventType::void_, userId, QStringLiteral("Voided by user"));
     co_await requireMoneyByHandRight(m_container);
     co_await repository().voidVoucher(voucher->id, entry);
     co_await auditStatusChange(AuditAction::voucherVoided, *voucher, VoucherStatus::cancelled);
@@ -337,15 +346,8 @@ QCoro::Task<VoucherTransaction> CloudVoucherService::reinstateVoucher(QString us
     const VoucherStatus restored = voucher->currentValue >= voucher->originalValue ? VoucherStatus::active
                                    : voucher->currentValue > 0                    ? VoucherStatus::partialUsed
                                                                                    : VoucherStatus::fullyUsed;
-    VoucherTransaction entry;
-    entry.voucherId = voucher->id;
-    entry.type = VoucherEventType::reinstate;
-    entry.amount = voucher->currentValue;
-    entry.balanceAfter = voucher->currentValue;
-    entry.userId = userId;
-    entry.note = QStringLiteral("Re-enabled by user");
-    entry.timestamp = utcText(m_clock.now());
-    entry.id = timeOrderedId(m_clock, m_random);
+    const VoucherTransaction entry =
+        statusEntry(*voucher, VoucherEventType::reinstate, userId, QStringLiteral("Re-enabled by user"));
     co_await requireMoneyByHandRight(m_container);
     co_await repository().reinstateVoucher(voucher->id, restored, entry);
     co_await auditStatusChange(AuditAction::voucherReinstated, *voucher, restored);
