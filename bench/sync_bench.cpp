@@ -4,11 +4,11 @@
 // 1,000 and 10,000 changes, and over 10,000 in turns with the raw insert; draining 1,000 queued
 // changes to DynamoDB Local, each as the balance-style transaction of the reliability test,
 // without and with the mark and panel; draining 1,000 conditional puts with 1, 8, 16 and 32 in
-// flight beside AWS's JavaScript client sending the same puts with 8 in flight, one PutItem each
-// or as TransactWriteItems of 100 (bench/sync_drain_js.js); and a day of sales (200 orders, each
-// written three times as a till writes it) drained through the order queue with 1, 8 and 16 in
-// flight. The day of sales, the puts and the JavaScript client's single puts go again through a
-// line with a 20 ms round trip (delayed_line.h), as a shop reaches its table.
+// flight beside AWS's JavaScript client sending the same puts one PutItem each with 1 to 64 in
+// flight, or as TransactWriteItems of 100 with 8 (bench/sync_drain_js.js); and a day of sales
+// (200 orders, each written three times as a till writes it) drained through the order queue
+// with 1, 8 and 16 in flight. The day of sales, the puts and the JavaScript client's single puts
+// go again through a line with a 20 ms round trip (delayed_line.h), as a shop reaches its table.
 // Goals: recordChange with 10,000 queued at least 0.5x the rate with none queued and, taken in
 // turns, 0.5x the raw insert; the drain with the mark at least 0.9x the drain without; the drain
 // of puts with 8 in flight at least 1.0x the JavaScript client's single puts and 2.5x the drain
@@ -467,8 +467,8 @@ BENCHMARK(BM_DrainADayOfSalesOverA20msRoundTrip)->ArgName("in_flight")->Arg(1)->
 
 namespace {
 
-// range(1): 1 for the puts sent as TransactWriteItems of 100.
-void javaScriptClientPuts(benchmark::State& state, const QUrl& endpoint, int changes)
+// `clients` at once share the sends in flight, each on a thread of its own.
+void javaScriptClientPuts(benchmark::State& state, const QUrl& endpoint, int changes, bool transact, int clients = 1)
 {
     auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
     const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("sync_drain_js.js"));
@@ -476,9 +476,10 @@ void javaScriptClientPuts(benchmark::State& state, const QUrl& endpoint, int cha
         state.PauseTiming();
         const QString table = createTable(*client);
         QProcess node;
-        node.start(QStringLiteral("node"), {QStringLiteral("--no-warnings"), script, endpoint.toString(), table,
-                                            QString::number(changes), QString::number(state.range(0)),
-                                            state.range(1) ? QStringLiteral("transact") : QStringLiteral("single")});
+        node.start(QStringLiteral("node"),
+                   {QStringLiteral("--no-warnings"), script, endpoint.toString(), table, QString::number(changes),
+                    QString::number(state.range(0)), transact ? QStringLiteral("transact") : QStringLiteral("single"),
+                    QString::number(clients)});
         if (!node.waitForFinished(300000) || node.exitCode() != 0) {
             state.SkipWithError(("the JavaScript client failed: " + node.readAllStandardError()).constData());
             return;
@@ -495,18 +496,36 @@ static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
 {
     const QUrl endpoint = peerEndpoint(state);
     if (!endpoint.isEmpty())
-        javaScriptClientPuts(state, endpoint, kChanges);
+        javaScriptClientPuts(state, endpoint, kChanges, state.range(1) != 0);
 }
 BENCHMARK(BM_YardstickAwsJavaScriptClientPuts)
     ->ArgNames({"in_flight", "transact"})
     ->Args({1, 0})
     ->Args({8, 0})
+    ->Args({16, 0})
+    ->Args({32, 0})
+    ->Args({64, 0})
     ->Args({8, 1})
+    ->Apply(wholeRuns);
+
+// How many single puts the peer itself takes: one client's own cost a request bounds its puts
+// long before the peer is full, so several send at once, four times as many puts, as each
+// client's JIT warms up on its own share.
+static void BM_PeerCeilingAwsJavaScriptClientsSinglePuts(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (!endpoint.isEmpty())
+        javaScriptClientPuts(state, endpoint, 4 * kChanges, false, int(state.range(1)));
+}
+BENCHMARK(BM_PeerCeilingAwsJavaScriptClientsSinglePuts)
+    ->ArgNames({"in_flight", "clients"})
+    ->Args({32, 4})
+    ->Args({64, 8})
     ->Apply(wholeRuns);
 
 static void BM_YardstickAwsJavaScriptClientPutsOverA20msRoundTrip(benchmark::State& state)
 {
-    overTheLine(state, [&](const QUrl& over) { javaScriptClientPuts(state, over, kChangesOverTheLine); });
+    overTheLine(state, [&](const QUrl& over) { javaScriptClientPuts(state, over, kChangesOverTheLine, false); });
 }
 BENCHMARK(BM_YardstickAwsJavaScriptClientPutsOverA20msRoundTrip)
     ->ArgNames({"in_flight", "transact"})
@@ -582,8 +601,20 @@ int main(int argc, char** argv)
     printRatio(reporter, "drain of puts, 32 in flight vs 8", puts + "32" + once, puts + "8" + once);
     printRatio(reporter, "drain of puts, 16 in flight (the drain's own) vs its transactions of 100 (goal 1.2x)",
                puts + "16" + once, yardstick + "1" + once);
-    printRatio(reporter, "JavaScript client's puts, 8 in flight vs 1 (the peer's own ceiling)", yardstick + "0" + once,
+    printRatio(reporter, "JavaScript client's puts, 8 in flight vs 1", yardstick + "0" + once,
                "BM_YardstickAwsJavaScriptClientPuts/in_flight:1/transact:0" + once);
+    for (const char* clients : {"32/clients:4", "64/clients:8"})
+        printRatio(
+            reporter,
+            (std::string("JavaScript clients' puts, ") + clients + " vs the transactions (the peer's ceiling)").c_str(),
+            "BM_PeerCeilingAwsJavaScriptClientsSinglePuts/in_flight:" + std::string(clients) + once,
+            yardstick + "1" + once);
+    for (const char* inFlight : {"8", "16", "32", "64"})
+        printRatio(
+            reporter,
+            (std::string("JavaScript client's puts, ") + inFlight + " in flight vs its transactions of 100").c_str(),
+            "BM_YardstickAwsJavaScriptClientPuts/in_flight:" + std::string(inFlight) + "/transact:0" + once,
+            yardstick + "1" + once);
     const std::string sales = "BM_DrainADayOfSales/in_flight:";
     printRatio(reporter, "a day of sales, 8 in flight vs 1 (goal 4x)", sales + "8" + once, sales + "1" + once);
     printRatio(reporter, "a day of sales, 16 in flight vs 8", sales + "16" + once, sales + "8" + once);
