@@ -90,7 +90,31 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
     m_noSite->setAlignment(Qt::AlignCenter);
     setTextRole(m_noSite, TextRole::bodyLarge, TextTone::muted);
     layout->addWidget(m_noSite, 1);
+    QVBoxLayout* column = setupFields();
+    setupButtons(column);
+    QScrollArea* scroll = setupScroll(layout);
 
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            m_tasks.start(save());
+    });
+    connect(m_reset, &QPushButton::clicked, this, [this] { fill(AccountMapping{}); });
+    m_consumer.watch(currentSiteProvider, [this, scroll](const AsyncValue<std::optional<Site>>& value) {
+        const std::optional<Site>* site = value.valueOrNull();
+        const bool shown = site && site->has_value();
+        m_noSite->setVisible(!shown);
+        scroll->setVisible(shown);
+        // The first site read fills the fields; later refreshes leave what is being typed.
+        if (shown && !m_populated) {
+            m_populated = true;
+            fill((*site)->accounting);
+            markStoredCodes((*site)->accounting);
+        }
+    });
+}
+
+QVBoxLayout* AccountingSettingsPage::setupFields()
+{
     auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -119,6 +143,11 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
         column->addLayout(group);
         m_fields.append({role, edit, required});
     }
+    return column;
+}
+
+void AccountingSettingsPage::setupButtons(QVBoxLayout* column)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     m_save->setObjectName(QStringLiteral("save"));
@@ -130,7 +159,10 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
     buttons->addStretch(1);
     column->addSpacing(8);
     column->addLayout(buttons);
+}
 
+QScrollArea* AccountingSettingsPage::setupScroll(QVBoxLayout* layout)
+{
     QScrollArea* scroll = accounting::clearScrollArea(QStringLiteral("accountCodes"), Qt::Vertical);
     // A column 640 wide at most, centred, with 20 around it.
     auto* holder = new QWidget;
@@ -143,24 +175,7 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
     scroll->setWidget(holder);
     layout->addWidget(scroll, 1);
     scroll->hide();
-
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        if (!m_saving)
-            m_tasks.start(save());
-    });
-    connect(m_reset, &QPushButton::clicked, this, [this] { fill(AccountMapping{}); });
-    m_consumer.watch(currentSiteProvider, [this, scroll](const AsyncValue<std::optional<Site>>& value) {
-        const std::optional<Site>* site = value.valueOrNull();
-        const bool shown = site && site->has_value();
-        m_noSite->setVisible(!shown);
-        scroll->setVisible(shown);
-        // The first site read fills the fields; later refreshes leave what is being typed.
-        if (shown && !m_populated) {
-            m_populated = true;
-            fill((*site)->accounting);
-            markStoredCodes((*site)->accounting);
-        }
-    });
+    return scroll;
 }
 
 AccountingSettingsPage::~AccountingSettingsPage() = default;

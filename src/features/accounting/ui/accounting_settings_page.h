@@ -11,6 +11,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -42,6 +44,9 @@ private:
         QLabel* required;
     };
 
+    QVBoxLayout* setupFields();
+    void setupButtons(QVBoxLayout* column);
+    QScrollArea* setupScroll(QVBoxLayout* layout);
     void fill(const AccountMapping& mapping);
     void showProblem(const Field& field, const QString& problem);
     void markStoredCodes(const AccountMapping& stored);

@@ -463,6 +463,22 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderContainer& container,
 
     m_page = new QWidget;
     m_stack->addWidget(m_page);
+    setupBar(links);
+    QWidget* filters = setupFilters();
+    setupBody();
+
+    auto* page = new QVBoxLayout(m_page);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(m_bar);
+    page->addWidget(new ResponsiveCenter(filters));
+    page->addWidget(new AuditRowDivider);
+    page->addWidget(m_body, 1);
+    query();
+}
+
+void NotificationCenterScreen::setupBar(const ShellLinks& links)
+{
     m_bar = new AppBarFrame(links.leading ? links.leading(this) : nullptr, QStringLiteral("Audit History"), m_page);
     m_debug = new QToolButton;
     m_debug->setObjectName(QStringLiteral("debugLogsButton"));
@@ -473,11 +489,14 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderContainer& container,
     m_debug->setIconSize(QSize(24, 24));
     m_bar->addTrailing(m_debug);
     connect(m_debug, &QToolButton::clicked, this, [this] { openDebugLogs(); });
+}
 
+QWidget* NotificationCenterScreen::setupFilters()
+{
     auto* filters = new QWidget;
     auto* row = new QHBoxLayout(filters);
     row->setContentsMargins(16, 8, 16, 8);
-    row->addWidget(new DaySelectorWidget(container, [this](const QDateTime& day) {
+    row->addWidget(new DaySelectorWidget(m_container, [this](const QDateTime& day) {
         m_day = day;
         query();
     }));
@@ -498,14 +517,18 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderContainer& container,
         query();
     });
     row->addWidget(m_filter);
+    return filters;
+}
 
+void NotificationCenterScreen::setupBody()
+{
     m_body = new AsyncDataView<QList<AuditEvent>>(
         [this] {
             auto* list = new AuditEventList;
             list->setPullWatcher(this);
             return list;
         },
-        &container.read(debugLoggerProvider), {.skipLoadingOnReload = false, .skipLoadingOnRefresh = true},
+        &m_container.read(debugLoggerProvider), {.skipLoadingOnReload = false, .skipLoadingOnRefresh = true},
         [](std::exception_ptr error) -> QWidget* {
             return auditStateView(PosIcon::warning, TextTone::danger,
                              {auditStateLabel(QStringLiteral("Error loading audit events"), TextRole::titleMedium,
@@ -513,15 +536,6 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderContainer& container,
                               auditStateLabel(ErrorLogger::errorText(error), TextRole::bodyMedium, TextTone::muted)},
                              QStringLiteral("auditError"));
         });
-
-    auto* page = new QVBoxLayout(m_page);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(m_bar);
-    page->addWidget(new ResponsiveCenter(filters));
-    page->addWidget(new AuditRowDivider);
-    page->addWidget(m_body, 1);
-    query();
 }
 
 void NotificationCenterScreen::query()

@@ -56,6 +56,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setupBar(const ShellLinks& links);
+    QWidget* setupFilters();
+    void setupBody();
     void query();
     void openDebugLogs();
 

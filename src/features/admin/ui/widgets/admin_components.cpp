@@ -108,7 +108,24 @@ AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* par
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    QToolButton* menu = setupBar(column);
+    setupBody(column, page);
+    setupDrawer();
+    connect(menu, &QToolButton::clicked, m_drawer, &PosDrawer::open);
 
+    m_consumer.watch(currentUserProvider, [this](const AsyncValue<std::optional<AppUser>>& value) {
+        const std::optional<AppUser>* user = value.latestValue();
+        const QString email = user && *user ? (*user)->email : QString();
+        m_signedIn->setText(tr("Signed in as") + QLatin1Char('\n') + email);
+        m_signedIn->setVisible(!email.isEmpty());
+    });
+    connect(&m_container.read(appRouterProvider), &Router::pagesChanged, this, [this] { follow(); });
+    follow();
+    resizeEvent(nullptr);
+}
+
+QToolButton* AdminShell::setupBar(QVBoxLayout* column)
+{
     auto* menu = new QToolButton;
     menu->setObjectName(QStringLiteral("adminMenu"));
     menu->setIcon(posIcon(PosIcon::menu, TextTone::barInk));
@@ -125,7 +142,11 @@ AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* par
             [this] { m_container.read(appRouterProvider).goNamed(QStringLiteral("selectSite")); });
     m_bar->addTrailing(exit);
     column->addWidget(m_bar);
+    return menu;
+}
 
+void AdminShell::setupBody(QVBoxLayout* column, QWidget* page)
+{
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -152,7 +173,10 @@ AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* par
     page->setParent(this);
     body->addWidget(page, 1);
     column->addLayout(body, 1);
+}
 
+void AdminShell::setupDrawer()
+{
     m_drawer = new PosDrawer(this);
     // Inside the drawer's own surface, so a chosen row's highlight ends at the drawer's edge.
     auto* drawerBody = new QWidget;
@@ -168,17 +192,6 @@ AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* par
     drawerColumn->addWidget(navTiles(true));
     drawerColumn->addStretch(1);
     m_drawer->setContent(drawerBody);
-    connect(menu, &QToolButton::clicked, m_drawer, &PosDrawer::open);
-
-    m_consumer.watch(currentUserProvider, [this](const AsyncValue<std::optional<AppUser>>& value) {
-        const std::optional<AppUser>* user = value.latestValue();
-        const QString email = user && *user ? (*user)->email : QString();
-        m_signedIn->setText(tr("Signed in as") + QLatin1Char('\n') + email);
-        m_signedIn->setVisible(!email.isEmpty());
-    });
-    connect(&m_container.read(appRouterProvider), &Router::pagesChanged, this, [this] { follow(); });
-    follow();
-    resizeEvent(nullptr);
 }
 
 AdminShell::~AdminShell() = default;

@@ -21,6 +21,7 @@
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -64,6 +65,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QToolButton* setupBar(QVBoxLayout* column);
+    void setupBody(QVBoxLayout* column, QWidget* page);
+    void setupDrawer();
     void follow();
     void choose(int index, bool fromDrawer);
     QWidget* navTiles(bool inDrawer);

@@ -80,7 +80,28 @@ HelpScreen::HelpScreen(ProviderContainer& container, ShellLinks links, HelpSiteL
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(ai::wrappedLabel(QStringLiteral("What do you need to know?"), TextRole::headlineSmall, TextTone::ink));
+    setupQuestion(column, available);
 
+    m_answerArea = new QWidget;
+    m_answerArea->setObjectName(QStringLiteral("helpAnswerArea"));
+    m_answerColumn = new QVBoxLayout(m_answerArea);
+    m_answerColumn->setContentsMargins(0, 0, 0, 0);
+    m_answerPage.emplace(m_answerColumn);
+    column->addWidget(m_answerArea);
+    setupTopics(column);
+    column->addStretch(1);
+
+    QScrollArea* scroll = ai::clearScrollArea(QStringLiteral("helpScroll"), Qt::Vertical);
+    m_center = new ResponsiveCenter(content, 600, QMargins(16, 24, 16, 24));
+    scroll->setWidget(m_center);
+    layout->addWidget(scroll, 1);
+
+    connect(m_ask, &QToolButton::clicked, this, &HelpScreen::ask);
+    connect(m_box, &QLineEdit::returnPressed, this, &HelpScreen::ask);
+}
+
+void HelpScreen::setupQuestion(QVBoxLayout* column, bool available)
+{
     auto* boxRow = new QHBoxLayout;
     m_box = new QLineEdit;
     m_box->setObjectName(QStringLiteral("helpQuestion"));
@@ -103,14 +124,10 @@ HelpScreen::HelpScreen(ProviderContainer& container, ShellLinks links, HelpSiteL
                               TextRole::bodySmall, TextTone::muted);
     m_note->setObjectName(QStringLiteral("helpNote"));
     column->addWidget(m_note);
+}
 
-    m_answerArea = new QWidget;
-    m_answerArea->setObjectName(QStringLiteral("helpAnswerArea"));
-    m_answerColumn = new QVBoxLayout(m_answerArea);
-    m_answerColumn->setContentsMargins(0, 0, 0, 0);
-    m_answerPage.emplace(m_answerColumn);
-    column->addWidget(m_answerArea);
-
+void HelpScreen::setupTopics(QVBoxLayout* column)
+{
     column->addWidget(divider());
     column->addWidget(ai::wrappedLabel(QStringLiteral("Or start from a part of the app"), TextRole::titleMedium,
                                        TextTone::ink));
@@ -119,17 +136,9 @@ HelpScreen::HelpScreen(ProviderContainer& container, ShellLinks links, HelpSiteL
                                   m_site.group(QString::fromUtf8(topic.area)),
                                   QStringLiteral("helpTopic-") + QString::fromUtf8(topic.area)));
     column->addWidget(divider());
-    column->addWidget(linkRow(QStringLiteral("Everything, from the top"), m_site.base(), ai::glyphIcon(ai::glyph::menuBook, TextTone::muted),
-                              m_site.base(), QStringLiteral("helpStart")));
-    column->addStretch(1);
-
-    QScrollArea* scroll = ai::clearScrollArea(QStringLiteral("helpScroll"), Qt::Vertical);
-    m_center = new ResponsiveCenter(content, 600, QMargins(16, 24, 16, 24));
-    scroll->setWidget(m_center);
-    layout->addWidget(scroll, 1);
-
-    connect(m_ask, &QToolButton::clicked, this, &HelpScreen::ask);
-    connect(m_box, &QLineEdit::returnPressed, this, &HelpScreen::ask);
+    column->addWidget(linkRow(QStringLiteral("Everything, from the top"), m_site.base(),
+                              ai::glyphIcon(ai::glyph::menuBook, TextTone::muted), m_site.base(),
+                              QStringLiteral("helpStart")));
 }
 
 HelpScreen::~HelpScreen() = default;

@@ -49,6 +49,8 @@ public:
     void ask();
 
 private:
+    void setupQuestion(QVBoxLayout* column, bool available);
+    void setupTopics(QVBoxLayout* column);
     QCoro::Task<void> answer(QString question);
     void showAnswer();
     void fillAnswer();

@@ -245,8 +245,23 @@ ReportingDataSection::ReportingDataSection(ReportingRows rows, QWidget* parent)
     copy->setMinimumHeight(48);
     setTextRole(copy, TextRole::labelLarge, TextTone::accent);
     body->addWidget(copy, 0, Qt::AlignRight);
+    setupTable(body);
+    if (count > kShownRows) {
+        m_note = ai::wrappedLabel(
+            QStringLiteral("Showing first %1 of %2 rows (Copy CSV for all)").arg(kShownRows).arg(count),
+            TextRole::bodySmall, TextTone::muted);
+        m_note->setObjectName(QStringLiteral("reportingDataNote"));
+        body->addWidget(m_note);
+    }
+    column->addWidget(m_body);
+    setExpanded(false);
+    connect(m_header, &QToolButton::clicked, this, [this] { setExpanded(m_body->isHidden()); });
+    connect(copy, &QPushButton::clicked, this, &ReportingDataSection::copyCsv);
+}
 
-    const int shown = int(std::min<qsizetype>(count, kShownRows));
+void ReportingDataSection::setupTable(QVBoxLayout* body)
+{
+    const int shown = int(std::min<qsizetype>(m_rows.size(), kShownRows));
     m_table = new QTableWidget(shown, int(m_columns.size()));
     m_table->setObjectName(QStringLiteral("reportingTable"));
     m_table->setHorizontalHeaderLabels(m_columns);
@@ -273,16 +288,6 @@ ReportingDataSection::ReportingDataSection(ReportingRows rows, QWidget* parent)
         height += m_table->rowHeight(row);
     m_table->setFixedHeight(height);
     body->addWidget(m_table);
-    if (count > kShownRows) {
-        m_note = ai::wrappedLabel(QStringLiteral("Showing first %1 of %2 rows (Copy CSV for all)").arg(kShownRows).arg(count),
-                                  TextRole::bodySmall, TextTone::muted);
-        m_note->setObjectName(QStringLiteral("reportingDataNote"));
-        body->addWidget(m_note);
-    }
-    column->addWidget(m_body);
-    setExpanded(false);
-    connect(m_header, &QToolButton::clicked, this, [this] { setExpanded(m_body->isHidden()); });
-    connect(copy, &QPushButton::clicked, this, &ReportingDataSection::copyCsv);
 }
 
 void ReportingDataSection::setExpanded(bool expanded)

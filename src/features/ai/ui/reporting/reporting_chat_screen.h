@@ -79,6 +79,8 @@ public:
     void copyCsv();
 
 private:
+    void setupTable(QVBoxLayout* body);
+
     QList<QJsonObject> m_rows;
     QStringList m_columns;
     QToolButton* m_header;

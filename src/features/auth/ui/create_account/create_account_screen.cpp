@@ -125,7 +125,16 @@ CreateAccountScreen::CreateAccountScreen(ProviderContainer& container, QWidget* 
                                    isEmail ? PosIcon::email : PosIcon::phoneIphone, content);
     m_identifier->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_identifier);
+    setupFeatureTiles(layout, content);
+    setupNames(layout, content);
+    setupActions(layout, content);
 
+    refresh();
+    QTimer::singleShot(0, m_firstName, [field = m_firstName] { field->setFocus(); });
+}
+
+void CreateAccountScreen::setupFeatureTiles(QVBoxLayout* layout, QWidget* content)
+{
     auto* question = new QLabel(tr("What will you mainly use Brelvo for?"), content);
     question->setWordWrap(true);
     setTextRole(question, TextRole::titleMedium, TextTone::ink);
@@ -145,7 +154,10 @@ CreateAccountScreen::CreateAccountScreen(ProviderContainer& container, QWidget* 
         tiles->addWidget(tile);
     }
     layout->addLayout(tiles);
+}
 
+void CreateAccountScreen::setupNames(QVBoxLayout* layout, QWidget* content)
+{
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
     m_firstName = nameField(tr("First name"), content);
@@ -170,7 +182,10 @@ CreateAccountScreen::CreateAccountScreen(ProviderContainer& container, QWidget* 
         if (m_controller->state().canSubmit() && !m_controller->state().isLoading)
             submit();
     });
+}
 
+void CreateAccountScreen::setupActions(QVBoxLayout* layout, QWidget* content)
+{
     m_error = authErrorLine(content);
     layout->addWidget(m_error);
     m_create = new AuthPrimaryButton(tr("Create account"), content);
@@ -179,9 +194,6 @@ CreateAccountScreen::CreateAccountScreen(ProviderContainer& container, QWidget* 
     m_cancel = authTextButton(tr("Cancel"), content);
     connect(m_cancel, &QPushButton::clicked, this, &CreateAccountScreen::cancel);
     layout->addWidget(m_cancel);
-
-    refresh();
-    QTimer::singleShot(0, m_firstName, [field = m_firstName] { field->setFocus(); });
 }
 
 void CreateAccountScreen::refresh()

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -53,6 +54,9 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 private:
+    void setupFeatureTiles(QVBoxLayout* layout, QWidget* content);
+    void setupNames(QVBoxLayout* layout, QWidget* content);
+    void setupActions(QVBoxLayout* layout, QWidget* content);
     void refresh();
     void submit();
     void cancel();

@@ -187,6 +187,13 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer& container, QWidget* 
 
     column->addWidget(authHeading(tr("Reset Password")));
     column->addWidget(authLine(tr("Create a new password for\n") + m_identifier));
+    setupPasswords(column);
+    setupActions(column);
+    refresh();
+}
+
+void ResetPasswordScreen::setupPasswords(QVBoxLayout* column)
+{
     const auto passwordField = [this, column](QLineEdit* text, const QString& label, const QString& hint,
                                               bool autofocus) {
         text->setPlaceholderText(hint);
@@ -217,6 +224,10 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer& container, QWidget* 
         if (mayReset())
             submit();
     });
+}
+
+void ResetPasswordScreen::setupActions(QVBoxLayout* column)
+{
     m_error = authErrorLine();
     column->addWidget(m_error);
     m_reset = new AuthPrimaryButton(tr("Reset Password"));
@@ -228,7 +239,6 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer& container, QWidget* 
         m_container.read(appRouterProvider).goNamed(routeName(AppRoute::signIn));
     });
     column->addWidget(m_cancel);
-    refresh();
 }
 
 bool ResetPasswordScreen::mayReset() const

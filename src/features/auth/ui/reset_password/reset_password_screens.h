@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -85,6 +86,8 @@ public:
     void submit();
 
 private:
+    void setupPasswords(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
     void refresh();
     bool mayReset() const;
 

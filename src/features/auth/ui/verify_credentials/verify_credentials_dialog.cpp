@@ -44,7 +44,23 @@ VerifyCredentialsDialog::VerifyCredentialsDialog(ProviderContainer& container, Q
     auto* title = new QLabel(tr("Verify Your Identity"), this);
     setTextRole(title, TextRole::dialogTitle);
     layout->addWidget(title);
+    setupFields(layout);
+    setupActions(layout);
 
+    showPassword(false);
+    connect(m_eye, &QPushButton::clicked, this, [this] { showPassword(!m_passwordShown); });
+    connect(m_email, &QLineEdit::returnPressed, this, &VerifyCredentialsDialog::verify);
+    connect(m_password, &QLineEdit::returnPressed, this, &VerifyCredentialsDialog::verify);
+    connect(m_verify, &QPushButton::clicked, this, &VerifyCredentialsDialog::verify);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            done(0);
+    });
+    m_email->setFocus();
+}
+
+void VerifyCredentialsDialog::setupFields(QVBoxLayout* layout)
+{
     auto* content = new QWidget(this);
     content->setFixedWidth(kContentWidth);
     auto* column = new QVBoxLayout(content);
@@ -78,7 +94,10 @@ VerifyCredentialsDialog::VerifyCredentialsDialog(ProviderContainer& container, Q
     m_error->hide();
     column->addWidget(m_error);
     layout->addWidget(content);
+}
 
+void VerifyCredentialsDialog::setupActions(QVBoxLayout* layout)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(tr("Cancel"), this);
@@ -95,17 +114,6 @@ VerifyCredentialsDialog::VerifyCredentialsDialog(ProviderContainer& container, Q
     ring->addWidget(m_spinner, 0, Qt::AlignCenter);
     actions->addWidget(m_verify);
     layout->addLayout(actions);
-
-    showPassword(false);
-    connect(m_eye, &QPushButton::clicked, this, [this] { showPassword(!m_passwordShown); });
-    connect(m_email, &QLineEdit::returnPressed, this, &VerifyCredentialsDialog::verify);
-    connect(m_password, &QLineEdit::returnPressed, this, &VerifyCredentialsDialog::verify);
-    connect(m_verify, &QPushButton::clicked, this, &VerifyCredentialsDialog::verify);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            done(0);
-    });
-    m_email->setFocus();
 }
 
 void VerifyCredentialsDialog::reject()

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -40,6 +41,8 @@ public:
     void reject() override;
 
 private:
+    void setupFields(QVBoxLayout* layout);
+    void setupActions(QVBoxLayout* layout);
     QCoro::Task<void> check();
     void setBusy(bool busy);
     void setError(const std::optional<QString>& error);

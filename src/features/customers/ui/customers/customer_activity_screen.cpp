@@ -86,60 +86,14 @@ CustomerActivityScreen::CustomerActivityScreen(ProviderContainer& container, QSt
     column->setSpacing(0);
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Activity"), this);
     column->addWidget(m_bar);
-
-    auto* ring = new QVBoxLayout(m_spinner);
-    ring->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
-    m_bodies->addWidget(m_spinner);
-    auto* messagePage = new QWidget;
-    (new QVBoxLayout(messagePage))->addWidget(m_message, 0, Qt::AlignCenter);
-    m_bodies->addWidget(messagePage);
-
-    auto* lines = new QVBoxLayout(m_listPage);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(8);
-    auto* chipLine = new QHBoxLayout(m_chipRow);
-    chipLine->setContentsMargins(0, 0, 0, 0);
-    chipLine->setSpacing(8);
-    const std::pair<QString, std::optional<ActivitySource>> choices[] = {
-        {QStringLiteral("All"), std::nullopt},
-        {QStringLiteral("Account"), ActivitySource::account},
-        {QStringLiteral("Loyalty"), ActivitySource::loyalty}};
-    for (const auto& [label, source] : choices) {
-        auto* chip = new PosChip(label);
-        chip->setObjectName(QStringLiteral("activity-chip-") + label.toLower());
-        chip->setCheckable(true);
-        chip->setShowsTick(false);
-        connect(chip, &PosChip::clicked, this, [this, source = source] { setFilter(source); });
-        chipLine->addWidget(chip);
-        m_chips.append(chip);
-    }
-    chipLine->addStretch(1);
-    lines->addWidget(m_chipRow);
-    auto* rows = new QWidget;
-    m_rowsColumn = new QVBoxLayout(rows);
-    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowsColumn->setSpacing(0);
-    m_rows = std::make_unique<KeyedWidgets<ActivityRow>>(m_rowsColumn);
-    lines->addWidget(rows);
-    m_more->setObjectName(QStringLiteral("activity-load-more"));
-    m_more->setProperty("variant", QStringLiteral("text"));
-    m_more->setIcon(posIcon(PosIcon::expandMore, TextTone::accent));
-    m_more->setMinimumHeight(48);
-    connect(m_more, &QPushButton::clicked, this, [this] { loadMore(); });
-    lines->addWidget(m_more, 0, Qt::AlignHCenter);
-    auto* listColumn = new QWidget;
-    auto* listLines = new QVBoxLayout(listColumn);
-    listLines->setContentsMargins(0, 0, 0, 0);
-    listLines->addWidget(new ResponsiveCenter(m_listPage, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 24)));
-    listLines->addStretch(1);
-    QScrollArea* scroll = clearScrollArea(QStringLiteral("activity-scroll"), Qt::Vertical);
-    scroll->setWidget(listColumn);
-    m_bodies->addWidget(scroll);
+    setupStates();
+    setupList();
 
     m_page = new MasterDetailPage({.master = m_bodies}, container.read(clockProvider));
     column->addWidget(m_page, 1);
 
-    m_consumer.watch(activitySelectedCartProvider, [this](const std::optional<QString>& selected) { selectionChanged(selected); });
+    m_consumer.watch(activitySelectedCartProvider,
+                     [this](const std::optional<QString>& selected) { selectionChanged(selected); });
     m_consumer.watch(customerActivityProvider(m_customerId), [this](const auto&) { showList(); });
     m_consumer.watch(currencyFormatterProvider, [this](const auto&) { showList(); });
     m_consumer.watch(customerFutureProvider(m_customerId), [this](const AsyncValue<std::optional<Customer>>& value) {
@@ -177,6 +131,66 @@ void CustomerActivityScreen::loadMore()
 {
     m_shown += kPageRows;
     showList();
+}
+
+void CustomerActivityScreen::setupStates()
+{
+    auto* ring = new QVBoxLayout(m_spinner);
+    ring->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
+    m_bodies->addWidget(m_spinner);
+    auto* messagePage = new QWidget;
+    (new QVBoxLayout(messagePage))->addWidget(m_message, 0, Qt::AlignCenter);
+    m_bodies->addWidget(messagePage);
+}
+
+void CustomerActivityScreen::setupChips()
+{
+    auto* chipLine = new QHBoxLayout(m_chipRow);
+    chipLine->setContentsMargins(0, 0, 0, 0);
+    chipLine->setSpacing(8);
+    const std::pair<QString, std::optional<ActivitySource>> choices[] = {
+        {QStringLiteral("All"), std::nullopt},
+        {QStringLiteral("Account"), ActivitySource::account},
+        {QStringLiteral("Loyalty"), ActivitySource::loyalty}};
+    for (const auto& [label, source] : choices) {
+        auto* chip = new PosChip(label);
+        chip->setObjectName(QStringLiteral("activity-chip-") + label.toLower());
+        chip->setCheckable(true);
+        chip->setShowsTick(false);
+        connect(chip, &PosChip::clicked, this, [this, source = source] { setFilter(source); });
+        chipLine->addWidget(chip);
+        m_chips.append(chip);
+    }
+    chipLine->addStretch(1);
+}
+
+void CustomerActivityScreen::setupList()
+{
+    auto* lines = new QVBoxLayout(m_listPage);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    setupChips();
+    lines->addWidget(m_chipRow);
+    auto* rows = new QWidget;
+    m_rowsColumn = new QVBoxLayout(rows);
+    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
+    m_rowsColumn->setSpacing(0);
+    m_rows = std::make_unique<KeyedWidgets<ActivityRow>>(m_rowsColumn);
+    lines->addWidget(rows);
+    m_more->setObjectName(QStringLiteral("activity-load-more"));
+    m_more->setProperty("variant", QStringLiteral("text"));
+    m_more->setIcon(posIcon(PosIcon::expandMore, TextTone::accent));
+    m_more->setMinimumHeight(48);
+    connect(m_more, &QPushButton::clicked, this, [this] { loadMore(); });
+    lines->addWidget(m_more, 0, Qt::AlignHCenter);
+    auto* listColumn = new QWidget;
+    auto* listLines = new QVBoxLayout(listColumn);
+    listLines->setContentsMargins(0, 0, 0, 0);
+    listLines->addWidget(new ResponsiveCenter(m_listPage, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 24)));
+    listLines->addStretch(1);
+    QScrollArea* scroll = clearScrollArea(QStringLiteral("activity-scroll"), Qt::Vertical);
+    scroll->setWidget(listColumn);
+    m_bodies->addWidget(scroll);
 }
 
 void CustomerActivityScreen::showList()

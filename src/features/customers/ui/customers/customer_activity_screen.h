@@ -98,6 +98,9 @@ public:
     void changeSidePanel(SidePanelRoute route);
 
 private:
+    void setupStates();
+    void setupChips();
+    void setupList();
     void showList();
     void selectionChanged(const std::optional<QString>& selected);
     QCoro::Task<void> openOrder(QString orderId);

@@ -202,12 +202,27 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, std::func
     column->setSpacing(0);
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Customer list"), this);
     column->addWidget(m_bar);
+    QWidget* searchRow = setupSearch();
+    QWidget* chipRow = setupChips();
+    QWidget* results = setupResults();
+    setupScroll(column, {searchRow, chipRow, results});
 
+    m_consumer.watch(customersFilterProvider, [this](CustomersFilter) { showFilter(); });
+    static_cast<AsyncDataView<QList<Customer>>*>(m_results)->watch(m_consumer, customersSearchResultsProvider);
+    // After the first frame, while still shown: each visit starts with no text and every customer.
+    QTimer::singleShot(0, this, [this] {
+        m_container.read(customersSearchQueryStateProvider.notifier()).set(QString());
+        m_container.read(customersFilterProvider.notifier()).set(CustomersFilter::all);
+    });
+}
+
+QWidget* CustomersListScreen::setupSearch()
+{
     auto* searchRow = new QWidget;
     auto* searchLine = new QHBoxLayout(searchRow);
     searchLine->setContentsMargins(0, 0, 0, 0);
     searchLine->setSpacing(8);
-    m_search = new CustomersSearchTextField(container);
+    m_search = new CustomersSearchTextField(m_container);
     searchLine->addWidget(m_search, 1);
     m_add = new QToolButton;
     m_add->setObjectName(QStringLiteral("customers-add"));
@@ -221,7 +236,11 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, std::func
             m_go(QStringLiteral("customerAdd"), {});
     });
     searchLine->addWidget(m_add);
+    return searchRow;
+}
 
+QWidget* CustomersListScreen::setupChips()
+{
     auto* chipRow = new QWidget;
     auto* chipLine = new QHBoxLayout(chipRow);
     chipLine->setContentsMargins(0, 0, 0, 0);
@@ -243,10 +262,15 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, std::func
         chipLine->addWidget(chip);
     }
     chipLine->addStretch(1);
+    return chipRow;
+}
 
+QWidget* CustomersListScreen::setupResults()
+{
+    ProviderContainer& container = m_container;
     auto* results = new AsyncDataView<QList<Customer>>(
-        [this, &container] {
-            return new CustomersList(container, [&container, go = m_go](const Customer& customer) {
+        [&container, go = m_go] {
+            return new CustomersList(container, [&container, go](const Customer& customer) {
                 // Every visit of the list starts unfiltered. The reset may rebuild the list, so
                 // nothing of it is used after.
                 container.read(customersSearchQueryStateProvider.notifier()).set(QString());
@@ -258,15 +282,18 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, std::func
         &container.read(debugLoggerProvider));
     results->setObjectName(QStringLiteral("customers-results"));
     m_results = results;
+    return results;
+}
 
+void CustomersListScreen::setupScroll(QVBoxLayout* column, std::initializer_list<QWidget*> rows)
+{
     auto* content = new QWidget;
     auto* blocks = new QVBoxLayout(content);
     blocks->setContentsMargins(0, 16, 0, 16);
     blocks->setSpacing(12);
     const QMargins sides(16, 0, 16, 0);
-    blocks->addWidget(new ResponsiveSliverCenter(searchRow, sides));
-    blocks->addWidget(new ResponsiveSliverCenter(chipRow, sides));
-    blocks->addWidget(new ResponsiveSliverCenter(results, sides));
+    for (QWidget* row : rows)
+        blocks->addWidget(new ResponsiveSliverCenter(row, sides));
     blocks->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("customers-scroll"));
@@ -279,14 +306,6 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, std::func
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
             focused->clearFocus();
-    });
-
-    m_consumer.watch(customersFilterProvider, [this](CustomersFilter) { showFilter(); });
-    results->watch(m_consumer, customersSearchResultsProvider);
-    // After the first frame, while still shown: each visit starts with no text and every customer.
-    QTimer::singleShot(0, this, [this] {
-        m_container.read(customersSearchQueryStateProvider.notifier()).set(QString());
-        m_container.read(customersFilterProvider.notifier()).set(CustomersFilter::all);
     });
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QGridLayout;
@@ -22,6 +23,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -113,6 +115,10 @@ public:
     CustomersList* list() const;
 
 private:
+    QWidget* setupSearch();
+    QWidget* setupChips();
+    QWidget* setupResults();
+    void setupScroll(QVBoxLayout* column, std::initializer_list<QWidget*> rows);
     void showFilter();
 
     ProviderContainer& m_container;

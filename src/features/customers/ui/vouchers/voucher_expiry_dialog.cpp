@@ -73,47 +73,10 @@ VoucherExpirySettingDialog::VoucherExpirySettingDialog(ProviderContainer& contai
     italic.setItalic(true);
     law->setFont(italic);
     frame.content->addWidget(law);
-    auto* group = new QButtonGroup(this);
-    for (const VoucherExpiryChoice& choice : voucherExpiryChoices()) {
-        auto* row = new QRadioButton(choice.label + (choice.days == kDefaultDays ? QStringLiteral(" (default)") : QString()));
-        row->setObjectName(QStringLiteral("voucher-expiry-%1").arg(choice.days));
-        row->setMinimumHeight(40);
-        group->addButton(row);
-        frame.content->addWidget(row);
-        m_presets.append(row);
-    }
-    m_customRow->setObjectName(QStringLiteral("voucher-expiry-custom"));
-    m_customRow->setMinimumHeight(40);
-    group->addButton(m_customRow);
-    frame.content->addWidget(m_customRow);
-    m_days->setObjectName(QStringLiteral("voucher-expiry-days"));
-    m_days->setPlaceholderText(QStringLiteral("e.g. 545 for 18 months"));
-    m_days->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_days->setMinimumHeight(48);
-    auto* daysBox = new QWidget;
-    daysBox->setObjectName(QStringLiteral("voucher-expiry-days-box"));
-    auto* daysColumn = new QVBoxLayout(daysBox);
-    daysColumn->setContentsMargins(32, 0, 0, 0);
-    daysColumn->addWidget(setupFieldLabel(QStringLiteral("Days")));
-    daysColumn->addWidget(m_days);
-    frame.content->addWidget(daysBox);
+    QButtonGroup* group = setupChoices(frame.content);
     frame.actions->addWidget(m_cancel);
     frame.actions->addWidget(m_save);
-
-    // The site's setting as it stands: none is the default, below 0 no expiry.
-    const std::optional<Site>* site = container.read(currentSiteProvider).latestValue();
-    qint64 days = site && *site ? (*site)->voucherDefaultExpiryDays.value_or(kDefaultDays) : kDefaultDays;
-    days = std::max<qint64>(days, 0);
-    bool preset = false;
-    for (qsizetype i = 0; i < voucherExpiryChoices().size(); ++i)
-        if (voucherExpiryChoices()[i].days == days) {
-            m_presets[i]->setChecked(true);
-            preset = true;
-        }
-    if (!preset) {
-        m_customRow->setChecked(true);
-        m_days->setText(QString::number(days));
-    }
+    showStored();
     connect(group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
         if (!on)
             return;
@@ -137,6 +100,53 @@ std::optional<qint64> VoucherExpirySettingDialog::daysToSave() const
         if (m_presets[i]->isChecked())
             return voucherExpiryChoices()[i].days;
     return std::nullopt;
+}
+
+QButtonGroup* VoucherExpirySettingDialog::setupChoices(QVBoxLayout* content)
+{
+    auto* group = new QButtonGroup(this);
+    for (const VoucherExpiryChoice& choice : voucherExpiryChoices()) {
+        auto* row = new QRadioButton(choice.label + (choice.days == kDefaultDays ? QStringLiteral(" (default)") : QString()));
+        row->setObjectName(QStringLiteral("voucher-expiry-%1").arg(choice.days));
+        row->setMinimumHeight(40);
+        group->addButton(row);
+        content->addWidget(row);
+        m_presets.append(row);
+    }
+    m_customRow->setObjectName(QStringLiteral("voucher-expiry-custom"));
+    m_customRow->setMinimumHeight(40);
+    group->addButton(m_customRow);
+    content->addWidget(m_customRow);
+    m_days->setObjectName(QStringLiteral("voucher-expiry-days"));
+    m_days->setPlaceholderText(QStringLiteral("e.g. 545 for 18 months"));
+    m_days->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_days->setMinimumHeight(48);
+    auto* daysBox = new QWidget;
+    daysBox->setObjectName(QStringLiteral("voucher-expiry-days-box"));
+    auto* daysColumn = new QVBoxLayout(daysBox);
+    daysColumn->setContentsMargins(32, 0, 0, 0);
+    daysColumn->addWidget(setupFieldLabel(QStringLiteral("Days")));
+    daysColumn->addWidget(m_days);
+    content->addWidget(daysBox);
+    return group;
+}
+
+void VoucherExpirySettingDialog::showStored()
+{
+    // The site's setting as it stands: none is the default, below 0 no expiry.
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    qint64 days = site && *site ? (*site)->voucherDefaultExpiryDays.value_or(kDefaultDays) : kDefaultDays;
+    days = std::max<qint64>(days, 0);
+    bool preset = false;
+    for (qsizetype i = 0; i < voucherExpiryChoices().size(); ++i)
+        if (voucherExpiryChoices()[i].days == days) {
+            m_presets[i]->setChecked(true);
+            preset = true;
+        }
+    if (!preset) {
+        m_customRow->setChecked(true);
+        m_days->setText(QString::number(days));
+    }
 }
 
 void VoucherExpirySettingDialog::refresh()

@@ -14,9 +14,11 @@
 
 #include <optional>
 
+class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -48,6 +50,8 @@ public:
     QCoro::Task<void> save();
 
 private:
+    QButtonGroup* setupChoices(QVBoxLayout* content);
+    void showStored();
     void refresh();
 
     ProviderContainer& m_container;

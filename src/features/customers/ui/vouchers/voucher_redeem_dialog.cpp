@@ -101,54 +101,11 @@ VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 or
 {
     setObjectName(QStringLiteral("voucher-redeem-dialog"));
     const SetupDialogFrame frame = buildSetupDialogFrame(this, QStringLiteral("Redeem Voucher"), 350);
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Voucher Code")));
-    m_code->setObjectName(QStringLiteral("voucher-redeem-code"));
-    m_code->setPlaceholderText(QStringLiteral("Enter code or scan barcode"));
-    m_code->setMinimumHeight(48);
-    QAction* find = addFieldButton(m_code, QLineEdit::TrailingPosition);
-    find->setIcon(posIcon(PosIcon::search, TextTone::muted));
-    find->setToolTip(QStringLiteral("Search"));
-    find->setObjectName(QStringLiteral("voucher-redeem-find"));
-    connect(find, &QAction::triggered, this, [this] {
-        if (!m_lookingUp)
-            m_tasks.start(lookUp());
-    });
-    connect(m_code, &QLineEdit::returnPressed, this, [this] {
-        if (!m_lookingUp)
-            m_tasks.start(lookUp());
-    });
-    frame.content->addWidget(m_code);
-
+    setupCode(frame.content);
     (new QVBoxLayout(m_spinner))->addWidget(new ProgressSpinner(28, container.read(clockProvider)), 0, Qt::AlignCenter);
     frame.content->addWidget(m_spinner);
-
-    auto* matchColumn = new QVBoxLayout(m_matchesBox);
-    matchColumn->setContentsMargins(0, 8, 0, 0);
-    matchColumn->addWidget(customerText(QStringLiteral("Multiple matches found. Select one:"), TextRole::titleMedium, TextTone::ink));
-    auto* list = new QFrame;
-    list->setProperty("card", true);
-    list->setMaximumHeight(250);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    m_matchRows = std::make_unique<KeyedLooks<QPushButton, Voucher>>(rows);
-    matchColumn->addWidget(list);
-    frame.content->addWidget(m_matchesBox);
-
-    auto* voucherColumn = new QVBoxLayout(m_voucherBox);
-    voucherColumn->setContentsMargins(0, 8, 0, 0);
-    voucherColumn->setSpacing(8);
-    voucherColumn->addLayout(setupSelected());
-    voucherColumn->addWidget(setupFieldLabel(QStringLiteral("Amount to Redeem")));
-    m_amount->setObjectName(QStringLiteral("voucher-redeem-amount"));
-    m_amount->setMinimumHeight(48);
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), m_amount));
-    addFieldIcon(m_amount, posIcon(PosIcon::attachMoney, TextTone::muted), QLineEdit::LeadingPosition);
-    voucherColumn->addWidget(m_amount);
-    voucherColumn->addWidget(m_amountHelp);
-    frame.content->addWidget(m_voucherBox);
+    setupMatches(frame.content);
+    setupVoucher(frame.content);
 
     m_error->setVisible(false);
     frame.content->addWidget(m_error);
@@ -166,6 +123,61 @@ VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 or
     });
     refresh();
     m_code->setFocus();
+}
+
+void VoucherRedeemDialog::setupCode(QVBoxLayout* content)
+{
+    content->addWidget(setupFieldLabel(QStringLiteral("Voucher Code")));
+    m_code->setObjectName(QStringLiteral("voucher-redeem-code"));
+    m_code->setPlaceholderText(QStringLiteral("Enter code or scan barcode"));
+    m_code->setMinimumHeight(48);
+    QAction* find = addFieldButton(m_code, QLineEdit::TrailingPosition);
+    find->setIcon(posIcon(PosIcon::search, TextTone::muted));
+    find->setToolTip(QStringLiteral("Search"));
+    find->setObjectName(QStringLiteral("voucher-redeem-find"));
+    connect(find, &QAction::triggered, this, [this] {
+        if (!m_lookingUp)
+            m_tasks.start(lookUp());
+    });
+    connect(m_code, &QLineEdit::returnPressed, this, [this] {
+        if (!m_lookingUp)
+            m_tasks.start(lookUp());
+    });
+    content->addWidget(m_code);
+}
+
+void VoucherRedeemDialog::setupMatches(QVBoxLayout* content)
+{
+    auto* matchColumn = new QVBoxLayout(m_matchesBox);
+    matchColumn->setContentsMargins(0, 8, 0, 0);
+    matchColumn->addWidget(customerText(QStringLiteral("Multiple matches found. Select one:"), TextRole::titleMedium, TextTone::ink));
+    auto* list = new QFrame;
+    list->setProperty("card", true);
+    list->setMaximumHeight(250);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_matchRows = std::make_unique<KeyedLooks<QPushButton, Voucher>>(rows);
+    matchColumn->addWidget(list);
+    content->addWidget(m_matchesBox);
+}
+
+void VoucherRedeemDialog::setupVoucher(QVBoxLayout* content)
+{
+    auto* voucherColumn = new QVBoxLayout(m_voucherBox);
+    voucherColumn->setContentsMargins(0, 8, 0, 0);
+    voucherColumn->setSpacing(8);
+    voucherColumn->addLayout(setupSelected());
+    voucherColumn->addWidget(setupFieldLabel(QStringLiteral("Amount to Redeem")));
+    m_amount->setObjectName(QStringLiteral("voucher-redeem-amount"));
+    m_amount->setMinimumHeight(48);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), m_amount));
+    addFieldIcon(m_amount, posIcon(PosIcon::attachMoney, TextTone::muted), QLineEdit::LeadingPosition);
+    voucherColumn->addWidget(m_amount);
+    voucherColumn->addWidget(m_amountHelp);
+    content->addWidget(m_voucherBox);
 }
 
 VoucherRedeemDialog::~VoucherRedeemDialog() = default;

@@ -64,6 +64,9 @@ public:
     void reject() override;
 
 private:
+    void setupCode(QVBoxLayout* content);
+    void setupMatches(QVBoxLayout* content);
+    void setupVoucher(QVBoxLayout* content);
     QVBoxLayout* setupSelected();
     QPushButton* matchRow(const Voucher& voucher);
     void refresh();
