@@ -2,6 +2,8 @@
 
 #include "features/accounting/model/journal_export.h"
 #include "features/accounting/services/journal_builder.h"
+#include "features/accounting/services/journal_presentation.h"
+#include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +287,61 @@ TEST(JournalRounding, CentRoundingTakesHalvesDownWhereToCentsTakesThemAway)
     EXPECT_DOUBLE_EQ(roundToPrecision01(1.125), 1.12);
     EXPECT_DOUBLE_EQ(roundToPrecision01(-1.125), -1.13);
     EXPECT_DOUBLE_EQ(toTwoDecimals(1.125), 1.13);
+}
+
+// What the page shows of a day's journal: export only for a balanced day with lines, the reason
+// otherwise, and "Changed since export" only for a day whose lines moved since its export.
+TEST(JournalPageViews, EachDayShowsItsRowsBalanceAndExport)
+{
+    const DailySummaryJournal worked = journalOf(workedExample());
+    DailySummaryJournal moved = worked;
+    moved.lines[0].amount -= 1;
+    moved.lines[2].amount += 1;
+    const DailySummaryJournal quiet{.date = kExampleDay, .cashups = 2};
+    const DailySummaryJournal unbalanced{.date = kExampleDay,
+                                         .lines = {{"090", "Cash Clearing", "Cash", 10.01},
+                                                   {"200", "Sales", "Sales", -10}},
+                                         .settled = 1,
+                                         .cashups = 1};
+    const QList<JournalExport> exported{JournalExport::of(worked)};
+    struct Case {
+        const char* what;
+        DailySummaryJournal journal;
+        QList<JournalExport> exports;
+        bool changed;
+        bool balanced;
+        qsizetype rows;
+        bool canExport;
+        std::optional<QString> note;
+    };
+    const Case cases[] = {
+        {"worked example", worked, {}, false, true, 9, true, std::nullopt},
+        {"exported, unchanged", worked, exported, false, true, 9, true, std::nullopt},
+        {"exported, moved since", moved, exported, true, true, 9, true, std::nullopt},
+        {"no sales", quiet, {}, false, true, 0, false, "Nothing to export \u2014 no settled sales this day."},
+        {"unbalanced",
+         unbalanced,
+         {},
+         false,
+         false,
+         3,
+         false,
+         "Journal is unbalanced by $0.01 \u2014 fix the underlying data before exporting."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JournalPageView view = JournalPageView::of(c.journal, c.exports, CurrencyFormatter());
+        EXPECT_EQ(!view.badges.isEmpty() && view.badges.last().text == "Changed since export", c.changed);
+        EXPECT_EQ(view.balanced, c.balanced);
+        EXPECT_EQ(view.rows.size(), c.rows);
+        EXPECT_EQ(view.canExport, c.canExport);
+        EXPECT_EQ(view.exportNote, c.note);
+    }
+    const JournalPageView shown = JournalPageView::of(unbalanced, {}, CurrencyFormatter());
+    EXPECT_EQ(shown.rows, (QList<QStringList>{{"090", "Cash Clearing", "Cash", "$10.01", ""},
+                                              {"200", "Sales", "Sales", "", "$10.00"},
+                                              {"", "Totals", "", "$10.01", "$10.00"}}));
+    EXPECT_EQ(shown.balanceText, "Unbalanced \u2014 residual $0.01 (debit $10.01, credit $10.00)");
 }
 
 }  // namespace

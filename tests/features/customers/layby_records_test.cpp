@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -121,18 +123,51 @@ TEST(LaybyDetailViews, EachReadShowsItsBody)
         {"first read", Read::loading(), Body::loading, "Loading…", std::nullopt, false},
         {"failed first read", Read::error(failure), Body::error, "The table is down.", std::nullopt, false},
         {"no such layby", Read::data(std::nullopt), Body::missing, "", std::nullopt, false},
-        {"active", Read::data(active), Body::layby, "", active, true},
-        {"completed", Read::data(completed), Body::layby, "", completed, false},
-        {"read again", Read::loadingAgain(Read::data(active), Read::Rerun::refresh), Body::layby, "", active, true},
-        {"failed after a read", Read::error(failure).keepingOlder(Read::data(active)), Body::layby, "", active, true},
+        {"active", Read::data(active), Body::record, "", active, true},
+        {"completed", Read::data(completed), Body::record, "", completed, false},
+        {"read again", Read::loadingAgain(Read::data(active), Read::Rerun::refresh), Body::record, "", active, true},
+        {"failed after a read", Read::error(failure).keepingOlder(Read::data(active)), Body::record, "", active, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const LaybyDetailView view = LaybyDetailView::of(c.read);
         EXPECT_EQ(view.body, c.body);
         EXPECT_EQ(view.message, c.message);
-        EXPECT_EQ(view.layby, c.layby);
+        EXPECT_EQ(view.record, c.layby);
         EXPECT_EQ(view.actions, c.actions);
+    }
+}
+
+// The payment history for each state of its read: a failure's own sentence or the lead, and a
+// failure after a read keeps the entries shown.
+TEST(LaybyDetailViews, EachHistoryReadShowsItsBody)
+{
+    using Body = RecordEntriesView<LaybyTransaction>::Body;
+    using Read = AsyncValue<QList<LaybyTransaction>>;
+    const QList<LaybyTransaction> paid{{.laybyId = "l1", .type = LaybyEventType::payment, .id = "t1"}};
+    const auto refused = std::make_exception_ptr(AppException("The table is down."));
+    const auto broken = std::make_exception_ptr(std::runtime_error("row 3 has no total"));
+    struct Case {
+        const char* what;
+        Read read;
+        Body body;
+        QString message;
+        QList<LaybyTransaction> entries;
+    };
+    const Case cases[] = {
+        {"first read", Read::loading(), Body::loading, "", {}},
+        {"refused", Read::error(refused), Body::error, "The table is down.", {}},
+        {"broken", Read::error(broken), Body::error, "Couldn't load the payment history.", {}},
+        {"none yet", Read::data({}), Body::empty, "No payment history yet.", {}},
+        {"paid", Read::data(paid), Body::entries, "", paid},
+        {"failed after a read", Read::error(refused).keepingOlder(Read::data(paid)), Body::entries, "", paid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto view = laybyHistoryView(c.read);
+        EXPECT_EQ(view.body, c.body);
+        EXPECT_EQ(view.message, c.message);
+        EXPECT_EQ(view.entries, c.entries);
     }
 }
 

@@ -1,7 +1,11 @@
+#include "exceptions/app_exception.h"
 #include "features/customers/services/loyalty/loyalty_earn_calculator.h"
+#include "features/customers/services/loyalty/loyalty_programs_view.h"
 #include "features/customers/services/loyalty/loyalty_summaries.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace brelvo;
 
@@ -116,6 +120,59 @@ TEST(LoyaltySummaries, TheReadyOrNearestCardComesFirst)
     EXPECT_TRUE(cy.progress[0].rewardReady());
     EXPECT_EQ(cy.progress[1].remaining(), 0);
     EXPECT_FALSE(cy.progress[1].rewardReady());
+}
+
+// The programmes page for each state of its read: the active programmes first, then by name
+// whatever its case, each summarised with its categories' names.
+TEST(LoyaltyProgramsViews, EachReadShowsItsBodyAndTheRowsInOrder)
+{
+    using Body = LoyaltyProgramsView::Body;
+    using Read = AsyncValue<QList<LoyaltyProgram>>;
+    const LoyaltyProgram bakery{.id = "p1",
+                                .name = "bakery club",
+                                .basis = LoyaltyBasis::item,
+                                .per = 1,
+                                .categoryIds = {"bread"},
+                                .threshold = 6,
+                                .rewardKind = LoyaltyRewardKind::item};
+    LoyaltyProgram coffee = bakery;
+    coffee.id = "p2";
+    coffee.name = "Coffee card";
+    LoyaltyProgram retired = bakery;
+    retired.id = "p3";
+    retired.name = "Apple club";
+    retired.active = false;
+    const QList<Category> categories{{.id = "bread", .name = "Bread"}};
+    const auto refused = std::make_exception_ptr(AppException("The table is down."));
+    const auto broken = std::make_exception_ptr(std::runtime_error("row 3 has no name"));
+    struct Case {
+        const char* what;
+        Read read;
+        Body body;
+        QString message;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"first read", Read::loading(), Body::loading, "", {}},
+        {"read again", Read::loadingAgain(Read::data({coffee}), Read::Rerun::reload), Body::loading, "", {}},
+        {"refused", Read::error(refused), Body::error, "The table is down.", {}},
+        {"broken", Read::error(broken), Body::error, "Couldn't load the loyalty programs.", {}},
+        {"none yet", Read::data({}), Body::empty, "", {}},
+        {"some", Read::data({retired, coffee, bakery}), Body::list, "", {"bakery club", "Coffee card", "Apple club"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoyaltyProgramsView view = LoyaltyProgramsView::of(c.read, categories);
+        EXPECT_EQ(view.body, c.body);
+        EXPECT_EQ(view.message, c.message);
+        QStringList names;
+        for (const LoyaltyProgramRow& row : view.rows)
+            names.append(row.program.name);
+        EXPECT_EQ(names, c.names);
+    }
+    const LoyaltyProgramsView some = LoyaltyProgramsView::of(Read::data({bakery}), categories);
+    ASSERT_EQ(some.rows.size(), 1);
+    EXPECT_EQ(some.rows[0].summary, "1 stamp per item · in Bread · reward at 6 · free item");
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "fake_clock.h"
 
+#include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/customers/model/voucher.h"
 #include "features/customers/model/voucher_code_generator.h"
+#include "features/customers/services/vouchers/voucher_detail_view.h"
 #include "features/customers/services/vouchers/voucher_reporting.h"
 #include "features/customers/services/vouchers/voucher_service.h"
 #include "features/customers/ui/vouchers/voucher_redeem_dialog.h"
 
 #include <QRegularExpression>
 #include <QSet>
+
+#include <stdexcept>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +114,83 @@ TEST(VoucherRecord, TheStoredMapLeavesOutWhatIsUnsetAndReadsBack)
     stored.insert("type", "gifted");
     EXPECT_EQ(VoucherTransaction::fromMap(stored).type, VoucherEventType::issue);
     EXPECT_EQ(spokenName(VoucherStatus::fullyUsed), "fully used");
+}
+
+// The page for each state of its read: a re-read and a failure after a read keep the voucher,
+// and the foot and the batch button follow the voucher shown.
+TEST(VoucherDetailViews, EachReadShowsItsBodyAndActions)
+{
+    using Body = VoucherDetailView::Body;
+    using Read = AsyncValue<std::optional<Voucher>>;
+    const Voucher unspent{.code = "K7QM-4XP", .originalValue = 50, .status = VoucherStatus::active, .currentValue = 50};
+    Voucher batched = unspent;
+    batched.currentValue = 20;
+    batched.status = VoucherStatus::partialUsed;
+    batched.batchId = "b1";
+    const auto refused = std::make_exception_ptr(AppException("The table is down."));
+    const auto broken = std::make_exception_ptr(std::runtime_error("row 3 has no code"));
+    struct Case {
+        const char* what;
+        Read read;
+        Body body;
+        QString message;
+        std::optional<Voucher> voucher;
+        VoucherActions actions;
+        bool batch;
+    };
+    const Case cases[] = {
+        {"first read", Read::loading(), Body::loading, "Loading…", std::nullopt, {}, false},
+        {"refused", Read::error(refused), Body::error, "The table is down.", std::nullopt, {}, false},
+        {"broken", Read::error(broken), Body::error, "Couldn't load the voucher.", std::nullopt, {}, false},
+        {"no such voucher", Read::data(std::nullopt), Body::missing, "Voucher not found", std::nullopt, {}, false},
+        {"unspent", Read::data(unspent), Body::record, "", unspent, {.voidIt = true, .remove = true}, false},
+        {"partly spent, in a batch", Read::data(batched), Body::record, "", batched, {.voidIt = true}, true},
+        {"read again",
+         Read::loadingAgain(Read::data(unspent), Read::Rerun::refresh),
+         Body::record,
+         "",
+         unspent,
+         {.voidIt = true, .remove = true},
+         false},
+        {"failed after a read",
+         Read::error(refused).keepingOlder(Read::data(batched)),
+         Body::record,
+         "",
+         batched,
+         {.voidIt = true},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VoucherDetailView view = VoucherDetailView::of(c.read);
+        EXPECT_EQ(view.body, c.body);
+        EXPECT_EQ(view.message, c.message);
+        EXPECT_EQ(view.record, c.voucher);
+        EXPECT_EQ(view.actions, c.actions);
+        EXPECT_EQ(view.batch, c.batch);
+    }
+}
+
+TEST(VoucherDetailViews, TheLedgerSaysWhyItHasNoRows)
+{
+    using Body = RecordEntriesView<VoucherTransaction>::Body;
+    using Read = AsyncValue<QList<VoucherTransaction>>;
+    const QList<VoucherTransaction> spent{{.id = "t1"}};
+    const auto broken = std::make_exception_ptr(std::runtime_error("row 3 has no amount"));
+    const std::tuple<const char*, Read, Body, QString> cases[] = {
+        {"first read", Read::loading(), Body::loading, "Loading…"},
+        {"broken", Read::error(broken), Body::error, "Couldn't load the voucher's history."},
+        {"none", Read::data({}), Body::empty, "No transactions recorded"},
+        {"spent", Read::data(spent), Body::entries, ""},
+        {"failed after a read", Read::error(broken).keepingOlder(Read::data(spent)), Body::entries, ""},
+    };
+    for (const auto& [what, read, body, message] : cases) {
+        SCOPED_TRACE(what);
+        const auto view = voucherLedgerView(read);
+        EXPECT_EQ(view.body, body);
+        EXPECT_EQ(view.message, message);
+        EXPECT_EQ(view.entries, body == Body::entries ? spent : QList<VoucherTransaction>{});
+    }
 }
 
 TEST(VoucherExpiry, TheSiteDefaultGivesTheDaysOrNoExpiry)

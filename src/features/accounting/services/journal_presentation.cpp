@@ -49,4 +49,26 @@ std::optional<QString> exportNoteOf(const DailySummaryJournal& journal, const Cu
         .arg(money.format(std::abs(journal.residual())));
 }
 
+JournalPageView JournalPageView::of(const DailySummaryJournal& journal, const QList<JournalExport>& exports,
+                                    const CurrencyFormatter& money)
+{
+    JournalPageView view;
+    view.badges = badgesOf(journal);
+    // Another device's export, or a correction after it.
+    if (changedSinceExport(journal, exports))
+        view.badges.append({.text = QStringLiteral("Changed since export"), .attention = true, .warning = true});
+    view.balanced = journal.isBalanced();
+    view.balanceText = balanceTextOf(journal, money);
+    for (const JournalLine& line : journal.lines)
+        view.rows << QStringList{line.accountCode, line.accountName, line.description,
+                                 line.amount > 0 ? money.format(line.amount) : QString(),
+                                 line.amount < 0 ? money.format(-line.amount) : QString()};
+    if (!view.rows.isEmpty())
+        view.rows << QStringList{QString(), QStringLiteral("Totals"), QString(), money.format(journal.totalDebit()),
+                                 money.format(journal.totalCredit())};
+    view.canExport = brelvo::canExport(journal);
+    view.exportNote = exportNoteOf(journal, money);
+    return view;
+}
+
 }  // namespace brelvo

@@ -3,9 +3,11 @@
 // What the accounting page says about a journal, as plain values.
 
 #include "features/accounting/model/daily_summary_journal.h"
+#include "features/accounting/model/journal_export.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,5 +30,19 @@ QString balanceTextOf(const DailySummaryJournal& journal, const CurrencyFormatte
 bool canExport(const DailySummaryJournal& journal);
 // Why export is off; none while it is on.
 std::optional<QString> exportNoteOf(const DailySummaryJournal& journal, const CurrencyFormatter& money);
+
+// What the page shows of a day's journal; `exports` are the site's, for "Changed since export".
+struct JournalPageView {
+    QList<JournalBadge> badges;
+    bool balanced = false;
+    QString balanceText;
+    QList<QStringList> rows;  // code, account, description, debit, credit; then the totals
+    bool canExport = false;
+    std::optional<QString> exportNote;
+
+    static JournalPageView of(const DailySummaryJournal& journal, const QList<JournalExport>& exports,
+                              const CurrencyFormatter& money);
+    bool operator==(const JournalPageView&) const = default;
+};
 
 }  // namespace brelvo

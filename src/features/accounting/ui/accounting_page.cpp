@@ -347,9 +347,9 @@ void JournalView::fitLines()
 
 void JournalView::setData(const std::optional<DailySummaryJournal>& journal)
 {
-    // Another device's export, or a correction after it, shows when the site or journal moves.
     const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
-    const bool changed = journal && site && *site && changedSinceExport(*journal, (*site)->journalExports);
+    const QList<JournalExport> exports = site && *site ? (*site)->journalExports : QList<JournalExport>();
+    const bool changed = journal && changedSinceExport(*journal, exports);
     if (m_filled && journal == m_journal && changed == m_changedSinceExport)
         return;
     m_filled = true;
@@ -359,35 +359,21 @@ void JournalView::setData(const std::optional<DailySummaryJournal>& journal)
     m_body->setVisible(journal.has_value());
     if (!journal)
         return;
-    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-
-    QList<JournalBadge> badges = badgesOf(*journal);
-    if (changed)
-        badges.append({.text = QStringLiteral("Changed since export"), .attention = true, .warning = true});
-    m_badgePills->set(badges, &JournalBadge::text, [](const JournalBadge& badge) {
+    const JournalPageView view = JournalPageView::of(*journal, exports, m_container.read(currencyFormatterProvider));
+    m_badgePills->set(view.badges, &JournalBadge::text, [](const JournalBadge& badge) {
         return badge.warning
                    ? new StatusPill(StatusTone::actionRequired, badge.text, StatusIcon::warningTriangle)
                    : new StatusPill(badge.attention ? StatusTone::actionRequired : StatusTone::neutral, badge.text);
     });
-    m_balance->setState(journal->isBalanced(), balanceTextOf(*journal, money));
-
-    m_rows.clear();
-    for (const JournalLine& line : journal->lines)
-        m_rows << QStringList{line.accountCode, line.accountName, line.description,
-                              line.amount > 0 ? money.format(line.amount) : QString(),
-                              line.amount < 0 ? money.format(-line.amount) : QString()};
-    if (!m_rows.isEmpty())
-        m_rows << QStringList{QString(), QStringLiteral("Totals"), QString(), money.format(journal->totalDebit()),
-                              money.format(journal->totalCredit())};
+    m_balance->setState(view.balanced, view.balanceText);
+    m_rows = view.rows;
     m_table->setRows(m_rows);
     m_lines->setVisible(!m_rows.isEmpty());
     fitLines();
     m_noLines->setVisible(m_rows.isEmpty());
-
-    m_export->setEnabled(canExport(*journal));
-    const std::optional<QString> note = exportNoteOf(*journal, money);
-    m_note->setText(note.value_or(QString()));
-    m_note->setVisible(note.has_value());
+    m_export->setEnabled(view.canExport);
+    m_note->setText(view.exportNote.value_or(QString()));
+    m_note->setVisible(view.exportNote.has_value());
 }
 
 QStringList JournalView::badgeTexts() const

@@ -13,16 +13,16 @@
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/loyalty_remote_repository.h"
-#include "features/customers/ui/widgets/activity_row.h"
-#include "features/customers/ui/customers/customer_edit_account_screen.h"
+#include "features/customers/services/record_page_view.h"
 #include "features/customers/ui/customer_print_hooks.h"
+#include "features/customers/ui/customers/customer_edit_account_screen.h"
 #include "features/customers/ui/customers/customer_profile_form.h"
-#include "features/customers/ui/widgets/customer_text.h"
 #include "features/customers/ui/loyalty/loyalty_icons.h"
 #include "features/customers/ui/loyalty/loyalty_progress_indicator.h"
+#include "features/customers/ui/widgets/activity_row.h"
+#include "features/customers/ui/widgets/customer_text.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -187,25 +187,23 @@ CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString
     m_bodies->addWidget(m_spinner);
 
     m_consumer.watch(customerFutureProvider(m_customerId), [this](const AsyncValue<std::optional<Customer>>& value) {
-        // A value stays on screen while it is fetched again, and when that fetch fails.
-        if (const std::optional<Customer>* loaded = value.latestValue()) {
-            if (*loaded) {
-                m_customer = **loaded;
-                showCustomer();
-            } else {
-                m_customer.reset();
-                showMessage(customerText(QStringLiteral("Customer not found"), TextRole::bodyLarge, TextTone::ink),
-                            QStringLiteral("missing"), QStringLiteral("Customer"));
-            }
-            return;
-        }
-        if (m_customer)
-            return;
-        if (value.hasError())
-            showMessage(new ErrorMessageWidget(ErrorLogger::errorText(value.error())), QStringLiteral("error"),
+        using Body = RecordPageView<Customer>::Body;
+        const auto view = RecordPageView<Customer>::of(value, QStringLiteral("Couldn't load the customer."),
+                                                       QStringLiteral("Customer not found"));
+        if (view.body == Body::record) {
+            m_customer = view.record;
+            showCustomer();
+        } else if (view.body == Body::missing) {
+            m_customer.reset();
+            showMessage(customerText(view.message, TextRole::bodyLarge, TextTone::ink), QStringLiteral("missing"),
                         QStringLiteral("Customer"));
-        else
+        } else if (m_customer) {
+            // A customer shown stays while it is fetched again, and when that fetch fails.
+        } else if (view.body == Body::error) {
+            showMessage(new ErrorMessageWidget(view.message), QStringLiteral("error"), QStringLiteral("Customer"));
+        } else {
             m_bodies->setCurrentWidget(m_spinner);
+        }
     });
     m_consumer.watch(loyaltyProgramsFutureProvider(true), [this](const auto&) {
         rebuildMenu();

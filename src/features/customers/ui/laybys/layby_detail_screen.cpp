@@ -546,13 +546,13 @@ QCoro::Task<void> LaybyDetailScreen::showCancelConfirmation()
 void LaybyDetailScreen::showLayby()
 {
     const LaybyDetailView view = LaybyDetailView::of(m_container.read(laybyFutureProvider(m_laybyId)));
-    const bool known = view.body == LaybyDetailView::Body::layby;
+    const bool known = view.body == LaybyDetailView::Body::record;
     m_body->setVisible(known);
     m_stateBox->setVisible(!known);
     m_missing->setVisible(view.body == LaybyDetailView::Body::missing);
     m_message->setVisible(!view.message.isEmpty());
     m_actions->setVisible(view.actions);
-    m_layby = view.layby;
+    m_layby = view.record;
     if (!known) {
         if (!view.message.isEmpty()) {
             m_message->setText(view.message);
@@ -593,20 +593,13 @@ void LaybyDetailScreen::showHistory()
 {
     if (!m_layby)
         return;
-    const AsyncValue<QList<LaybyTransaction>>& value = m_container.read(laybyTransactionsFutureProvider(m_laybyId));
-    const QList<LaybyTransaction>* entries = value.latestValue();
-    const bool failed = value.hasError() && !entries;
-    if (failed) {
-        m_historyState->setText(
-            staffSentence(value.error(), QStringLiteral("Couldn't load the payment history."), lcCustomers()));
-        setTextRole(m_historyState, TextRole::bodyMedium, TextTone::danger);
-    } else if (entries && entries->isEmpty()) {
-        m_historyState->setText(QStringLiteral("No payment history yet."));
-        setTextRole(m_historyState, TextRole::bodyMedium, TextTone::muted);
-    }
-    m_historyState->setVisible(failed || (entries && entries->isEmpty()));
-    m_historySpinner->setVisible(!failed && !entries);
-    m_history->set(entries ? *entries : QList<LaybyTransaction>{}, &LaybyTransaction::id,
+    using Body = RecordEntriesView<LaybyTransaction>::Body;
+    const auto view = laybyHistoryView(m_container.read(laybyTransactionsFutureProvider(m_laybyId)));
+    m_historyState->setText(view.message);
+    setTextRole(m_historyState, TextRole::bodyMedium, view.body == Body::error ? TextTone::danger : TextTone::muted);
+    m_historyState->setVisible(view.body == Body::error || view.body == Body::empty);
+    m_historySpinner->setVisible(view.body == Body::loading);
+    m_history->set(view.entries, &LaybyTransaction::id,
                    [this](const LaybyTransaction& entry) { return historyEntry(entry); });
 }
 

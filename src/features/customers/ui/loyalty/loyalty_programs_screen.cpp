@@ -24,10 +24,10 @@
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/model/loyalty_rule_text.h"
 #include "features/customers/services/loyalty/loyalty_programs_list_controller.h"
-#include "features/customers/ui/widgets/customer_text.h"
+#include "features/customers/services/loyalty/loyalty_programs_view.h"
 #include "features/customers/ui/loyalty/loyalty_icons.h"
+#include "features/customers/ui/widgets/customer_text.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/id_gen.h"
 #include "utils/log_categories.h"
 
@@ -760,16 +760,34 @@ LoyaltyProgramsScreen::LoyaltyProgramsScreen(ProviderContainer& container, std::
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Loyalty Programs"), this);
     column->addWidget(m_bar);
     column->addWidget(m_bodies, 1);
+    setupStates();
+    setupEmpty();
+    setupList();
 
+    auto* add = new FloatingActionButton(QStringLiteral("Add program"), this);
+    add->setObjectName(QStringLiteral("loyalty-programs-add"));
+    add->setIcon(posIcon(PosIcon::add, TextTone::onAccent));
+    connect(add, &QAbstractButton::clicked, this, [this] { m_tasks.start(openEditor(std::nullopt)); });
+    m_add = add;
+
+    m_consumer.watch(loyaltyProgramsListProvider, [this](const auto&) { show(); });
+    m_consumer.watch(currentSiteProvider, [this](const auto&) { show(); });
+}
+
+void LoyaltyProgramsScreen::setupStates()
+{
     auto* ring = new QVBoxLayout(m_spinner);
-    ring->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    ring->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_bodies->addWidget(m_spinner);
     auto* errorColumn = new QVBoxLayout(m_errorPage);
     m_error = new ErrorMessageWidget(QString());
     errorColumn->addWidget(m_error);
     errorColumn->setAlignment(Qt::AlignCenter);
     m_bodies->addWidget(m_errorPage);
+}
 
+void LoyaltyProgramsScreen::setupEmpty()
+{
     auto* empty = new QWidget;
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(12);
@@ -793,7 +811,10 @@ LoyaltyProgramsScreen::LoyaltyProgramsScreen(ProviderContainer& container, std::
     emptyCentre->addWidget(new ResponsiveCenter(empty, kListWidth, QMargins(16, 16, 16, 16)));
     emptyCentre->addStretch(1);
     m_bodies->addWidget(m_emptyPage);
+}
 
+void LoyaltyProgramsScreen::setupList()
+{
     m_listRows = new QVBoxLayout(m_listPage);
     m_listRows->setContentsMargins(0, 0, 0, 0);
     m_listRows->setSpacing(0);
@@ -806,15 +827,6 @@ LoyaltyProgramsScreen::LoyaltyProgramsScreen(ProviderContainer& container, std::
     QScrollArea* scroll = clearScrollArea(QStringLiteral("loyalty-programs-scroll"), Qt::Vertical);
     scroll->setWidget(listColumn);
     m_bodies->addWidget(scroll);
-
-    auto* add = new FloatingActionButton(QStringLiteral("Add program"), this);
-    add->setObjectName(QStringLiteral("loyalty-programs-add"));
-    add->setIcon(posIcon(PosIcon::add, TextTone::onAccent));
-    connect(add, &QAbstractButton::clicked, this, [this] { m_tasks.start(openEditor(std::nullopt)); });
-    m_add = add;
-
-    m_consumer.watch(loyaltyProgramsListProvider, [this](const auto&) { show(); });
-    m_consumer.watch(currentSiteProvider, [this](const auto&) { show(); });
 }
 
 LoyaltyProgramsScreen::~LoyaltyProgramsScreen() = default;
@@ -851,39 +863,28 @@ void LoyaltyProgramsScreen::placeAddButton()
 
 void LoyaltyProgramsScreen::show()
 {
-    const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsListProvider);
-    if (programs.isLoading()) {
+    using Body = LoyaltyProgramsView::Body;
+    const LoyaltyProgramsView view =
+        LoyaltyProgramsView::of(m_container.read(loyaltyProgramsListProvider),
+                                siteCategories(m_container.read(currentSiteProvider)).value_or(QList<Category>()));
+    if (view.body == Body::loading) {
         m_bodies->setCurrentWidget(m_spinner);
         return;
     }
-    if (programs.hasError()) {
-        m_error->setText(ErrorLogger::errorText(programs.error()));
+    if (view.body == Body::error) {
+        m_error->setText(view.message);
         m_bodies->setCurrentWidget(m_errorPage);
         return;
     }
-    QList<LoyaltyProgram> sorted = programs.value();
-    if (sorted.isEmpty()) {
-        m_rows->set({}, [](const QString&) -> QWidget* { return nullptr; });
-        m_bodies->setCurrentWidget(m_emptyPage);
-        return;
-    }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const LoyaltyProgram& a, const LoyaltyProgram& b) {
-        if (a.active != b.active)
-            return a.active;
-        return a.name.toLower() < b.name.toLower();
-    });
-    QHash<QString, QString> categoryNames;
-    for (const Category& category : siteCategories(m_container.read(currentSiteProvider)).value_or(QList<Category>()))
-        categoryNames.insert(category.id, category.name);
     QStringList keys;
-    for (const LoyaltyProgram& program : sorted)
-        keys.append(program.id);
+    for (const LoyaltyProgramRow& row : view.rows)
+        keys.append(row.program.id);
     const QList<QWidget*> tiles = m_rows->set(keys, [this](const QString&) -> QWidget* {
         return new ProgramTile([this](const LoyaltyProgram& program) { m_tasks.start(openEditor(program)); });
     });
     for (qsizetype i = 0; i < tiles.size(); ++i)
-        static_cast<ProgramTile*>(tiles[i])->setProgram(sorted[i], loyaltyProgramSummary(sorted[i], categoryNames));
-    m_bodies->setCurrentWidget(m_bodies->widget(m_bodies->count() - 1));
+        static_cast<ProgramTile*>(tiles[i])->setProgram(view.rows[i].program, view.rows[i].summary);
+    m_bodies->setCurrentWidget(view.body == Body::empty ? m_emptyPage : m_bodies->widget(m_bodies->count() - 1));
 }
 
 QCoro::Task<void> LoyaltyProgramsScreen::openEditor(std::optional<LoyaltyProgram> program)

@@ -154,6 +154,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setupStates();
+    void setupEmpty();
+    void setupList();
     void show();
     void placeAddButton();
 

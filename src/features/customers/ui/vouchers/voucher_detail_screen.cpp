@@ -180,14 +180,6 @@ QCoro::Task<void> editVoucherText(QWidget* context, ProviderContainer& container
 
 }  // namespace
 
-VoucherActions VoucherActions::of(const Voucher& voucher)
-{
-    return VoucherActions{
-        .reenable = voucher.status == VoucherStatus::cancelled,
-        .voidIt = voucher.status == VoucherStatus::active || voucher.status == VoucherStatus::partialUsed,
-        .remove = !(voucher.currentValue < voucher.originalValue)};
-}
-
 bool voucherDeleteConfirmed(const QString& typed, const QString& code)
 {
     return !code.trimmed().isEmpty() && typed.trimmed().toUpper() == code.trimmed().toUpper();
@@ -508,61 +500,39 @@ void VoucherDetailScreen::copyCode()
 
 void VoucherDetailScreen::showVoucher()
 {
-    const AsyncValue<std::optional<Voucher>>& value = m_container.read(voucherFutureProvider(m_voucherId));
-    const std::optional<Voucher>* loaded = value.latestValue();
-    const bool known = loaded && *loaded;
+    const VoucherDetailView view = VoucherDetailView::of(m_container.read(voucherFutureProvider(m_voucherId)));
+    const bool known = view.body == VoucherDetailView::Body::record;
     m_body->setVisible(known);
     m_message->setVisible(!known);
     for (QToolButton* action : {m_print, m_copy})
         action->setVisible(known);
+    m_batch->setVisible(view.batch);
+    m_reenable->setVisible(view.actions.reenable);
+    m_void->setVisible(view.actions.voidIt);
+    m_delete->setVisible(view.actions.remove);
+    m_actions->setVisible(view.actions.any());
     if (!known) {
-        m_actions->setVisible(false);
-        m_batch->setVisible(false);
-        if (value.hasError() && !loaded) {
-            m_message->setText(
-                staffSentence(value.error(), QStringLiteral("Couldn't load the voucher."), lcCustomers()));
-            m_message->setProperty("body", QStringLiteral("error"));
-        } else if (loaded) {
-            m_message->setText(QStringLiteral("Voucher not found"));
-            m_message->setProperty("body", QStringLiteral("missing"));
-        } else {
-            m_message->setText(QStringLiteral("Loading…"));
-            m_message->setProperty("body", QStringLiteral("loading"));
-        }
+        static const QString bodies[] = {QStringLiteral("loading"), QStringLiteral("error"), QStringLiteral("missing")};
+        m_message->setText(view.message);
+        m_message->setProperty("body", bodies[static_cast<int>(view.body)]);
         return;
     }
-    m_voucher = **loaded;
-    const Voucher& voucher = *m_voucher;
-    m_bar->setTitle(QStringLiteral("Voucher ") + voucher.code);
-    m_batch->setVisible(voucher.batchId.has_value());
-
-    showCard(voucher);
-
-    const VoucherActions actions = VoucherActions::of(voucher);
-    m_reenable->setVisible(actions.reenable);
-    m_void->setVisible(actions.voidIt);
-    m_delete->setVisible(actions.remove);
-    m_actions->setVisible(actions.reenable || actions.voidIt || actions.remove);
+    m_voucher = view.record;
+    m_bar->setTitle(QStringLiteral("Voucher ") + m_voucher->code);
+    showCard(*m_voucher);
 }
 
 void VoucherDetailScreen::showLedger()
 {
-    const AsyncValue<QList<VoucherTransaction>>& value = m_container.read(voucherTransactionsFutureProvider(m_voucherId));
-    const QList<VoucherTransaction>* entries = value.latestValue();
-    if (!entries) {
-        m_ledgerState->setText(value.hasError() ? staffSentence(value.error(), QStringLiteral("Couldn't load the voucher's history."),
-                                                                lcCustomers())
-                                                : QStringLiteral("Loading…"));
-        setTextRole(m_ledgerState, TextRole::bodyMedium, value.hasError() ? TextTone::danger : TextTone::muted);
-        m_ledgerState->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    } else if (entries->isEmpty()) {
-        m_ledgerState->setText(QStringLiteral("No transactions recorded"));
-        setTextRole(m_ledgerState, TextRole::bodyMedium, TextTone::muted);
-        m_ledgerState->setAlignment(Qt::AlignCenter);
-    }
-    m_ledgerState->setVisible(!entries || entries->isEmpty());
-    const QList<QWidget*> rows = m_ledgerRows->set(entries ? *entries : QList<VoucherTransaction>{}, &VoucherTransaction::id,
-                                                   [this](const VoucherTransaction& entry) { return ledgerRow(entry); });
+    using Body = RecordEntriesView<VoucherTransaction>::Body;
+    const auto view = voucherLedgerView(m_container.read(voucherTransactionsFutureProvider(m_voucherId)));
+    m_ledgerState->setText(view.message);
+    setTextRole(m_ledgerState, TextRole::bodyMedium, view.body == Body::error ? TextTone::danger : TextTone::muted);
+    m_ledgerState->setAlignment(view.body == Body::empty ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    m_ledgerState->setVisible(view.body != Body::entries);
+    const QList<QWidget*> rows =
+        m_ledgerRows->set(view.entries, &VoucherTransaction::id,
+                          [this](const VoucherTransaction& entry) { return ledgerRow(entry); });
     for (qsizetype i = 0; i < rows.size(); ++i)
         rows[i]->findChild<QFrame*>(QStringLiteral("voucher-entry-rule"))->setVisible(i > 0);
 }

@@ -8,6 +8,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/voucher.h"
+#include "features/customers/services/vouchers/voucher_detail_view.h"
 
 #include <QDialog>
 #include <QList>
@@ -30,16 +31,6 @@ class QVBoxLayout;
 namespace brelvo {
 
 class AppBarFrame;
-
-// Which of the foot's actions a voucher offers: "Re-enable" for a voided one, "Void voucher" for
-// one that can still be spent, "Delete" for one nothing was taken from.
-struct VoucherActions {
-    bool reenable = false;
-    bool voidIt = false;
-    bool remove = false;
-
-    static VoucherActions of(const Voucher& voucher);
-};
 
 // Whether the typed text confirms deleting the voucher: the code, dash and all, in any case.
 bool voucherDeleteConfirmed(const QString& typed, const QString& code);
