@@ -1,4 +1,5 @@
 #include "exceptions/app_exception.h"
+#include "features/customers/services/loyalty/loyalty_adjust_view.h"
 #include "features/customers/services/loyalty/loyalty_earn_calculator.h"
 #include "features/customers/services/loyalty/loyalty_programs_view.h"
 #include "features/customers/services/loyalty/loyalty_summaries.h"
@@ -173,6 +174,62 @@ TEST(LoyaltyProgramsViews, EachReadShowsItsBodyAndTheRowsInOrder)
     const LoyaltyProgramsView some = LoyaltyProgramsView::of(Read::data({bakery}), categories);
     ASSERT_EQ(some.rows.size(), 1);
     EXPECT_EQ(some.rows[0].summary, "1 stamp per item · in Bread · reward at 6 · free item");
+}
+
+// A customer's loyalty page for each state of its two reads: a card per programme in the
+// programmes' order, the customer's own where there is one and a fresh one where not.
+TEST(LoyaltyAdjustViews, EachPairOfReadsShowsItsBodyAndTheCards)
+{
+    using Body = LoyaltyAdjustView::Body;
+    using Programs = AsyncValue<QList<LoyaltyProgram>>;
+    using Cards = AsyncValue<QList<LoyaltyEnrollment>>;
+    const LoyaltyProgram coffee{.id = "p1", .name = "Coffee card", .threshold = 10};
+    const LoyaltyProgram bakery{.id = "p2", .name = "Bakery club", .threshold = 6};
+    const LoyaltyEnrollment held{.customerId = "c1", .programId = "p2", .stamps = 4, .enrolled = false};
+    const auto fresh = [](const QString& programId) {
+        return LoyaltyEnrollment{.customerId = "c1", .programId = programId};
+    };
+    const auto refused = std::make_exception_ptr(AppException("The table is down."));
+    const auto broken = std::make_exception_ptr(std::runtime_error("row 3 has no programme"));
+    struct Case {
+        const char* what;
+        Programs programs;
+        Cards cards;
+        Body body;
+        QString message;
+        QList<LoyaltyAdjustCard> shown;
+    };
+    const Case cases[] = {
+        {"programmes loading", Programs::loading(), Cards::data({held}), Body::loading, "", {}},
+        {"cards loading", Programs::data({coffee}), Cards::loading(), Body::loading, "", {}},
+        {"programmes refused", Programs::error(refused), Cards::data({}), Body::error, "The table is down.", {}},
+        {"cards broken",
+         Programs::data({coffee}),
+         Cards::error(broken),
+         Body::error,
+         "Couldn't load the loyalty programs.",
+         {}},
+        {"no programmes", Programs::data({}), Cards::data({held}), Body::none, "No active loyalty programs", {}},
+        {"one card held",
+         Programs::data({coffee, bakery}),
+         Cards::data({held}),
+         Body::cards,
+         "",
+         {{coffee, fresh("p1")}, {bakery, held}}},
+        {"cards read again",
+         Programs::data({bakery}),
+         Cards::loadingAgain(Cards::data({held}), Cards::Rerun::refresh),
+         Body::cards,
+         "",
+         {{bakery, held}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoyaltyAdjustView view = LoyaltyAdjustView::of(c.programs, c.cards, fresh);
+        EXPECT_EQ(view.body, c.body);
+        EXPECT_EQ(view.message, c.message);
+        EXPECT_EQ(view.cards, c.shown);
+    }
 }
 
 }  // namespace

@@ -17,10 +17,11 @@
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/customers/customer_activity.h"
+#include "features/customers/services/loyalty/loyalty_adjust_view.h"
 #include "features/customers/services/money_by_hand.h"
+#include "features/customers/ui/loyalty/loyalty_progress_indicator.h"
 #include "features/customers/ui/widgets/activity_row.h"
 #include "features/customers/ui/widgets/customer_text.h"
-#include "features/customers/ui/loyalty/loyalty_progress_indicator.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
@@ -431,47 +432,33 @@ QString CustomerAdjustLoyaltyScreen::shownBody() const
 
 void CustomerAdjustLoyaltyScreen::show()
 {
-    const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsFutureProvider(true));
-    const AsyncValue<QList<LoyaltyEnrollment>>& enrollments =
-        m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId));
-    const QList<LoyaltyProgram>* programList = programs.latestValue();
-    const QList<LoyaltyEnrollment>* cardList = enrollments.latestValue();
-    if (programs.hasError() || enrollments.hasError()) {
-        const std::exception_ptr error = programs.hasError() ? programs.error() : enrollments.error();
-        m_message->setText(staffSentence(error, QStringLiteral("Couldn't load the loyalty programs."), lcCustomers()));
-        m_message->setProperty("body", QStringLiteral("error"));
-        m_bodies->setCurrentWidget(m_messagePage);
-        return;
-    }
-    if (!programList || !cardList) {
-        m_bodies->setCurrentWidget(m_spinner);
-        return;
-    }
-    if (programList->isEmpty()) {
-        m_message->setText(QStringLiteral("No active loyalty programs"));
-        m_message->setProperty("body", QStringLiteral("none"));
-        m_bodies->setCurrentWidget(m_messagePage);
-        return;
-    }
-    QHash<QString, LoyaltyEnrollment> byProgram;
-    for (const LoyaltyEnrollment& card : *cardList)
-        byProgram.insert(card.programId, card);
     const QString now = m_container.read(clockProvider).now().toUTC().toString(Qt::ISODateWithMs);
-    QStringList keys;
-    for (const LoyaltyProgram& program : *programList)
-        keys.append(program.id);
-    const QList<ProgramAdjustCard*> shown = m_cards->set(keys, [&](const QString& id) {
-        const LoyaltyProgram& program = *std::find_if(programList->begin(), programList->end(),
-                                                      [&](const LoyaltyProgram& p) { return p.id == id; });
-        return new ProgramAdjustCard(m_container, m_customerId, program,
-                                     LoyaltyEnrollment{.customerId = m_customerId, .programId = id, .updatedAt = now});
-    });
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const LoyaltyProgram& program = (*programList)[i];
-        shown[i]->setValues(program, byProgram.value(program.id, LoyaltyEnrollment{.customerId = m_customerId,
-                                                                                  .programId = program.id,
-                                                                                  .updatedAt = now}));
+    const auto fresh = [this, &now](const QString& programId) {
+        return LoyaltyEnrollment{.customerId = m_customerId, .programId = programId, .updatedAt = now};
+    };
+    const LoyaltyAdjustView view =
+        LoyaltyAdjustView::of(m_container.read(loyaltyProgramsFutureProvider(true)),
+                              m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId)), fresh);
+    switch (view.body) {
+    case LoyaltyAdjustView::Body::loading: m_bodies->setCurrentWidget(m_spinner); return;
+    case LoyaltyAdjustView::Body::error:
+    case LoyaltyAdjustView::Body::none:
+        m_message->setText(view.message);
+        m_message->setProperty("body", view.body == LoyaltyAdjustView::Body::error ? QStringLiteral("error")
+                                                                                   : QStringLiteral("none"));
+        m_bodies->setCurrentWidget(m_messagePage);
+        return;
+    case LoyaltyAdjustView::Body::cards: break;
     }
+    QStringList keys;
+    for (const LoyaltyAdjustCard& card : view.cards)
+        keys.append(card.program.id);
+    const QList<ProgramAdjustCard*> shown = m_cards->set(keys, [&](const QString& id) {
+        const LoyaltyAdjustCard& card = view.cards[keys.indexOf(id)];
+        return new ProgramAdjustCard(m_container, m_customerId, card.program, fresh(id));
+    });
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shown[i]->setValues(view.cards[i].program, view.cards[i].enrollment);
     m_bodies->setCurrentWidget(m_bodies->widget(2));
 }
 
