@@ -476,9 +476,16 @@ TEST_F(PrinterScreens, ARegisterTestClosedWhileTheSearchRunsIsRecordedTwice)
     settle();
     EXPECT_TRUE(texts(dialog).contains("Searching. This can take a minute."));
     ASSERT_NE(dialog->answerButton("p1", true), nullptr);
+    // Yes changes the printer's line alone: the lines that read the same keep their widgets.
+    QWidget* runFrom = dialog->findChild<QLabel*>("register-test-run-from");
+    ASSERT_NE(runFrom, nullptr);
     dialog->answerButton("p1", true)->click();
     settle();
     EXPECT_EQ(dialog->report()->printers[0].printed, true);
+    EXPECT_EQ(dialog->findChild<QLabel*>("register-test-run-from"), runFrom);
+    EXPECT_TRUE(texts(dialog).contains(QStringLiteral("Counter (127.0.0.1:%1): printed.").arg(counter.port())))
+        << texts(dialog).join("|").toStdString();
+    EXPECT_EQ(dialog->findChildren<QLabel*>("register-test-run-from").size(), 1);
 
     dialog->doneButton()->click();
     ASSERT_EQ(audit->events.size(), 1u);
@@ -595,6 +602,34 @@ TEST_F(PrinterSearchScreens, ListsFoundPrintersByNameAndAddsOneOnTheRawPort)
     EXPECT_EQ(result->address, "127.0.0.32:9100");
     ASSERT_TRUE(local().printer(result->id).has_value());
     EXPECT_EQ(local().printer(result->id)->address, "127.0.0.32:9100");
+    delete page;
+}
+
+// A printer set up from another till moves to the set-up list; the row that stays keeps its widget.
+TEST_F(PrinterSearchScreens, AFoundPrinterKeepsItsRowWhileAnotherIsSetUpElsewhere)
+{
+    SearchNetwork network(71);
+    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.71 to 127.0.0.74 is taken or not allowed";
+    searchedHosts = {"127.0.0.71", "127.0.0.72"};
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    FindPrintersPage* page = openPage();
+    QWidget* receipt = row(page, "found-row-127.0.0.71");
+    ASSERT_NE(receipt, nullptr);
+    ASSERT_NE(row(page, "found-row-127.0.0.72"), nullptr);
+    EXPECT_TRUE(texts(page).contains("None yet."));
+
+    container->read(printSetupLocalRepositoryProvider)
+        .putPrinter("s1", test::printerRecord("p9", "Pantry", "127.0.0.72:9100"));
+    container->invalidate(printSetupProvider);
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return row(page, "set-up-row-p9") != nullptr;
+    }));
+    EXPECT_EQ(row(page, "found-row-127.0.0.71"), receipt);
+    EXPECT_EQ(row(page, "found-row-127.0.0.72"), nullptr);
+    EXPECT_TRUE(texts(row(page, "set-up-row-p9")).contains("127.0.0.72:9100   found"));
+    EXPECT_FALSE(texts(page).contains("None yet."));
+    EXPECT_NE(page->findChild<QPushButton*>("set-up-test-p9"), nullptr);
     delete page;
 }
 

@@ -125,6 +125,24 @@ PrintPreviewScreen::PrintPreviewScreen(ProviderContainer& container, Cart cart, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildBar(std::move(onBack)));
+    setupActions(column);
+    // Each watch calls at once: the first capture waits until all four are watched.
+    const auto redrawWhenWatched = [this](const auto&) {
+        if (m_watching)
+            redraw();
+    };
+    m_consumer.watch(currentSiteProvider, redrawWhenWatched);
+    m_consumer.watch(currentRegisterIdProvider, redrawWhenWatched);
+    m_consumer.watch(printSetupNowProvider, redrawWhenWatched);
+    m_consumer.watch(cartPrinterServiceProvider, redrawWhenWatched);
+    m_watching = true;
+    redraw();
+}
+
+// The bar with Back and the choice of receipt or docket.
+AppBarFrame* PrintPreviewScreen::buildBar(std::function<void()> onBack)
+{
     QToolButton* back = nullptr;
     if (onBack) {
         back = new QToolButton;
@@ -160,8 +178,12 @@ PrintPreviewScreen::PrintPreviewScreen(ProviderContainer& container, Cart cart, 
                             PrintType::docket);
     group->setExclusive(true);
     bar->addTrailing(types);
-    column->addWidget(bar);
+    return bar;
+}
 
+// The sheet and, under it, print, save and e-mail.
+void PrintPreviewScreen::setupActions(QVBoxLayout* column)
+{
     column->addWidget(capturedSheetBackground(m_sheet), 1);
     const CapturedActionBar actions = addCapturedActionBar(column);
     m_print = actions.print;
@@ -171,18 +193,6 @@ PrintPreviewScreen::PrintPreviewScreen(ProviderContainer& container, Cart cart, 
     connect(m_print, &QPushButton::clicked, this, [this] { m_tasks.start(print()); });
     connect(m_savePdf, &QPushButton::clicked, this, [this] { m_tasks.start(savePdf()); });
     connect(m_email, &QPushButton::clicked, this, [this] { m_tasks.start(email()); });
-
-    // Each watch calls at once: the first capture waits until all four are watched.
-    const auto redrawWhenWatched = [this](const auto&) {
-        if (m_watching)
-            redraw();
-    };
-    m_consumer.watch(currentSiteProvider, redrawWhenWatched);
-    m_consumer.watch(currentRegisterIdProvider, redrawWhenWatched);
-    m_consumer.watch(printSetupNowProvider, redrawWhenWatched);
-    m_consumer.watch(cartPrinterServiceProvider, redrawWhenWatched);
-    m_watching = true;
-    redraw();
 }
 
 PrintPreviewScreen::~PrintPreviewScreen() = default;

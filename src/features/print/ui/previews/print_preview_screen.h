@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace brelvo {
 
+class AppBarFrame;
 class ProviderContainer;
 
 // What one capture takes: the job's wording, the paper, the lines and a docket's heading.
@@ -65,6 +66,8 @@ public:
     static PrintPreviewCapture captureFor(const Cart& cart, PrintType type, const std::optional<PrintTarget>& target);
 
 private:
+    AppBarFrame* buildBar(std::function<void()> onBack);
+    void setupActions(QVBoxLayout* column);
     void redraw();
     std::optional<QString> registerId() const;
     std::optional<PrintTarget> firstTarget(PrintType type) const;

@@ -5,8 +5,8 @@
 #include "base/di/settled.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/dialog_page.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
@@ -24,10 +24,8 @@
 
 #include <QBoxLayout>
 #include <QFrame>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,30 +38,6 @@
 namespace brelvo {
 
 namespace {
-
-quint32 addressNumber(const QString& address)
-{
-    bool ok = false;
-    const quint32 number = QHostAddress(address).toIPv4Address(&ok);
-    return ok ? number : 0;
-}
-
-QString hostOf(const QString& address)
-{
-    const qsizetype colon = address.indexOf(QLatin1Char(':'));
-    return (colon < 0 ? address : address.left(colon)).trimmed();
-}
-
-QString printerCount(int count)
-{
-    return count == 1 ? QStringLiteral("1 printer") : QString::number(count) + QStringLiteral(" printers");
-}
-
-QString thousands(int count)
-{
-    QLocale english(QLocale::English);
-    return english.toString(count);
-}
 
 // One row of the two lists: icon, bold title, subtitle, and its buttons at the right, or under
 // the text when the row is narrower than 520.
@@ -124,19 +98,6 @@ QWidget* rowIcon(PosIcon icon, TextTone tone)
 
 }  // namespace
 
-QList<FoundDevice> foundNotSetUp(const QMap<QString, FoundDevice>& found, const QStringList& setUpHosts,
-                                 const QStringList& ownAddresses)
-{
-    QList<FoundDevice> listed;
-    for (const FoundDevice& device : found)
-        if (device.printer() && !setUpHosts.contains(device.address) && !ownAddresses.contains(device.address))
-            listed.append(device);
-    std::stable_sort(listed.begin(), listed.end(), [](const FoundDevice& a, const FoundDevice& b) {
-        return addressNumber(a.address) < addressNumber(b.address);
-    });
-    return listed;
-}
-
 FindPrintersPage::FindPrintersPage(ProviderContainer& container, std::optional<PrinterDevice> fixing, Done done,
                                    QWidget* parent)
     : QWidget(parent),
@@ -179,23 +140,15 @@ FindPrintersPage::FindPrintersPage(ProviderContainer& container, std::optional<P
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("find-printers-body"));
     body->setMaximumWidth(720);
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(8);
+    auto* sections = new QVBoxLayout(body);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(8);
+    setupSections(sections);
     centring->addWidget(body, 1, Qt::AlignTop | Qt::AlignHCenter);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
     m_consumer.watch(printSetupNowProvider, [this](const PrintSetup&) { scheduleRedraw(); });
     m_tasks.start(search());
-}
-
-QStringList FindPrintersPage::setUpHosts() const
-{
-    QStringList hosts;
-    for (const PrinterDevice& printer : m_container.read(printSetupNowProvider).printers())
-        if (!printer.address.trimmed().isEmpty())
-            hosts.append(hostOf(printer.address));
-    return hosts;
 }
 
 QCoro::Task<void> FindPrintersPage::search()
@@ -224,7 +177,7 @@ QCoro::Task<void> FindPrintersPage::search()
     } catch (...) {
         networks = own;
     }
-    m_ranges = NetworkTools::rangesToSearch(networks, setUpHosts());
+    m_ranges = NetworkTools::rangesToSearch(networks, setUpHosts(m_container.read(printSetupNowProvider)));
     m_toCheck = static_cast<int>(NetworkTools::hostsIn(m_ranges).size());
     scheduleRedraw();
     // The page's own run number, read through its scope's token, filters the old search's reports.
@@ -316,37 +269,89 @@ void FindPrintersPage::scheduleRedraw()
     });
 }
 
-QWidget* FindPrintersPage::searchPanel(int notSetUp) const
+namespace {
+
+QVBoxLayout* rowsLayout(QVBoxLayout* sections)
 {
-    const QString wording = m_ranges.isEmpty() ? QString() : [this] {
-        QStringList hosts;
-        for (const QString& range : m_ranges)
-            hosts.append(range + QStringLiteral(".1"));
-        return networksText(hosts);
-    }();
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("find-printers-panel"));
-    if (!m_searching) {
-        auto* line = new QHBoxLayout(panel);
-        line->setContentsMargins(0, 4, 0, 4);
-        QString text;
-        if (wording.isEmpty()) {
-            line->addWidget(rowIcon(PosIcon::cloudOff, TextTone::danger));
-            text = QStringLiteral("This device is not on a network. Check its Wi-Fi or cable.");
-        } else {
-            line->addWidget(rowIcon(PosIcon::check, TextTone::muted));
-            text = QStringLiteral("Searched network ") + wording + QStringLiteral(": ") + thousands(m_toCheck)
-                   + QStringLiteral(" addresses. ") + printerCount(notSetUp) + QStringLiteral(" not set up.");
-        }
-        auto* label = new QLabel(text);
-        label->setObjectName(QStringLiteral("find-printers-summary"));
-        label->setWordWrap(true);
-        setTextRole(label, TextRole::bodyMedium, TextTone::ink);
-        line->addWidget(label, 1);
-        return panel;
-    }
-    panel->setProperty("card", true);
-    auto* box = new QHBoxLayout(panel);
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(sections->spacing());
+    sections->addLayout(rows);
+    return rows;
+}
+
+QLabel* pageText(const QString& text, const QString& key, TextTone tone)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(key);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextRole(label, TextRole::bodyMedium, tone);
+    return label;
+}
+
+}  // namespace
+
+void FindPrintersPage::setupSections(QVBoxLayout* sections)
+{
+    m_explanation = pageText(QString(), QStringLiteral("find-printers-explanation"), TextTone::ink);
+    sections->addWidget(m_explanation);
+    setupSearchPanel(sections);
+    m_answers = pageText(QString(), QString(), TextTone::statusPass);
+    sections->addWidget(m_answers);
+
+    m_setUpHeader = new SetupSectionHeader(QStringLiteral("SET UP IN BRELVO"));
+    sections->addWidget(m_setUpHeader);
+    m_noneSetUp = noteLabel(QStringLiteral("None yet."));
+    sections->addWidget(m_noneSetUp);
+    m_setUpRows = std::make_unique<KeyedLooks<QWidget, SearchRowLook>>(rowsLayout(sections));
+
+    sections->addWidget(new SetupSectionHeader(QStringLiteral("FOUND ON THE NETWORK, NOT SET UP")));
+    m_stillLooking = new QWidget;
+    auto* looking = new QHBoxLayout(m_stillLooking);
+    looking->setContentsMargins(0, 0, 0, 0);
+    looking->addWidget(new ProgressSpinner(16, m_container.read(clockProvider)));
+    looking->addWidget(noteLabel(QStringLiteral("Still looking. Printers show here as they answer.")), 1);
+    sections->addWidget(m_stillLooking);
+    m_noneFound = noteLabel(
+        QStringLiteral("None. Check the printer is switched on and plugged into the same network as this device."));
+    sections->addWidget(m_noneFound);
+    m_foundRows = std::make_unique<KeyedLooks<QWidget, SearchRowLook>>(rowsLayout(sections));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 16, 0, 0);
+    auto* notHere = new QLabel(QStringLiteral("Not here?"));
+    setTextRole(notHere, TextRole::bodyMedium, TextTone::ink);
+    footer->addWidget(notHere);
+    auto* typeButton = setupDialogButton(QStringLiteral("Type its address"), QStringLiteral("find-printers-type"),
+                                         SetupButtonLook::outlined);
+    typeButton->setIcon(posIcon(PosIcon::textFields, TextTone::accent));
+    connect(typeButton, &QPushButton::clicked, this, [this] { m_tasks.start(typeIt()); });
+    footer->addWidget(typeButton);
+    footer->addStretch(1);
+    sections->addLayout(footer);
+    sections->addStretch(1);
+}
+
+// The line once the search ended, or the card while it runs; each shown in its turn.
+void FindPrintersPage::setupSearchPanel(QVBoxLayout* sections)
+{
+    m_searched = new QFrame;
+    m_searched->setObjectName(QStringLiteral("find-printers-panel"));
+    auto* line = new QHBoxLayout(m_searched);
+    line->setContentsMargins(0, 4, 0, 4);
+    m_offlineMark = rowIcon(PosIcon::cloudOff, TextTone::danger);
+    line->addWidget(m_offlineMark);
+    m_searchedMark = rowIcon(PosIcon::check, TextTone::muted);
+    line->addWidget(m_searchedMark);
+    m_summary = pageText(QString(), QStringLiteral("find-printers-summary"), TextTone::ink);
+    line->addWidget(m_summary, 1);
+    sections->addWidget(m_searched);
+
+    m_searchCard = new QFrame;
+    m_searchCard->setObjectName(QStringLiteral("find-printers-panel"));
+    m_searchCard->setProperty("card", true);
+    auto* box = new QHBoxLayout(m_searchCard);
     box->setContentsMargins(16, 16, 16, 16);
     box->setSpacing(16);
     box->addWidget(new ProgressSpinner(28, m_container.read(clockProvider)), 0, Qt::AlignTop);
@@ -355,166 +360,110 @@ QWidget* FindPrintersPage::searchPanel(int notSetUp) const
     auto* heading = new QLabel(QStringLiteral("Searching this network for printers"));
     setTextRole(heading, TextRole::bodyLarge, TextTone::ink, QFont::Bold);
     texts->addWidget(heading);
-    texts->addWidget(noteLabel(wording.isEmpty() ? QStringLiteral("Finding which network this device is on...")
-                                                 : QStringLiteral("Network ") + wording,
-                               TextTone::ink));
-    auto* bar = new QProgressBar;
-    bar->setObjectName(QStringLiteral("find-printers-progress"));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setRange(0, m_toCheck > 0 ? m_toCheck : 0);
-    if (m_toCheck > 0)
-        bar->setValue(std::min(m_checked, m_toCheck));
-    texts->addWidget(bar);
-    QStringList parts;
-    if (m_toCheck > 0)
-        parts << thousands(m_checked) + QStringLiteral(" of ") + thousands(m_toCheck)
-                     + QStringLiteral(" addresses checked");
-    if (notSetUp > 0)
-        parts << printerCount(notSetUp) + QStringLiteral(" found");
-    parts << QStringLiteral("Takes up to a minute");
-    auto* progress = noteLabel(parts.join(QStringLiteral(" · ")));
-    progress->setObjectName(QStringLiteral("find-printers-counts"));
-    texts->addWidget(progress);
+    m_network = noteLabel(QString(), TextTone::ink);
+    texts->addWidget(m_network);
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("find-printers-progress"));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    texts->addWidget(m_progress);
+    m_counts = noteLabel(QString());
+    m_counts->setObjectName(QStringLiteral("find-printers-counts"));
+    texts->addWidget(m_counts);
     box->addLayout(texts, 1);
-    return panel;
+    sections->addWidget(m_searchCard);
 }
 
-void FindPrintersPage::redrawNow()
+QWidget* FindPrintersPage::buildRow(const SearchRowLook& look)
 {
-    m_redrawDue = false;
-    clearLayout(m_body);
-    m_bar->setTitle(m_fixing ? QStringLiteral("Find ") + m_fixing->name : QStringLiteral("Find printers"));
-    const PrintSetup& setup = m_container.read(printSetupNowProvider);
-    const QStringList hosts = setUpHosts();
-    const QList<FoundDevice> notSetUp = foundNotSetUp(m_found, hosts, m_ownAddresses);
-
-    if (m_fixing) {
-        const QString lead = m_fixing->address.trimmed().isEmpty() ? QStringLiteral("It has no address yet.")
-                                                                   : QStringLiteral("It was at ") + m_fixing->address
-                                                                         + QStringLiteral(" and is not answering.");
-        auto* explanation =
-            new QLabel(lead + QStringLiteral(" Switch it on, then pick it below. Test one first to be sure."));
-        explanation->setObjectName(QStringLiteral("find-printers-explanation"));
-        explanation->setTextFormat(Qt::PlainText);
-        explanation->setWordWrap(true);
-        setTextRole(explanation, TextRole::bodyMedium, TextTone::ink);
-        m_body->addWidget(explanation);
+    using Mark = SearchRowLook::Mark;
+    QWidget* icon = nullptr;
+    switch (look.mark) {
+    case Mark::noAddress: icon = rowIcon(PosIcon::block, TextTone::muted); break;
+    case Mark::found: icon = rowIcon(PosIcon::checkCircle, TextTone::statusPass); break;
+    case Mark::looking: icon = new ProgressSpinner(24, m_container.read(clockProvider)); break;
+    case Mark::missing: icon = rowIcon(PosIcon::cancel, TextTone::danger); break;
+    case Mark::printer: icon = rowIcon(PosIcon::print, TextTone::muted); break;
     }
-    m_body->addWidget(searchPanel(static_cast<int>(notSetUp.size())));
-    if (m_fixing && !m_fixing->address.trimmed().isEmpty()) {
-        const auto at = m_found.constFind(hostOf(m_fixing->address));
-        if (at != m_found.constEnd() && at->printer()) {
-            auto* answers = new QLabel(m_fixing->name + QStringLiteral(" answers at ") + m_fixing->address
-                                       + QStringLiteral(" now. Nothing to change."));
-            answers->setTextFormat(Qt::PlainText);
-            answers->setWordWrap(true);
-            setTextRole(answers, TextRole::bodyMedium, TextTone::statusPass);
-            m_body->addWidget(answers);
-        }
-    }
-
-    if (!m_fixing) {
-        m_body->addWidget(new SetupSectionHeader(QStringLiteral("SET UP IN BRELVO")));
-        const QList<PrinterDevice> printers = setup.printers();
-        if (printers.isEmpty())
-            m_body->addWidget(noteLabel(QStringLiteral("None yet.")));
-        for (const PrinterDevice& printer : printers) {
-            const bool blank = printer.address.trimmed().isEmpty();
-            const bool found = !blank && m_found.contains(hostOf(printer.address));
-            QWidget* icon = nullptr;
-            QString state;
-            TextTone tone = TextTone::muted;
-            if (blank) {
-                icon = rowIcon(PosIcon::block, TextTone::muted);
-                state = QStringLiteral("No address yet");
-            } else if (found) {
-                icon = rowIcon(PosIcon::checkCircle, TextTone::statusPass);
-                state = QStringLiteral("found");
-            } else if (m_searching) {
-                icon = new ProgressSpinner(24, m_container.read(clockProvider));
-                state = QStringLiteral("looking");
-            } else {
-                icon = rowIcon(PosIcon::cancel, TextTone::danger);
-                state = QStringLiteral("not found here");
-                tone = TextTone::danger;
+    const bool setUp = look.pick.isEmpty();
+    const QString id = look.id;
+    QList<QPushButton*> buttons;
+    if (look.test) {
+        auto* test = setupDialogButton(QStringLiteral("Test"),
+                                       (setUp ? QStringLiteral("set-up-test-") : QStringLiteral("found-test-")) + id,
+                                       SetupButtonLook::outlined);
+        connect(test, &QPushButton::clicked, this, [this, setUp, id] {
+            if (!setUp) {
+                const FoundDevice device = m_found.value(id);
+                m_tasks.start(testFoundPrinter(this, m_container, id, device.name()));
+            } else if (const std::optional<PrinterDevice> printer =
+                           m_container.read(printSetupNowProvider).printer(id)) {
+                m_tasks.start(testPrint(this, m_container, *printer));
             }
-            QList<QPushButton*> buttons;
-            if (found) {
-                auto* test = setupDialogButton(QStringLiteral("Test"), QStringLiteral("set-up-test-") + printer.id,
-                                          SetupButtonLook::outlined);
-                connect(test, &QPushButton::clicked, this,
-                        [this, printer] { m_tasks.start(testPrint(this, m_container, printer)); });
-                buttons << test;
-            } else if (!m_searching) {
-                auto* find = setupDialogButton(QStringLiteral("Find it"), QStringLiteral("set-up-find-") + printer.id,
-                                          SetupButtonLook::outlined);
-                connect(find, &QPushButton::clicked, this, [this, printer] { findIt(printer); });
-                buttons << find;
-            }
-            const QString subtitle = blank ? state : printer.address + QStringLiteral("   ") + state;
-            auto* row = new SearchRow(icon, printer.name, subtitle, tone, buttons);
-            row->setObjectName(QStringLiteral("set-up-row-") + printer.id);
-            m_body->addWidget(row);
-        }
+        });
+        buttons << test;
     }
-
-    m_body->addWidget(new SetupSectionHeader(QStringLiteral("FOUND ON THE NETWORK, NOT SET UP")));
-    if (notSetUp.isEmpty()) {
-        auto* none = new QHBoxLayout;
-        if (m_searching) {
-            none->addWidget(new ProgressSpinner(16, m_container.read(clockProvider)));
-            none->addWidget(noteLabel(QStringLiteral("Still looking. Printers show here as they answer.")), 1);
-        } else {
-            none->addWidget(
-                noteLabel(QStringLiteral(
-                    "None. Check the printer is switched on and plugged into the same network as this device.")),
-                1);
-        }
-        m_body->addLayout(none);
+    if (look.findIt) {
+        auto* find = setupDialogButton(QStringLiteral("Find it"), QStringLiteral("set-up-find-") + id,
+                                       SetupButtonLook::outlined);
+        connect(find, &QPushButton::clicked, this, [this, id] {
+            if (const std::optional<PrinterDevice> printer = m_container.read(printSetupNowProvider).printer(id))
+                findIt(*printer);
+        });
+        buttons << find;
     }
-    for (const FoundDevice& device : notSetUp) {
-        const std::optional<QString> name = device.name();
-        const bool raw = device.openPorts.contains(9100);
-        QList<QPushButton*> buttons;
-        if (raw) {
-            auto* test = setupDialogButton(QStringLiteral("Test"), QStringLiteral("found-test-") + device.address,
-                                      SetupButtonLook::outlined);
-            connect(test, &QPushButton::clicked, this,
-                    [this, device, name] { m_tasks.start(testFoundPrinter(this, m_container, device.address, name)); });
-            buttons << test;
-        }
-        auto* pick = setupDialogButton(m_fixing ? QStringLiteral("Use for ") + m_fixing->name : QStringLiteral("Add"),
-                                  QStringLiteral("found-add-") + device.address, SetupButtonLook::filled);
-        connect(pick, &QPushButton::clicked, this, [this, device] {
+    if (!setUp) {
+        auto* pick = setupDialogButton(look.pick, QStringLiteral("found-add-") + id, SetupButtonLook::filled);
+        connect(pick, &QPushButton::clicked, this, [this, id] {
+            const FoundDevice device = m_found.value(id);
             if (m_fixing)
                 m_tasks.start(use(device));
             else
                 m_tasks.start(add(device));
         });
         buttons << pick;
-        QString subtitle = device.address;
-        if (!raw)
-            subtitle += QStringLiteral("   Brelvo may not be able to print on it");
-        auto* row = new SearchRow(rowIcon(PosIcon::print, TextTone::muted), name.value_or(QStringLiteral("Printer")),
-                                  subtitle, TextTone::muted, buttons);
-        row->setObjectName(QStringLiteral("found-row-") + device.address);
-        m_body->addWidget(row);
     }
+    auto* row = new SearchRow(icon, look.title, look.subtitle, look.warn ? TextTone::danger : TextTone::muted, buttons);
+    row->setObjectName(look.key);
+    return row;
+}
 
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(0, 16, 0, 0);
-    auto* notHere = new QLabel(QStringLiteral("Not here?"));
-    setTextRole(notHere, TextRole::bodyMedium, TextTone::ink);
-    footer->addWidget(notHere);
-    auto* typeButton =
-        setupDialogButton(QStringLiteral("Type its address"), QStringLiteral("find-printers-type"), SetupButtonLook::outlined);
-    typeButton->setIcon(posIcon(PosIcon::textFields, TextTone::accent));
-    connect(typeButton, &QPushButton::clicked, this, [this] { m_tasks.start(typeIt()); });
-    footer->addWidget(typeButton);
-    footer->addStretch(1);
-    m_body->addLayout(footer);
-    m_body->addStretch(1);
+void FindPrintersPage::redrawNow()
+{
+    m_redrawDue = false;
+    const FindPrintersView view = findPrintersView({.fixing = m_fixing,
+                                                    .found = m_found,
+                                                    .ownAddresses = m_ownAddresses,
+                                                    .ranges = m_ranges,
+                                                    .checked = m_checked,
+                                                    .toCheck = m_toCheck,
+                                                    .searching = m_searching},
+                                                   m_container.read(printSetupNowProvider));
+    m_bar->setTitle(view.title);
+    m_explanation->setText(view.explanation.value_or(QString()));
+    m_explanation->setVisible(view.explanation.has_value());
+
+    m_searched->setVisible(!view.searching);
+    m_offlineMark->setVisible(view.networks.isEmpty());
+    m_searchedMark->setVisible(!view.networks.isEmpty());
+    m_summary->setText(view.summary);
+    m_searchCard->setVisible(view.searching);
+    m_network->setText(view.networks.isEmpty() ? QStringLiteral("Finding which network this device is on...")
+                                               : QStringLiteral("Network ") + view.networks);
+    m_progress->setRange(0, view.progressMaximum);
+    if (view.progressMaximum > 0)
+        m_progress->setValue(view.progressValue);
+    m_counts->setText(view.counts);
+    m_answers->setText(view.answers.value_or(QString()));
+    m_answers->setVisible(view.answers.has_value());
+
+    m_setUpHeader->setVisible(view.listsSetUp);
+    m_noneSetUp->setVisible(view.listsSetUp && view.setUp.isEmpty());
+    const auto build = [this](const SearchRowLook& look) { return buildRow(look); };
+    m_setUpRows->set(view.setUp, &SearchRowLook::key, build);
+    m_stillLooking->setVisible(view.notSetUp.isEmpty() && view.searching);
+    m_noneFound->setVisible(view.notSetUp.isEmpty() && !view.searching);
+    m_foundRows->set(view.notSetUp, &SearchRowLook::key, build);
 }
 
 // The name dialog -------------------------------------------------------------------------------

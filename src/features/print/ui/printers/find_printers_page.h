@@ -6,7 +6,9 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/print/model/printer_device.h"
+#include "features/print/services/printers/find_printers_view.h"
 #include "utils/network_tools.h"
 
 #include <QDialog>
@@ -16,9 +18,13 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFrame;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,10 +32,6 @@ namespace brelvo {
 
 class AppBarFrame;
 class ProviderContainer;
-
-// Found printers not set up, sorted by address number by number.
-QList<FoundDevice> foundNotSetUp(const QMap<QString, FoundDevice>& found, const QStringList& setUpHosts,
-                                 const QStringList& ownAddresses);
 
 class FindPrintersPage : public QWidget {
     Q_OBJECT
@@ -52,9 +54,10 @@ public:
     void redrawNow();
 
 private:
+    void setupSections(QVBoxLayout* sections);
+    void setupSearchPanel(QVBoxLayout* sections);
+    QWidget* buildRow(const SearchRowLook& look);
     void scheduleRedraw();
-    QStringList setUpHosts() const;
-    QWidget* searchPanel(int notSetUp) const;
 
     ProviderContainer& m_container;
     std::optional<PrinterDevice> m_fixing;
@@ -68,7 +71,22 @@ private:
     int m_run = 0;
     bool m_redrawDue = false;
     AppBarFrame* m_bar = nullptr;
-    QVBoxLayout* m_body = nullptr;
+    QLabel* m_explanation = nullptr;
+    QFrame* m_searched = nullptr;  // the line once the search ended
+    QWidget* m_offlineMark = nullptr;
+    QWidget* m_searchedMark = nullptr;
+    QLabel* m_summary = nullptr;
+    QFrame* m_searchCard = nullptr;  // the card while it runs
+    QLabel* m_network = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_counts = nullptr;
+    QLabel* m_answers = nullptr;
+    QWidget* m_setUpHeader = nullptr;
+    QLabel* m_noneSetUp = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, SearchRowLook>> m_setUpRows;
+    QWidget* m_stillLooking = nullptr;
+    QLabel* m_noneFound = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, SearchRowLook>> m_foundRows;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };

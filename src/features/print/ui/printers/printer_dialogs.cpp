@@ -64,27 +64,39 @@ PrinterDialog::PrinterDialog(ProviderContainer& container, std::optional<Printer
     m_labels = m_printer && isLabelPrinter(container.read(printSetupNowProvider), m_printer->id);
     const SetupDialogFrame frame =
         buildSetupDialogFrame(this, m_printer ? QStringLiteral("Printer") : QStringLiteral("Add a printer"), kWidth);
+    setupFields(frame.content);
+    setupPaper(frame.content);
+    if (m_labels)
+        setupLabelSize(frame.content);
+    frame.content->addStretch(1);
+    setupActions(frame.actions);
+}
 
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
+void PrinterDialog::setupFields(QVBoxLayout* content)
+{
+    content->addWidget(setupFieldLabel(QStringLiteral("Name")));
     m_name = new QLineEdit(m_printer ? m_printer->name : QString());
     m_name->setObjectName(QStringLiteral("printer-name"));
     m_name->setPlaceholderText(QStringLiteral("Where it is: Coffee bar, Kitchen"));
-    frame.content->addWidget(m_name);
+    content->addWidget(m_name);
 
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Address")));
+    content->addWidget(setupFieldLabel(QStringLiteral("Address")));
     m_address = new QLineEdit(m_printer ? m_printer->address : QString());
     m_address->setObjectName(QStringLiteral("printer-address"));
     m_address->setPlaceholderText(QStringLiteral("192.168.1.50"));
-    frame.content->addWidget(m_address);
-    frame.content->addWidget(noteLabel(QStringLiteral(
+    content->addWidget(m_address);
+    content->addWidget(noteLabel(QStringLiteral(
         "On the page the printer prints when you hold its feed button while switching it on. Leave it empty "
         "to set the printer up now and connect it later.")));
     m_error = noteLabel(QString(), TextTone::danger);
     m_error->setObjectName(QStringLiteral("printer-address-error"));
     m_error->hide();
-    frame.content->addWidget(m_error);
+    content->addWidget(m_error);
+}
 
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Paper")));
+void PrinterDialog::setupPaper(QVBoxLayout* content)
+{
+    content->addWidget(setupFieldLabel(QStringLiteral("Paper")));
     auto* paper = new QHBoxLayout;
     m_paper80 = new PosChip(QStringLiteral("80 mm"));
     m_paper58 = new PosChip(QStringLiteral("58 mm"));
@@ -95,39 +107,41 @@ PrinterDialog::PrinterDialog(ProviderContainer& container, std::optional<Printer
     }
     paper->addStretch(1);
     (m_printer && m_printer->paperWidth == 58 ? m_paper58 : m_paper80)->setChecked(true);
-    frame.content->addLayout(paper);
+    content->addLayout(paper);
+}
 
-    if (m_labels) {
-        frame.content->addWidget(setupFieldLabel(QStringLiteral("Labels loaded, in mm")));
-        auto* sizes = new QHBoxLayout;
-        const auto sizeField = [sizes](const QString& label, const QString& key, const std::optional<double>& mm) {
-            auto* column = new QVBoxLayout;
-            column->addWidget(noteLabel(label));
-            auto* field = new QLineEdit(labelSizeText(mm));
-            field->setObjectName(key);
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            column->addWidget(field);
-            sizes->addLayout(column, 1);
-            return field;
-        };
-        m_labelW = sizeField(QStringLiteral("Width"), QStringLiteral("printer-label-width"), m_printer->labelWidthMm);
-        m_labelH =
-            sizeField(QStringLiteral("Height"), QStringLiteral("printer-label-height"), m_printer->labelHeightMm);
-        frame.content->addLayout(sizes);
-    }
-    frame.content->addStretch(1);
+void PrinterDialog::setupLabelSize(QVBoxLayout* content)
+{
+    content->addWidget(setupFieldLabel(QStringLiteral("Labels loaded, in mm")));
+    auto* sizes = new QHBoxLayout;
+    const auto sizeField = [sizes](const QString& label, const QString& key, const std::optional<double>& mm) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(noteLabel(label));
+        auto* field = new QLineEdit(labelSizeText(mm));
+        field->setObjectName(key);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(field);
+        sizes->addLayout(column, 1);
+        return field;
+    };
+    m_labelW = sizeField(QStringLiteral("Width"), QStringLiteral("printer-label-width"), m_printer->labelWidthMm);
+    m_labelH = sizeField(QStringLiteral("Height"), QStringLiteral("printer-label-height"), m_printer->labelHeightMm);
+    content->addLayout(sizes);
+}
 
+void PrinterDialog::setupActions(QHBoxLayout* actions)
+{
     if (m_printer) {
         m_remove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("printer-remove"), SetupButtonLook::text);
-        frame.actions->insertWidget(0, m_remove);
+        actions->insertWidget(0, m_remove);
         connect(m_remove, &QPushButton::clicked, this, [this] { m_tasks.start(removeIt()); });
     }
     auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("printer-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
-    frame.actions->addWidget(cancel);
+    actions->addWidget(cancel);
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("printer-save"), SetupButtonLook::filled);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(m_save);
+    actions->addWidget(m_save);
 }
 
 QCoro::Task<void> PrinterDialog::save()

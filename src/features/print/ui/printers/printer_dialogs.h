@@ -13,9 +13,11 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace brelvo {
@@ -51,6 +53,10 @@ public:
     QCoro::Task<void> save();
 
 private:
+    void setupFields(QVBoxLayout* content);
+    void setupPaper(QVBoxLayout* content);
+    void setupLabelSize(QVBoxLayout* content);
+    void setupActions(QHBoxLayout* actions);
     QCoro::Task<void> removeIt();
 
     ProviderContainer& m_container;

@@ -4,9 +4,10 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
@@ -15,8 +16,8 @@
 #include "core/theme/text_role.h"
 #include "features/print/services/setup/print_setup_providers.h"
 #include "features/print/services/setup/register_test.h"
+#include "features/print/services/setup/register_test_view.h"
 #include "features/print/ui/printers/find_printers_page.h"
-#include "common_widgets/setup_dialog_frame.h"
 #include "features/print/ui/setup/setup_status_marks.h"
 #include "utils/error_handlers.h"
 
@@ -97,56 +98,6 @@ QLabel* heading(const QString& text, TextRole role)
     return label;
 }
 
-QString printerName(const PrinterDevice& printer)
-{
-    return printer.address.trimmed().isEmpty()
-               ? printer.name
-               : printer.name + QStringLiteral(" (") + printer.address + QStringLiteral(")");
-}
-
-struct PrinterLine {
-    std::optional<StatusTone> tone;
-    QString text;
-    LineIcon icon = LineIcon::tone;
-};
-
-PrinterLine printerLine(const PrinterTest& test)
-{
-    const QString p = printerName(test.printer);
-    const bool used = !test.uses.isEmpty();
-    if (!test.outcome)
-        return {std::nullopt, p + QStringLiteral(": sending a test slip...")};
-    switch (*test.outcome) {
-    case PrinterTestOutcome::sent:
-        if (test.printed == true)
-            return {StatusTone::pass, p + QStringLiteral(": printed.")};
-        if (test.printed == false)
-            return {StatusTone::fail, p + QStringLiteral(": sent, but did not print.")};
-        return {StatusTone::actionRequired, p + QStringLiteral(": test slip sent. Did it print?")};
-    case PrinterTestOutcome::answered:
-        return {StatusTone::pass,
-                p + QStringLiteral(": answered. No slip sent: ")
-                    + (used ? QStringLiteral("it prints labels") : QStringLiteral("nothing prints on it yet"))
-                    + QStringLiteral(".")};
-    case PrinterTestOutcome::notReached:
-        if (!used)
-            return {StatusTone::actionRequired,
-                    p + QStringLiteral(": this device could not reach it. Nothing prints on it yet.")};
-        return {StatusTone::fail,
-                p
-                    + QStringLiteral(": this device could not reach it. Check it is on, and on the same "
-                                     "network as this device.")};
-    case PrinterTestOutcome::otherNetwork:
-        return {StatusTone::neutral, p + QStringLiteral(": not on this device's network, so not tested."),
-                LineIcon::question};
-    case PrinterTestOutcome::noAddress:
-        if (!used)
-            return {StatusTone::neutral, p + QStringLiteral(": has no address yet. Nothing prints on it.")};
-        return {StatusTone::fail, p + QStringLiteral(": has no address, so nothing prints on it.")};
-    }
-    return {std::nullopt, p};
-}
-
 QString slipCount(qsizetype count)
 {
     if (count == 0)
@@ -223,7 +174,9 @@ RegisterTestDialog::RegisterTestDialog(ProviderContainer& container, std::option
                               QStringLiteral("Test ") + m_report->number + QStringLiteral(": ")
                                   + (m_till ? m_till->name : QStringLiteral("the whole shop")),
                               kWidth);
-    m_body = frame.content;
+    // The lines alone fill the column, kept at its top.
+    frame.content->setAlignment(Qt::AlignTop);
+    m_lines = std::make_unique<KeyedLooks<QWidget, RegisterTestLine>>(frame.content);
     m_copy = setupDialogButton(QStringLiteral("Copy"), QStringLiteral("register-test-copy"), SetupButtonLook::text);
     m_copy->setIcon(posIcon(PosIcon::copy, TextTone::accent));
     connect(m_copy, &QPushButton::clicked, this, [this] { copy(); });
@@ -260,188 +213,103 @@ void RegisterTestDialog::copy()
 void RegisterTestDialog::redraw()
 {
     // The test may report before the dialog is built.
-    if (!m_body || !m_report)
+    if (!m_lines || !m_report)
         return;
-    clearLayout(m_body);
-    const RegisterTestReport& report = *m_report;
-    QString runFrom =
-        QStringLiteral("Run from ") + report.runFromText() + QStringLiteral(", ") + report.when() + QStringLiteral(".");
-    if (!report.deviceAddresses.isEmpty())
-        runFrom +=
-            QStringLiteral(" This device is on network ") + networksText(report.deviceAddresses) + QStringLiteral(".");
-    auto* from = noteLabel(runFrom);
-    from->setObjectName(QStringLiteral("register-test-run-from"));
-    from->setTextFormat(Qt::PlainText);
-    m_body->addWidget(from);
+    QList<RegisterTestLine> lines = registerTestLines(*m_report, m_till ? m_till->name : QString());
+    QStringList keys;
+    for (const RegisterTestLine& line : lines)
+        keys.append(line.key);
+    keys = distinctKeys(keys);
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        lines[index].key = keys[index];
+    m_lines->set(lines, &RegisterTestLine::key, [this](const RegisterTestLine& line) { return buildLine(line); });
+}
 
-    // The verdict.
-    const TestVerdict verdict = report.verdict();
-    if (verdict == TestVerdict::checking) {
-        m_body->addWidget(statusLine(std::nullopt, report.verdictText()));
-    } else {
-        StatusTone tone = StatusTone::pass;
-        QString title = QStringLiteral("Working");
-        QString text = report.verdictText();
+QWidget* RegisterTestDialog::buildLine(const RegisterTestLine& line)
+{
+    using Kind = RegisterTestLine::Kind;
+    switch (line.kind) {
+    case Kind::note: {
+        QLabel* note = noteLabel(line.text);
+        if (line.key == QStringLiteral("run-from")) {
+            note->setObjectName(QStringLiteral("register-test-run-from"));
+            note->setTextFormat(Qt::PlainText);
+        }
+        return note;
+    }
+    case Kind::verdict: {
+        if (!line.tone)
+            return statusLine(std::nullopt, line.text);
         StatusBannerOptions options;
-        switch (verdict) {
-        case TestVerdict::problems:
-            tone = StatusTone::fail;
-            title = QStringLiteral("Problems found");
-            break;
-        case TestVerdict::askPrinted:
-            tone = StatusTone::actionRequired;
-            title = QStringLiteral("Did the slips print?");
-            break;
-        case TestVerdict::cannotTell:
-            tone = StatusTone::neutral;
-            title = QStringLiteral("Cannot tell from here");
-            text = report.printersCannotTellText().value_or(QString());
+        options.title = line.title;
+        if (line.question)
             options.glyph = PosIcon::help;
-            break;
-        case TestVerdict::ok:
-        case TestVerdict::checking: break;
-        }
-        options.title = title;
-        auto* banner = new StatusBanner(tone, text, options);
+        auto* banner = new StatusBanner(*line.tone, line.text, options);
         banner->setObjectName(QStringLiteral("register-test-verdict"));
-        m_body->addWidget(banner);
+        return banner;
     }
-
-    // The registers.
-    m_body->addWidget(heading(report.wholeShop ? QStringLiteral("Registers")
-                                               : QStringLiteral("What ") + (m_till ? m_till->name : QString())
-                                                     + QStringLiteral(" uses"),
-                              TextRole::titleMedium));
-    m_body->addWidget(noteLabel(report.wholeShop
-                                    ? QStringLiteral("Each register's setup and card terminal.")
-                                    : QStringLiteral("Its setup, card terminal and printers, each checked from this "
-                                                     "device. Each printer is sent a test slip.")));
-    for (const RegisterPart& part : report.parts) {
-        if (report.wholeShop) {
-            m_body->addWidget(
-                heading(part.till.name + (part.switchedOff ? QStringLiteral(": switched off, not tested") : QString()),
-                        TextRole::labelLarge));
-            if (part.switchedOff)
-                continue;
-        }
-        if (part.setupProblems.isEmpty())
-            m_body->addWidget(statusLine(StatusTone::pass, QStringLiteral("Setup: nothing to fix.")));
-        for (const QString& problem : part.setupProblems)
-            m_body->addWidget(statusLine(StatusTone::fail, QStringLiteral("Setup: ") + problem));
-        if (!part.terminalName) {
-            m_body->addWidget(statusLine(StatusTone::neutral, QStringLiteral("No card terminal.")));
-        } else if (!part.terminal) {
-            m_body->addWidget(statusLine(std::nullopt, QStringLiteral("Card terminal (") + *part.terminalName
-                                                           + QStringLiteral("): asking ") + *part.terminalName
-                                                           + QStringLiteral("...")));
-        } else {
-            m_body->addWidget(
-                statusLine(part.terminal->ok ? StatusTone::pass : StatusTone::fail,
-                           QStringLiteral("Card terminal (") + *part.terminalName + QStringLiteral("): ")
-                               + part.terminal->message,
-                           part.terminal->detail ? QStringLiteral("Reply: ") + *part.terminal->detail : QString()));
-        }
+    case Kind::title: return heading(line.text, TextRole::titleMedium);
+    case Kind::label: return heading(line.text, TextRole::labelLarge);
+    case Kind::status:
+        return statusLine(line.tone, line.text, line.detail, line.question ? LineIcon::question : LineIcon::tone,
+                          answerButtons(line));
+    case Kind::rule: {
+        auto* rule = new QFrame;
+        rule->setFrameShape(QFrame::HLine);
+        return rule;
     }
-
-    // The printers.
-    m_body->addWidget(
-        heading(QStringLiteral("Printers"), report.wholeShop ? TextRole::titleMedium : TextRole::labelLarge));
-    if (report.wholeShop)
-        m_body->addWidget(noteLabel(QStringLiteral(
-            "Each printer once, from this device. Those that print receipts or dockets are sent a test slip.")));
-    if (report.printers.isEmpty())
-        m_body->addWidget(statusLine(StatusTone::neutral, report.wholeShop
-                                                              ? QStringLiteral("No printers set up.")
-                                                              : QStringLiteral("No printers for this register.")));
-    if (const std::optional<QString> cannotTell = report.printersCannotTellText())
-        m_body->addWidget(statusLine(StatusTone::neutral, QStringLiteral("Cannot tell from here. ") + *cannotTell, {},
-                                     LineIcon::question));
-    for (qsizetype index = 0; index < report.printers.size(); ++index) {
-        const PrinterTest& test = report.printers[index];
-        const PrinterLine line = printerLine(test);
-        QStringList uses;
-        for (const QString& use : test.uses)
-            uses << QStringLiteral("Used for ") + use;
-        QWidget* answer = nullptr;
-        if (test.outcome == PrinterTestOutcome::sent) {
-            answer = new QWidget;
-            auto* pair = new QHBoxLayout(answer);
-            pair->setContentsMargins(0, 0, 0, 0);
-            pair->setSpacing(4);
-            for (const bool printed : {true, false}) {
-                auto* button =
-                    setupDialogButton(printed ? QStringLiteral("Yes") : QStringLiteral("No"),
-                                 (printed ? QStringLiteral("test-printed-yes-") : QStringLiteral("test-printed-no-"))
-                                     + test.printer.id,
-                                 test.printed == printed ? SetupButtonLook::filled : SetupButtonLook::outlined);
-                connect(button, &QPushButton::clicked, this, [this, index, printed] {
-                    if (index >= m_report->printers.size() || m_report->printers[index].printed == printed)
-                        return;
-                    m_report->printers[index].printed = printed;
-                    redraw();
-                });
-                pair->addWidget(button);
-            }
-        }
-        m_body->addWidget(statusLine(line.tone, line.text, uses.join(QLatin1Char('\n')), line.icon, answer));
-    }
-
-    // The network.
-    auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    m_body->addWidget(rule);
-    m_body->addWidget(heading(QStringLiteral("Everything on this network"), TextRole::titleMedium));
-    m_body->addWidget(noteLabel(QStringLiteral(
-        "A full search of this device's network for anything that answers, set up in Brelvo or not. It finds a printer "
-        "that has moved, or one that was never added. It can take a minute; the result above does not wait for it.")));
-    if (report.running || !report.scan) {
-        m_body->addWidget(statusLine(std::nullopt, report.checked()
-                                                       ? QStringLiteral("Searching. This can take a minute.")
-                                                       : QStringLiteral("Waits for the test slips, then searches.")));
-    } else {
-        const NetworkScan& scan = *report.scan;
-        const qsizetype answered = scan.found.size();
-        auto* summary =
-            new QLabel(QStringLiteral("Searched ") + scan.rangesText() + QStringLiteral(". ")
-                       + QString::number(answered) + QStringLiteral(" ")
-                       + (answered == 1 ? QStringLiteral("thing answered") : QStringLiteral("things answered"))
-                       + QStringLiteral("."));
+    case Kind::searched: {
+        auto* summary = new QLabel(line.text);
         summary->setObjectName(QStringLiteral("register-test-searched"));
         summary->setTextFormat(Qt::PlainText);
         summary->setWordWrap(true);
         setTextRole(summary, TextRole::bodyMedium, TextTone::ink);
-        m_body->addWidget(summary);
-        const QList<FoundDevice> notSetUp = scan.notSetUp();
-        for (const PrinterDevice& missing : scan.missing())
-            m_body->addWidget(
-                statusLine(StatusTone::actionRequired,
-                           QStringLiteral("Nothing answered at ") + missing.name + QStringLiteral("'s address, ")
-                               + missing.address + QStringLiteral(".")
-                               + (notSetUp.isEmpty() ? QString()
-                                                     : QStringLiteral(" It may have moved to a printer below "
-                                                                      "that is not set up."))));
-        for (const FoundDevice& device : scan.ordered()) {
-            const bool unknown = std::any_of(notSetUp.begin(), notSetUp.end(), [&device](const FoundDevice& other) {
-                return other.address == device.address;
-            });
-            const StatusTone tone =
-                unknown ? StatusTone::actionRequired : (device.printer() ? StatusTone::pass : StatusTone::neutral);
-            m_body->addWidget(statusLine(tone, scan.describe(device)));
-        }
-        if (!notSetUp.isEmpty()) {
-            auto* find = setupDialogButton(QStringLiteral("Find printers, to add them"),
-                                      QStringLiteral("register-test-find"), SetupButtonLook::outlined);
-            find->setIcon(posIcon(PosIcon::search, TextTone::accent));
-            connect(find, &QPushButton::clicked, this, [this] {
-                m_tasks.start([this]() -> QCoro::Task<void> {
-                    QCoro::Task<std::optional<PrinterDevice>> finding = showFindPrinters(this, m_container);
-                    co_await std::move(finding);
-                });
-            });
-            m_body->addWidget(find, 0, Qt::AlignLeft);
-        }
+        return summary;
     }
-    m_body->addStretch(1);
+    case Kind::find: {
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* find = setupDialogButton(line.text, QStringLiteral("register-test-find"), SetupButtonLook::outlined);
+        find->setIcon(posIcon(PosIcon::search, TextTone::accent));
+        connect(find, &QPushButton::clicked, this, [this] {
+            m_tasks.start([this]() -> QCoro::Task<void> {
+                QCoro::Task<std::optional<PrinterDevice>> finding = showFindPrinters(this, m_container);
+                co_await std::move(finding);
+            });
+        });
+        row->addWidget(find);
+        row->addStretch(1);
+        return holder;
+    }
+    }
+    return new QWidget;
+}
+
+QWidget* RegisterTestDialog::answerButtons(const RegisterTestLine& line)
+{
+    if (!line.asksPrinted)
+        return nullptr;
+    auto* answer = new QWidget;
+    auto* pair = new QHBoxLayout(answer);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->setSpacing(4);
+    const qsizetype index = *line.asksPrinted;
+    for (const bool printed : {true, false}) {
+        auto* button =
+            setupDialogButton(printed ? QStringLiteral("Yes") : QStringLiteral("No"),
+                              (printed ? QStringLiteral("test-printed-yes-") : QStringLiteral("test-printed-no-"))
+                                  + line.printerId,
+                              line.printed == printed ? SetupButtonLook::filled : SetupButtonLook::outlined);
+        connect(button, &QPushButton::clicked, this, [this, index, printed] {
+            if (index >= m_report->printers.size() || m_report->printers[index].printed == printed)
+                return;
+            m_report->printers[index].printed = printed;
+            redraw();
+        });
+        pair->addWidget(button);
+    }
+    return answer;
 }
 
 namespace {

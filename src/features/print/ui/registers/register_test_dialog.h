@@ -5,7 +5,9 @@
 // slip, and the network search), the copy for support, and the audit record of each test.
 
 #include "base/async/task_scope.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/print/model/register_test_report.h"
+#include "features/print/services/setup/register_test_view.h"
 
 #include <QDialog>
 
@@ -45,11 +47,13 @@ public:
 
 private:
     void copy();
+    QWidget* buildLine(const RegisterTestLine& line);
+    QWidget* answerButtons(const RegisterTestLine& line);
 
     ProviderContainer& m_container;
     std::optional<Register> m_till;
     std::shared_ptr<RegisterTestReport> m_report;
-    QVBoxLayout* m_body = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, RegisterTestLine>> m_lines;
     QPushButton* m_done = nullptr;
     QPushButton* m_copy = nullptr;
     TaskScope m_tasks;  // last: goes first

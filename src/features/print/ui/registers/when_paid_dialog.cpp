@@ -126,7 +126,15 @@ WhenPaidDialog::WhenPaidDialog(ProviderContainer& container, Register till, QWid
     const SetupDialogFrame frame =
         buildSetupDialogFrame(this, m_till.name + QStringLiteral(": when a sale is paid"), kWidth,
                               QStringLiteral("What prints automatically, and what staff print by tapping a button."));
+    setupDockets(frame.content);
+    setupReceipts(frame.content);
+    setupScope(frame.content);
+    setupActions(frame.actions);
+    showScope();
+}
 
+void WhenPaidDialog::setupDockets(QVBoxLayout* content)
+{
     m_dockets = new QWidget;
     auto* dockets = new QVBoxLayout(m_dockets);
     dockets->setContentsMargins(0, 0, 0, 0);
@@ -147,20 +155,16 @@ WhenPaidDialog::WhenPaidDialog(ProviderContainer& container, Register till, QWid
     dockets->addWidget(m_oncePaid);
     dockets->addWidget(noteLabel(QStringLiteral("Already sent with Send? Only what was added since prints.")));
     docketChoice(m_choice.dockets)->setChecked(true);
-    connect(m_tapped, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            m_choice.dockets = DocketTiming::whenTapped;
-    });
-    connect(m_asStarts, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            m_choice.dockets = DocketTiming::asPaymentStarts;
-    });
-    connect(m_oncePaid, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            m_choice.dockets = DocketTiming::whenPaid;
-    });
-    frame.content->addWidget(m_dockets);
+    for (const DocketTiming timing : {DocketTiming::whenTapped, DocketTiming::asPaymentStarts, DocketTiming::whenPaid})
+        connect(docketChoice(timing), &QRadioButton::toggled, this, [this, timing](bool on) {
+            if (on)
+                m_choice.dockets = timing;
+        });
+    content->addWidget(m_dockets);
+}
 
+void WhenPaidDialog::setupReceipts(QVBoxLayout* content)
+{
     m_receipts = new QWidget;
     auto* receipts = new QVBoxLayout(m_receipts);
     receipts->setContentsMargins(0, 8, 0, 0);
@@ -175,12 +179,16 @@ WhenPaidDialog::WhenPaidDialog(ProviderContainer& container, Register till, QWid
     receipts->addWidget(m_receiptsAuto);
     receiptChoice(m_choice.receipts)->setChecked(true);
     connect(m_receiptsAuto, &QRadioButton::toggled, this, [this](bool on) { m_choice.receipts = on; });
-    frame.content->addWidget(m_receipts);
+    content->addWidget(m_receipts);
+}
 
+// What shows when nothing prints, the choice of every register and the failure line.
+void WhenPaidDialog::setupScope(QVBoxLayout* content)
+{
     m_nothing = new QLabel(QStringLiteral("Nothing prints here yet. Add receipts or a docket first."));
     m_nothing->setWordWrap(true);
     setTextRole(m_nothing, TextRole::bodyMedium, TextTone::ink);
-    frame.content->addWidget(m_nothing);
+    content->addWidget(m_nothing);
 
     m_every = new QCheckBox(QStringLiteral("Same for every register"));
     m_every->setObjectName(QStringLiteral("when-paid-every"));
@@ -191,21 +199,23 @@ WhenPaidDialog::WhenPaidDialog(ProviderContainer& container, Register till, QWid
     m_every->setChecked(allSame);
     m_every->setVisible(m_now.size() >= 2);
     connect(m_every, &QCheckBox::toggled, this, [this] { showScope(); });
-    frame.content->addWidget(m_every);
+    content->addWidget(m_every);
 
     m_error = noteLabel(QString(), TextTone::danger);
     m_error->setObjectName(QStringLiteral("when-paid-error"));
     m_error->hide();
-    frame.content->addWidget(m_error);
-    frame.content->addStretch(1);
+    content->addWidget(m_error);
+    content->addStretch(1);
+}
 
+void WhenPaidDialog::setupActions(QHBoxLayout* actions)
+{
     m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("when-paid-cancel"), SetupButtonLook::text);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
-    frame.actions->addWidget(m_cancel);
+    actions->addWidget(m_cancel);
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("when-paid-save"), SetupButtonLook::filled);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(m_save);
-    showScope();
+    actions->addWidget(m_save);
 }
 
 QRadioButton* WhenPaidDialog::docketChoice(DocketTiming timing) const

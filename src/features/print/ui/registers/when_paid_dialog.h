@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -61,6 +62,10 @@ public:
     QCoro::Task<void> save();
 
 private:
+    void setupDockets(QVBoxLayout* content);
+    void setupReceipts(QVBoxLayout* content);
+    void setupScope(QVBoxLayout* content);
+    void setupActions(QHBoxLayout* actions);
     void showScope();
     QStringList scope() const;
 

@@ -286,6 +286,16 @@ MapButton::MapButton(std::function<void()> onPressed, int icon, QString tooltip,
     });
 }
 
+void MapButton::setBadge(std::optional<int> badge, const QString& tooltip)
+{
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    if (m_badge == badge)
+        return;
+    m_badge = badge;
+    update();
+}
+
 void MapButton::paintEvent(QPaintEvent*)
 {
     const PosTokens& tokens = PosTokensContext::of(this);

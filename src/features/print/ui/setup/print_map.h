@@ -32,6 +32,7 @@ public:
     MapButton(std::function<void()> onPressed, int icon, QString tooltip, std::optional<int> badge = std::nullopt,
               QWidget* parent = nullptr);
     std::optional<int> badge() const { return m_badge; }
+    void setBadge(std::optional<int> badge, const QString& tooltip);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

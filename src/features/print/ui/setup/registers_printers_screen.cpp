@@ -3,26 +3,26 @@
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/setup_dialog_frame.h"
+#include "common_widgets/widget_slot.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/print/model/register_checks.h"
-#include "features/print/services/setup/print_setup_providers.h"
 #include "features/print/services/printers/printers_controller.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/print/ui/printers/find_printers_page.h"
-#include "features/print/ui/setup/print_job_dialog.h"
-#include "features/print/ui/setup/print_map.h"
 #include "features/print/ui/printers/printer_dialogs.h"
 #include "features/print/ui/printers/printer_pool.h"
 #include "features/print/ui/registers/register_actions_hooks.h"
 #include "features/print/ui/registers/register_cards.h"
 #include "features/print/ui/registers/register_test_dialog.h"
+#include "features/print/ui/setup/print_job_dialog.h"
+#include "features/print/ui/setup/print_map.h"
 #include "features/print/ui/setup/setup_card_keys.h"
 #include "features/print/ui/setup/setup_sheets.h"
 #include "utils/error_handlers.h"
@@ -37,6 +37,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -47,6 +48,10 @@ namespace brelvo {
 namespace {
 
 constexpr int kNarrowToolbar = 600;
+// The pages of the screen, in the order they are added.
+constexpr int kLoadingPage = 0;
+constexpr int kInvitationPage = 1;
+constexpr int kSetupPage = 2;
 constexpr int kColumnWidth = 720;
 
 QLabel* screenText(const QString& text, TextRole role, TextTone tone = TextTone::inherit)
@@ -58,22 +63,6 @@ QLabel* screenText(const QString& text, TextRole role, TextTone tone = TextTone:
     return label;
 }
 
-// Scrolls a new list to `value` once its layout gives it the room; a later change of its height
-// leaves the scrolling to the user.
-void keepScrolledTo(QScrollArea* area, int value)
-{
-    if (value <= 0)
-        return;
-    QScrollBar* bar = area->verticalScrollBar();
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, once](int, int maximum) {
-        bar->setValue(std::min(value, maximum));
-        if (maximum >= value)
-            QObject::disconnect(*once);
-    });
-    bar->setValue(std::min(value, bar->maximum()));
-}
-
 QScrollArea* scrolling(QWidget* content)
 {
     auto* scroll = new QScrollArea;
@@ -82,6 +71,17 @@ QScrollArea* scrolling(QWidget* content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(new ResponsiveCenter(content, kColumnWidth));
     return scroll;
+}
+
+// A scrolling list whose content is built whole from the setup; the scroll area stays, so the
+// list keeps its place while its content is made again.
+QScrollArea* scrollingSlot(std::unique_ptr<WidgetSlot>& slot)
+{
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    slot = std::make_unique<WidgetSlot>(column);
+    return scrolling(holder);
 }
 
 struct SuggestionRow {
@@ -144,10 +144,54 @@ RegistersPrintersScreen::RegistersPrintersScreen(ProviderContainer& container, s
     column->setSpacing(0);
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Registers and printers"), this);
     column->addWidget(m_bar);
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
+    m_pages = new QStackedWidget;
+    column->addWidget(m_pages, 1);
+    setupLoading();
+    m_pages->addWidget(buildInvitation());
+    setupSetupPage();
+    setupAddButton();
 
+    // Keeps the older printers page's controller alive while this page is open.
+    m_consumer.watch(printersControllerProvider, [](const auto&) {});
+    m_consumer.watch(printSetupMovedProvider, [this](const auto& moved) {
+        const bool* value = moved.valueOrNull();
+        m_moved = value ? std::optional<bool>(*value) : std::nullopt;
+        redraw();
+    });
+}
+
+void RegistersPrintersScreen::setupLoading()
+{
+    auto* loading = new QWidget;
+    auto* centre = new QVBoxLayout(loading);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 1, Qt::AlignCenter);
+    m_pages->addWidget(loading);
+}
+
+// The toolbar over the map, the register cards and the printers, each view a page of its own.
+void RegistersPrintersScreen::setupSetupPage()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildToolbar());
+    m_views = new QStackedWidget;
+    auto* mapPage = new QWidget;
+    m_mapHolder = new QVBoxLayout(mapPage);
+    m_mapHolder->setContentsMargins(0, 0, 0, 0);
+    m_views->addWidget(mapPage);
+    m_registersList = scrollingSlot(m_registerCards);
+    m_views->addWidget(m_registersList);
+    m_printersList = scrollingSlot(m_printerPool);
+    m_views->addWidget(m_printersList);
+    column->addWidget(m_views, 1);
+    m_pages->addWidget(page);
+}
+
+void RegistersPrintersScreen::setupAddButton()
+{
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("setup-add"));
     m_add->setToolTip(QStringLiteral("Add"));
@@ -173,14 +217,6 @@ RegistersPrintersScreen::RegistersPrintersScreen(ProviderContainer& container, s
             menu->popup(m_add->mapToGlobal(QPoint(0, m_add->height())));
     });
     m_add->hide();
-
-    // Keeps the older printers page's controller alive while this page is open.
-    m_consumer.watch(printersControllerProvider, [](const auto&) {});
-    m_consumer.watch(printSetupMovedProvider, [this](const auto& moved) {
-        const bool* value = moved.valueOrNull();
-        m_moved = value ? std::optional<bool>(*value) : std::nullopt;
-        redraw();
-    });
 }
 
 RegistersPrintersScreen::~RegistersPrintersScreen() = default;
@@ -198,6 +234,9 @@ void RegistersPrintersScreen::showView(View view)
     if (m_view == view)
         return;
     m_view = view;
+    // Another view starts at its top.
+    if (QScrollArea* shown = list())
+        shown->verticalScrollBar()->setValue(0);
     redraw();
 }
 
@@ -207,7 +246,7 @@ void RegistersPrintersScreen::resizeEvent(QResizeEvent* event)
     const bool narrow = width() < kNarrowToolbar;
     if (narrow != m_narrow) {
         m_narrow = narrow;
-        redraw();
+        updateToolbar();
     }
     placeAddButton();
 }
@@ -218,47 +257,31 @@ void RegistersPrintersScreen::placeAddButton()
     m_add->raise();
 }
 
+QScrollArea* RegistersPrintersScreen::list() const
+{
+    if (m_pages->currentIndex() != kSetupPage || m_view == View::map)
+        return nullptr;
+    return m_view == View::registers ? m_registersList : m_printersList;
+}
+
 void RegistersPrintersScreen::redraw()
 {
     m_now = m_watch.snapshot();
     const bool known = m_now.site && m_moved.has_value();
     const bool moved = known && *m_moved;
-    // The map follows the setup by itself; only a change of what is shown replaces it.
-    const bool keepMap = moved && m_view == View::map && m_map;
-    // A list drawn again for the same view stays where it was scrolled to.
-    const int keptScroll = m_list && m_listView == m_view ? m_list->verticalScrollBar()->value() : 0;
-    if (!keepMap) {
-        if (m_map)
-            m_map = nullptr;
-        m_list = nullptr;
-        clearLayout(m_body);
-    } else {
-        // The toolbar is redrawn over the map that stays.
-        QLayoutItem* toolbar = m_body->takeAt(0);
-        if (toolbar) {
-            delete toolbar->widget();
-            delete toolbar;
-        }
-        m_body->insertWidget(0, buildToolbar(m_narrow));
-        m_add->setVisible(true);
-        placeAddButton();
-        return;
-    }
     m_add->setVisible(moved);
-    if (!known) {
-        auto* spinner = new ProgressSpinner(36, m_container.read(clockProvider));
-        m_body->addWidget(spinner, 1, Qt::AlignCenter);
+    m_pages->setCurrentIndex(!known ? kLoadingPage : moved ? kSetupPage : kInvitationPage);
+    if (!moved)
         return;
-    }
-    if (!moved) {
-        m_body->addWidget(buildInvitation(), 1);
-        return;
-    }
-    m_body->addWidget(buildToolbar(m_narrow));
+    updateToolbar();
     switch (m_view) {
     case View::map:
-        m_map = new PrintMap(m_container, [this] { m_tasks.start(showFullScreenMap()); });
-        m_body->addWidget(m_map, 1);
+        // The map follows the setup by itself.
+        if (!m_map) {
+            m_map = new PrintMap(m_container, [this] { m_tasks.start(showFullScreenMap()); });
+            m_mapHolder->addWidget(m_map);
+        }
+        m_views->setCurrentIndex(0);
         break;
     case View::registers: {
         auto* list = new QWidget;
@@ -269,60 +292,63 @@ void RegistersPrintersScreen::redraw()
         for (const Register& till : m_now.registers())
             cards->addWidget(buildRegisterCard(m_container, m_now, till, m_tasks, this));
         cards->addStretch(1);
-        m_list = scrolling(list);
+        m_registerCards->set(list);
+        m_views->setCurrentIndex(1);
         break;
     }
     case View::printers:
-        m_list = scrolling(buildPrinterPool(m_container, m_now, m_tasks, this));
+        m_printerPool->set(buildPrinterPool(m_container, m_now, m_tasks, this));
+        m_views->setCurrentIndex(2);
         break;
-    }
-    if (m_list) {
-        m_listView = m_view;
-        m_body->addWidget(m_list, 1);
-        keepScrolledTo(m_list, keptScroll);
     }
     placeAddButton();
 }
 
-QWidget* RegistersPrintersScreen::buildToolbar(bool narrow)
+QWidget* RegistersPrintersScreen::buildToolbar()
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("setup-toolbar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(narrow ? 2 : 4);
+    m_toolbarRow = new QHBoxLayout(bar);
+    m_toolbarRow->setContentsMargins(12, 8, 12, 8);
     auto* group = new QButtonGroup(bar);
     const auto segment = [&](const QString& text, PosIcon icon, View view) {
         auto* button = new QPushButton(text);
         button->setObjectName(QStringLiteral("segment-") + text.toLower());
         button->setCheckable(true);
-        button->setChecked(m_view == view);
         button->setProperty("segment", true);
-        if (!narrow)
-            button->setIcon(posIcon(m_view == view ? PosIcon::check : icon, TextTone::inherit));
         group->addButton(button);
         connect(button, &QPushButton::clicked, this, [this, view] { showView(view); });
-        row->addWidget(button);
+        m_toolbarRow->addWidget(button);
+        m_segments.append({button, icon, view});
     };
     segment(QStringLiteral("Map"), PosIcon::architecture, View::map);
     segment(QStringLiteral("Registers"), PosIcon::pointOfSale, View::registers);
     segment(QStringLiteral("Printers"), PosIcon::print, View::printers);
-    row->addStretch(1);
-    const qsizetype count = suggestionRows(m_now).size();
-    if (count > 0) {
-        auto* bulb = new MapButton([this] { m_tasks.start(showSuggestions()); }, int(PosIcon::lightbulb),
-                                   suggestionsTip(count), int(count));
-        bulb->setObjectName(QStringLiteral("suggestions-action"));
-        row->addWidget(bulb);
-    }
-    auto* test = setupDialogButton(narrow ? QStringLiteral("Test") : QStringLiteral("Test everything"),
-                                   QStringLiteral("test-everything"), SetupButtonLook::text);
-    test->setIcon(posIcon(PosIcon::doneAll, TextTone::accent));
-    connect(test, &QPushButton::clicked, this, [this] {
-        m_tasks.start(showShopTest(this, m_container));
-    });
-    row->addWidget(test);
+    m_toolbarRow->addStretch(1);
+    m_suggestions = new MapButton([this] { m_tasks.start(showSuggestions()); }, int(PosIcon::lightbulb), QString());
+    m_suggestions->setObjectName(QStringLiteral("suggestions-action"));
+    m_toolbarRow->addWidget(m_suggestions);
+    m_testEverything =
+        setupDialogButton(QStringLiteral("Test everything"), QStringLiteral("test-everything"), SetupButtonLook::text);
+    m_testEverything->setIcon(posIcon(PosIcon::doneAll, TextTone::accent));
+    connect(m_testEverything, &QPushButton::clicked, this, [this] { m_tasks.start(showShopTest(this, m_container)); });
+    m_toolbarRow->addWidget(m_testEverything);
     return bar;
+}
+
+void RegistersPrintersScreen::updateToolbar()
+{
+    m_toolbarRow->setSpacing(m_narrow ? 2 : 4);
+    for (const Segment& segment : std::as_const(m_segments)) {
+        const bool current = m_view == segment.view;
+        segment.button->setChecked(current);
+        segment.button->setIcon(m_narrow ? QIcon()
+                                         : posIcon(current ? PosIcon::check : segment.icon, TextTone::inherit));
+    }
+    const qsizetype count = suggestionRows(m_now).size();
+    m_suggestions->setBadge(count > 0 ? std::optional<int>(int(count)) : std::nullopt, suggestionsTip(count));
+    m_suggestions->setVisible(count > 0);
+    m_testEverything->setText(m_narrow ? QStringLiteral("Test") : QStringLiteral("Test everything"));
 }
 
 QWidget* RegistersPrintersScreen::buildInvitation()

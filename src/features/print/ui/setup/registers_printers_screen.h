@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/pos_icon.h"
 #include "features/print/ui/setup/setup_watch.h"
 
 #include <QWidget>
@@ -13,17 +14,22 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace brelvo {
 
 class AppBarFrame;
+class MapButton;
 class PrintMap;
+class WidgetSlot;
 
 class RegistersPrintersScreen : public QWidget {
     Q_OBJECT
@@ -40,7 +46,7 @@ public:
     QCoro::Task<void> add(Add kind);
     PrintMap* map() const { return m_map; }
     // The scrolling list of the registers or printers view; none on the map.
-    QScrollArea* list() const { return m_list; }
+    QScrollArea* list() const;
     QToolButton* addButton() const { return m_add; }
     // None while the site or whether it moved over is not known.
     std::optional<bool> movedOver() const { return m_moved; }
@@ -51,8 +57,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setupLoading();
+    void setupSetupPage();
+    void setupAddButton();
     void redraw();
-    QWidget* buildToolbar(bool narrow);
+    QWidget* buildToolbar();
+    void updateToolbar();
     QWidget* buildInvitation();
     QCoro::Task<std::optional<Register>> pickRegister();
     QCoro::Task<void> showSuggestions();
@@ -63,11 +73,25 @@ private:
     ProviderConsumer m_consumer;
     SetupWatch m_watch;
     SetupSnapshot m_now;
+    struct Segment {
+        QPushButton* button;
+        PosIcon icon;
+        View view;
+    };
+
     AppBarFrame* m_bar;
-    QVBoxLayout* m_body;
-    PrintMap* m_map = nullptr;
-    QScrollArea* m_list = nullptr;
-    View m_listView = View::map;
+    QStackedWidget* m_pages = nullptr;  // loading, the invitation, the setup
+    QStackedWidget* m_views = nullptr;  // the map, the register cards, the printers
+    QHBoxLayout* m_toolbarRow = nullptr;
+    QList<Segment> m_segments;
+    MapButton* m_suggestions = nullptr;
+    QPushButton* m_testEverything = nullptr;
+    QVBoxLayout* m_mapHolder = nullptr;
+    PrintMap* m_map = nullptr;  // made the first time the map shows
+    QScrollArea* m_registersList = nullptr;
+    std::unique_ptr<WidgetSlot> m_registerCards;
+    QScrollArea* m_printersList = nullptr;
+    std::unique_ptr<WidgetSlot> m_printerPool;
     QToolButton* m_add = nullptr;
     View m_view = View::map;
     std::optional<bool> m_moved;

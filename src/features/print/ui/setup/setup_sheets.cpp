@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/flow_layout.h"
@@ -10,7 +11,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/status_pill.h"
 #include "common_widgets/tap_area.h"
-#include "base/di/settled.h"
+#include "common_widgets/widget_slot.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -18,11 +19,11 @@
 #include "features/print/services/printers/print_network_providers.h"
 #include "features/print/services/setup/setup_status_terminals.h"
 #include "features/print/ui/printers/find_printers_page.h"
-#include "features/print/ui/setup/print_job_dialog.h"
 #include "features/print/ui/printers/printer_dialogs.h"
 #include "features/print/ui/registers/register_actions_hooks.h"
 #include "features/print/ui/registers/register_cards.h"
 #include "features/print/ui/registers/register_test_dialog.h"
+#include "features/print/ui/setup/print_job_dialog.h"
 #include "features/print/ui/setup/setup_status_marks.h"
 #include "utils/error_handlers.h"
 
@@ -547,31 +548,30 @@ QWidget* terminalSheet(ProviderContainer& container, const SetupSnapshot& now, c
                       dialog, remove);
 }
 
-// The dialog that rebuilds its content from the setup whenever it changes.
+QVBoxLayout* untitledFrame(QDialog* dialog)
+{
+    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, QString(), kDetailsWidth);
+    frame.title->hide();
+    return frame.content;
+}
+
+// The dialog that builds its sheet again from the setup whenever it changes.
 class DetailsDialog : public QDialog {
 public:
     DetailsDialog(ProviderContainer& container, DetailsContent content, QWidget* parent)
-        : QDialog(parent), m_content(std::move(content)), m_watch(container, this, [this] { rebuild(); })
+        : QDialog(parent),
+          m_content(std::move(content)),
+          m_watch(container, this, [this] { rebuild(); }),
+          m_sheet(untitledFrame(this))
     {
-        const SetupDialogFrame frame = buildSetupDialogFrame(this, QString(), kDetailsWidth);
-        frame.title->hide();
-        m_holder = frame.content;
         rebuild();
     }
-    void rebuild()
-    {
-        while (QLayoutItem* item = m_holder->takeAt(0)) {
-            if (QWidget* widget = item->widget())
-                widget->deleteLater();
-            delete item;
-        }
-        m_holder->addWidget(m_content(m_watch.snapshot(), this));
-    }
+    void rebuild() { m_sheet.set(m_content(m_watch.snapshot(), this)); }
 
 private:
     DetailsContent m_content;
     SetupWatch m_watch;
-    QVBoxLayout* m_holder = nullptr;
+    WidgetSlot m_sheet;
 };
 
 }  // namespace

@@ -172,23 +172,41 @@ RegisterEditDialog::RegisterEditDialog(ProviderContainer& container, Register ti
     m_name->setObjectName(QStringLiteral("register-edit-name"));
     connect(m_name, &QLineEdit::returnPressed, this, [this] { m_tasks.start(save()); });
     frame.content->addWidget(m_name);
+    setupActions(frame.content);
+    frame.content->addStretch(1);
 
-    const auto addAction = [this, &frame](PosIcon icon, const QString& text, TextTone tone, std::function<void()> run) {
-        auto* button = setupDialogButton(text, QStringLiteral("register-edit-action"), SetupButtonLook::text);
-        button->setIcon(posIcon(icon, tone));
-        if (tone == TextTone::danger)
-            button->setProperty("tone", "danger");
-        connect(button, &QPushButton::clicked, this, std::move(run));
-        frame.content->addWidget(button, 0, Qt::AlignLeft);
-        m_actions << button;
-    };
-    addAction(PosIcon::print, QStringLiteral("Change what prints when a sale is paid"), TextTone::accent,
+    auto* cancel =
+        setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("register-edit-cancel"), SetupButtonLook::text);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
+    frame.actions->addWidget(cancel);
+    auto* saveButton =
+        setupDialogButton(QStringLiteral("Save"), QStringLiteral("register-edit-save"), SetupButtonLook::filled);
+    connect(saveButton, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
+    frame.actions->addWidget(saveButton);
+}
+
+void RegisterEditDialog::addAction(QVBoxLayout* content, PosIcon icon, const QString& text, TextTone tone,
+                                   std::function<void()> run)
+{
+    auto* button = setupDialogButton(text, QStringLiteral("register-edit-action"), SetupButtonLook::text);
+    button->setIcon(posIcon(icon, tone));
+    if (tone == TextTone::danger)
+        button->setProperty("tone", "danger");
+    connect(button, &QPushButton::clicked, this, std::move(run));
+    content->addWidget(button, 0, Qt::AlignLeft);
+    m_actions << button;
+}
+
+// What staff may do with the register from here: each action closes the dialog first.
+void RegisterEditDialog::setupActions(QVBoxLayout* content)
+{
+    addAction(content, PosIcon::print, QStringLiteral("Change what prints when a sale is paid"), TextTone::accent,
               [this] { m_tasks.start(showWhenPaidDialog(this, m_container, m_till)); });
-    const std::optional<QString> current = container.read(currentRegisterIdProvider);
+    const std::optional<QString> current = m_container.read(currentRegisterIdProvider);
     const bool sellsAsIt = current == m_till.id;
     if (!sellsAsIt && (!m_till.switchedOff || m_till.isOpen()))
-        addAction(PosIcon::storefront, QStringLiteral("Switch this device to ") + m_till.name, TextTone::accent,
-                  [this] {
+        addAction(content, PosIcon::storefront, QStringLiteral("Switch this device to ") + m_till.name,
+                  TextTone::accent, [this] {
                       leaveThen([context = m_context, &container = m_container, till = m_till] {
                           container.read(appTasksProvider)
                               .start(
@@ -196,19 +214,19 @@ RegisterEditDialog::RegisterEditDialog(ProviderContainer& container, Register ti
                       });
                   });
     if (sellsAsIt)
-        addAction(PosIcon::block, QStringLiteral("Stop this device selling as ") + m_till.name, TextTone::accent,
-                  [this] {
+        addAction(content, PosIcon::block, QStringLiteral("Stop this device selling as ") + m_till.name,
+                  TextTone::accent, [this] {
                       leaveThen([&container = m_container] {
                           container.read(currentRegisterIdProvider.notifier()).set(std::nullopt);
                       });
                   });
-    const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
     int on = 0;
     if (site)
         for (const Register& known : site->registers)
             on += known.switchedOff ? 0 : 1;
     if (m_till.switchedOff || on > 1)
-        addAction(m_till.switchedOff ? PosIcon::check : PosIcon::stop,
+        addAction(content, m_till.switchedOff ? PosIcon::check : PosIcon::stop,
                   m_till.switchedOff ? QStringLiteral("Switch it on") : QStringLiteral("Switch it off"),
                   TextTone::accent, [this] {
                       leaveThen([&container = m_container, till = m_till] {
@@ -219,21 +237,13 @@ RegisterEditDialog::RegisterEditDialog(ProviderContainer& container, Register ti
                   });
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
-    frame.content->addWidget(rule);
-    addAction(PosIcon::trash, QStringLiteral("Delete ") + m_till.name, TextTone::danger, [this] {
+    content->addWidget(rule);
+    addAction(content, PosIcon::trash, QStringLiteral("Delete ") + m_till.name, TextTone::danger, [this] {
         leaveThen([context = m_context, &container = m_container, till = m_till] {
             container.read(appTasksProvider)
                 .start(container.read(registerActionsProvider).deleteRegister(context, container, till));
         });
     });
-    frame.content->addStretch(1);
-
-    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("register-edit-cancel"), SetupButtonLook::text);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
-    frame.actions->addWidget(cancel);
-    auto* saveButton = setupDialogButton(QStringLiteral("Save"), QStringLiteral("register-edit-save"), SetupButtonLook::filled);
-    connect(saveButton, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(saveButton);
 }
 
 QPushButton* RegisterEditDialog::action(const QString& text) const

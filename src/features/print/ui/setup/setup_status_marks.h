@@ -91,6 +91,8 @@ public:
     QCoro::Task<void> save();
 
 private:
+    void setupActions(QVBoxLayout* content);
+    void addAction(QVBoxLayout* content, PosIcon icon, const QString& text, TextTone tone, std::function<void()> run);
     void leaveThen(std::function<void()> work);
 
     ProviderContainer& m_container;
