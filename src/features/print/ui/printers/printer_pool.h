@@ -4,7 +4,7 @@
 // which registers: the printer side of the jobs the register cards show.
 
 #include "base/async/task_scope.h"
-#include "features/print/ui/setup/setup_watch.h"
+#include "features/print/services/setup/setup_watch.h"
 
 class QWidget;
 

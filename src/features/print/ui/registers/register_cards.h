@@ -6,7 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "features/print/model/print_setup.h"
-#include "features/print/ui/setup/setup_watch.h"
+#include "features/print/services/setup/setup_watch.h"
 #include "features/settings/model/site.h"
 
 #include <QList>

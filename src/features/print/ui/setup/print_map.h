@@ -8,7 +8,7 @@
 #include "base/async/task_scope.h"
 #include "common_widgets/frame_ticker.h"
 #include "features/print/model/print_map_layout.h"
-#include "features/print/ui/setup/setup_watch.h"
+#include "features/print/services/setup/setup_watch.h"
 
 #include <QHash>
 #include <QSet>

@@ -7,7 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/pos_icon.h"
-#include "features/print/ui/setup/setup_watch.h"
+#include "features/print/services/setup/setup_watch.h"
 
 #include <QWidget>
 

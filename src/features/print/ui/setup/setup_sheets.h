@@ -6,7 +6,7 @@
 
 #include "features/print/model/print_setup.h"
 #include "features/print/model/setup_status.h"
-#include "features/print/ui/setup/setup_watch.h"
+#include "features/print/services/setup/setup_watch.h"
 #include "features/settings/model/site.h"
 
 #include <QString>

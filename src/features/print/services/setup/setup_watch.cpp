@@ -1,4 +1,4 @@
-#include "features/print/ui/setup/setup_watch.h"
+#include "features/print/services/setup/setup_watch.h"
 
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
