@@ -397,6 +397,56 @@ TEST_F(RegistersPrinters, ScreenshotsOfTheMapTheRegisterCardsAndAPrinterSheet)
     });
 }
 
+// The screens' one view of the setup: each printer's answer as this device gets it, each
+// register's verdict, and one call back for the changes of one turn.
+TEST_F(RegistersPrinters, TheSetupSnapshotReadsEachPrinterFromThisDeviceAndCallsOnceATurn)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port())),
+              test::printerRecord("p2", "Bar printer", ""),
+              test::printerRecord("p3", "Kitchen", QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort()))},
+             {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
+              test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p3"}, {"r2"})}));
+    QObject owner;
+    int calls = 0;
+    SetupWatch watch(*container, &owner, [&] { ++calls; });
+    SetupSnapshot now = watch.snapshot();
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        now = watch.snapshot();
+        return now.foundOf(*now.setup.printer("p1")) && now.foundOf(*now.setup.printer("p3"));
+    }));
+    struct Case {
+        const char* printer;
+        std::optional<bool> found;
+        std::optional<StatusTone> tone;
+        const char* words;
+    };
+    for (const Case& expected : {Case{"p1", true, StatusTone::pass, "Found"},
+                                 Case{"p2", std::nullopt, StatusTone::actionRequired, "No address yet"},
+                                 Case{"p3", false, StatusTone::fail, "Not found from this device"}}) {
+        const PrinterDevice printer = *now.setup.printer(expected.printer);
+        EXPECT_EQ(now.foundOf(printer), expected.found) << expected.printer;
+        EXPECT_EQ(now.statusOf(printer), (SetupStatus{expected.tone, expected.words})) << expected.printer;
+    }
+    EXPECT_EQ(now.thisRegister, QString("r1"));
+    EXPECT_EQ(now.registerIdsInUse(), (QStringList{"r1", "r2"}));
+    // Bar's docket printer does not answer: its register says so, Front's does not.
+    EXPECT_EQ(now.statusOf(*now.registerById("r2")).tone, StatusTone::fail);
+    EXPECT_NE(now.statusOf(*now.registerById("r1")).tone, StatusTone::fail);
+
+    calls = 0;
+    container->invalidate(printSetupProvider);
+    container->read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r2"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return calls > 0;
+    }));
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(watch.snapshot().thisRegister, QString("r2"));
+}
+
 TEST(PrinterDiagnosis, SaysInPlainWordsWhyThisDeviceReachesAPrinterOrNot)
 {
     const SetupStatus found{StatusTone::pass, "Found"}, missing{StatusTone::fail, "Not found from this device"};

@@ -58,16 +58,6 @@ QLabel* pageText(const QString& text, TextRole role, TextTone tone = TextTone::i
     return label;
 }
 
-QString capitalized(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1).toLower();
-}
-
-QString mmText(const std::optional<double>& mm)
-{
-    return mm ? QString::number(*mm, 'g', 12) : QString();
-}
-
 QPlainTextEdit* wordingField(const QString& text, int lines)
 {
     auto* field = new QPlainTextEdit(text);
@@ -272,7 +262,7 @@ void OlderPrinterDialog::setupNameAndType(QVBoxLayout* form)
     m_type = new QComboBox;
     m_type->setObjectName(QStringLiteral("older-printer-type"));
     for (const QString& type : {QStringLiteral("receipt"), QStringLiteral("docket"), QStringLiteral("label")})
-        m_type->addItem(capitalized(type), type);
+        m_type->addItem(printerTypeWord(type), type);
     // A stored empty type is offered as it is, and must be changed before saving.
     const bool emptyType = m_printer.type.isEmpty() && m_existing;
     if (emptyType)
@@ -292,10 +282,10 @@ void OlderPrinterDialog::setupLabelSize(QVBoxLayout* form)
     auto* labelColumn = new QVBoxLayout(m_labelPart);
     labelColumn->setContentsMargins(0, 0, 0, 0);
     auto* sizes = new QHBoxLayout;
-    m_labelW = new QLineEdit(mmText(m_printer.labelWidthMm));
+    m_labelW = new QLineEdit(labelMillimetres(m_printer.labelWidthMm));
     m_labelW->setObjectName(QStringLiteral("printer-label-width"));
     m_labelW->setPlaceholderText(QStringLiteral("Label width (mm)"));
-    m_labelH = new QLineEdit(mmText(m_printer.labelHeightMm));
+    m_labelH = new QLineEdit(labelMillimetres(m_printer.labelHeightMm));
     m_labelH->setObjectName(QStringLiteral("printer-label-height"));
     m_labelH->setPlaceholderText(QStringLiteral("Label height (mm)"));
     sizes->addWidget(m_labelW);
@@ -599,8 +589,7 @@ QWidget* PrintersPage::printerRow(const PrinterRowLook& look)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(pageText(printer.name, TextRole::bodyLarge, TextTone::ink));
-    texts->addWidget(pageText(capitalized(printer.type) + QStringLiteral(", ") + printer.address, TextRole::bodySmall,
-                              TextTone::muted));
+    texts->addWidget(pageText(look.kind, TextRole::bodySmall, TextTone::muted));
     line->addLayout(texts, 1);
     auto* status = new QWidget;
     auto* statusRow = new QHBoxLayout(status);
@@ -626,19 +615,7 @@ QWidget* PrintersPage::printerRow(const PrinterRowLook& look)
     connect(open, &QPushButton::clicked, this, [this, printer] { m_tasks.start(editPrinter(printer)); });
     line->addWidget(open);
     column->addLayout(line);
-    QString prints;
-    if (printer.isLabel()) {
-        const bool sized = printer.labelWidthMm && printer.labelHeightMm && *printer.labelWidthMm > 0 &&
-                           *printer.labelHeightMm > 0;
-        prints = QStringLiteral("Labels: ") +
-                 (sized ? mmText(printer.labelWidthMm) + QStringLiteral(" x ") + mmText(printer.labelHeightMm) +
-                              QStringLiteral(" mm")
-                        : QStringLiteral("size not set"));
-    } else {
-        prints = QStringLiteral("Prints: ") + (printer.categories.isEmpty() ? QStringLiteral("all categories")
-                                                                            : look.categoryNames.join(QStringLiteral(", ")));
-    }
-    auto* note = pageText(prints, TextRole::bodySmall, TextTone::muted);
+    auto* note = pageText(look.prints, TextRole::bodySmall, TextTone::muted);
     note->setContentsMargins(34, 0, 0, 0);
     column->addWidget(note);
     return row;
@@ -732,31 +709,22 @@ void PrintersPage::setupPrinters()
 
 void PrintersPage::redraw()
 {
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    const bool moved = m_moved.value_or(false);
-    m_movedIcon->setIcon(posIcon(moved ? PosIcon::infoOutline : PosIcon::autoAwesome, TextTone::accent));
-    m_movedTitle->setText(moved ? QStringLiteral("Printing now follows Registers and printers")
-                                : QStringLiteral("Try Registers and printers"));
-    m_movedNote->setText(moved ? QStringLiteral("This list is kept to look back on. Changes here do not change what prints.")
-                               : QStringLiteral("What each register prints, and where, on one page"));
-    QList<Printer> printers = site ? site->printers : QList<Printer>{};
-    PrintersController::sortForDisplay(printers);
-    m_loading->setVisible(!site);
-    m_empty->setVisible(site && printers.isEmpty());
-    m_printers->setVisible(site && !printers.isEmpty());
-    QList<PrinterRowLook> looks;
-    if (site) {
-        const bool prePrint = site->settings.docketsPrePrint;
+    const OlderPrintersView view =
+        olderPrintersView(loadedSite(m_container.read(currentSiteProvider)), m_moved.value_or(false));
+    m_movedIcon->setIcon(posIcon(view.moved ? PosIcon::infoOutline : PosIcon::autoAwesome, TextTone::accent));
+    m_movedTitle->setText(view.movedTitle);
+    m_movedNote->setText(view.movedNote);
+    m_loading->setVisible(view.loading);
+    m_empty->setVisible(!view.loading && view.empty);
+    m_printers->setVisible(!view.loading && !view.empty);
+    if (view.prePrint) {
         const QSignalBlocker quiet(m_prePrint);
-        m_prePrint->setChecked(prePrint);
-        m_prePrintNote->setText(prePrint ? QStringLiteral("Kitchen dockets print immediately when order is placed, before "
-                                                          "payment completes. Speeds up kitchen prep during card payment entry.")
-                                         : QStringLiteral("Kitchen dockets only print after successful payment confirmation."));
-        for (const Printer& printer : printers)
-            looks.append(PrinterRowLook{.printer = printer, .categoryNames = printerCategoryNames(printer, site)});
+        m_prePrint->setChecked(*view.prePrint);
+        m_prePrintNote->setText(view.prePrintNote);
     }
-    m_rows->set(looks, [](const PrinterRowLook& look) { return look.printer.id; },
-                [this](const PrinterRowLook& look) { return printerRow(look); });
+    m_rows->set(
+        view.rows, [](const PrinterRowLook& look) { return look.printer.id; },
+        [this](const PrinterRowLook& look) { return printerRow(look); });
 }
 
 }  // namespace brelvo

@@ -7,6 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
+#include "features/print/services/printers/older_printers_view.h"
 #include "features/settings/model/site.h"
 
 #include <QDialog>
@@ -90,14 +91,6 @@ private:
     QPushButton* m_delete = nullptr;
     bool m_docket = false;
     TaskScope m_tasks;  // last: goes first
-};
-
-// What a printer's row is drawn from; a row whose look is unchanged keeps its status answer.
-struct PrinterRowLook {
-    Printer printer;
-    QStringList categoryNames;
-
-    bool operator==(const PrinterRowLook&) const = default;
 };
 
 class PrintersPage : public QWidget {
