@@ -40,6 +40,12 @@ void StatusPill::setStatus(StatusTone tone, const QString& label)
     update();
 }
 
+void StatusPill::setStatus(StatusTone tone, const QString& label, PosIcon glyph)
+{
+    m_glyph = glyph;
+    setStatus(tone, label);
+}
+
 StatusIcon StatusPill::icon() const
 {
     return m_icon.value_or(recipeOf(m_tone).icon);

@@ -25,6 +25,7 @@ public:
     StatusTone tone() const { return m_tone; }
     QString label() const { return m_label; }
     void setStatus(StatusTone tone, const QString& label);
+    void setStatus(StatusTone tone, const QString& label, PosIcon glyph);
     StatusIcon icon() const;
     QSize sizeHint() const override;
 

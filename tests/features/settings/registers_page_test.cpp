@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -249,6 +250,49 @@ TEST_F(RegistersScreens, RowsShowTheStoredSwitchesAndTheOnlyOnRegisterCannotGoOf
     AlertDialog* asked = waitForAlert();
     ASSERT_NE(asked, nullptr);
     EXPECT_TRUE(textsOf(asked).contains("Delete Register"));
+}
+
+TEST_F(RegistersScreens, ARowKeepsItsWidgetAndFocusWhileOthersComeGoOrChange)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QWidget* front = page->row("R1");
+    auto* frontMenu = front->findChild<QToolButton*>("register-menu");
+    frontMenu->setFocus();
+    const auto rowName = [&](const char* id) {
+        QWidget* row = page->row(id);
+        return row ? row->findChild<QLabel*>("register-name")->text() : QString();
+    };
+
+    const auto siteReads = [&](QList<Register> registers) {
+        seedRegisters(std::move(registers));
+        container->invalidate(currentSiteProvider);
+    };
+    siteReads({till("R1", "Front Till"), till("R2", "Back Till", true), till("R3", "Bar", true)});
+    ASSERT_TRUE(test::waitUntil([&] { return page->row("R3") != nullptr; }));
+    EXPECT_EQ(page->row("R1"), front);
+    EXPECT_EQ(QApplication::focusWidget(), frontMenu);
+
+    siteReads({till("R1", "Front Till"), till("R3", "Patio", true)});
+    ASSERT_TRUE(test::waitUntil([&] { return page->row("R2") == nullptr && rowName("R3") == "Patio"; }));
+    EXPECT_EQ(page->row("R1"), front);
+    EXPECT_EQ(QApplication::focusWidget(), frontMenu);
+
+    // Another register on: the front one's switch may go off now, so its row is made again.
+    EXPECT_FALSE(front->findChild<PosSwitch*>("register-on")->isEnabled());
+    const QPointer<QWidget> before(front);
+    siteReads({till("R1", "Front Till"), till("R3", "Patio")});
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* now = page->row("R1");
+        return now && now->findChild<PosSwitch*>("register-on")->isEnabled();
+    }));
+    EXPECT_TRUE(before.isNull() || page->row("R1") != before.data());
+
+    siteReads({});
+    ASSERT_TRUE(test::waitUntil([&] { return page->row("R1") == nullptr; }));
+    EXPECT_TRUE(page->findChild<QWidget*>("registers-empty")->isVisible());
 }
 
 TEST_F(RegistersScreens, DeletingRefusesTheOnlyRegisterAndAnOpenOneAndClearsThisDevicesChoice)

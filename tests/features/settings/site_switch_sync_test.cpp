@@ -2,6 +2,7 @@
 // in the queue, neither sent nor counted, until the credentials are scoped to it; then they go
 // under the new credentials, once. The same after a restart that restores the site.
 
+#include "fake_sign_in_service.h"
 #include "queue_over_cut_cloud.h"
 #include "run_task.h"
 #include "site_cloud.h"

@@ -49,6 +49,38 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    setupBar(leading, outer);
+    auto* page = new QWidget;
+    m_column = new QVBoxLayout(page);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(16);
+
+    setupControls();
+    setupStates();
+    setupLoaded();
+    m_states->addWidget(m_loaded);
+    m_column->addWidget(m_states);
+    m_column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("online-activity-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(new ResponsiveCenter(page, ResponsiveCenter::usualWidth, QMargins(16, 16, 16, 16)));
+    outer->addWidget(scroll, 1);
+
+    m_consumer.watch(currentSiteProvider, [this](const auto& site) {
+        const std::optional<Site> loadedNow = loadedSite(site);
+        showBanner(loadedNow && loadedNow->hasFeature(SiteFeature::onlineCheckout));
+    });
+    m_consumer.watch(campaignsProvider, [this](const auto&) { showActivity(); });
+    watchPeriod();
+}
+
+void OnlineActivityScreen::setupBar(const std::function<QWidget*(QWidget*)>& leading, QVBoxLayout* outer)
+{
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Visits and orders"), this);
     m_refresh = new QToolButton;
     m_refresh->setObjectName(QStringLiteral("online-activity-refresh"));
@@ -59,12 +91,10 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_container.invalidate(onlineActivityProvider(m_days)); });
     m_bar->addTrailing(m_refresh);
     outer->addWidget(m_bar);
+}
 
-    auto* page = new QWidget;
-    m_column = new QVBoxLayout(page);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(16);
-
+void OnlineActivityScreen::setupControls()
+{
     auto* controls = new QHBoxLayout;
     controls->setSpacing(12);
     auto* period = new QButtonGroup(this);
@@ -102,7 +132,10 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     });
     controls->addWidget(m_campaigns);
     m_column->addLayout(controls);
+}
 
+void OnlineActivityScreen::setupStates()
+{
     m_states = new QStackedWidget;
     m_loading = new QWidget;
     auto* ring = new QVBoxLayout(m_loading);
@@ -120,7 +153,10 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     error->addWidget(again, 0, Qt::AlignLeft);
     error->addStretch(1);
     m_states->addWidget(m_error);
+}
 
+void OnlineActivityScreen::setupLoaded()
+{
     m_loaded = new QWidget;
     auto* loaded = new QVBoxLayout(m_loaded);
     loaded->setContentsMargins(0, 0, 0, 0);
@@ -146,25 +182,6 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     m_dayModel = new QStandardItemModel(this);
     m_dayTable = onlineTable(m_dayModel, QStringLiteral("online-activity-days"), kActivityRowHeight);
     loaded->addWidget(m_dayTable);
-    m_states->addWidget(m_loaded);
-    m_column->addWidget(m_states);
-    m_column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("online-activity-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(new ResponsiveCenter(page, ResponsiveCenter::usualWidth, QMargins(16, 16, 16, 16)));
-    outer->addWidget(scroll, 1);
-
-    m_consumer.watch(currentSiteProvider, [this](const auto& site) {
-        const std::optional<Site> loadedNow = loadedSite(site);
-        showBanner(loadedNow && loadedNow->hasFeature(SiteFeature::onlineCheckout));
-    });
-    m_consumer.watch(campaignsProvider, [this](const auto&) { showActivity(); });
-    watchPeriod();
 }
 
 OnlineActivityScreen::~OnlineActivityScreen() = default;

@@ -46,6 +46,10 @@ public:
     QStandardItemModel* dayRows() const { return m_dayModel; }
 
 private:
+    void setupBar(const std::function<QWidget*(QWidget*)>& leading, QVBoxLayout* outer);
+    void setupControls();
+    void setupStates();
+    void setupLoaded();
     void watchPeriod();
     void showActivity();
     void showBanner(bool taking);

@@ -57,6 +57,27 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
       m_tasks(logFailureTo(lcOnline(), "OnlineOrderingScreen"))
 {
     QList<QWidget*> parts;
+    setupTaking(parts);
+    setupFulfilment(parts);
+    m_deliveryOptions = new DeliveryOptionsSection(container);
+    parts.append(m_deliveryOptions);
+    parts.append(sectionDivider());
+    m_serviceHours = new ServiceHoursSection(container);
+    parts.append(m_serviceHours);
+    parts.append(sectionDivider());
+
+    QVBoxLayout* detailsColumn = addSection(parts, QStringLiteral("Order details"));
+    detailsColumn->setSpacing(6);
+    setupTerms(detailsColumn);
+    setupOrderNotices(detailsColumn);
+    m_frame.addForm(parts);
+
+    m_consumer.watch(currentSiteProvider, [this](const auto&) { showSite(); });
+    m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { showProfile(); });
+}
+
+void OnlineOrderingScreen::setupTaking(QList<QWidget*>& parts)
+{
     QVBoxLayout* takingColumn =
         addSection(parts, QStringLiteral("Taking orders"),
                    QStringLiteral("Close this while you are away, fully booked, or out of stock. Your storefront stays "
@@ -67,7 +88,10 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
                                       QStringLiteral("ordering-taking"), &m_takingSubtitle));
     connect(m_taking, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(setOnlineCheckout(on)); });
     parts.append(sectionDivider());
+}
 
+void OnlineOrderingScreen::setupFulfilment(QList<QWidget*>& parts)
+{
     QVBoxLayout* waysColumn =
         addSection(parts, QStringLiteral("How customers get their order"),
                    QStringLiteral("Turn off anything you do not do — a store with no counter should not be offering "
@@ -84,16 +108,10 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
     connect(m_delivery, &QAbstractButton::clicked, this,
             [this](bool on) { m_tasks.start(updateFulfilment(kDelivery, on)); });
     parts.append(sectionDivider());
+}
 
-    m_deliveryOptions = new DeliveryOptionsSection(container);
-    parts.append(m_deliveryOptions);
-    parts.append(sectionDivider());
-    m_serviceHours = new ServiceHoursSection(container);
-    parts.append(m_serviceHours);
-    parts.append(sectionDivider());
-
-    QVBoxLayout* detailsColumn = addSection(parts, QStringLiteral("Order details"));
-    detailsColumn->setSpacing(6);
+void OnlineOrderingScreen::setupTerms(QVBoxLayout* detailsColumn)
+{
     m_terms = new QPlainTextEdit;
     m_terms->setObjectName(QStringLiteral("ordering-terms"));
     m_terms->setPlaceholderText(QStringLiteral("e.g. No refunds on chilled goods. Deliveries are left at the door if nobody "
@@ -119,6 +137,10 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
         m_termsCount->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kTermsLimit));
     });
     m_termsCount->setText(QStringLiteral("0/%1").arg(kTermsLimit));
+}
+
+void OnlineOrderingScreen::setupOrderNotices(QVBoxLayout* detailsColumn)
+{
     m_email = new QLineEdit;
     m_email->setObjectName(QStringLiteral("ordering-email"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -146,10 +168,6 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
     m_save = new PrimaryButton(QStringLiteral("Save"), [this] { m_tasks.start(save()); });
     m_save->setObjectName(QStringLiteral("ordering-save"));
     detailsColumn->addWidget(m_save, 0, Qt::AlignLeft);
-    m_frame.addForm(parts);
-
-    m_consumer.watch(currentSiteProvider, [this](const auto&) { showSite(); });
-    m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { showProfile(); });
 }
 
 OnlineOrderingScreen::~OnlineOrderingScreen() = default;

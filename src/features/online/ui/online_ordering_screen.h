@@ -17,6 +17,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -57,6 +58,10 @@ public:
     QCoro::Task<void> updateFulfilment(QString kind, bool on);
 
 private:
+    void setupTaking(QList<QWidget*>& parts);
+    void setupFulfilment(QList<QWidget*>& parts);
+    void setupTerms(QVBoxLayout* detailsColumn);
+    void setupOrderNotices(QVBoxLayout* detailsColumn);
     void showProfile();
     void showSite();
     void showBusy();

@@ -2,7 +2,9 @@
 
 #include "base/clock_provider.h"
 #include "base/di/settled.h"
+#include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/await_dialog.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
@@ -10,14 +12,13 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/status_banner.h"
 #include "common_widgets/window_overlay.h"
-#include "common_widgets/alert_dialog.h"
-#include "common_widgets/await_dialog.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/online/data/pay_config_providers.h"
 #include "features/online/data/pay_config_repository.h"
+#include "features/online/services/online_payments_view.h"
 #include "features/online/ui/offer/campaign_cards.h"
 #include "features/online/ui/online_page.h"
 #include "features/online/ui/online_text.h"
@@ -79,15 +80,6 @@ QWidget* choiceLine(Button* button, const QString& subtitle)
     return line;
 }
 
-// 3 shows as 3.0, 2.5 as 2.5.
-QString shortestPercent(double pct)
-{
-    QString text = QString::number(pct, 'g', 15);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 // Opens the address outside the program; false when the platform refuses or fails.
 QCoro::Task<bool> tryLaunch(UrlOpener& opener, QString link)
 {
@@ -126,6 +118,20 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
                               "Money goes straight into your own Stripe account — we never hold it and we take "
                               "no cut of your sales."));
 
+    setupConnection(parts);
+    setupFee(parts);
+    setupPrepay(parts);
+    setupTablePay(parts);
+    frame.column->addWidget(new OnlinePage(parts), 1);
+
+    m_consumer.watch(currentSiteProvider, [this](const auto&) {
+        watchSettings();
+        redraw();
+    });
+}
+
+void OnlinePaymentsScreen::setupConnection(QList<QWidget*>& parts)
+{
     // The connection: a bar while it is read, a warning when it cannot be, else the card.
     m_connection = new QStackedWidget;
     m_connection->setObjectName(QStringLiteral("payments-connection"));
@@ -178,7 +184,10 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
                            QStringLiteral("payments-on"), &m_paymentsSubtitle));
     connect(m_payments, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(setOnlinePayments(on)); });
     parts.append(sectionDivider());
+}
 
+void OnlinePaymentsScreen::setupFee(QList<QWidget*>& parts)
+{
     QVBoxLayout* feeColumn =
         addSection(parts, QStringLiteral("Card payment fee"),
                    QStringLiteral("Pass on part of what it costs you to accept a card. Customers see the fee itemised "
@@ -209,7 +218,10 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
     connect(m_feeField, &QLineEdit::returnPressed, this, [this] { m_tasks.start(setCardFee(true)); });
     feeColumn->addWidget(m_feeBox);
     parts.append(sectionDivider());
+}
 
+void OnlinePaymentsScreen::setupPrepay(QList<QWidget*>& parts)
+{
     QVBoxLayout* prepayColumn = sectionOf(parts, QStringLiteral("Require payment up front"), &m_prepayText,
                                           QStringLiteral("payments-prepay-text"));
     m_prepayPickup = new QCheckBox(QStringLiteral("Pickup"));
@@ -222,7 +234,10 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
     connect(m_prepayDelivery, &QCheckBox::clicked, this,
             [this](bool ticked) { m_tasks.start(setPrepayFor(ticked, kPaymentsDelivery)); });
     parts.append(sectionDivider());
+}
 
+void OnlinePaymentsScreen::setupTablePay(QList<QWidget*>& parts)
+{
     QVBoxLayout* tableColumn = sectionOf(parts, QStringLiteral("Customers at a table pay"), &m_tableText,
                                          QStringLiteral("payments-table-text"));
     auto* tableGroup = new QButtonGroup(this);
@@ -240,13 +255,6 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
         connect(radio, &QRadioButton::clicked, this, [this, choice] { m_tasks.start(setTablePay(choice)); });
         m_tableChoices.append(radio);
     }
-
-    frame.column->addWidget(new OnlinePage(parts), 1);
-
-    m_consumer.watch(currentSiteProvider, [this](const auto&) {
-        watchSettings();
-        redraw();
-    });
 }
 
 OnlinePaymentsScreen::~OnlinePaymentsScreen() = default;
@@ -268,9 +276,7 @@ void OnlinePaymentsScreen::watchSettings()
 
 std::optional<PayConfig> OnlinePaymentsScreen::settings() const
 {
-    const AsyncValue<std::optional<PayConfig>> read = m_container.read(sitePayConfigProvider(m_watchedSite));
-    const std::optional<PayConfig>* value = read.hasError() ? nullptr : read.latestValue();
-    return value ? *value : std::nullopt;
+    return storedPayConfig(m_container.read(sitePayConfigProvider(m_watchedSite)));
 }
 
 QString OnlinePaymentsScreen::connectionState() const
@@ -294,79 +300,50 @@ QRadioButton* OnlinePaymentsScreen::tableChoice(TablePay choice) const
 
 void OnlinePaymentsScreen::redraw()
 {
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    const bool paymentsOn = site && site->enabledFeatures.contains(SiteFeature::onlinePayments);
-    const bool checkoutOn = site && site->enabledFeatures.contains(SiteFeature::onlineCheckout);
-    const AsyncValue<std::optional<PayConfig>> read = m_container.read(sitePayConfigProvider(m_watchedSite));
-    const std::optional<PayConfig> stored = settings();
-    const bool connected = stored && stored->status == PayConnectionStatus::active;
-    const bool live = paymentsOn && connected && checkoutOn;
-
-    if (!m_container.read(payConfigRepositoryProvider).isConfigured())
-        m_connection->setCurrentWidget(m_unavailable);
-    else if (read.hasError() && !read.isLoading())
-        m_connection->setCurrentWidget(m_readError);
-    else if (!read.latestValue())
-        m_connection->setCurrentWidget(m_loadingBar);
-    else
-        m_connection->setCurrentWidget(m_card);
-    m_cardIcon->setVisible(connected);
-    m_testBadge->setVisible(connected && stored->isTestOnly());
-    m_connect->setVisible(!connected);
-    m_disconnect->setVisible(connected);
+    const OnlinePaymentsView view =
+        OnlinePaymentsView::of(loadedSite(m_container.read(currentSiteProvider)),
+                               m_container.read(payConfigRepositoryProvider).isConfigured(),
+                               m_container.read(sitePayConfigProvider(m_watchedSite)), m_saving);
+    switch (view.connection) {
+    case PaymentsConnectionBody::unavailable: m_connection->setCurrentWidget(m_unavailable); break;
+    case PaymentsConnectionBody::readError: m_connection->setCurrentWidget(m_readError); break;
+    case PaymentsConnectionBody::loading: m_connection->setCurrentWidget(m_loadingBar); break;
+    case PaymentsConnectionBody::card: m_connection->setCurrentWidget(m_card); break;
+    }
+    m_cardIcon->setVisible(view.connected);
+    m_testBadge->setVisible(view.testOnly);
+    m_connect->setVisible(!view.connected);
+    m_disconnect->setVisible(view.connected);
     m_connect->setEnabled(!m_connecting);
     m_disconnect->setEnabled(!m_connecting);
-    if (connected) {
-        m_cardTitle->setText(stored->descr ? QStringLiteral("Connected to ") + *stored->descr
-                                           : QStringLiteral("Stripe connected"));
-        m_cardText->setText(QStringLiteral("Payments go straight to this Stripe account. Refunds and payouts are managed "
-                                           "from your own Stripe dashboard."));
-    } else {
-        m_cardTitle->setText(stored ? QStringLiteral("Stripe account disconnected")
-                                    : QStringLiteral("No Stripe account connected"));
-        m_cardText->setText(QStringLiteral("You will be taken to Stripe to sign in and approve the connection. If you do "
-                                           "not have a Stripe account you can create one there."));
-        m_connect->setText(stored ? QStringLiteral("Reconnect Stripe") : QStringLiteral("Connect Stripe"));
-    }
+    m_cardTitle->setText(view.cardTitle);
+    m_cardText->setText(view.cardText);
+    if (!view.connected)
+        m_connect->setText(view.connectText);
 
-    m_payments->setChecked(paymentsOn);
-    m_payments->setEnabled(connected && checkoutOn);
-    m_paymentsSubtitle->setText(!checkoutOn ? QStringLiteral("Nothing to pay for while you are closed for orders. Your "
-                                                             "setting is kept for when you reopen.")
-                                : connected ? QStringLiteral("Customers can choose to pay by card at checkout.")
-                                            : QStringLiteral("Connect a Stripe account first."));
+    m_payments->setChecked(view.paymentsOn);
+    m_payments->setEnabled(view.paymentsEnabled);
+    m_paymentsSubtitle->setText(view.paymentsSubtitle);
 
-    const bool feeOn = stored && stored->feeOn;
-    const double pct = stored ? stored->feePct : 0;
-    if (m_feeField->text().isEmpty() && pct > 0)
-        m_feeField->setText(shortestPercent(pct));
-    m_fee->setChecked(feeOn);
-    m_fee->setEnabled(live && !m_saving);
-    m_feeSubtitle->setText(!live                ? QStringLiteral("Nothing is charged while card payments are off.")
-                           : feeOn && pct > 0 ? QStringLiteral("A $20 order pays $") + QString::number(20 + 20 * pct / 100, 'f', 2)
-                                                      + QStringLiteral(".")
-                                              : QStringLiteral("Customers pay the order total, with nothing added."));
-    m_feeBox->setVisible(feeOn);
-    m_feeField->setEnabled(live && !m_saving);
+    // A fee typed and not yet saved stays in its box.
+    if (m_feeField->text().isEmpty())
+        m_feeField->setText(view.feePct);
+    m_fee->setChecked(view.feeOn);
+    m_fee->setEnabled(view.settingsEnabled);
+    m_feeSubtitle->setText(view.feeSubtitle);
+    m_feeBox->setVisible(view.feeOn);
+    m_feeField->setEnabled(view.settingsEnabled);
 
-    m_prepayText->setText(live ? QStringLiteral("Tick a collection method to make it prepaid only — customers choosing "
-                                                "it pay by card at checkout, and \"pay when you collect\" is not offered "
-                                                "for it. Leave them all unticked and every customer gets the choice.")
-                               : QStringLiteral("Nothing is required up front while card payments are off — every order "
-                                                "is paid on collection. Your ticks are kept."));
-    const QStringList prepayFor = stored ? stored->prepayFor : QStringList();
-    for (QCheckBox* box : {m_prepayPickup, m_prepayDelivery}) {
-        box->setChecked(prepayFor.contains(box == m_prepayPickup ? kPaymentsPickup : kPaymentsDelivery));
-        box->setEnabled(live && !m_saving);
-    }
+    m_prepayText->setText(view.prepayText);
+    m_prepayPickup->setChecked(view.prepayPickup);
+    m_prepayDelivery->setChecked(view.prepayDelivery);
+    for (QCheckBox* box : {m_prepayPickup, m_prepayDelivery})
+        box->setEnabled(view.settingsEnabled);
 
-    m_tableText->setText(live ? QStringLiteral("For orders from the QR code on a table.")
-                              : QStringLiteral("Every table order is paid at the counter while card payments are off. "
-                                               "Your choice is kept."));
-    const TablePay tablePay = stored ? stored->tablePay() : TablePay::either;
+    m_tableText->setText(view.tableText);
     for (QRadioButton* radio : m_tableChoices) {
-        radio->setChecked(radio == tableChoice(tablePay));
-        radio->setEnabled(live && !m_saving);
+        radio->setChecked(radio == tableChoice(view.tablePay));
+        radio->setEnabled(view.settingsEnabled);
     }
 }
 

@@ -64,6 +64,10 @@ public:
     QCoro::Task<void> confirmDisconnect();
 
 private:
+    void setupConnection(QList<QWidget*>& parts);
+    void setupFee(QList<QWidget*>& parts);
+    void setupPrepay(QList<QWidget*>& parts);
+    void setupTablePay(QList<QWidget*>& parts);
     void watchSettings();
     void redraw();
     std::optional<PayConfig> settings() const;

@@ -15,6 +15,7 @@
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "exceptions/format_exception.h"
+#include "features/online/services/storefront_view.h"
 #include "features/online/ui/online_tap_card.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
@@ -44,23 +45,6 @@ namespace {
 
 constexpr auto kStorefrontMessageTime = std::chrono::seconds(4);
 constexpr int kBlurbLimit = 500;
-
-struct LayoutOption {
-    const char* title;
-    const char* subtitle;
-    std::optional<QString> stored;
-};
-
-const QList<LayoutOption>& layoutOptions()
-{
-    static const QList<LayoutOption> options{
-        {"Automatic (recommended)", "Chooses the best layout for your catalogue size and photos", std::nullopt},
-        {"Single page", "Everything on one scrolling page. Best for menus.", QStringLiteral("single")},
-        {"Photo grid", "Browse by category with large photos. Best for shops.", QStringLiteral("grid")},
-        {"Compact list", "Browse by category, text-led. Best for large catalogues without photos.", QStringLiteral("list")},
-    };
-    return options;
-}
 
 // What each tile uploads and how it crops.
 struct MediaLook {
@@ -132,9 +116,6 @@ std::optional<QString> blankToNull(const QString& text)
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
-
-const QStringList kAddressFields{QStringLiteral("line1"), QStringLiteral("line2"), QStringLiteral("suburb"),
-                                 QStringLiteral("city"),  QStringLiteral("postcode"), QStringLiteral("country")};
 
 }  // namespace
 
@@ -217,11 +198,24 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
       m_tasks(logFailureTo(lcOnline(), "OnlineStorefrontScreen"))
 {
     QList<QWidget*> parts;
+    setupMedia(parts);
+    setupLayoutChoice(parts);
+    setupDisplayOrder(parts);
+    setupDetails(parts);
+    setupListing(parts);
+    m_frame.addForm(parts);
+
+    m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { showProfile(); });
+}
+
+void OnlineStorefrontScreen::setupMedia(QList<QWidget*>& parts)
+{
     QVBoxLayout* mediaColumn = addSection(parts, QStringLiteral("Logo & hero photo"));
     mediaColumn->setSpacing(12);
-    m_logo = new MediaTile(container, QStringLiteral("Logo"), 1, QStringLiteral("Square. Shown beside your shop name."), 96);
+    m_logo = new MediaTile(m_container, QStringLiteral("Logo"), 1,
+                           QStringLiteral("Square. Shown beside your shop name."), 96);
     m_logo->setObjectName(QStringLiteral("storefront-logo"));
-    m_hero = new MediaTile(container, QStringLiteral("Hero photo"), 20.0 / 9.0,
+    m_hero = new MediaTile(m_container, QStringLiteral("Hero photo"), 20.0 / 9.0,
                            QStringLiteral("Wide banner across the top of your shop. 1600 x 720 works well; keep the "
                                           "important part near the middle."),
                            std::nullopt);
@@ -232,14 +226,17 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
     connect(m_logo, &MediaTile::tapped, this, [this] { m_tasks.start(uploadMedia(Media::logo, ImageSource::gallery)); });
     connect(m_hero, &MediaTile::tapped, this, [this] { m_tasks.start(uploadMedia(Media::hero, ImageSource::gallery)); });
     parts.append(sectionDivider());
+}
 
+void OnlineStorefrontScreen::setupLayoutChoice(QList<QWidget*>& parts)
+{
     QVBoxLayout* layoutColumn =
         addSection(parts, QStringLiteral("Storefront layout"),
                    QStringLiteral("Choose how customers browse your menu. You can change this anytime — your "
                                   "storefront picks it up within a minute or two."));
     auto* layoutGroup = new QButtonGroup(this);
     layoutGroup->setExclusive(false);   // a stored layout of another name selects none
-    for (const LayoutOption& option : layoutOptions()) {
+    for (const StorefrontLayout& option : storefrontLayouts()) {
         auto* radio = new QRadioButton(QString::fromUtf8(option.title));
         radio->setObjectName(QStringLiteral("storefront-layout-") + option.stored.value_or(QStringLiteral("auto")));
         radio->setAutoExclusive(false);
@@ -254,7 +251,10 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
         m_layouts.append(radio);
     }
     parts.append(sectionDivider());
+}
 
+void OnlineStorefrontScreen::setupDisplayOrder(QList<QWidget*>& parts)
+{
     QVBoxLayout* orderColumn =
         addSection(parts, QStringLiteral("Display order"),
                    QStringLiteral("Choose which categories and products show first online — separate from the "
@@ -266,7 +266,10 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
             [this] { m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::storefrontOrder)); });
     orderColumn->addWidget(m_orderCard);
     parts.append(sectionDivider());
+}
 
+void OnlineStorefrontScreen::setupDetails(QList<QWidget*>& parts)
+{
     QVBoxLayout* detailsColumn = addSection(parts, QStringLiteral("Storefront details"));
     detailsColumn->setSpacing(6);
     const auto line = [&](const QString& name, const QString& label, int limit) {
@@ -302,14 +305,17 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
     detailsColumn->addWidget(onlineText(QStringLiteral("Address"), TextRole::labelLarge));
     const QStringList labels{QStringLiteral("Address line 1"), QStringLiteral("Address line 2"), QStringLiteral("Suburb"),
                              QStringLiteral("City"), QStringLiteral("Postcode"), QStringLiteral("Country")};
-    for (int i = 0; i < kAddressFields.size(); ++i)
-        line(kAddressFields[i], labels[i], 0);
+    for (int i = 0; i < storefrontAddressFields().size(); ++i)
+        line(storefrontAddressFields()[i], labels[i], 0);
     m_save = new PrimaryButton(QStringLiteral("Save"), [this] { m_tasks.start(save()); });
     m_save->setObjectName(QStringLiteral("storefront-save"));
     detailsColumn->addSpacing(6);
     detailsColumn->addWidget(m_save, 0, Qt::AlignLeft);
     parts.append(sectionDivider());
+}
 
+void OnlineStorefrontScreen::setupListing(QList<QWidget*>& parts)
+{
     QVBoxLayout* listingColumn = addSection(parts, QStringLiteral("Public listing"));
     m_listed = new PosSwitch;
     listingColumn->addWidget(switchRow(
@@ -319,9 +325,6 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
                        "link or QR code."),
         QStringLiteral("storefront-listed")));
     connect(m_listed, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(updateListed(on)); });
-    m_frame.addForm(parts);
-
-    m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { showProfile(); });
 }
 
 OnlineStorefrontScreen::~OnlineStorefrontScreen() = default;
@@ -336,21 +339,18 @@ void OnlineStorefrontScreen::showProfile()
     const std::optional<PubProfile> read = m_frame.readProfile(m_container);
     if (!read)
         return;
-    const PubProfile& profile = *read;
-    m_logo->display(profile.logoKey, m_logoBusy);
-    m_hero->display(profile.heroKey, m_heroBusy);
+    const StorefrontView view = StorefrontView::of(*read);
+    m_logo->display(view.logoKey, m_logoBusy);
+    m_hero->display(view.heroKey, m_heroBusy);
     for (int i = 0; i < m_layouts.size(); ++i)
-        m_layouts[i]->setChecked(layoutOptions()[i].stored == profile.layout);
-    followStored(m_fields.value(QStringLiteral("tagline")), profile.tagline.value_or(QString()));
-    followStored(m_blurb, profile.blurb.value_or(QString()));
-    followStored(m_fields.value(QStringLiteral("phone")), profile.phone.value_or(QString()));
-    followStored(m_fields.value(QStringLiteral("hours")), profile.hours.value_or(QString()));
-    const Address address = profile.addr.value_or(Address());
-    const std::optional<QString> Address::*parts[] = {&Address::line1, &Address::line2,    &Address::suburb,
-                                                      &Address::city,  &Address::postcode, &Address::country};
-    for (int i = 0; i < kAddressFields.size(); ++i)
-        followStored(m_fields.value(kAddressFields[i]), (address.*parts[i]).value_or(QString()));
-    m_listed->setChecked(profile.listed);
+        m_layouts[i]->setChecked(i == view.layout);
+    for (const auto& [name, text] : view.fields) {
+        if (name == QLatin1String("blurb"))
+            followStored(m_blurb, text);
+        else
+            followStored(m_fields.value(name), text);
+    }
+    m_listed->setChecked(view.listed);
     showBusy();
     m_frame.showForm();
 }

@@ -92,6 +92,11 @@ public:
     QCoro::Task<void> uploadMedia(Media media, ImageSource source);
 
 private:
+    void setupMedia(QList<QWidget*>& parts);
+    void setupLayoutChoice(QList<QWidget*>& parts);
+    void setupDisplayOrder(QList<QWidget*>& parts);
+    void setupDetails(QList<QWidget*>& parts);
+    void setupListing(QList<QWidget*>& parts);
     void showProfile();
     void showBusy();
     void report(const QString& text, bool danger);

@@ -197,6 +197,20 @@ AppearanceScreen::AppearanceScreen(ProviderContainer& container, std::function<Q
     list->addWidget(settingsText(QStringLiteral("This device only. Category colours are shared across the site, so a till "
                                                 "in a dark corner shows the same colours as the counter, painted for the dark."),
                                  TextRole::bodyMedium, TextTone::muted));
+    setupPresets(list);
+    setupBrand(list);
+    setupModes(list);
+    setupButtonStyles(list);
+    list->addStretch(1);
+
+    m_consumer.watch(appearanceSettingsProvider, [this](const Appearance&) { m_redrawSoon.ask(); });
+    m_consumer.watch(pubProfileFutureProvider,
+                     [this](const AsyncValue<std::optional<PubProfile>>&) { m_redrawSoon.ask(); });
+    redraw();
+}
+
+void AppearanceScreen::setupPresets(QVBoxLayout* list)
+{
     for (const bool dark : {false, true}) {
         list->addWidget(sectionHeading(dark ? QStringLiteral("When the screen is dark") : QStringLiteral("When the screen is light")));
         auto* row = new QWidget;
@@ -223,7 +237,10 @@ AppearanceScreen::AppearanceScreen(ProviderContainer& container, std::function<Q
         }
         list->addWidget(row);
     }
+}
 
+void AppearanceScreen::setupBrand(QVBoxLayout* list)
+{
     list->addWidget(divider());
     list->addWidget(sectionHeading(QStringLiteral("Your brand colour")));
     list->addWidget(settingsText(QStringLiteral("Shared across the site. Every till shows it on Pay, in whichever look that till "
@@ -271,7 +288,10 @@ AppearanceScreen::AppearanceScreen(ProviderContainer& container, std::function<Q
             m_tasks.start(saveAccent(ColorHex::toArgbHex(m_candidate->toColor()).toUpper()));
     });
     connect(m_own, &QPushButton::clicked, this, [this] { m_tasks.start(saveAccent(std::nullopt)); });
+}
 
+void AppearanceScreen::setupModes(QVBoxLayout* list)
+{
     list->addWidget(divider());
     list->addWidget(sectionHeading(QStringLiteral("Which one")));
     m_modes = new QButtonGroup(this);
@@ -288,7 +308,10 @@ AppearanceScreen::AppearanceScreen(ProviderContainer& container, std::function<Q
             reportInterfaceError(std::current_exception(), "AppearanceScreen");
         }
     });
+}
 
+void AppearanceScreen::setupButtonStyles(QVBoxLayout* list)
+{
     list->addWidget(divider());
     list->addWidget(sectionHeading(QStringLiteral("Product buttons")));
     m_styles = new QButtonGroup(this);
@@ -302,11 +325,6 @@ AppearanceScreen::AppearanceScreen(ProviderContainer& container, std::function<Q
             reportInterfaceError(std::current_exception(), "AppearanceScreen");
         }
     });
-    list->addStretch(1);
-
-    m_consumer.watch(appearanceSettingsProvider, [this](const Appearance&) { m_redrawSoon.ask(); });
-    m_consumer.watch(pubProfileFutureProvider, [this](const AsyncValue<std::optional<PubProfile>>&) { m_redrawSoon.ask(); });
-    redraw();
 }
 
 AppearanceScreen::~AppearanceScreen() = default;

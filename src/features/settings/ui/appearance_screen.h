@@ -22,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -57,6 +58,10 @@ public:
     std::optional<Oklch> candidate() const { return m_candidate; }
 
 private:
+    void setupPresets(QVBoxLayout* list);
+    void setupBrand(QVBoxLayout* list);
+    void setupModes(QVBoxLayout* list);
+    void setupButtonStyles(QVBoxLayout* list);
     void redraw();
     void redrawBrand();
     QCoro::Task<void> readLogo(QString key);

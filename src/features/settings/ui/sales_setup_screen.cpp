@@ -67,6 +67,26 @@ SalesSetupScreen::SalesSetupScreen(ProviderContainer& container, std::function<Q
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 8, 0, 16);
     stack->setSpacing(0);
+    setupSelling(stack);
+    setupCatalogueAndCustomers(stack);
+    setupOrderSpeed(stack);
+    stack->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sales-setup-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setProperty("clear", true);
+    scroll->setWidget(new ResponsiveCenter(column, 600));
+    layout->addWidget(scroll, 1);
+
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
+    m_consumer.watch(printSetupMovedProvider, [this](const AsyncValue<bool>&) { redraw(); });
+    redraw();
+}
+
+void SalesSetupScreen::setupSelling(QVBoxLayout* stack)
+{
     stack->addWidget(new SetupSectionHeader(QStringLiteral("Selling")));
     m_registersTile = makeTile(PosIcon::pointOfSale, QStringLiteral("Registers"),
                                QStringLiteral("Tills and their card terminals"), AppRoute::registers);
@@ -83,7 +103,10 @@ SalesSetupScreen::SalesSetupScreen(ProviderContainer& container, std::function<Q
         stack->addWidget(tile);
         m_lastTiles.append(tile);
     }
+}
 
+void SalesSetupScreen::setupCatalogueAndCustomers(QVBoxLayout* stack)
+{
     const auto addTile = [this](QVBoxLayout* into, PosIcon icon, const QString& title, const QString& subtitle,
                                 AppRoute route) {
         SetupTile* tile = makeTile(icon, title, subtitle, route);
@@ -107,7 +130,10 @@ SalesSetupScreen::SalesSetupScreen(ProviderContainer& container, std::function<Q
     addTile(customers, PosIcon::loyalty, QStringLiteral("Loyalty programs"), QStringLiteral("Stamp cards customers earn and redeem"),
             AppRoute::loyaltyPrograms);
     stack->addLayout(customers);
+}
 
+void SalesSetupScreen::setupOrderSpeed(QVBoxLayout* stack)
+{
     m_orderSpeed = new QWidget;
     m_orderSpeed->setObjectName(QStringLiteral("order-speed"));
     auto* speed = new QVBoxLayout(m_orderSpeed);
@@ -150,19 +176,6 @@ SalesSetupScreen::SalesSetupScreen(ProviderContainer& container, std::function<Q
         speed->addWidget(row);
     }
     stack->addWidget(m_orderSpeed);
-    stack->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("sales-setup-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
-    scroll->setWidget(new ResponsiveCenter(column, 600));
-    layout->addWidget(scroll, 1);
-
-    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
-    m_consumer.watch(printSetupMovedProvider, [this](const AsyncValue<bool>&) { redraw(); });
-    redraw();
 }
 
 SalesSetupScreen::~SalesSetupScreen() = default;

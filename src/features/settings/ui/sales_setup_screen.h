@@ -33,6 +33,9 @@ public:
     PosSwitch* orderSwitch(const QString& key) const;
 
 private:
+    void setupSelling(QVBoxLayout* stack);
+    void setupCatalogueAndCustomers(QVBoxLayout* stack);
+    void setupOrderSpeed(QVBoxLayout* stack);
     void redraw();
     SetupTile* makeTile(PosIcon icon, const QString& title, const QString& subtitle, AppRoute route);
     QCoro::Task<void> save(QCoro::Task<void> write, QString message);

@@ -211,6 +211,24 @@ TablePanel::TablePanel(ProviderContainer& container, RestaurantTable table, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    setupHeader(column);
+    setupBody(column);
+
+    auto* buttons = new QWidget;
+    m_buttons = new QHBoxLayout(buttons);
+    m_buttons->setContentsMargins(16, 8, 16, 16);
+    m_buttons->setSpacing(12);
+    column->addWidget(buttons);
+
+    const auto refreshAny = [this](const auto&) { refresh(); };
+    m_consumer.watch(currencyFormatterProvider, refreshAny);
+    m_consumer.watch(tableStatusesProvider, refreshAny);
+    m_consumer.watch(todaysOrdersProvider, refreshAny);
+    m_consumer.watch(tableBillProvider(m_table.id), refreshAny);
+}
+
+void TablePanel::setupHeader(QVBoxLayout* column)
+{
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 16, 12, 12);
@@ -235,7 +253,10 @@ TablePanel::TablePanel(ProviderContainer& container, RestaurantTable table, QWid
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
+}
 
+void TablePanel::setupBody(QVBoxLayout* column)
+{
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(16, 16, 16, 16);
@@ -264,18 +285,6 @@ TablePanel::TablePanel(ProviderContainer& container, RestaurantTable table, QWid
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroller, 1);
-
-    auto* buttons = new QWidget;
-    m_buttons = new QHBoxLayout(buttons);
-    m_buttons->setContentsMargins(16, 8, 16, 16);
-    m_buttons->setSpacing(12);
-    column->addWidget(buttons);
-
-    const auto refreshAny = [this](const auto&) { refresh(); };
-    m_consumer.watch(currencyFormatterProvider, refreshAny);
-    m_consumer.watch(tableStatusesProvider, refreshAny);
-    m_consumer.watch(todaysOrdersProvider, refreshAny);
-    m_consumer.watch(tableBillProvider(m_table.id), refreshAny);
 }
 
 QList<TableOrderCard*> TablePanel::cards() const

@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -112,6 +113,8 @@ private:
         bool operator==(const CardLook&) const = default;
     };
 
+    void setupHeader(QVBoxLayout* column);
+    void setupBody(QVBoxLayout* column);
     void refresh();
     void present(const Shown& shown);
     TableOrderCard* card(const CardLook& look);

@@ -118,37 +118,44 @@ CampaignOfferCard::CampaignOfferCard(Campaign campaign, CampaignChange onChange,
         m_change = cardButton(QStringLiteral("Change"), QStringLiteral("campaign-offer-change"));
         first->addWidget(m_change, 0, Qt::AlignVCenter);
 
-        auto* second = new QHBoxLayout;
-        second->setSpacing(12);
-        m_switch = new PosSwitch;
-        m_switch->setObjectName(QStringLiteral("campaign-offer-switch"));
-        m_switch->setCheckable(true);
-        m_switch->setMinimumSize(48, 48);   // a thumb's target
-        m_switch->setChecked(offer.on);
-        second->addWidget(m_switch, 0, Qt::AlignTop);
-        auto* stateWords = new QVBoxLayout;
-        stateWords->setSpacing(2);
-        const Clock& clock = m_container.read(clockProvider);
-        m_state = onlineText(stateText(offer, m_campaign.offerUses, clock.now(), clock.timeZone()), TextRole::bodyMedium,
-                           TextTone::ink, QStringLiteral("campaign-offer-state"));
-        stateWords->addWidget(m_state);
-        if (offer.maxUses) {
-            m_uses = onlineText(QStringLiteral("Used %1 of ").arg(m_campaign.offerUses)
-                                    + countOf(*offer.maxUses, QStringLiteral("time")) + QStringLiteral("."),
-                                TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-offer-uses"));
-            stateWords->addWidget(m_uses);
-        }
-        second->addLayout(stateWords, 1);
-        column->addLayout(second);
-        connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
-            Campaign changed = m_campaign.copyWith({.offer = std::optional<CampaignOffer>(m_campaign.offer->copyWith(on))});
-            m_tasks.start(
-                m_onChange(m_campaign, changed, on ? QStringLiteral("Offer on") : QStringLiteral("Offer paused")));
-        });
+        setupOfferState(column);
         m_consumer.watch(currentSiteProvider, [this](const auto&) { describe(); });
         m_consumer.watch(productsListFutureProvider, [this](const auto&) { describe(); });
     }
     connect(m_change, &QPushButton::clicked, this, [this] { m_tasks.start(change()); });
+}
+
+// The offer's switch, with its state and uses beside it.
+void CampaignOfferCard::setupOfferState(QVBoxLayout* column)
+{
+    const CampaignOffer& offer = *m_campaign.offer;
+    auto* second = new QHBoxLayout;
+    second->setSpacing(12);
+    m_switch = new PosSwitch;
+    m_switch->setObjectName(QStringLiteral("campaign-offer-switch"));
+    m_switch->setCheckable(true);
+    m_switch->setMinimumSize(48, 48);  // a thumb's target
+    m_switch->setChecked(offer.on);
+    second->addWidget(m_switch, 0, Qt::AlignTop);
+    auto* stateWords = new QVBoxLayout;
+    stateWords->setSpacing(2);
+    const Clock& clock = m_container.read(clockProvider);
+    m_state = onlineText(stateText(offer, m_campaign.offerUses, clock.now(), clock.timeZone()), TextRole::bodyMedium,
+                         TextTone::ink, QStringLiteral("campaign-offer-state"));
+    stateWords->addWidget(m_state);
+    if (offer.maxUses) {
+        m_uses = onlineText(QStringLiteral("Used %1 of ").arg(m_campaign.offerUses)
+                                + countOf(*offer.maxUses, QStringLiteral("time")) + QStringLiteral("."),
+                            TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-offer-uses"));
+        stateWords->addWidget(m_uses);
+    }
+    second->addLayout(stateWords, 1);
+    column->addLayout(second);
+    connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
+        Campaign changed = m_campaign.copyWith({.offer = std::optional<CampaignOffer>(m_campaign.offer->copyWith(on))});
+        m_tasks.start(
+            m_onChange(m_campaign, changed, on ? QStringLiteral("Offer on") : QStringLiteral("Offer paused")));
+    });
 }
 
 CampaignOfferCard::~CampaignOfferCard() = default;

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -65,6 +66,7 @@ public:
     static QString stateText(const CampaignOffer& offer, int uses, const QDateTime& now, const QTimeZone& zone);
 
 private:
+    void setupOfferState(QVBoxLayout* column);
     void describe();
     QCoro::Task<void> change();
 

@@ -44,6 +44,18 @@ CampaignDestinationPicker::CampaignDestinationPicker(CampaignDestination to,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    setupSegments(column);
+    setupChoices(column);
+    m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
+    m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
+        const QList<Product>* loaded = products.valueOrNull();
+        m_offered = loaded ? destinationProducts(*loaded) : QList<OfferProductChoice>{};
+        redraw();
+    });
+}
+
+void CampaignDestinationPicker::setupSegments(QVBoxLayout* column)
+{
     auto* segments = new QHBoxLayout;
     segments->setSpacing(8);
     auto* group = new QButtonGroup(this);
@@ -72,7 +84,10 @@ CampaignDestinationPicker::CampaignDestinationPicker(CampaignDestination to,
             m_onChanged({CampaignDestinationType::product, m_offered.first().id, m_offered.first().name});
         redraw();
     });
+}
 
+void CampaignDestinationPicker::setupChoices(QVBoxLayout* column)
+{
     m_categoryBox = new QWidget;
     auto* categoryColumn = new QVBoxLayout(m_categoryBox);
     categoryColumn->setContentsMargins(0, 0, 0, 0);
@@ -102,13 +117,6 @@ CampaignDestinationPicker::CampaignDestinationPicker(CampaignDestination to,
     connect(m_products, &QComboBox::activated, this, [this](int index) {
         m_onChanged({CampaignDestinationType::product, m_products->itemData(index).toString(),
                      m_products->itemText(index)});
-    });
-
-    m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
-    m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
-        const QList<Product>* loaded = products.valueOrNull();
-        m_offered = loaded ? destinationProducts(*loaded) : QList<OfferProductChoice>{};
-        redraw();
     });
 }
 

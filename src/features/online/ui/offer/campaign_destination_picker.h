@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -30,6 +31,8 @@ public:
     QComboBox* productList() const { return m_products; }
 
 private:
+    void setupSegments(QVBoxLayout* column);
+    void setupChoices(QVBoxLayout* column);
     void redraw();
 
     CampaignDestination m_to;

@@ -99,6 +99,21 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
+    setupAmount(column);
+    setupScope(column);
+    setupLimits(column);
+    connect(&m_draft, &OfferDraft::changed, this, &CampaignOfferFields::redraw);
+    m_consumer.watch(currentSiteProvider, [this](const auto&) { redrawCategories(); });
+    m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
+        const QList<Product>* loaded = products.valueOrNull();
+        m_products = loaded ? offerProductChoices(*loaded) : QList<OfferProductChoice>{};
+        redrawProducts();
+    });
+    redraw();
+}
+
+void CampaignOfferFields::setupAmount(QVBoxLayout* column)
+{
     auto* kindRow = new QHBoxLayout;
     kindRow->setSpacing(8);
     auto* kinds = new QButtonGroup(this);
@@ -109,7 +124,7 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     connect(m_amount, &QAbstractButton::clicked, this,
             [this] { m_draft.update([](OfferDraft& d) { d.kind = OfferKind::amount; }); });
     m_value = offerNumberField(QStringLiteral("offer-value"), Qt::ImhFormattedNumbersOnly);
-    m_value->setText(draft.valueText);
+    m_value->setText(m_draft.valueText);
     connect(m_value, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_draft.update([&text](OfferDraft& d) { d.valueText = text; }); });
     m_dollar = onlineText(QStringLiteral("$"), TextRole::bodyLarge);
@@ -117,7 +132,10 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     kindRow->addSpacing(8);
     kindRow->addWidget(offerLabelledField(QStringLiteral("How much"), m_value, m_dollar, m_percentSign), 1);
     column->addLayout(kindRow);
+}
 
+void CampaignOfferFields::setupScope(QVBoxLayout* column)
+{
     column->addWidget(onlineText(QStringLiteral("Off what"), TextRole::titleMedium));
     auto* scopeRow = new QHBoxLayout;
     scopeRow->setSpacing(8);
@@ -154,15 +172,18 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     connect(m_chooseProducts, &QPushButton::clicked, this, [this] { m_tasks.start(pickProducts()); });
     productsColumn->addWidget(m_chooseProducts, 0, Qt::AlignLeft);
     column->addWidget(m_productsBox);
+}
 
+void CampaignOfferFields::setupLimits(QVBoxLayout* column)
+{
     auto* limits = new QHBoxLayout;
     limits->setSpacing(12);
     m_minSpend = offerNumberField(QStringLiteral("offer-min-spend"), Qt::ImhFormattedNumbersOnly);
-    m_minSpend->setText(draft.minSpendText);
+    m_minSpend->setText(m_draft.minSpendText);
     connect(m_minSpend, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_draft.update([&text](OfferDraft& d) { d.minSpendText = text; }); });
     m_maxUses = offerNumberField(QStringLiteral("offer-max-uses"), Qt::ImhDigitsOnly);
-    m_maxUses->setText(draft.maxUsesText);
+    m_maxUses->setText(m_draft.maxUsesText);
     connect(m_maxUses, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_draft.update([&text](OfferDraft& d) { d.maxUsesText = text; }); });
     limits->addWidget(offerLabelledField(QStringLiteral("Only on orders over (optional)"), m_minSpend,
@@ -197,16 +218,7 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
             [this](bool ticked) { m_draft.update([ticked](OfferDraft& d) { d.onePer = ticked; }); });
     column->addWidget(m_onePer);
     column->addWidget(onlineText(QStringLiteral("Online, we go by the phone number or email they give at checkout."),
-                                      TextRole::bodySmall, TextTone::muted));
-
-    connect(&m_draft, &OfferDraft::changed, this, &CampaignOfferFields::redraw);
-    m_consumer.watch(currentSiteProvider, [this](const auto&) { redrawCategories(); });
-    m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
-        const QList<Product>* loaded = products.valueOrNull();
-        m_products = loaded ? offerProductChoices(*loaded) : QList<OfferProductChoice>{};
-        redrawProducts();
-    });
-    redraw();
+                                 TextRole::bodySmall, TextTone::muted));
 }
 
 CampaignOfferFields::~CampaignOfferFields() = default;

@@ -55,6 +55,9 @@ public:
     QList<QAbstractButton*> productChips() const { return m_productChips; }
 
 private:
+    void setupAmount(QVBoxLayout* column);
+    void setupScope(QVBoxLayout* column);
+    void setupLimits(QVBoxLayout* column);
     void redraw();
     void redrawCategories();
     void redrawProducts();

@@ -12,6 +12,7 @@
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
+#include "features/online/services/delivery_options_view.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
 #include "utils/double_extensions.h"
@@ -33,8 +34,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kOptionNameLimit = 80;
-
-QString priceWords(double price) { return price > 0 ? QStringLiteral("$") + twoDecimalText(price) : QStringLiteral("Free"); }
 
 DeliverySettings settingsOf(const DeliveryConfig& config)
 {
@@ -60,21 +59,6 @@ void showFieldError(QLabel* label, const std::optional<QString>& message)
 
 }  // namespace
 
-QString formatWeekdays(QList<int> days)
-{
-    static const QStringList names{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
-                                   QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat"),
-                                   QStringLiteral("Sun")};
-    std::sort(days.begin(), days.end());
-    QStringList named;
-    for (const int day : days)
-        named.append(day >= 1 && day <= 7 ? names[day - 1] : QStringLiteral("?"));
-    if (named.size() < 2)
-        return named.value(0);
-    const QString last = named.takeLast();
-    return named.join(QStringLiteral(", ")) + QStringLiteral(" & ") + last;
-}
-
 DeliveryMiniField::DeliveryMiniField(const QString& value, const QString& hint, QWidget* parent)
     : QLineEdit(value, parent), m_value(value)
 {
@@ -96,17 +80,38 @@ DeliveryOptionDialog::DeliveryOptionDialog(std::optional<DeliveryOptionConfig> e
     setObjectName(QStringLiteral("delivery-option-dialog"));
     const SetupDialogFrame frame = buildSetupDialogFrame(
         this, m_editing ? QStringLiteral("Edit delivery option") : QStringLiteral("Add delivery option"), 420);
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
+    setupNameAndPrice(frame.content);
+    setupDays(frame.content);
+    m_online = new PosSwitch;
+    frame.content->addWidget(switchRow(m_online, QStringLiteral("Offer this online"),
+                                       QStringLiteral("Off keeps it for orders you take yourself. It is never shown on "
+                                                      "your storefront."),
+                                       QStringLiteral("delivery-option-online")));
+    m_online->setChecked(m_editing ? m_editing->showOnline : true);
+
+    QPushButton* cancel =
+        setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("delivery-option-cancel"), SetupButtonLook::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    frame.actions->addWidget(cancel);
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("delivery-option-save"), SetupButtonLook::filled);
+    connect(m_save, &QPushButton::clicked, this, &DeliveryOptionDialog::submit);
+    frame.actions->addWidget(m_save);
+    m_name->setFocus();
+}
+
+void DeliveryOptionDialog::setupNameAndPrice(QVBoxLayout* content)
+{
+    content->addWidget(setupFieldLabel(QStringLiteral("Name")));
     m_name = new QLineEdit(m_editing ? m_editing->name : QString());
     m_name->setObjectName(QStringLiteral("delivery-option-name"));
     m_name->setPlaceholderText(QStringLiteral("e.g. Whitianga - Mon & Tue"));
-    frame.content->addWidget(m_name);
+    content->addWidget(m_name);
     m_nameError = fieldError(QStringLiteral("delivery-option-name-error"));
-    frame.content->addWidget(m_nameError);
-    frame.content->addWidget(
-        onlineText(QStringLiteral("Customers read this exactly as you type it."), TextRole::bodySmall, TextTone::muted));
+    content->addWidget(m_nameError);
+    content->addWidget(onlineText(QStringLiteral("Customers read this exactly as you type it."), TextRole::bodySmall,
+                                  TextTone::muted));
 
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Price")));
+    content->addWidget(setupFieldLabel(QStringLiteral("Price")));
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(onlineText(QStringLiteral("$"), TextRole::bodyLarge));
     m_price = new QLineEdit(m_editing ? twoDecimalText(m_editing->price) : QString());
@@ -115,15 +120,18 @@ DeliveryOptionDialog::DeliveryOptionDialog(std::optional<DeliveryOptionConfig> e
     m_price->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_price));
     connect(m_price, &QLineEdit::returnPressed, this, &DeliveryOptionDialog::submit);
     priceRow->addWidget(m_price, 1);
-    frame.content->addLayout(priceRow);
+    content->addLayout(priceRow);
     m_priceError = fieldError(QStringLiteral("delivery-option-price-error"));
-    frame.content->addWidget(m_priceError);
-    frame.content->addWidget(onlineText(QStringLiteral("Including GST. Enter 0 for free delivery."), TextRole::bodySmall,
-                                        TextTone::muted));
+    content->addWidget(m_priceError);
+    content->addWidget(
+        onlineText(QStringLiteral("Including GST. Enter 0 for free delivery."), TextRole::bodySmall, TextTone::muted));
     // Moving on from the name goes to the price.
     connect(m_name, &QLineEdit::returnPressed, m_price, [this] { m_price->setFocus(); });
+}
 
-    frame.content->addWidget(onlineText(QStringLiteral("Runs on certain days?"), TextRole::titleMedium));
+void DeliveryOptionDialog::setupDays(QVBoxLayout* content)
+{
+    content->addWidget(onlineText(QStringLiteral("Runs on certain days?"), TextRole::titleMedium));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(4);
     const QList<int> runs = m_editing && m_editing->weekdays ? *m_editing->weekdays : QList<int>();
@@ -138,26 +146,10 @@ DeliveryOptionDialog::DeliveryOptionDialog(std::optional<DeliveryOptionConfig> e
         m_days.append(chip);
     }
     chips->addStretch(1);
-    frame.content->addLayout(chips);
+    content->addLayout(chips);
     m_daysNote = onlineText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("delivery-days-note"));
-    frame.content->addWidget(m_daysNote);
+    content->addWidget(m_daysNote);
     showDaysNote();
-
-    m_online = new PosSwitch;
-    frame.content->addWidget(switchRow(m_online, QStringLiteral("Offer this online"),
-                                       QStringLiteral("Off keeps it for orders you take yourself. It is never shown on "
-                                                      "your storefront."),
-                                       QStringLiteral("delivery-option-online")));
-    m_online->setChecked(m_editing ? m_editing->showOnline : true);
-
-    QPushButton* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("delivery-option-cancel"),
-                                            SetupButtonLook::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    frame.actions->addWidget(cancel);
-    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("delivery-option-save"), SetupButtonLook::filled);
-    connect(m_save, &QPushButton::clicked, this, &DeliveryOptionDialog::submit);
-    frame.actions->addWidget(m_save);
-    m_name->setFocus();
 }
 
 void DeliveryOptionDialog::showDaysNote()
@@ -209,6 +201,14 @@ DeliveryOptionsSection::DeliveryOptionsSection(ProviderContainer& container, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    setupOptions(column);
+    setupShared(column);
+    setupCommits();
+    m_consumer.watch(currentSiteIdProvider, [this](const std::optional<QString>& siteId) { watchSite(siteId); });
+}
+
+void DeliveryOptionsSection::setupOptions(QVBoxLayout* column)
+{
     addSectionHeading(column, QStringLiteral("Delivery options"),
                       QStringLiteral("What you charge for delivery, and what customers choose from at checkout. Add one "
                                      "for each area you deliver to — the name is what they read, so it can carry the "
@@ -231,7 +231,10 @@ DeliveryOptionsSection::DeliveryOptionsSection(ProviderContainer& container, QWi
     m_add->setMinimumHeight(44);
     connect(m_add, &QPushButton::clicked, this, [this] { m_tasks.start(addOrEdit(std::nullopt)); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
+}
 
+void DeliveryOptionsSection::setupShared(QVBoxLayout* column)
+{
     m_shared = new QWidget;
     auto* shared = new QVBoxLayout(m_shared);
     shared->setContentsMargins(0, 8, 0, 0);
@@ -254,6 +257,15 @@ DeliveryOptionsSection::DeliveryOptionsSection(ProviderContainer& container, QWi
     m_note = new DeliveryMiniField({}, QStringLiteral("e.g. No rural delivery — contact us first"));
     m_note->setObjectName(QStringLiteral("delivery-note"));
     shared->addWidget(m_note);
+    shared->addWidget(setupCutoff());
+    column->addWidget(m_shared);
+    // Hidden until settings with options arrive: their first showing fills the boxes.
+    m_shared->hide();
+    m_cutoffRow->hide();
+}
+
+QWidget* DeliveryOptionsSection::setupCutoff()
+{
     m_cutoffRow = new QWidget;
     auto* cutoff = new QVBoxLayout(m_cutoffRow);
     cutoff->setContentsMargins(0, 0, 0, 0);
@@ -282,12 +294,11 @@ DeliveryOptionsSection::DeliveryOptionsSection(ProviderContainer& container, QWi
     controls->addWidget(onlineText(QStringLiteral("days ahead"), TextRole::bodyMedium));
     controls->addStretch(1);
     cutoff->addLayout(controls);
-    shared->addWidget(m_cutoffRow);
-    column->addWidget(m_shared);
-    // Hidden until settings with options arrive: their first showing fills the boxes.
-    m_shared->hide();
-    m_cutoffRow->hide();
+    return m_cutoffRow;
+}
 
+void DeliveryOptionsSection::setupCommits()
+{
     // A typo in a number box is refused with its message and nothing is written: stored as a
     // clear, or silently dropped, it would be reported as saved.
     connect(m_freeOver, &DeliveryMiniField::committed, this, [this](const QString& text) {
@@ -336,8 +347,6 @@ DeliveryOptionsSection::DeliveryOptionsSection(ProviderContainer& container, QWi
             return std::nullopt;
         });
     });
-
-    m_consumer.watch(currentSiteIdProvider, [this](const std::optional<QString>& siteId) { watchSite(siteId); });
 }
 
 DeliveryOptionsSection::~DeliveryOptionsSection() = default;
@@ -359,27 +368,22 @@ std::optional<DeliveryConfig> DeliveryOptionsSection::shown() const
 
 void DeliveryOptionsSection::redraw()
 {
-    const AsyncValue<DeliveryConfig> config = m_container.read(siteDeliveryConfigProvider(m_siteId));
-    const DeliveryConfig* value = config.latestValue();
-    m_loading->setVisible(config.isLoading() && !value);
-    m_loadError->setVisible(config.hasError() && !config.isLoading());
-    if (config.hasError())
+    const DeliveryOptionsView view =
+        DeliveryOptionsView::of(m_container.read(siteDeliveryConfigProvider(m_siteId)), m_busy);
+    m_loading->setVisible(view.loading);
+    m_loadError->setVisible(view.loadFailure != nullptr);
+    if (view.loadFailure)
         m_loadError->setText(
-            staffSentence(config.error(), QStringLiteral("Could not load delivery options."), lcOnline()));
-    QList<RowLook> looks;
-    if (value)
-        for (int i = 0; i < value->options.size(); ++i)
-            looks.append({value->options[i], i, int(value->options.size()), m_busy});
+            staffSentence(view.loadFailure, QStringLiteral("Could not load delivery options."), lcOnline()));
     m_rows = m_rowsBox->set(
-        looks, [](const RowLook& look) { return look.option.id; },
-        [this](const RowLook& look) { return optionRow(look.option, look.index, look.count); });
-    m_warning->setVisible(value && !value->options.isEmpty() && value->published().isEmpty());
-    m_add->setVisible(value != nullptr);
+        view.rows, [](const DeliveryRowLook& look) { return look.option.id; },
+        [this](const DeliveryRowLook& look) { return optionRow(look); });
+    m_warning->setVisible(view.counterOnly);
+    m_add->setVisible(view.showsAdd);
     m_add->setEnabled(!m_busy);
-    const bool withShared = value && !value->options.isEmpty();
-    if (withShared)
-        fillShared(*value, m_shared->isHidden());
-    m_shared->setVisible(withShared);
+    if (view.shared)
+        fillShared(*view.shared, m_shared->isHidden());
+    m_shared->setVisible(view.shared.has_value());
 }
 
 void DeliveryOptionsSection::fillShared(const DeliveryConfig& config, bool freshBoxes)
@@ -407,27 +411,24 @@ void DeliveryOptionsSection::fillShared(const DeliveryConfig& config, bool fresh
         control->setEnabled(!m_busy);
 }
 
-QWidget* DeliveryOptionsSection::optionRow(const DeliveryOptionConfig& option, int index, int count)
+QWidget* DeliveryOptionsSection::optionRow(const DeliveryRowLook& look)
 {
+    const DeliveryOptionConfig& option = look.option;
+    const int index = look.index;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("delivery-row"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
-    QLabel* price = onlineText(priceWords(option.price), TextRole::titleMedium, TextTone::ink, QStringLiteral("delivery-price"));
+    QLabel* price = onlineText(look.price, TextRole::titleMedium, TextTone::ink, QStringLiteral("delivery-price"));
     price->setWordWrap(false);
     price->setMinimumWidth(64);
     line->addWidget(price);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(onlineText(option.name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("delivery-title")));
-    QStringList parts;
-    if (!option.showOnline)
-        parts.append(QStringLiteral("Counter only — not offered online"));
-    if (option.isScheduled())
-        parts.append(QStringLiteral("Runs ") + formatWeekdays(*option.weekdays));
-    QLabel* subtitle = onlineText(parts.join(QStringLiteral(" · ")), TextRole::bodySmall, TextTone::muted,
-                                  QStringLiteral("delivery-subtitle"));
-    subtitle->setVisible(!parts.isEmpty());
+    QLabel* subtitle =
+        onlineText(look.subtitle, TextRole::bodySmall, TextTone::muted, QStringLiteral("delivery-subtitle"));
+    subtitle->setVisible(!look.subtitle.isEmpty());
     words->addWidget(subtitle);
     line->addLayout(words, 1);
     const auto button = [&](PosIcon icon, const QString& tip, const QString& name, bool enabled, auto action) {
@@ -437,7 +438,7 @@ QWidget* DeliveryOptionsSection::optionRow(const DeliveryOptionConfig& option, i
     };
     button(PosIcon::arrowUpward, QStringLiteral("Move up"), QStringLiteral("delivery-up"), index > 0,
            [this, index] { m_tasks.start(move(index, index - 1)); });
-    button(PosIcon::arrowDownward, QStringLiteral("Move down"), QStringLiteral("delivery-down"), index < count - 1,
+    button(PosIcon::arrowDownward, QStringLiteral("Move down"), QStringLiteral("delivery-down"), index < look.count - 1,
            [this, index] { m_tasks.start(move(index, index + 1)); });
     button(PosIcon::edit, QStringLiteral("Edit"), QStringLiteral("delivery-edit"), true,
            [this, option] { m_tasks.start(addOrEdit(option)); });

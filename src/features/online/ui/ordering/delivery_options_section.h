@@ -9,6 +9,7 @@
 #include "common_widgets/keyed_widgets.h"
 #include "features/online/data/delivery_config_repository.h"
 #include "features/online/model/delivery_config.h"
+#include "features/online/services/delivery_options_view.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -27,9 +28,6 @@ namespace brelvo {
 
 class PosChip;
 class PosSwitch;
-
-// "Tue & Thu", "Mon, Wed & Fri": the days sorted, duplicates kept, "?" for a number out of range.
-QString formatWeekdays(QList<int> days);
 
 // A small box of the shared settings. Enter always commits its text; leaving it commits only a
 // text that differs from the value it was last given. A new value never replaces what was typed.
@@ -67,6 +65,8 @@ public:
     void submit();
 
 private:
+    void setupNameAndPrice(QVBoxLayout* content);
+    void setupDays(QVBoxLayout* content);
     void showDaysNote();
 
     std::optional<DeliveryOptionConfig> m_editing;
@@ -110,19 +110,14 @@ public:
     QCoro::Task<void> write(QList<DeliveryOptionConfig> options, std::optional<DeliverySettings> settings = {});
 
 private:
-    // One option's row as drawn: its place decides its arrows, and a busy section disables them.
-    struct RowLook {
-        DeliveryOptionConfig option;
-        int index = 0;
-        int count = 0;
-        bool busy = false;
-        bool operator==(const RowLook&) const = default;
-    };
-
+    void setupOptions(QVBoxLayout* column);
+    void setupShared(QVBoxLayout* column);
+    QWidget* setupCutoff();
+    void setupCommits();
     void watchSite(const std::optional<QString>& siteId);
     void redraw();
     void fillShared(const DeliveryConfig& config, bool freshBoxes);
-    QWidget* optionRow(const DeliveryOptionConfig& option, int index, int count);
+    QWidget* optionRow(const DeliveryRowLook& look);
     std::optional<DeliveryConfig> shown() const;
     void commitShared(std::function<std::optional<QString>(DeliverySettings&)> change);
     void refuse(const QString& message);
@@ -132,7 +127,7 @@ private:
     bool m_busy = false;
     QProgressBar* m_loading;
     QLabel* m_loadError;
-    std::optional<KeyedLooks<QWidget, RowLook>> m_rowsBox;
+    std::optional<KeyedLooks<QWidget, DeliveryRowLook>> m_rowsBox;
     QList<QWidget*> m_rows;
     QLabel* m_warning;
     QPushButton* m_add;

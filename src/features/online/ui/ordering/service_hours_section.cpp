@@ -12,6 +12,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
+#include "features/online/services/service_hours_view.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
 #include "features/settings/services/pub_profile_provider.h"
@@ -67,30 +68,6 @@ public:
 private:
     QTimeEdit* m_time;
 };
-
-QString windowLine(const ServiceWindow& window)
-{
-    return describeDays(window.days) + QStringLiteral(" ") + window.open + QStringLiteral("-") + window.last
-           + (window.wrapsMidnight() ? QStringLiteral(" (next day)") : QString());
-}
-
-QString followersLine(int count)
-{
-    if (count == 0)
-        return QStringLiteral("No categories follow this yet");
-    return QString::number(count) + (count == 1 ? QStringLiteral(" category follows") : QStringLiteral(" categories follow"))
-           + QStringLiteral(" it");
-}
-
-// The schedule's id when one of `hours` has it; none ("Always") otherwise.
-std::optional<QString> followed(const Category& category, const ServiceHours& hours)
-{
-    if (!category.sched)
-        return std::nullopt;
-    const bool known = std::any_of(hours.schedules.begin(), hours.schedules.end(),
-                                   [&category](const ServiceSchedule& s) { return s.id == *category.sched; });
-    return known ? category.sched : std::nullopt;
-}
 
 }  // namespace
 
@@ -213,47 +190,11 @@ ScheduleDialog::ScheduleDialog(std::optional<ServiceSchedule> editing, QStringLi
     setObjectName(QStringLiteral("schedule-dialog"));
     const SetupDialogFrame frame =
         buildSetupDialogFrame(this, m_editing ? QStringLiteral("Edit schedule") : QStringLiteral("Add schedule"), 460);
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
-    m_name = new QLineEdit(m_editing ? m_editing->name : QString());
-    m_name->setObjectName(QStringLiteral("schedule-name"));
-    m_name->setPlaceholderText(QStringLiteral("e.g. Kitchen"));
-    m_name->setMaxLength(kScheduleNameLimit);
-    frame.content->addWidget(m_name);
-    auto* help = new QHBoxLayout;
-    help->addWidget(onlineText(QStringLiteral("Customers see this: \"Kitchen opens at 5:00 pm\"."), TextRole::bodySmall,
-                               TextTone::muted),
-                    1);
-    QLabel* count = onlineText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("schedule-name-count"));
-    count->setWordWrap(false);
-    help->addWidget(count);
-    frame.content->addLayout(help);
-    const auto showCount = [this, count] { count->setText(QStringLiteral("%1/%2").arg(m_name->text().size()).arg(kScheduleNameLimit)); };
-    showCount();
-    connect(m_name, &QLineEdit::textChanged, this, [this, showCount] {
-        showCount();
-        clearError();
-    });
+    setupName(frame.content);
+    setupHours(frame.content);
 
-    frame.content->addWidget(onlineText(QStringLiteral("Hours"), TextRole::titleMedium));
-    frame.content->addWidget(onlineText(
-        QStringLiteral("One row per service. Lunch and dinner are two rows. Last orders is the last minute an order is "
-                       "accepted — set it earlier than closing if the kitchen needs the lead. A last orders before "
-                       "opening means it runs past midnight."),
-        TextRole::bodySmall, TextTone::muted));
-    auto* rows = new QVBoxLayout;
-    rows->setSpacing(10);
-    frame.content->addLayout(rows);
-    m_rowEditors = std::make_unique<KeyedWidgets<WindowEditor>>(rows);
-    m_addRow = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add another set of hours"));
-    m_addRow->setObjectName(QStringLiteral("schedule-add-row"));
-    m_addRow->setProperty("variant", "text");
-    connect(m_addRow, &QPushButton::clicked, this, &ScheduleDialog::addRow);
-    frame.content->addWidget(m_addRow, 0, Qt::AlignLeft);
-    m_error = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("schedule-error"));
-    m_error->hide();
-    frame.content->addWidget(m_error);
-
-    QPushButton* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("schedule-cancel"), SetupButtonLook::text);
+    QPushButton* cancel =
+        setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("schedule-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     frame.actions->addWidget(cancel);
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("schedule-save"), SetupButtonLook::filled);
@@ -271,6 +212,53 @@ ScheduleDialog::ScheduleDialog(std::optional<ServiceSchedule> editing, QStringLi
     showRows();
     if (!m_editing)
         m_name->setFocus();
+}
+
+void ScheduleDialog::setupName(QVBoxLayout* content)
+{
+    content->addWidget(setupFieldLabel(QStringLiteral("Name")));
+    m_name = new QLineEdit(m_editing ? m_editing->name : QString());
+    m_name->setObjectName(QStringLiteral("schedule-name"));
+    m_name->setPlaceholderText(QStringLiteral("e.g. Kitchen"));
+    m_name->setMaxLength(kScheduleNameLimit);
+    content->addWidget(m_name);
+    auto* help = new QHBoxLayout;
+    help->addWidget(onlineText(QStringLiteral("Customers see this: \"Kitchen opens at 5:00 pm\"."), TextRole::bodySmall,
+                               TextTone::muted),
+                    1);
+    QLabel* count = onlineText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("schedule-name-count"));
+    count->setWordWrap(false);
+    help->addWidget(count);
+    content->addLayout(help);
+    const auto showCount = [this, count] { count->setText(QStringLiteral("%1/%2").arg(m_name->text().size()).arg(kScheduleNameLimit)); };
+    showCount();
+    connect(m_name, &QLineEdit::textChanged, this, [this, showCount] {
+        showCount();
+        clearError();
+    });
+}
+
+void ScheduleDialog::setupHours(QVBoxLayout* content)
+{
+    content->addWidget(onlineText(QStringLiteral("Hours"), TextRole::titleMedium));
+    content->addWidget(
+        onlineText(QStringLiteral(
+                       "One row per service. Lunch and dinner are two rows. Last orders is the last minute an order is "
+                       "accepted — set it earlier than closing if the kitchen needs the lead. A last orders before "
+                       "opening means it runs past midnight."),
+                   TextRole::bodySmall, TextTone::muted));
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(10);
+    content->addLayout(rows);
+    m_rowEditors = std::make_unique<KeyedWidgets<WindowEditor>>(rows);
+    m_addRow = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add another set of hours"));
+    m_addRow->setObjectName(QStringLiteral("schedule-add-row"));
+    m_addRow->setProperty("variant", "text");
+    connect(m_addRow, &QPushButton::clicked, this, &ScheduleDialog::addRow);
+    content->addWidget(m_addRow, 0, Qt::AlignLeft);
+    m_error = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("schedule-error"));
+    m_error->hide();
+    content->addWidget(m_error);
 }
 
 void ScheduleDialog::clearError()
@@ -411,47 +399,33 @@ ServiceHoursSection::~ServiceHoursSection() = default;
 
 ServiceHours ServiceHoursSection::hours() const
 {
-    const AsyncValue<std::optional<PubProfile>> profile = m_container.read(pubProfileFutureProvider);
-    const std::optional<PubProfile>* value = profile.latestValue();
-    if (value && *value && (*value)->hoursCfg)
-        return *(*value)->hoursCfg;
-    return ServiceHours();
+    return storedServiceHours(m_container.read(pubProfileFutureProvider));
 }
 
 QList<Category> ServiceHoursSection::categories() const
 {
-    const AsyncValue<std::optional<Site>> site = m_container.read(currentSiteProvider);
-    const std::optional<Site>* value = site.latestValue();
-    return value && *value ? (*value)->categories : QList<Category>();
+    return siteCategoriesRead(m_container.read(currentSiteProvider));
 }
 
 void ServiceHoursSection::redraw()
 {
-    const AsyncValue<std::optional<PubProfile>> profile = m_container.read(pubProfileFutureProvider);
-    const bool loaded = profile.latestValue() != nullptr;
-    m_loading->setVisible(profile.isLoading() && !loaded);
-    m_loadError->setVisible(profile.hasError() && !profile.isLoading());
-    if (profile.hasError())
+    const ServiceHoursView view =
+        ServiceHoursView::of(m_container.read(pubProfileFutureProvider), m_container.read(currentSiteProvider));
+    m_loading->setVisible(view.loading);
+    m_loadError->setVisible(view.loadFailure != nullptr);
+    if (view.loadFailure)
         m_loadError->setText(
-            staffSentence(profile.error(), QStringLiteral("Could not load service hours."), lcOnline()));
-    const ServiceHours shown = hours();
-    const QList<Category> followers = categories();
-    QList<ScheduleRowLook> looks;
-    if (loaded)
-        for (const ServiceSchedule& schedule : shown.schedules)
-            looks.append(ScheduleRowLook{
-                .schedule = schedule,
-                .followers = static_cast<int>(std::count_if(followers.begin(), followers.end(),
-                                                            [&schedule](const Category& c) { return c.sched == schedule.id; }))});
-    for (QWidget* row : m_rows->set(looks, [](const ScheduleRowLook& look) { return look.schedule.id; },
-                                    [this](const ScheduleRowLook& look) { return scheduleRow(look.schedule, look.followers); }))
+            staffSentence(view.loadFailure, QStringLiteral("Could not load service hours."), lcOnline()));
+    for (QWidget* row : m_rows->set(
+             view.rows, [](const ScheduleRowLook& look) { return look.schedule.id; },
+             [this](const ScheduleRowLook& look) { return scheduleRow(look); }))
         for (QAbstractButton* control : row->findChildren<QAbstractButton*>())
             control->setEnabled(!m_busy);
-    m_add->setVisible(loaded);
-    m_add->setEnabled(!m_busy && shown.schedules.size() < ServiceHours::maxSchedules);
-    m_bindings->setVisible(loaded && !shown.schedules.isEmpty());
-    if (m_bindings->isVisibleTo(this))
-        redrawBindings(shown);
+    m_add->setVisible(view.loaded);
+    m_add->setEnabled(!m_busy && view.canAdd);
+    m_bindings->setVisible(view.showsBindings);
+    if (view.showsBindings)
+        redrawBindings(view);
 }
 
 QWidget* ServiceHoursSection::bindingRow(const BindingRowLook& look)
@@ -474,8 +448,9 @@ QWidget* ServiceHoursSection::bindingRow(const BindingRowLook& look)
     return row;
 }
 
-QWidget* ServiceHoursSection::scheduleRow(const ServiceSchedule& schedule, int followers)
+QWidget* ServiceHoursSection::scheduleRow(const ScheduleRowLook& look)
 {
+    const ServiceSchedule& schedule = look.schedule;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("hours-row"));
     auto* line = new QHBoxLayout(row);
@@ -493,12 +468,8 @@ QWidget* ServiceHoursSection::scheduleRow(const ServiceSchedule& schedule, int f
     }
     title->addStretch(1);
     words->addLayout(title);
-    QStringList lines;
-    for (const ServiceWindow& window : schedule.windows)
-        lines.append(windowLine(window));
-    lines.append(followersLine(followers));
-    QLabel* subtitle = onlineText(lines.join(QLatin1Char('\n')), TextRole::bodySmall, TextTone::muted,
-                                  QStringLiteral("hours-subtitle"));
+    QLabel* subtitle =
+        onlineText(look.subtitle, TextRole::bodySmall, TextTone::muted, QStringLiteral("hours-subtitle"));
     words->addWidget(subtitle);
     line->addLayout(words, 1);
     auto* running = new PosSwitch;
@@ -525,31 +496,19 @@ QWidget* ServiceHoursSection::scheduleRow(const ServiceSchedule& schedule, int f
     return row;
 }
 
-void ServiceHoursSection::redrawBindings(const ServiceHours& hours)
+void ServiceHoursSection::redrawBindings(const ServiceHoursView& view)
 {
-    QList<Category> list = categories();
-    std::sort(list.begin(), list.end(), [](const Category& a, const Category& b) {
-        if (a.sort != b.sort) {
-            if (!a.sort || !b.sort)
-                return a.sort.has_value();
-            return *a.sort < *b.sort;
-        }
-        return a.name < b.name;
-    });
     QMenu* menu = m_setAll->menu();
     menu->clear();
     connect(menu->addAction(QStringLiteral("Always")), &QAction::triggered, this,
             [this] { m_tasks.start(setAll(std::nullopt)); });
-    for (const ServiceSchedule& schedule : hours.schedules)
+    for (const ServiceSchedule& schedule : view.hours.schedules)
         connect(menu->addAction(schedule.name), &QAction::triggered, this,
                 [this, id = schedule.id] { m_tasks.start(setAll(id)); });
-    m_setAll->setEnabled(!m_busy && !list.isEmpty());
+    m_setAll->setEnabled(!m_busy && !view.bindings.isEmpty());
 
-    m_noCategories->setVisible(list.isEmpty());
-    QList<BindingRowLook> looks;
-    for (const Category& category : list)
-        looks.append(BindingRowLook{.categoryId = category.id, .name = category.name, .schedules = hours.schedules,
-                                    .followed = followed(category, hours)});
+    m_noCategories->setVisible(view.bindings.isEmpty());
+    const QList<BindingRowLook>& looks = view.bindings;
     const QList<QWidget*> rows = m_bindingRows->set(looks, &BindingRowLook::categoryId,
                                                     [this](const BindingRowLook& look) { return bindingRow(look); });
     m_choices.clear();

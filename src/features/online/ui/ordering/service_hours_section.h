@@ -7,6 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
+#include "features/online/services/service_hours_view.h"
 #include "features/settings/model/category.h"
 #include "features/settings/model/service_hours.h"
 
@@ -101,6 +102,8 @@ public:
     void submit();
 
 private:
+    void setupName(QVBoxLayout* content);
+    void setupHours(QVBoxLayout* content);
     // A key for a new row of `draft`, shown by the next `showRows`.
     QString makeRow(WindowDraft draft);
     void showRows();
@@ -120,24 +123,6 @@ private:
     QLabel* m_error;
     QPushButton* m_save;
     TaskScope m_tasks;   // last: goes first
-};
-
-// What a schedule's row is drawn from.
-struct ScheduleRowLook {
-    ServiceSchedule schedule;
-    int followers = 0;
-
-    bool operator==(const ScheduleRowLook&) const = default;
-};
-
-// What a category's choice of schedule is drawn from.
-struct BindingRowLook {
-    QString categoryId;
-    QString name;
-    QList<ServiceSchedule> schedules;
-    std::optional<QString> followed;
-
-    bool operator==(const BindingRowLook&) const = default;
 };
 
 class ServiceHoursSection : public QWidget {
@@ -166,9 +151,9 @@ public:
 
 private:
     void redraw();
-    QWidget* scheduleRow(const ServiceSchedule& schedule, int followers);
+    QWidget* scheduleRow(const ScheduleRowLook& look);
     QWidget* bindingRow(const BindingRowLook& look);
-    void redrawBindings(const ServiceHours& hours);
+    void redrawBindings(const ServiceHoursView& view);
     QList<Category> categories() const;
     QCoro::Task<void> run(QCoro::Task<void> change);
 

@@ -79,30 +79,49 @@ AdjustmentEditDialog::AdjustmentEditDialog(const std::optional<Adjustment>& adju
     const SetupDialogFrame frame =
         buildSetupDialogFrame(this, adjustment ? QStringLiteral("Edit Adjustment") : QStringLiteral("Add Adjustment"), 500);
 
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
-    m_name = new QLineEdit(adjustment ? adjustment->name : QString());
+    setupNameAndPercent(frame.content);
+    setupSwitches(frame.content);
+    setupCategories(frame.content, site);
+    auto* cancel =
+        setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("adjustment-cancel"), SetupButtonLook::text);
+    auto* saveButton =
+        setupDialogButton(QStringLiteral("Save"), QStringLiteral("adjustment-save"), SetupButtonLook::filled);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &AdjustmentEditDialog::save);
+    frame.actions->addWidget(cancel);
+    frame.actions->addWidget(saveButton);
+}
+
+void AdjustmentEditDialog::setupNameAndPercent(QVBoxLayout* content)
+{
+    content->addWidget(setupFieldLabel(QStringLiteral("Name")));
+    m_name = new QLineEdit(m_adjustment ? m_adjustment->name : QString());
     m_name->setObjectName(QStringLiteral("adjustment-name"));
     m_name->setPlaceholderText(QStringLiteral("e.g., Public holiday surcharge"));
-    frame.content->addWidget(m_name);
+    content->addWidget(m_name);
     m_nameError = wrapped({}, TextRole::bodySmall, TextTone::danger);
     m_nameError->setObjectName(QStringLiteral("adjustment-name-error"));
     m_nameError->hide();
-    frame.content->addWidget(m_nameError);
+    content->addWidget(m_nameError);
 
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Percentage")));
+    content->addWidget(setupFieldLabel(QStringLiteral("Percentage")));
     auto* percentLine = new QHBoxLayout;
-    m_percent = new QLineEdit(adjustment ? adjustmentPercentText(adjustment->percent, false) : QStringLiteral("10"));
+    m_percent =
+        new QLineEdit(m_adjustment ? adjustmentPercentText(m_adjustment->percent, false) : QStringLiteral("10"));
     m_percent->setObjectName(QStringLiteral("adjustment-percent"));
     m_percent->setPlaceholderText(QStringLiteral("10 for +10%, -20 for -20%"));
     m_percent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     percentLine->addWidget(m_percent, 1);
     percentLine->addWidget(wrapped(QStringLiteral("%"), TextRole::bodyLarge, TextTone::muted));
-    frame.content->addLayout(percentLine);
+    content->addLayout(percentLine);
     m_percentError = wrapped({}, TextRole::bodySmall, TextTone::danger);
     m_percentError->setObjectName(QStringLiteral("adjustment-percent-error"));
     m_percentError->hide();
-    frame.content->addWidget(m_percentError);
+    content->addWidget(m_percentError);
+}
 
+void AdjustmentEditDialog::setupSwitches(QVBoxLayout* content)
+{
     auto* enabledRow = new QHBoxLayout;
     auto* enabledWords = new QVBoxLayout;
     enabledWords->addWidget(wrapped(QStringLiteral("Enabled"), TextRole::bodyLarge, TextTone::ink));
@@ -112,23 +131,26 @@ AdjustmentEditDialog::AdjustmentEditDialog(const std::optional<Adjustment>& adju
     m_enabled->setObjectName(QStringLiteral("adjustment-enabled"));
     m_enabled->setCheckable(true);
     m_enabled->setMinimumSize(48, 48);
-    m_enabled->setChecked(adjustment ? adjustment->enabled : false);
+    m_enabled->setChecked(m_adjustment ? m_adjustment->enabled : false);
     enabledRow->addWidget(m_enabled);
-    frame.content->addLayout(enabledRow);
+    content->addLayout(enabledRow);
 
     auto* inclusive = new QCheckBox(QStringLiteral("Inclusive"));
     inclusive->setObjectName(QStringLiteral("adjustment-inclusive"));
     inclusive->setMinimumHeight(48);
     inclusive->setChecked(m_inclusive);
     inclusive->setEnabled(false);
-    frame.content->addWidget(inclusive);
-    frame.content->addWidget(
-        wrapped(QStringLiteral("Not currently implemented - all adjustments are added to price"), TextRole::bodySmall, TextTone::muted));
+    content->addWidget(inclusive);
+    content->addWidget(wrapped(QStringLiteral("Not currently implemented - all adjustments are added to price"),
+                               TextRole::bodySmall, TextTone::muted));
+}
 
-    frame.content->addSpacing(8);
-    frame.content->addWidget(wrapped(QStringLiteral("Apply to Categories"), TextRole::titleMedium, TextTone::ink));
-    frame.content->addWidget(
-        wrapped(QStringLiteral("Leave all unchecked to apply to all categories"), TextRole::bodySmall, TextTone::muted));
+void AdjustmentEditDialog::setupCategories(QVBoxLayout* content, const Site& site)
+{
+    content->addSpacing(8);
+    content->addWidget(wrapped(QStringLiteral("Apply to Categories"), TextRole::titleMedium, TextTone::ink));
+    content->addWidget(wrapped(QStringLiteral("Leave all unchecked to apply to all categories"), TextRole::bodySmall,
+                               TextTone::muted));
     auto* boxes = new QWidget;
     auto* boxList = new QVBoxLayout(boxes);
     boxList->setContentsMargins(8, 4, 8, 4);
@@ -154,14 +176,7 @@ AdjustmentEditDialog::AdjustmentEditDialog(const std::optional<Adjustment>& adju
     scroll->setMaximumHeight(200);
     scroll->setFrameShape(QFrame::StyledPanel);
     scroll->setWidget(boxes);
-    frame.content->addWidget(scroll);
-
-    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("adjustment-cancel"), SetupButtonLook::text);
-    auto* saveButton = setupDialogButton(QStringLiteral("Save"), QStringLiteral("adjustment-save"), SetupButtonLook::filled);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &AdjustmentEditDialog::save);
-    frame.actions->addWidget(cancel);
-    frame.actions->addWidget(saveButton);
+    content->addWidget(scroll);
 }
 
 QCheckBox* AdjustmentEditDialog::categoryBox(const QString& id) const

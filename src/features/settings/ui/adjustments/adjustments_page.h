@@ -46,6 +46,9 @@ public:
     void save();
 
 private:
+    void setupNameAndPercent(QVBoxLayout* content);
+    void setupSwitches(QVBoxLayout* content);
+    void setupCategories(QVBoxLayout* content, const Site& site);
     bool check();
 
     std::optional<Adjustment> m_adjustment;

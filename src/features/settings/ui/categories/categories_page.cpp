@@ -92,27 +92,7 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
     // it room at every width.
     frame.card->layout()->setContentsMargins(12, 24, 12, 16);
 
-    m_name = new QLineEdit(category ? category->name : QString());
-    m_name->setObjectName(QStringLiteral("category-name"));
-    m_name->setPlaceholderText(QStringLiteral("Category name"));
-    frame.content->addWidget(m_name);
-    m_nameError = errorLine("category-name-error");
-    frame.content->addWidget(m_nameError);
-
-    frame.content->addWidget(setupFieldLabel(QStringLiteral("Tax rate %")));
-    m_rate = new QLineEdit(trimRate(category ? category->taxRate : std::nullopt));
-    m_rate->setObjectName(QStringLiteral("category-tax-rate"));
-    m_rate->setPlaceholderText(siteRate ? QStringLiteral("Site default (%1%)").arg(trimRate(siteRate))
-                                        : QStringLiteral("Site default"));
-    m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    frame.content->addWidget(m_rate);
-    m_rateError = errorLine("category-tax-rate-error");
-    frame.content->addWidget(m_rateError);
-    QLabel* explain = categoryText(QStringLiteral("Leave blank to charge this site's standard rate."), TextRole::bodySmall,
-                              TextTone::muted);
-    explain->setMaximumHeight(explain->fontMetrics().lineSpacing() * 4);
-    frame.content->addWidget(explain);
-
+    setupNameAndRate(frame.content, siteRate);
     auto* pickerHolder = new QWidget;
     pickerHolder->setObjectName(QStringLiteral("category-swatches"));
     auto* pickerLayout = new QVBoxLayout(pickerHolder);
@@ -124,8 +104,38 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
     pickerLayout->addWidget(m_picker);
     frame.content->addWidget(pickerHolder);
 
-    if (category) {
-        frame.content->addWidget(categoryText(QStringLiteral("Cover photo"), TextRole::titleMedium, TextTone::ink));
+    setupCover(frame.content);
+    setupActions(frame.actions);
+}
+
+void CategoryDialog::setupNameAndRate(QVBoxLayout* content, std::optional<double> siteRate)
+{
+    m_name = new QLineEdit(m_category ? m_category->name : QString());
+    m_name->setObjectName(QStringLiteral("category-name"));
+    m_name->setPlaceholderText(QStringLiteral("Category name"));
+    content->addWidget(m_name);
+    m_nameError = errorLine("category-name-error");
+    content->addWidget(m_nameError);
+
+    content->addWidget(setupFieldLabel(QStringLiteral("Tax rate %")));
+    m_rate = new QLineEdit(trimRate(m_category ? m_category->taxRate : std::nullopt));
+    m_rate->setObjectName(QStringLiteral("category-tax-rate"));
+    m_rate->setPlaceholderText(siteRate ? QStringLiteral("Site default (%1%)").arg(trimRate(siteRate))
+                                        : QStringLiteral("Site default"));
+    m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    content->addWidget(m_rate);
+    m_rateError = errorLine("category-tax-rate-error");
+    content->addWidget(m_rateError);
+    QLabel* explain = categoryText(QStringLiteral("Leave blank to charge this site's standard rate."), TextRole::bodySmall,
+                              TextTone::muted);
+    explain->setMaximumHeight(explain->fontMetrics().lineSpacing() * 4);
+    content->addWidget(explain);
+}
+
+void CategoryDialog::setupCover(QVBoxLayout* content)
+{
+    if (m_category) {
+        content->addWidget(categoryText(QStringLiteral("Cover photo"), TextRole::titleMedium, TextTone::ink));
         auto* coverRow = new QHBoxLayout;
         coverRow->setSpacing(12);
         m_cover = new TapArea([this] {
@@ -150,15 +160,18 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
         connect(m_removeCover, &QPushButton::clicked, this, [this] { m_tasks.start(removeCoverImage()); });
         coverRow->addWidget(m_removeCover);
         coverRow->addStretch(1);
-        frame.content->addLayout(coverRow);
+        content->addLayout(coverRow);
         showCover();
     }
+}
 
+void CategoryDialog::setupActions(QHBoxLayout* actions)
+{
     auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("category-cancel"), SetupButtonLook::text);
     auto* saveButton = setupDialogButton(QStringLiteral("Save"), QStringLiteral("category-save"), SetupButtonLook::filled);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &CategoryDialog::save);
-    if (category) {
+    if (m_category) {
         QToolButton* remove =
             settingsIconButton(PosIcon::trash, TextTone::danger, QStringLiteral("Delete"), QStringLiteral("category-delete"));
         connect(remove, &QToolButton::clicked, this, [this] {
@@ -172,10 +185,10 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
                 reject();
             });
         });
-        frame.actions->insertWidget(0, remove);
+        actions->insertWidget(0, remove);
     }
-    frame.actions->addWidget(cancel);
-    frame.actions->addWidget(saveButton);
+    actions->addWidget(cancel);
+    actions->addWidget(saveButton);
 }
 
 void CategoryDialog::pick(const QString& swatch, SwatchTone tone)

@@ -18,7 +18,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QHBoxLayout;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -51,6 +53,9 @@ public:
     QCoro::Task<void> removeCoverImage();
 
 private:
+    void setupNameAndRate(QVBoxLayout* content, std::optional<double> siteRate);
+    void setupCover(QVBoxLayout* content);
+    void setupActions(QHBoxLayout* actions);
     bool check();
     void showCover();
 

@@ -15,6 +15,7 @@
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/payments_list_provider.h"
+#include "features/settings/services/payment_detail_view.h"
 #include "features/settings/services/register_providers.h"
 #include "features/settings/ui/settings_page_parts.h"
 #include "routing/area_go_from.h"
@@ -52,11 +53,6 @@ PosIcon paymentIcon(const std::optional<PaymentType>& type)
     case PaymentType::pending: return PosIcon::hourglass;
     default: return PosIcon::wallet;
     }
-}
-
-QString typeName(const CartPayment& payment)
-{
-    return payment.type ? dbName(*payment.type) : QStringLiteral("Unknown");
 }
 
 PaymentsRange rangeOf(const QString& registerId, const QDateTime& day)
@@ -210,7 +206,7 @@ QDateTime PaymentsDay::build(Ref& ref)
 
 QString paymentTitle(const CartPayment& payment)
 {
-    return typeName(payment) + QStringLiteral(" Payment");
+    return paymentTypeName(payment) + QStringLiteral(" Payment");
 }
 
 QDateTime paymentsDayMoved(const QDateTime& day, int days)
@@ -231,42 +227,13 @@ PaymentsPage::PaymentsPage(ProviderContainer& container, std::optional<QString> 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Payments History"), this);
-    auto* titles = new QWidget;
-    auto* titleStack = new QVBoxLayout(titles);
-    titleStack->setContentsMargins(0, 0, 0, 0);
-    titleStack->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("Payments History"));
-    setTextRole(title, TextRole::appBarTitle, TextTone::barInk);
-    titleStack->addWidget(title);
-    m_registerLine = new QLabel;
-    m_registerLine->setObjectName(QStringLiteral("payments-register"));
-    setTextRole(m_registerLine, TextRole::bodySmall, TextTone::barInk);
-    auto* faded = new QGraphicsOpacityEffect(m_registerLine);
-    faded->setOpacity(0.7);
-    m_registerLine->setGraphicsEffect(faded);
-    titleStack->addWidget(m_registerLine);
-    m_bar->setTitleWidget(titles);
+    setupTitles();
 
     auto* master = new QWidget;
     auto* stack = new QVBoxLayout(master);
     stack->setContentsMargins(8, 8, 8, 8);
     stack->setSpacing(8);
-    auto* dayBar = new QHBoxLayout;
-    dayBar->addStretch(1);
-    m_previous = settingsIconButton(PosIcon::chevronLeft, TextTone::ink, QStringLiteral("Previous day"),
-                                    QStringLiteral("payments-previous"));
-    m_dayButton = new QPushButton;
-    m_dayButton->setObjectName(QStringLiteral("payments-day"));
-    m_dayButton->setProperty("variant", "text");
-    m_dayButton->setMinimumWidth(190);
-    m_dayButton->setMinimumHeight(48);
-    m_next = settingsIconButton(PosIcon::chevronRight, TextTone::ink, QStringLiteral("Next day"),
-                                QStringLiteral("payments-next"));
-    dayBar->addWidget(m_previous);
-    dayBar->addWidget(m_dayButton);
-    dayBar->addWidget(m_next);
-    dayBar->addStretch(1);
-    stack->addLayout(dayBar);
+    setupDayBar(stack);
     m_list = new AsyncDataView<QList<CartPayment>>([this] { return new PaymentsList(m_container); },
                                                    &container.read(debugLoggerProvider),
                                                    AsyncDataViewOptions{.skipLoadingOnRefresh = false});
@@ -297,6 +264,45 @@ PaymentsPage::PaymentsPage(ProviderContainer& container, std::optional<QString> 
     m_consumer.watch(selectedPaymentProvider, [this](const std::optional<CartPayment>&) { showSelection(); });
     if (paymentId)
         QTimer::singleShot(0, this, [this, id = *paymentId] { m_tasks.start(loadPaymentById(id)); });
+}
+
+void PaymentsPage::setupTitles()
+{
+    auto* titles = new QWidget;
+    auto* titleStack = new QVBoxLayout(titles);
+    titleStack->setContentsMargins(0, 0, 0, 0);
+    titleStack->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Payments History"));
+    setTextRole(title, TextRole::appBarTitle, TextTone::barInk);
+    titleStack->addWidget(title);
+    m_registerLine = new QLabel;
+    m_registerLine->setObjectName(QStringLiteral("payments-register"));
+    setTextRole(m_registerLine, TextRole::bodySmall, TextTone::barInk);
+    auto* faded = new QGraphicsOpacityEffect(m_registerLine);
+    faded->setOpacity(0.7);
+    m_registerLine->setGraphicsEffect(faded);
+    titleStack->addWidget(m_registerLine);
+    m_bar->setTitleWidget(titles);
+}
+
+void PaymentsPage::setupDayBar(QVBoxLayout* stack)
+{
+    auto* dayBar = new QHBoxLayout;
+    dayBar->addStretch(1);
+    m_previous = settingsIconButton(PosIcon::chevronLeft, TextTone::ink, QStringLiteral("Previous day"),
+                                    QStringLiteral("payments-previous"));
+    m_dayButton = new QPushButton;
+    m_dayButton->setObjectName(QStringLiteral("payments-day"));
+    m_dayButton->setProperty("variant", "text");
+    m_dayButton->setMinimumWidth(190);
+    m_dayButton->setMinimumHeight(48);
+    m_next = settingsIconButton(PosIcon::chevronRight, TextTone::ink, QStringLiteral("Next day"),
+                                QStringLiteral("payments-next"));
+    dayBar->addWidget(m_previous);
+    dayBar->addWidget(m_dayButton);
+    dayBar->addWidget(m_next);
+    dayBar->addStretch(1);
+    stack->addLayout(dayBar);
 }
 
 PaymentsPage::~PaymentsPage() = default;
@@ -385,48 +391,28 @@ void PaymentsPage::showSelection()
         line->addWidget(value, 1);
         column->addLayout(line);
     };
-    const auto text = [&](const QString& label, const QString& value) {
+    for (const PaymentDetailLine& line : PaymentDetailView::of(*payment, zone, money).lines) {
+        if (line.opensOrder) {
+            auto* link = new QPushButton(line.value);
+            link->setObjectName(QStringLiteral("detail-order"));
+            link->setProperty("variant", "text");
+            link->setCursor(Qt::PointingHandCursor);
+            link->setMinimumHeight(48);
+            QFont underlined = link->font();
+            underlined.setUnderline(true);
+            link->setFont(underlined);
+            setTextTone(link, TextTone::accent);
+            link->setProperty("textAlign", "flush");
+            connect(link, &QPushButton::clicked, this,
+                    [this, orderId = line.value] { m_tasks.start(openOrder(orderId)); });
+            addRow(line.label, link, Qt::AlignVCenter);
+            continue;
+        }
         // Ids run long without a space: they break inside the word rather than past the panel.
-        auto* shown = new WrapAnywhereLabel(value);
+        auto* shown = new WrapAnywhereLabel(line.value);
         setTextRole(shown, TextRole::bodyMedium, TextTone::ink);
-        addRow(label, shown);
-    };
-    const auto amount = [&](const QString& label, const std::optional<double>& value) {
-        if (value)
-            text(label, money.format(*value));
-    };
-    const auto optional = [&](const QString& label, const std::optional<QString>& value) {
-        if (value)
-            text(label, *value);
-    };
-    text(QStringLiteral("ID"), payment->id);
-    text(QStringLiteral("Type"), typeName(*payment));
-    text(QStringLiteral("Amount"), money.format(payment->amount.value_or(0)));
-    amount(QStringLiteral("Received"), payment->received);
-    amount(QStringLiteral("Cashout"), payment->cashout);
-    amount(QStringLiteral("Card Fee"), payment->cardFee);
-    amount(QStringLiteral("Rounding"), payment->rounding);
-    const std::optional<QDateTime> at = DateTimeTz::tryParseToSame(payment->timestamp, zone);
-    text(QStringLiteral("Date"), at ? formatDate(*at, QStringLiteral("E, dd MMM y, HH:mm")) : payment->timestamp);
-    if (payment->orderId) {
-        auto* link = new QPushButton(*payment->orderId);
-        link->setObjectName(QStringLiteral("detail-order"));
-        link->setProperty("variant", "text");
-        link->setCursor(Qt::PointingHandCursor);
-        link->setMinimumHeight(48);
-        QFont underlined = link->font();
-        underlined.setUnderline(true);
-        link->setFont(underlined);
-        setTextTone(link, TextTone::accent);
-        link->setProperty("textAlign", "flush");
-        const QString orderId = *payment->orderId;
-        connect(link, &QPushButton::clicked, this, [this, orderId] { m_tasks.start(openOrder(orderId)); });
-        addRow(QStringLiteral("Order"), link, Qt::AlignVCenter);
+        addRow(line.label, shown);
     }
-    optional(QStringLiteral("Register ID"), payment->registerId);
-    optional(QStringLiteral("Account ID"), payment->accountId);
-    optional(QStringLiteral("Transaction ID"), payment->transactionId);
-    optional(QStringLiteral("Description"), payment->desc);
     column->addStretch(1);
     m_detail = detail;
     m_page->setPanel(detail);

@@ -72,6 +72,8 @@ public:
     QString registerLine() const;
 
 private:
+    void setupTitles();
+    void setupDayBar(QVBoxLayout* stack);
     void watchDay();
     void showSelection();
     QCoro::Task<void> pickDay();

@@ -116,6 +116,19 @@ PayrollScreen::PayrollScreen(ProviderContainer& container, std::function<QWidget
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(12, 8, 12, 0);
+    setupControls(column);
+    m_area = new QVBoxLayout;
+    m_area->setContentsMargins(0, 8, 0, 0);
+    column->addLayout(m_area, 1);
+    outer->addWidget(new ResponsiveCenter(inner, 600), 1);
+
+    m_staffReads.watch(staffListFutureProvider, [this](const AsyncValue<QList<Staff>>& staff) { showStaff(staff); });
+    showControls();
+    watchPeriod();
+}
+
+void PayrollScreen::setupControls(QVBoxLayout* column)
+{
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
     controls->addWidget(payrollLabel(QStringLiteral("Last")));
@@ -154,20 +167,12 @@ PayrollScreen::PayrollScreen(ProviderContainer& container, std::function<QWidget
         menu->popup(m_editStaff->mapToGlobal(QPoint(0, m_editStaff->height())));
     });
     controls->addWidget(m_editStaff);
-    m_staffSpinner = new ProgressSpinner(24, container.read(clockProvider));
+    m_staffSpinner = new ProgressSpinner(24, m_container.read(clockProvider));
     controls->addWidget(m_staffSpinner);
     m_staffError = payrollLabel(QString(), TextRole::bodySmall, TextTone::danger);
     controls->addWidget(m_staffError);
     controls->addStretch(1);
     column->addLayout(controls);
-    m_area = new QVBoxLayout;
-    m_area->setContentsMargins(0, 8, 0, 0);
-    column->addLayout(m_area, 1);
-    outer->addWidget(new ResponsiveCenter(inner, 600), 1);
-
-    m_staffReads.watch(staffListFutureProvider, [this](const AsyncValue<QList<Staff>>& staff) { showStaff(staff); });
-    showControls();
-    watchPeriod();
 }
 
 PayrollScreen::~PayrollScreen() = default;

@@ -49,6 +49,7 @@ public:
     void expandAll();
 
 private:
+    void setupControls(QVBoxLayout* column);
     void showControls();
     void watchPeriod();
     void showStaff(const AsyncValue<QList<Staff>>& staff);

@@ -140,25 +140,16 @@ QCoro::Task<void> chooseReceiptPrinter(QWidget* context, ProviderContainer& cont
     co_await std::move(saving);
 }
 
-StatusPill* terminalChip(StatusTone tone, const QString& label, PosIcon glyph)
+void showTerminalBanner(QWidget* holder, const QString& title, const QString& message)
 {
-    auto* chip = new StatusPill(tone, label, glyph);
-    chip->setObjectName(QStringLiteral("terminal-chip"));
-    return chip;
-}
-
-void replaceChip(QWidget* holder, QWidget* chip)
-{
-    auto* layout = static_cast<QHBoxLayout*>(holder->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    layout->addWidget(chip);
+    auto* banner = new StatusBanner(StatusTone::fail, message, StatusBannerOptions{.title = title});
+    banner->setObjectName(QStringLiteral("terminal-banner"));
+    holder->layout()->addWidget(banner);
+    holder->show();
 }
 
 // The chip and banner of a configured terminal once its self-test has answered.
-QCoro::Task<void> selfTestRow(ProviderContainer& container, PaymentApiConfig config, QPointer<QWidget> chipHolder,
+QCoro::Task<void> selfTestRow(ProviderContainer& container, PaymentApiConfig config, QPointer<StatusPill> chip,
                               QPointer<QWidget> bannerHolder)
 {
     TerminalSelfTest result;
@@ -170,16 +161,13 @@ QCoro::Task<void> selfTestRow(ProviderContainer& container, PaymentApiConfig con
     } catch (...) {
         result = TerminalSelfTest{false, terminalSettingsErrorText(std::current_exception())};
     }
-    if (!chipHolder || !bannerHolder)
+    if (!chip || !bannerHolder)
         co_return;
-    replaceChip(chipHolder, result.ok ? terminalChip(StatusTone::pass, QStringLiteral("Online"), PosIcon::checkCircle)
-                                      : terminalChip(StatusTone::fail, QStringLiteral("Offline"), PosIcon::cancel));
-    if (!result.ok) {
-        auto* banner = new StatusBanner(StatusTone::fail, result.message,
-                                        StatusBannerOptions{.title = QStringLiteral("Terminal not ready")});
-        banner->setObjectName(QStringLiteral("terminal-banner"));
-        bannerHolder->layout()->addWidget(banner);
-        bannerHolder->show();
+    if (result.ok) {
+        chip->setStatus(StatusTone::pass, QStringLiteral("Online"), PosIcon::checkCircle);
+    } else {
+        chip->setStatus(StatusTone::fail, QStringLiteral("Offline"), PosIcon::cancel);
+        showTerminalBanner(bannerHolder, QStringLiteral("Terminal not ready"), result.message);
     }
 }
 
@@ -198,16 +186,6 @@ QList<Printer> siteReceiptPrinters(const Site& site)
         if (ids.contains(printer.id))
             printers.append(printer);
     return printers;
-}
-
-QString registerRowNote(const Register& till, const QList<Printer>& receiptPrinters)
-{
-    if (till.switchedOff)
-        return till.isOpen() ? QStringLiteral("Off. Still open until it is closed.") : QStringLiteral("Off");
-    for (const Printer& printer : receiptPrinters)
-        if (till.receiptPrinterId == printer.id)
-            return QStringLiteral("Receipts print on ") + printer.name;
-    return {};
 }
 
 QCoro::Task<void> showAddRegisterDialog(QWidget* context, ProviderContainer& container)
@@ -298,23 +276,72 @@ RegistersPage::RegistersPage(ProviderContainer& container, std::function<QWidget
     m_add = add;
     m_bar->addTrailing(add);
     layout->addWidget(m_bar);
-
-    auto* column = new QWidget;
-    m_list = new QVBoxLayout(column);
-    m_list->setContentsMargins(16, 16, 16, 16);
-    m_list->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("registers-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new ResponsiveCenter(column, kRegistersColumnWidth));
-    layout->addWidget(scroll, 1);
+    layout->addWidget(setupList(), 1);
 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
     m_consumer.watch(currentRegisterIdProvider, [this](const std::optional<QString>&) { m_redrawSoon.ask(); });
 }
 
 RegistersPage::~RegistersPage() = default;
+
+QWidget* RegistersPage::setupList()
+{
+    auto* column = new QWidget;
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(16, 16, 16, 16);
+    list->setSpacing(0);
+
+    m_filled = new QWidget;
+    auto* filled = new QVBoxLayout(m_filled);
+    filled->setContentsMargins(0, 0, 0, 0);
+    filled->setSpacing(0);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(0);
+    filled->addLayout(rows);
+    filled->addStretch(1);
+    m_rows = std::make_unique<KeyedLooks<QWidget, RegisterRowLook>>(rows);
+    m_filled->hide();
+    list->addWidget(m_filled, 1);
+
+    m_empty = setupEmpty();
+    m_empty->hide();
+    list->addWidget(m_empty, 1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("registers-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new ResponsiveCenter(column, kRegistersColumnWidth));
+    return scroll;
+}
+
+QWidget* RegistersPage::setupEmpty()
+{
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("registers-empty"));
+    auto* stack = new QVBoxLayout(empty);
+    stack->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(posIcon(PosIcon::payments).pixmap(80, 80));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* heading = new QLabel(QStringLiteral("No Registers Configured"));
+    setTextRole(heading, TextRole::titleLarge, TextTone::ink);
+    heading->setAlignment(Qt::AlignCenter);
+    auto* line = new QLabel(QStringLiteral("Registers connect to payment terminals and track cash drawer sessions"));
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignCenter);
+    setTextRole(line, TextRole::bodyMedium, TextTone::muted);
+    auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::onAccent), QStringLiteral("Add Register"));
+    add->setObjectName(QStringLiteral("registers-empty-add"));
+    connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(showAddRegisterDialog(this, m_container)); });
+    stack->addStretch();
+    stack->addWidget(icon);
+    stack->addWidget(heading);
+    stack->addWidget(line);
+    stack->addWidget(add, 0, Qt::AlignHCenter);
+    stack->addStretch();
+    return empty;
+}
 
 QWidget* RegistersPage::row(const QString& registerId) const
 {
@@ -323,79 +350,39 @@ QWidget* RegistersPage::row(const QString& registerId) const
 
 void RegistersPage::redraw()
 {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* shown = item->widget()) {
-            shown->hide();
-            shown->deleteLater();
-        }
-        delete item;
-    }
     const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    if (!site)
-        return;
-    if (site->registers.isEmpty()) {
-        auto* empty = new QWidget;
-        empty->setObjectName(QStringLiteral("registers-empty"));
-        auto* stack = new QVBoxLayout(empty);
-        stack->setSpacing(12);
-        auto* icon = new QLabel;
-        icon->setPixmap(posIcon(PosIcon::payments).pixmap(80, 80));
-        icon->setAlignment(Qt::AlignCenter);
-        auto* heading = new QLabel(QStringLiteral("No Registers Configured"));
-        setTextRole(heading, TextRole::titleLarge, TextTone::ink);
-        heading->setAlignment(Qt::AlignCenter);
-        auto* line = new QLabel(QStringLiteral("Registers connect to payment terminals and track cash drawer sessions"));
-        line->setWordWrap(true);
-        line->setAlignment(Qt::AlignCenter);
-        setTextRole(line, TextRole::bodyMedium, TextTone::muted);
-        auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::onAccent), QStringLiteral("Add Register"));
-        add->setObjectName(QStringLiteral("registers-empty-add"));
-        connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(showAddRegisterDialog(this, m_container)); });
-        stack->addStretch();
-        stack->addWidget(icon);
-        stack->addWidget(heading);
-        stack->addWidget(line);
-        stack->addWidget(add, 0, Qt::AlignHCenter);
-        stack->addStretch();
-        m_list->addWidget(empty, 1);
-        return;
-    }
+    const QList<Register> registers = site ? site->registers : QList<Register>();
 
     // Watch the terminal settings of every register that names a provider, and only those.
-    QSet<QString> named;
-    for (const Register& till : site->registers)
-        if (till.paymentApi && !till.paymentApi->providerName().isEmpty())
-            named.insert(till.id);
+    const QSet<QString> named = registersWithTerminals(registers);
     std::erase_if(m_configWatches, [&named](const auto& watched) { return !named.contains(watched.first); });
-    for (const QString& id : named)
+    QHash<QString, ConfigValue> configs;
+    for (const QString& id : named) {
         if (!m_configWatches.contains(id))
             m_configWatches.emplace(id, m_container.listen(registerPaymentConfigProvider(id),
                                                            [this](const ConfigValue&) { m_redrawSoon.ask(); }));
+        configs.insert(id, m_container.read(registerPaymentConfigProvider(id)));
+    }
 
-    const QList<Printer> receiptPrinters = siteReceiptPrinters(*site);
-    const int onCount = static_cast<int>(std::count_if(site->registers.begin(), site->registers.end(),
-                                                       [](const Register& till) { return !till.switchedOff; }));
-    for (const Register& till : site->registers)
-        m_list->addWidget(buildRow(*site, till, receiptPrinters, onCount));
-    m_list->addStretch(1);
+    const RegistersView view = RegistersView::of(site, m_container.read(currentRegisterIdProvider),
+                                                 site ? siteReceiptPrinters(*site) : QList<Printer>(), configs);
+    m_empty->setVisible(view.body == RegistersView::Body::empty);
+    m_filled->setVisible(view.body == RegistersView::Body::rows);
+    // A row keeps its widget, and its terminal's last self-test, while its look stands.
+    m_rows->set(
+        view.rows, [](const RegisterRowLook& look) { return look.till.id; },
+        [this](const RegisterRowLook& look) { return buildRow(look); });
 }
 
-QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const QList<Printer>& receiptPrinters,
-                                 int onCount)
+QWidget* RegistersPage::buildRow(const RegisterRowLook& look)
 {
-    const bool mine = m_container.read(currentRegisterIdProvider) == till.id;
-    const bool named = till.paymentApi && !till.paymentApi->providerName().isEmpty();
-    const ConfigValue config = named ? m_container.read(registerPaymentConfigProvider(till.id))
-                                     : ConfigValue::data(std::nullopt);
-
+    const Register& till = look.till;
     auto* block = new QWidget;
     auto* blockLayout = new QVBoxLayout(block);
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(4);
 
-    auto* row = new RegisterRowFrame([this, site, till, config] {
-        m_tasks.start(paymentConfigDialog(this, m_container, site, till, config));
-    });
+    auto* row = new RegisterRowFrame([this, till] { openTerminalSetup(till); });
     row->setObjectName(QStringLiteral("register-row-") + till.id);
     row->setMinimumHeight(60);
     row->setCursor(Qt::PointingHandCursor);
@@ -404,9 +391,9 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
     line->setSpacing(12);
 
     auto* icon = new QLabel;
-    icon->setPixmap(posIcon(PosIcon::payments, mine ? TextTone::statusPass : TextTone::muted).pixmap(24, 24));
+    icon->setPixmap(posIcon(PosIcon::payments, look.mine ? TextTone::statusPass : TextTone::muted).pixmap(24, 24));
     line->addWidget(icon);
-    if (mine) {
+    if (look.mine) {
         auto* active = new StatusPill(StatusTone::pass, QStringLiteral("Active"));
         active->setObjectName(QStringLiteral("register-active"));
         line->addWidget(active);
@@ -417,11 +404,10 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
     name->setObjectName(QStringLiteral("register-name"));
     name->setWordWrap(true);
     setTextRole(name, TextRole::bodyLarge, till.switchedOff ? TextTone::muted : TextTone::ink,
-                mine ? QFont::Bold : QFont::Normal);
+                look.mine ? QFont::Bold : QFont::Normal);
     names->addWidget(name);
-    const QString noteText = registerRowNote(till, receiptPrinters);
-    if (!noteText.isEmpty()) {
-        auto* note = new QLabel(noteText);
+    if (!look.note.isEmpty()) {
+        auto* note = new QLabel(look.note);
         note->setObjectName(QStringLiteral("register-note"));
         note->setWordWrap(true);
         setTextRole(note, TextRole::bodySmall, TextTone::muted);
@@ -429,10 +415,9 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
     }
     line->addLayout(names, 1);
 
-    auto* chipHolder = new QWidget;
-    auto* chipLine = new QHBoxLayout(chipHolder);
-    chipLine->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(chipHolder);
+    auto* chip = new StatusPill(StatusTone::neutral, QString(), PosIcon::creditCard);
+    chip->setObjectName(QStringLiteral("terminal-chip"));
+    line->addWidget(chip);
 
     auto* on = new PosSwitch;
     on->setObjectName(QStringLiteral("register-on"));
@@ -440,15 +425,59 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
     on->setMinimumSize(48, 48);
     on->setChecked(!till.switchedOff);
     on->setToolTip(till.switchedOff ? QStringLiteral("Off") : QStringLiteral("On"));
-    on->setEnabled(till.switchedOff || onCount > 1);
+    on->setEnabled(till.switchedOff || look.canSwitchOff);
     connect(on, &PosSwitch::clicked, this, [this, on, till](bool wanted) {
         // It shows what is stored: it moves once the write is stored and the site read again.
         on->setChecked(!till.switchedOff);
         m_tasks.start(m_container.read(siteServiceProvider).setRegisterOn(till.id, wanted, false));
     });
     line->addWidget(on);
+    line->addWidget(buildRowMenu(look));
+    blockLayout->addWidget(row);
+    // On a line of its own under the row, so a narrow window keeps its words whole.
+    if (!look.mine && (!till.switchedOff || till.isOpen())) {
+        auto* move = new QPushButton(QStringLiteral("Switch this device to it"));
+        move->setObjectName(QStringLiteral("register-switch-device"));
+        move->setProperty("variant", "text");
+        move->setMinimumHeight(48);
+        connect(move, &QPushButton::clicked, this,
+                [this, till] { m_tasks.start(switchThisDevice(this, m_container, till)); });
+        blockLayout->addWidget(move, 0, Qt::AlignLeft);
+    }
 
+    auto* bannerHolder = new QWidget;
+    bannerHolder->setObjectName(QStringLiteral("register-banners"));
+    auto* banners = new QVBoxLayout(bannerHolder);
+    banners->setContentsMargins(0, 0, 0, 4);
+    bannerHolder->hide();
+    blockLayout->addWidget(bannerHolder);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    blockLayout->addWidget(divider);
 
+    // The terminal's chip, and its banner when something is wrong.
+    switch (look.terminal) {
+    case RegisterRowLook::Terminal::notConfigured:
+        chip->setStatus(StatusTone::neutral, QStringLiteral("Not configured"), PosIcon::creditCard);
+        break;
+    case RegisterRowLook::Terminal::checking:
+        chip->setStatus(StatusTone::neutral, QStringLiteral("Checking..."), PosIcon::hourglass);
+        m_tasks.start(selfTestRow(m_container, *look.config, chip, bannerHolder));
+        break;
+    case RegisterRowLook::Terminal::unavailable:
+        chip->setStatus(StatusTone::neutral, QStringLiteral("Unavailable"), PosIcon::creditCard);
+        showTerminalBanner(bannerHolder, QStringLiteral("Terminal settings unavailable"),
+                           terminalSettingsErrorText(look.configError));
+        break;
+    case RegisterRowLook::Terminal::loading:
+        chip->setStatus(StatusTone::neutral, QStringLiteral("Loading..."), PosIcon::hourglass);
+        break;
+    }
+    return block;
+}
+
+QWidget* RegistersPage::buildRowMenu(const RegisterRowLook& look)
+{
     auto* more = new QToolButton;
     more->setObjectName(QStringLiteral("register-menu"));
     more->setIcon(posIcon(PosIcon::moreVert));
@@ -473,60 +502,28 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
         }
         action->setData(value);
         connect(action, &QAction::triggered, this,
-                [this, till, value, receiptPrinters] { runRowMenu(till, value, receiptPrinters); });
+                [this, look, value] { runRowMenu(look.till, value, look.receiptPrinters); });
     };
     entry(QStringLiteral("Details"), QStringLiteral("details"));
     entry(QStringLiteral("Rename"), QStringLiteral("rename"));
-    if (receiptPrinters.size() >= 2)
+    if (look.receiptPrinters.size() >= 2)
         entry(QStringLiteral("Receipt printer"), QStringLiteral("receipts"));
-    if (mine)
+    if (look.mine)
         entry(QStringLiteral("Deselect"), QStringLiteral("deselect"));
     entry(QStringLiteral("Delete"), QStringLiteral("delete"), TextTone::danger);
     more->setMenu(menu);
-    line->addWidget(more);
-    blockLayout->addWidget(row);
-    // On a line of its own under the row, so a narrow window keeps its words whole.
-    if (!mine && (!till.switchedOff || till.isOpen())) {
-        auto* move = new QPushButton(QStringLiteral("Switch this device to it"));
-        move->setObjectName(QStringLiteral("register-switch-device"));
-        move->setProperty("variant", "text");
-        move->setMinimumHeight(48);
-        connect(move, &QPushButton::clicked, this,
-                [this, till] { m_tasks.start(switchThisDevice(this, m_container, till)); });
-        blockLayout->addWidget(move, 0, Qt::AlignLeft);
-    }
+    return more;
+}
 
-    auto* bannerHolder = new QWidget;
-    bannerHolder->setObjectName(QStringLiteral("register-banners"));
-    auto* banners = new QVBoxLayout(bannerHolder);
-    banners->setContentsMargins(0, 0, 0, 4);
-    bannerHolder->hide();
-    blockLayout->addWidget(bannerHolder);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    blockLayout->addWidget(divider);
-
-    // The terminal's chip, and its banner when something is wrong.
-    const std::optional<PaymentApiConfig>* held = config.valueOrNull();
-    if (!named) {
-        replaceChip(chipHolder, terminalChip(StatusTone::neutral, QStringLiteral("Not configured"), PosIcon::creditCard));
-    } else if (held && *held) {
-        replaceChip(chipHolder, terminalChip(StatusTone::neutral, QStringLiteral("Checking..."), PosIcon::hourglass));
-        m_tasks.start(selfTestRow(m_container, **held, chipHolder, bannerHolder));
-    } else if (config.hasError()) {
-        replaceChip(chipHolder, terminalChip(StatusTone::neutral, QStringLiteral("Unavailable"), PosIcon::creditCard));
-        auto* banner = new StatusBanner(StatusTone::fail, terminalSettingsErrorText(config.error()),
-                                        StatusBannerOptions{.title = QStringLiteral("Terminal settings unavailable")});
-        banner->setObjectName(QStringLiteral("terminal-banner"));
-        banners->addWidget(banner);
-        bannerHolder->show();
-    } else if (held) {
-        // Named, but the service holds nothing for it.
-        replaceChip(chipHolder, terminalChip(StatusTone::neutral, QStringLiteral("Not configured"), PosIcon::creditCard));
-    } else {
-        replaceChip(chipHolder, terminalChip(StatusTone::neutral, QStringLiteral("Loading..."), PosIcon::hourglass));
-    }
-    return block;
+void RegistersPage::openTerminalSetup(const Register& till)
+{
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    if (!site)
+        return;
+    const bool named = till.paymentApi && !till.paymentApi->providerName().isEmpty();
+    const ConfigValue config =
+        named ? m_container.read(registerPaymentConfigProvider(till.id)) : ConfigValue::data(std::nullopt);
+    m_tasks.start(paymentConfigDialog(this, m_container, *site, till, config));
 }
 
 void RegistersPage::runRowMenu(const Register& till, const QString& choice,

@@ -2,16 +2,18 @@
 
 // "Registers setup": the site's registers with this device's choice, on or off, the receipt
 // printer and the live state of each card terminal; add, rename, delete, switch on or off, and
-// the terminal setup from a row. Every change is a site write through the site service; the page
-// redraws from the site read again.
+// the terminal setup from a row. Every change is a site write through the site service; a row is
+// built again from the site read again only when what it shows changed.
 
 #include "base/async/task_scope.h"
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/soon_call.h"
 #include "features/payments/model/payment_api_config.h"
 #include "features/settings/model/site.h"
+#include "features/settings/services/registers_view.h"
 
 #include <QList>
 #include <QString>
@@ -21,9 +23,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
-
-class QVBoxLayout;
 
 namespace brelvo {
 
@@ -38,9 +39,6 @@ QCoro::Task<void> showDeleteRegisterDialog(QWidget* context, ProviderContainer& 
 
 // The printers that print the site's receipts, in the site's order.
 QList<Printer> siteReceiptPrinters(const Site& site);
-// The muted line under a register's name.
-QString registerRowNote(const Register& till, const QList<Printer>& receiptPrinters);
-
 class RegistersPage : public QWidget {
     Q_OBJECT
 public:
@@ -54,15 +52,21 @@ public:
 
 private:
     using ConfigValue = AsyncValue<std::optional<PaymentApiConfig>>;
+    QWidget* setupList();
+    QWidget* setupEmpty();
     void redraw();
-    QWidget* buildRow(const Site& site, const Register& till, const QList<Printer>& receiptPrinters, int onCount);
+    QWidget* buildRow(const RegisterRowLook& look);
+    QWidget* buildRowMenu(const RegisterRowLook& look);
+    void openTerminalSetup(const Register& till);
     void runRowMenu(const Register& till, const QString& choice, const QList<Printer>& receiptPrinters);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar;
     QWidget* m_add;
-    QVBoxLayout* m_list;
+    QWidget* m_filled;
+    QWidget* m_empty;
+    std::unique_ptr<KeyedLooks<QWidget, RegisterRowLook>> m_rows;  // by register id
     std::map<QString, ProviderSubscription> m_configWatches;
     // Changes come in bursts (the site, then each terminal's settings) and from inside the
     // container's own notifications: one redraw after them.

@@ -112,100 +112,11 @@ TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider 
     const SetupDialogFrame frame = buildSetupDialogFrame(this, setupTitleOf(provider), kTerminalDialogWidth);
     QVBoxLayout* content = frame.content;
     const bool isSet = configured();
-    const auto paired = [this](const std::optional<QString> PaymentApiConfig::*member) {
-        return m_config ? (*m_config).*member : std::optional<QString>();
-    };
     switch (provider) {
-    case Provider::windcave: {
-        if (!isSet)
-            content->addWidget(terminalNote(
-                StatusTone::neutral, QStringLiteral("Contact your Windcave account manager to get your HIT credentials")));
-        addField(content, QStringLiteral("hitUserId"), QStringLiteral("HIT User ID *"),
-                 QStringLiteral("Your Windcave HIT User ID"), isSet ? m_config->configText("hitUserId") : QString(), isSet);
-        // A stored key is shown as a mask of its own: the secret never enters the form.
-        QLineEdit* key = addField(content, QStringLiteral("hitKey"), QStringLiteral("HIT Key *"),
-                                  QStringLiteral("Your Windcave HIT Key (secret)"),
-                                  isSet ? QString::fromUtf8(kStoredKeyMask) : QString(), isSet);
-        key->setEchoMode(QLineEdit::Password);
-        if (!isSet) {
-            m_eye = new QToolButton(key);
-            m_eye->setObjectName(QStringLiteral("hit-key-eye"));
-            m_eye->setCheckable(true);
-            m_eye->setCursor(Qt::PointingHandCursor);
-            m_eye->setToolTip(QStringLiteral("Show key"));
-            m_eye->setIcon(posIcon(PosIcon::visibility));
-            auto* row = qobject_cast<QVBoxLayout*>(content);
-            auto* line = new QHBoxLayout;
-            const int at = row->indexOf(key);
-            row->removeWidget(key);
-            line->addWidget(key, 1);
-            line->addWidget(m_eye);
-            row->insertLayout(at, line);
-            connect(m_eye, &QToolButton::toggled, this, [this, key](bool shown) {
-                key->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-                m_eye->setIcon(posIcon(shown ? PosIcon::visibilityOff : PosIcon::visibility));
-                m_eye->setToolTip(shown ? QStringLiteral("Hide key") : QStringLiteral("Show key"));
-            });
-        }
-        addField(content, QStringLiteral("stationId"), QStringLiteral("Station ID *"),
-                 QStringLiteral("Find on bottom of terminal"), isSet ? m_config->configText("stationId") : QString(),
-                 isSet);
-        auto* beneath = new QLabel(QStringLiteral("Find this on the bottom of your terminal device"));
-        beneath->setWordWrap(true);
-        setTextRole(beneath, TextRole::bodySmall, TextTone::muted);
-        content->addWidget(beneath);
-        break;
-    }
-    case Provider::verifone:
-        if (!isSet)
-            content->addWidget(
-                terminalNote(StatusTone::neutral, QStringLiteral("Find your Merchant ID next to 'MID' on your EFTPOS receipt.\n"
-                                                              "Find your Terminal ID next to 'TSP' on the terminal receipt.")));
-        addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
-                 QStringLiteral("Your business name"),
-                 isSet ? paired(&PaymentApiConfig::merchantName).value_or(QString()) : m_site.name, isSet);
-        addField(content, QStringLiteral("merchantId"), QStringLiteral("Merchant number *"),
-                 QStringLiteral("Find next to MID on receipt"),
-                 isSet ? paired(&PaymentApiConfig::merchantId).value_or(QString()) : QString(), isSet);
-        addField(content, QStringLiteral("serial"), QStringLiteral("Terminal serial number *"),
-                 QStringLiteral("Find next to TSP on receipt"),
-                 isSet ? paired(&PaymentApiConfig::pairingCode).value_or(QString()) : QString(), isSet);
-        break;
-    case Provider::smartpay:
-        addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
-                 QStringLiteral("Your business name"),
-                 isSet ? paired(&PaymentApiConfig::merchantName).value_or(QString()) : m_site.name, isSet);
-        addField(content, QStringLiteral("registerName"), QStringLiteral("Register name *"),
-                 QStringLiteral("Name for this register"), m_till.name, isSet);
-        if (!isSet) {
-            addField(content, QStringLiteral("pairingCode"), QStringLiteral("Pairing code *"),
-                     QStringLiteral("Get from terminal"), QString(), false);
-            content->addWidget(terminalNote(StatusTone::neutral,
-                                            QStringLiteral("To get the pairing code:\n"
-                                                           "1. On the terminal, go to Menu > Config > POS Integrations\n"
-                                                           "2. Start pairing to generate a temporary code\n"
-                                                           "3. Enter the code here before it expires")));
-        }
-        break;
-    case Provider::practice: {
-        content->addWidget(terminalNote(StatusTone::actionRequired,
-                                        QStringLiteral("No money moves. Card payments taken on this register are "
-                                                       "simulated - use it for staff training and demonstrations only.")));
-        content->addWidget(setupFieldLabel(QStringLiteral("Result to simulate")));
-        m_result = new QComboBox;
-        m_result->setObjectName(QStringLiteral("practice-result"));
-        const QString stored = isSet ? m_config->configText("scenario") : QString();
-        int start = 0;
-        for (int i = 0; i < practiceTerminalResults().size(); ++i) {
-            m_result->addItem(practiceTerminalResults()[i].label, practiceTerminalResults()[i].key);
-            if (practiceTerminalResults()[i].key == stored)
-                start = i;
-        }
-        m_result->setCurrentIndex(start);
-        m_result->setEnabled(!isSet);
-        content->addWidget(m_result);
-        break;
-    }
+    case Provider::windcave: setupWindcave(content); break;
+    case Provider::verifone: setupVerifone(content); break;
+    case Provider::smartpay: setupSmartpay(content); break;
+    case Provider::practice: setupPractice(content); break;
     }
 
     m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("terminal-setup-cancel"), SetupButtonLook::text);
@@ -215,6 +126,114 @@ TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider 
     // "Cancel" at the start, the primary button at the end.
     frame.actions->insertWidget(0, m_cancel);
     frame.actions->addWidget(m_primary);
+}
+
+// What the stored pairing holds for `member`, empty when nothing is paired.
+QString TerminalSetupDialog::pairedText(const std::optional<QString> PaymentApiConfig::*member) const
+{
+    return m_config ? ((*m_config).*member).value_or(QString()) : QString();
+}
+
+void TerminalSetupDialog::setupWindcave(QVBoxLayout* content)
+{
+    const bool isSet = configured();
+    if (!isSet)
+        content->addWidget(
+            terminalNote(StatusTone::neutral,
+                         QStringLiteral("Contact your Windcave account manager to get your HIT credentials")));
+    addField(content, QStringLiteral("hitUserId"), QStringLiteral("HIT User ID *"),
+             QStringLiteral("Your Windcave HIT User ID"), isSet ? m_config->configText("hitUserId") : QString(), isSet);
+    // A stored key is shown as a mask of its own: the secret never enters the form.
+    QLineEdit* key = addField(content, QStringLiteral("hitKey"), QStringLiteral("HIT Key *"),
+                              QStringLiteral("Your Windcave HIT Key (secret)"),
+                              isSet ? QString::fromUtf8(kStoredKeyMask) : QString(), isSet);
+    key->setEchoMode(QLineEdit::Password);
+    if (!isSet) {
+        m_eye = new QToolButton(key);
+        m_eye->setObjectName(QStringLiteral("hit-key-eye"));
+        m_eye->setCheckable(true);
+        m_eye->setCursor(Qt::PointingHandCursor);
+        m_eye->setToolTip(QStringLiteral("Show key"));
+        m_eye->setIcon(posIcon(PosIcon::visibility));
+        auto* row = qobject_cast<QVBoxLayout*>(content);
+        auto* line = new QHBoxLayout;
+        const int at = row->indexOf(key);
+        row->removeWidget(key);
+        line->addWidget(key, 1);
+        line->addWidget(m_eye);
+        row->insertLayout(at, line);
+        connect(m_eye, &QToolButton::toggled, this, [this, key](bool shown) {
+            key->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+            m_eye->setIcon(posIcon(shown ? PosIcon::visibilityOff : PosIcon::visibility));
+            m_eye->setToolTip(shown ? QStringLiteral("Hide key") : QStringLiteral("Show key"));
+        });
+    }
+    addField(content, QStringLiteral("stationId"), QStringLiteral("Station ID *"),
+             QStringLiteral("Find on bottom of terminal"), isSet ? m_config->configText("stationId") : QString(),
+             isSet);
+    auto* beneath = new QLabel(QStringLiteral("Find this on the bottom of your terminal device"));
+    beneath->setWordWrap(true);
+    setTextRole(beneath, TextRole::bodySmall, TextTone::muted);
+    content->addWidget(beneath);
+}
+
+void TerminalSetupDialog::setupVerifone(QVBoxLayout* content)
+{
+    const bool isSet = configured();
+    if (!isSet)
+        content->addWidget(
+            terminalNote(StatusTone::neutral,
+                         QStringLiteral("Find your Merchant ID next to 'MID' on your EFTPOS receipt.\n"
+                                        "Find your Terminal ID next to 'TSP' on the terminal receipt.")));
+    addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
+             QStringLiteral("Your business name"), isSet ? pairedText(&PaymentApiConfig::merchantName) : m_site.name,
+             isSet);
+    addField(content, QStringLiteral("merchantId"), QStringLiteral("Merchant number *"),
+             QStringLiteral("Find next to MID on receipt"),
+             isSet ? pairedText(&PaymentApiConfig::merchantId) : QString(), isSet);
+    addField(content, QStringLiteral("serial"), QStringLiteral("Terminal serial number *"),
+             QStringLiteral("Find next to TSP on receipt"),
+             isSet ? pairedText(&PaymentApiConfig::pairingCode) : QString(), isSet);
+}
+
+void TerminalSetupDialog::setupSmartpay(QVBoxLayout* content)
+{
+    const bool isSet = configured();
+    addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
+             QStringLiteral("Your business name"), isSet ? pairedText(&PaymentApiConfig::merchantName) : m_site.name,
+             isSet);
+    addField(content, QStringLiteral("registerName"), QStringLiteral("Register name *"),
+             QStringLiteral("Name for this register"), m_till.name, isSet);
+    if (!isSet) {
+        addField(content, QStringLiteral("pairingCode"), QStringLiteral("Pairing code *"),
+                 QStringLiteral("Get from terminal"), QString(), false);
+        content->addWidget(terminalNote(StatusTone::neutral,
+                                        QStringLiteral("To get the pairing code:\n"
+                                                       "1. On the terminal, go to Menu > Config > POS Integrations\n"
+                                                       "2. Start pairing to generate a temporary code\n"
+                                                       "3. Enter the code here before it expires")));
+    }
+}
+
+void TerminalSetupDialog::setupPractice(QVBoxLayout* content)
+{
+    const bool isSet = configured();
+    content->addWidget(terminalNote(StatusTone::actionRequired,
+                                    QStringLiteral("No money moves. Card payments taken on this register are "
+                                                   "simulated - use it for staff training and demonstrations only.")));
+    content->addWidget(setupFieldLabel(QStringLiteral("Result to simulate")));
+    m_result = new QComboBox;
+    m_result->setObjectName(QStringLiteral("practice-result"));
+    const QString stored = isSet ? m_config->configText("scenario") : QString();
+    int start = 0;
+    for (int i = 0; i < practiceTerminalResults().size(); ++i) {
+        m_result->addItem(practiceTerminalResults()[i].label, practiceTerminalResults()[i].key);
+        if (practiceTerminalResults()[i].key == stored)
+            start = i;
+    }
+    m_result->setCurrentIndex(start);
+    m_result->setEnabled(!isSet);
+    content->addWidget(m_result);
 }
 
 QLineEdit* TerminalSetupDialog::addField(QLayout* layout, const QString& key, const QString& label,

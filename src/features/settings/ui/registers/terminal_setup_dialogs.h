@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -67,6 +68,11 @@ private:
         QLabel* error = nullptr;
         bool required = true;
     };
+    void setupWindcave(QVBoxLayout* content);
+    void setupVerifone(QVBoxLayout* content);
+    void setupSmartpay(QVBoxLayout* content);
+    void setupPractice(QVBoxLayout* content);
+    QString pairedText(const std::optional<QString> PaymentApiConfig::*member) const;
     QLineEdit* addField(QLayout* layout, const QString& key, const QString& label, const QString& hint,
                         const QString& text, bool readOnly);
     bool checkFields();

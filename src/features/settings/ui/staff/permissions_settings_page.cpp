@@ -101,6 +101,22 @@ PermissionsSettingsPage::PermissionsSettingsPage(ProviderContainer& container, s
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(12);
+    setupIntro(stack);
+    setupLevels(stack);
+    stack->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new ResponsiveCenter(column, 600));
+    m_body->addWidget(scroll);
+
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
+    redraw();
+}
+
+void PermissionsSettingsPage::setupIntro(QVBoxLayout* stack)
+{
     auto* lead = new QLabel(QStringLiteral(
         "The LOWEST level allowed to do each thing. Anyone at that level or above can do it, so an Admin can do "
         "everything a Manager can. Actions left on Staff are open to everyone."));
@@ -120,7 +136,10 @@ PermissionsSettingsPage::PermissionsSettingsPage(ProviderContainer& container, s
         StatusBannerOptions{.icon = StatusIcon::infoCircle});
     m_notEnforced->setObjectName(QStringLiteral("permissions-not-enforced"));
     stack->addWidget(m_notEnforced);
+}
 
+void PermissionsSettingsPage::setupLevels(QVBoxLayout* stack)
+{
     for (const PermissionRowText& text : kPermissionRows) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("permission-row-") + memberName(text.capability));
@@ -156,16 +175,6 @@ PermissionsSettingsPage::PermissionsSettingsPage(ProviderContainer& container, s
     recommended->setObjectName(QStringLiteral("permissions-recommended"));
     connect(recommended, &QPushButton::clicked, this, [this] { m_tasks.start(applyRecommended()); });
     stack->addWidget(recommended, 0, Qt::AlignRight);
-    stack->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new ResponsiveCenter(column, 600));
-    m_body->addWidget(scroll);
-
-    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
-    redraw();
 }
 
 PermissionsSettingsPage::~PermissionsSettingsPage() = default;

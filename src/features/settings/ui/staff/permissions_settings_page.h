@@ -15,6 +15,7 @@
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -29,6 +30,8 @@ public:
     QComboBox* levelChoice(Capability capability) const;
 
 private:
+    void setupIntro(QVBoxLayout* stack);
+    void setupLevels(QVBoxLayout* stack);
     void redraw();
     QCoro::Task<void> setLevel(Capability capability, Permissions level);
     QCoro::Task<void> applyRecommended();

@@ -111,6 +111,15 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
                                                 "hours empty and they can be rostered any time."),
                                  TextRole::bodySmall, TextTone::muted));
 
+    setupRosterSwitch(layout);
+    setupRoles(layout);
+    setupTerms(layout);
+    setupAvailability(layout);
+    redraw();
+}
+
+void StaffRosterSection::setupRosterSwitch(QVBoxLayout* layout)
+{
     auto* rosterRow = new QHBoxLayout;
     auto* rosterWords = new QVBoxLayout;
     rosterWords->addWidget(rosterText(QStringLiteral("Show on the roster"), TextRole::bodyLarge));
@@ -123,7 +132,10 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
     connect(m_onRoster, &PosSwitch::toggled, this, [this](bool on) { m_draft->onRoster = on; });
     rosterRow->addWidget(m_onRoster);
     layout->addLayout(rosterRow);
+}
 
+void StaffRosterSection::setupRoles(QVBoxLayout* layout)
+{
     m_chipRow = new QWidget;
     auto* chipLine = new QHBoxLayout(m_chipRow);
     chipLine->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +160,10 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
     roleRow->addWidget(addRole);
     layout->addWidget(setupFieldLabel(QStringLiteral("Add a role")));
     layout->addLayout(roleRow);
+}
 
+void StaffRosterSection::setupTerms(QVBoxLayout* layout)
+{
     auto* terms = new QHBoxLayout;
     auto* employment = new QVBoxLayout;
     employment->addWidget(setupFieldLabel(QStringLiteral("Employment")));
@@ -174,7 +189,10 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
     hours->addWidget(m_maxHours);
     terms->addLayout(hours, 1);
     layout->addLayout(terms);
+}
 
+void StaffRosterSection::setupAvailability(QVBoxLayout* layout)
+{
     layout->addWidget(rosterText(QStringLiteral("Available"), TextRole::titleMedium));
     layout->addWidget(rosterText(QStringLiteral("One row per stretch. No rows at all means any time — an end time before "
                                                 "the start runs past midnight."),
@@ -199,7 +217,6 @@ StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, 
     auto* addDate = rosterButton(QStringLiteral("Add a date"), QStringLiteral("roster-add-date"), PosIcon::history);
     connect(addDate, &QPushButton::clicked, this, [this] { m_tasks.start(addException()); });
     layout->addWidget(addDate, 0, Qt::AlignLeft);
-    redraw();
 }
 
 StaffRosterSection::~StaffRosterSection() = default;

@@ -38,6 +38,10 @@ private:
         bool operator==(const Placed&) const = default;
     };
 
+    void setupRosterSwitch(QVBoxLayout* layout);
+    void setupRoles(QVBoxLayout* layout);
+    void setupTerms(QVBoxLayout* layout);
+    void setupAvailability(QVBoxLayout* layout);
     void redraw();
     QWidget* windowRow(int index);
     QWidget* exceptionRow(int index);

@@ -20,6 +20,7 @@
 #include "features/settings/services/site_service.h"
 #include "features/settings/services/staff_edit_controller.h"
 #include "features/settings/services/staff_level_gate.h"
+#include "features/settings/services/users_view.h"
 #include "features/settings/ui/failure_text.h"
 #include "features/settings/ui/staff/lockout_warning.h"
 #include "features/settings/ui/staff/set_pin_dialog.h"
@@ -123,43 +124,8 @@ UsersPage::UsersPage(ProviderContainer& container, std::function<QWidget*(QWidge
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(6);
-    stack->addWidget(usersText(QStringLiteral("Before using the till"), TextRole::titleMedium));
-    auto* group = new QButtonGroup(this);
-    m_none = signInChoice(stack, group, QStringLiteral("sign-in-none"), QStringLiteral("Nothing: anyone can use it"), {});
-    m_pick = signInChoice(stack, group, QStringLiteral("sign-in-pick"), QStringLiteral("Staff tap their name"),
-                          QStringLiteral("Each order shows who took it. No PINs, so staff levels below are not checked."));
-    m_pin = signInChoice(stack, group, QStringLiteral("sign-in-pin"), QStringLiteral("Staff enter their PIN"),
-                         QStringLiteral("Each order shows who took it, and staff levels decide who can give discounts and more."));
-    const auto choose = [this](bool pick, bool pin) {
-        redrawSignIn();   // the stored choice until the site comes back changed
-        m_tasks.start(switchSignIn(pick, pin));
-    };
-    connect(m_none, &QRadioButton::clicked, this, [choose] { choose(false, false); });
-    connect(m_pick, &QRadioButton::clicked, this, [choose] { choose(true, false); });
-    connect(m_pin, &QRadioButton::clicked, this, [choose] { choose(false, true); });
-
-    auto* permissions = new UserTileFrame([this] {
-        m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::settingsPermissions));
-    });
-    permissions->setObjectName(QStringLiteral("users-permissions"));
-    permissions->setCursor(Qt::PointingHandCursor);
-    permissions->setMinimumHeight(60);
-    auto* permissionsLine = new QHBoxLayout(permissions);
-    auto* lock = new QLabel;
-    lock->setPixmap(posIcon(PosIcon::lock).pixmap(24, 24));
-    permissionsLine->addWidget(lock);
-    auto* permissionsWords = new QVBoxLayout;
-    permissionsWords->addWidget(usersText(QStringLiteral("Permissions"), TextRole::bodyLarge));
-    permissionsWords->addWidget(usersText(QStringLiteral("Set the staff level required for sensitive actions"),
-                                          TextRole::bodySmall, TextTone::muted));
-    permissionsLine->addLayout(permissionsWords, 1);
-    auto* chevron = new QLabel;
-    chevron->setPixmap(posIcon(PosIcon::chevronRight).pixmap(24, 24));
-    permissionsLine->addWidget(chevron);
-    stack->addWidget(permissions);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    stack->addWidget(divider);
+    setupSignIn(stack);
+    setupPermissionsTile(stack);
 
     stack->addWidget(setupList());
     auto* add = new QPushButton(posIcon(PosIcon::add), QStringLiteral("Add new"));
@@ -182,6 +148,50 @@ UsersPage::UsersPage(ProviderContainer& container, std::function<QWidget*(QWidge
     redrawList();
 }
 
+void UsersPage::setupSignIn(QVBoxLayout* stack)
+{
+    stack->addWidget(usersText(QStringLiteral("Before using the till"), TextRole::titleMedium));
+    auto* group = new QButtonGroup(this);
+    m_none = signInChoice(stack, group, QStringLiteral("sign-in-none"), QStringLiteral("Nothing: anyone can use it"), {});
+    m_pick = signInChoice(stack, group, QStringLiteral("sign-in-pick"), QStringLiteral("Staff tap their name"),
+                          QStringLiteral("Each order shows who took it. No PINs, so staff levels below are not checked."));
+    m_pin = signInChoice(stack, group, QStringLiteral("sign-in-pin"), QStringLiteral("Staff enter their PIN"),
+                         QStringLiteral("Each order shows who took it, and staff levels decide who can give discounts and more."));
+    const auto choose = [this](bool pick, bool pin) {
+        redrawSignIn();   // the stored choice until the site comes back changed
+        m_tasks.start(switchSignIn(pick, pin));
+    };
+    connect(m_none, &QRadioButton::clicked, this, [choose] { choose(false, false); });
+    connect(m_pick, &QRadioButton::clicked, this, [choose] { choose(true, false); });
+    connect(m_pin, &QRadioButton::clicked, this, [choose] { choose(false, true); });
+}
+
+void UsersPage::setupPermissionsTile(QVBoxLayout* stack)
+{
+    auto* permissions = new UserTileFrame([this] {
+        m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::settingsPermissions));
+    });
+    permissions->setObjectName(QStringLiteral("users-permissions"));
+    permissions->setCursor(Qt::PointingHandCursor);
+    permissions->setMinimumHeight(60);
+    auto* permissionsLine = new QHBoxLayout(permissions);
+    auto* lock = new QLabel;
+    lock->setPixmap(posIcon(PosIcon::lock).pixmap(24, 24));
+    permissionsLine->addWidget(lock);
+    auto* permissionsWords = new QVBoxLayout;
+    permissionsWords->addWidget(usersText(QStringLiteral("Permissions"), TextRole::bodyLarge));
+    permissionsWords->addWidget(usersText(QStringLiteral("Set the staff level required for sensitive actions"),
+                                          TextRole::bodySmall, TextTone::muted));
+    permissionsLine->addLayout(permissionsWords, 1);
+    auto* chevron = new QLabel;
+    chevron->setPixmap(posIcon(PosIcon::chevronRight).pixmap(24, 24));
+    permissionsLine->addWidget(chevron);
+    stack->addWidget(permissions);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    stack->addWidget(divider);
+}
+
 UsersPage::~UsersPage() = default;
 
 QWidget* UsersPage::row(const QString& staffId) const
@@ -189,14 +199,17 @@ QWidget* UsersPage::row(const QString& staffId) const
     return findChild<QWidget*>(QStringLiteral("staff-row-") + staffId);
 }
 
+UsersView UsersPage::view() const
+{
+    return UsersView::of(loadedSite(m_container.read(currentSiteProvider)), m_container.read(staffListFutureProvider));
+}
+
 void UsersPage::redrawSignIn()
 {
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    QRadioButton* chosen = m_none;
-    if (site && site->requireStaffAuth)
-        chosen = m_pin;
-    else if (site && site->pickStaff)
-        chosen = m_pick;
+    const UsersView view = this->view();
+    QRadioButton* chosen = view.signIn == StaffSignIn::pin        ? m_pin
+                           : view.signIn == StaffSignIn::pickName ? m_pick
+                                                                  : m_none;
     chosen->setChecked(true);
 }
 
@@ -242,16 +255,13 @@ QWidget* UsersPage::setupList()
 
 void UsersPage::redrawList()
 {
-    const AsyncValue<QList<Staff>> value = m_container.read(staffListFutureProvider);
-    const QList<Staff>* staff = value.valueOrNull();
-    const bool loading = !staff && value.isLoading();
-    const bool failed = !staff && !loading && value.hasError();
-    m_loading->setVisible(loading);
-    m_failed->setVisible(failed);
-    if (failed)
-        m_failed->setText(QStringLiteral("Could not load the staff: ") + settingsFailureText(value.error()));
-    m_empty->setVisible(!loading && !failed && (!staff || staff->isEmpty()));
-    m_tiles->set(staff ? *staff : QList<Staff>{}, &Staff::id, [this](const Staff& member) { return userTile(member); });
+    const UsersView view = this->view();
+    m_loading->setVisible(view.loading);
+    m_failed->setVisible(view.loadFailure != nullptr);
+    if (view.loadFailure)
+        m_failed->setText(QStringLiteral("Could not load the staff: ") + settingsFailureText(view.loadFailure));
+    m_empty->setVisible(view.empty);
+    m_tiles->set(view.staff, &Staff::id, [this](const Staff& member) { return userTile(member); });
 }
 
 QWidget* UsersPage::userTile(const Staff& member)

@@ -9,6 +9,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/staff.h"
+#include "features/settings/services/users_view.h"
 
 #include <QWidget>
 
@@ -39,6 +40,9 @@ public:
                                        QString confirmText = QStringLiteral("Save anyway"));
 
 private:
+    void setupSignIn(QVBoxLayout* stack);
+    void setupPermissionsTile(QVBoxLayout* stack);
+    UsersView view() const;
     void redrawSignIn();
     QWidget* setupList();
     void redrawList();
