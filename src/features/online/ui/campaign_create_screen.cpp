@@ -15,6 +15,7 @@
 #include "features/online/data/campaign_providers.h"
 #include "features/online/data/campaigns_repository.h"
 #include "features/online/model/offer_draft.h"
+#include "features/online/services/campaign_create_view.h"
 #include "features/online/ui/campaign_channels.h"
 #include "features/online/ui/offer/campaign_destination_picker.h"
 #include "features/online/ui/offer/campaign_offer_fields.h"
@@ -366,24 +367,25 @@ void CampaignCreateScreen::redraw()
                                    + QLocale::c().toString(m_container.read(clockProvider).now().date(),
                                                            QStringLiteral("d MMM")));
     }
+    const CampaignCreateView view = CampaignCreateView::of({.withOffer = m_withOffer,
+                                                            .noLink = m_noLink,
+                                                            .alreadyOut = m_alreadyOut,
+                                                            .seededTag = m_seed.tag.has_value(),
+                                                            .start = m_start.date()});
     m_withOfferSwitch->setChecked(m_withOffer);
-    m_offerFields->setVisible(m_withOffer);
-    m_noLinkRow->setVisible(m_withOffer);
+    m_offerFields->setVisible(view.showsOfferFields);
+    m_noLinkRow->setVisible(view.showsNoLink);
     m_noLinkBox->setChecked(m_noLink);
-    m_destinationBox->setVisible(!m_noLink);
-    m_tagLabel->setText(m_withOffer ? QStringLiteral("Code") : QStringLiteral("Tag"));
-    m_tagPrefix->setVisible(!m_withOffer);
-    m_tagHelp->setText(m_seed.tag ? QStringLiteral("Already on a link out there, so it stays.")
-                       : m_withOffer
-                           ? QStringLiteral("What customers type, like friday10. Capitals do not matter. It cannot change "
-                                            "once saved.")
-                           : QStringLiteral("On the link. Short, no spaces. It cannot change once saved."));
-    m_startButton->setText(QStringLiteral("Starts ") + QLocale::c().toString(m_start.date(), QStringLiteral("ddd d MMM")));
-    m_alreadyOutRow->setVisible(!m_seed.tag && !m_withOffer);
+    m_destinationBox->setVisible(view.showsDestination);
+    m_tagLabel->setText(view.tagLabel);
+    m_tagPrefix->setVisible(view.showsTagPrefix);
+    m_tagHelp->setText(view.tagHelp);
+    m_startButton->setText(view.startText);
+    m_alreadyOutRow->setVisible(view.showsAlreadyOut);
     m_alreadyOutBox->setChecked(m_alreadyOut);
     m_save->setLoading(m_saving);
     m_save->setEnabled(!m_saving);
-    m_save->setLabel(m_alreadyOut || m_noLink ? QStringLiteral("Save campaign") : QStringLiteral("Save and get the code"));
+    m_save->setLabel(view.saveLabel);
 }
 
 QCoro::Task<void> CampaignCreateScreen::pickStart()

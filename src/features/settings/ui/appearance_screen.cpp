@@ -12,6 +12,7 @@
 #include "core/theme/text_role.h"
 #include "features/products/services/product_media_service.h"
 #include "features/settings/services/appearance_settings.h"
+#include "features/settings/services/brand_colour_view.h"
 #include "features/settings/services/pub_profile_provider.h"
 #include "features/settings/services/pub_service.h"
 #include "features/settings/ui/settings_page_parts.h"
@@ -384,25 +385,22 @@ void AppearanceScreen::redraw()
 
 void AppearanceScreen::redrawBrand()
 {
-    const AsyncValue<std::optional<PubProfile>> value = m_container.read(pubProfileFutureProvider);
-    const std::optional<PubProfile>* held = value.latestValue();   // a reload keeps showing the last one
-    const PubProfile profile = held && *held ? **held : PubProfile{};
-    const std::optional<QColor> brand = parseArgbHex(profile.accent);
-    static_cast<AccentSwatch*>(m_swatches->itemAt(0)->widget())
-        ->set(brand, brand ? QStringLiteral("Your colour") : QStringLiteral("The look's own"));
-    m_swatches->itemAt(1)->widget()->setVisible(m_candidate.has_value());
+    const BrandColourView view = BrandColourView::of(
+        m_container.read(pubProfileFutureProvider),
+        m_candidate ? std::optional<QColor>(m_candidate->toColor()) : std::nullopt);
+    static_cast<AccentSwatch*>(m_swatches->itemAt(0)->widget())->set(view.brand, view.brandLabel);
+    m_swatches->itemAt(1)->widget()->setVisible(view.fromLogo.has_value());
     auto* fromLogo = static_cast<AccentSwatch*>(m_swatches->itemAt(2)->widget());
-    fromLogo->setVisible(m_candidate.has_value());
-    if (m_candidate)
-        fromLogo->set(m_candidate->toColor(), QStringLiteral("From your logo"));
-    const bool hasLogo = profile.logoKey.has_value();
-    m_logo->setVisible(hasLogo);
+    fromLogo->setVisible(view.fromLogo.has_value());
+    if (view.fromLogo)
+        fromLogo->set(*view.fromLogo, QStringLiteral("From your logo"));
+    m_logo->setVisible(view.hasLogo);
     m_logo->setEnabled(!m_reading);
     m_logo->setIcon(m_reading ? QIcon() : posIcon(PosIcon::autoAwesome, TextTone::accent));
     m_logo->setText(m_reading ? QStringLiteral("Reading…") : QStringLiteral("Use my logo"));
-    m_use->setVisible(m_candidate.has_value());
-    m_own->setVisible(brand.has_value() && !m_candidate);
-    m_noLogo->setVisible(!hasLogo);
+    m_use->setVisible(view.offersUse);
+    m_own->setVisible(view.offersOwn);
+    m_noLogo->setVisible(!view.hasLogo);
     m_message->setText(m_messageText.value_or(QString()));
     m_message->setVisible(m_messageText.has_value());
 }

@@ -3,11 +3,9 @@
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
-#include "common_widgets/responsive_center.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "core/permissions/permission_providers.h"
 #include "core/permissions/permission_service.h"
@@ -22,6 +20,7 @@
 #include "features/settings/services/staff_level_gate.h"
 #include "features/settings/services/users_view.h"
 #include "features/settings/ui/failure_text.h"
+#include "features/settings/ui/settings_page_parts.h"
 #include "features/settings/ui/staff/lockout_warning.h"
 #include "features/settings/ui/staff/set_pin_dialog.h"
 #include "features/settings/ui/staff/staff_roster_section.h"
@@ -41,7 +40,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,14 +113,8 @@ UsersPage::UsersPage(ProviderContainer& container, std::function<QWidget*(QWidge
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "UsersPage"); })
 {
     setObjectName(QStringLiteral("UsersPage"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Staff"), this));
-
-    auto* column = new QWidget;
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(16, 16, 16, 16);
+    QVBoxLayout* stack =
+        buildSettingsListPage(this, leading ? leading(this) : nullptr, QStringLiteral("Staff"), QStringLiteral("users"));
     stack->setSpacing(6);
     setupSignIn(stack);
     setupPermissionsTile(stack);
@@ -134,13 +126,6 @@ UsersPage::UsersPage(ProviderContainer& container, std::function<QWidget*(QWidge
     connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(userDialog(std::nullopt)); });
     stack->addWidget(add, 0, Qt::AlignLeft);
     stack->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("users-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new ResponsiveCenter(column, 600));
-    layout->addWidget(scroll, 1);
 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redrawSignIn(); });
     m_consumer.watch(staffListFutureProvider, [this](const AsyncValue<QList<Staff>>&) { redrawList(); });
