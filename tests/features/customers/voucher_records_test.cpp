@@ -4,11 +4,13 @@
 #include "exceptions/format_exception.h"
 #include "features/customers/model/voucher.h"
 #include "features/customers/model/voucher_code_generator.h"
+#include "features/customers/services/vouchers/voucher_batch_view.h"
 #include "features/customers/services/vouchers/voucher_detail_view.h"
 #include "features/customers/services/vouchers/voucher_reporting.h"
 #include "features/customers/services/vouchers/voucher_service.h"
 #include "features/customers/ui/vouchers/voucher_redeem_dialog.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -190,6 +192,63 @@ TEST(VoucherDetailViews, TheLedgerSaysWhyItHasNoRows)
         EXPECT_EQ(view.body, body);
         EXPECT_EQ(view.message, message);
         EXPECT_EQ(view.entries, body == Body::entries ? spent : QList<VoucherTransaction>{});
+    }
+}
+
+// A batch's print page: a read again shows the spinner, and "Print Remaining" counts every
+// voucher this visit has not printed, a failed print among them.
+TEST(VoucherBatchViews, TheReadAndThePrintsShowTheirState)
+{
+    using Body = VoucherBatchRead::Body;
+    using Read = AsyncValue<QList<Voucher>>;
+    const QList<Voucher> batch{{.code = "AAAA-111", .id = "v1"},
+                               {.code = "BBBB-222", .id = "v2"},
+                               {.code = "CCCC-333", .id = "v3"}};
+    const auto broken = std::make_exception_ptr(std::runtime_error("row 3 has no code"));
+    const std::tuple<const char*, Read, Body, QString, qsizetype> reads[] = {
+        {"first read", Read::loading(), Body::loading, "", 0},
+        {"read again", Read::loadingAgain(Read::data(batch), Read::Rerun::refresh), Body::loading, "", 0},
+        {"broken", Read::error(broken), Body::error, "Couldn't load the batch.", 0},
+        {"empty", Read::data({}), Body::empty, "No vouchers found in this batch.", 0},
+        {"three", Read::data(batch), Body::list, "", 3},
+    };
+    for (const auto& [what, read, body, message, count] : reads) {
+        SCOPED_TRACE(what);
+        const VoucherBatchRead view = VoucherBatchRead::of(read);
+        EXPECT_EQ(view.body, body);
+        EXPECT_EQ(view.message, message);
+        EXPECT_EQ(view.vouchers.size(), count);
+    }
+
+    struct Case {
+        const char* what;
+        QHash<QString, bool> printed;
+        bool printing;
+        QString printAll;
+        bool offered;
+        QList<std::optional<bool>> rows;
+    };
+    const Case cases[] = {
+        {"none printed", {}, false, "Print Remaining (3)", true, {std::nullopt, std::nullopt, std::nullopt}},
+        {"one printed, one failed",
+         {{"v1", true}, {"v2", false}},
+         false,
+         "Print Remaining (2)",
+         true,
+         {true, false, std::nullopt}},
+        {"printing", {{"v1", true}}, true, "Printing...", false, {true, std::nullopt, std::nullopt}},
+        {"all printed", {{"v1", true}, {"v2", true}, {"v3", true}}, false, "All Printed", false, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VoucherBatchList view = VoucherBatchList::of("B%220261210", batch, c.printed, c.printing);
+        EXPECT_EQ(view.header, "Batch ID: B%220261210\nTotal: 3 vouchers");
+        EXPECT_EQ(view.printAll, c.printAll);
+        EXPECT_EQ(view.printAllOffered, c.offered);
+        QList<std::optional<bool>> rows;
+        for (const VoucherBatchRow& row : view.rows)
+            rows.append(row.printed);
+        EXPECT_EQ(rows, c.rows);
     }
 }
 

@@ -16,10 +16,9 @@
 #include "features/customers/services/vouchers/voucher_service.h"
 #include "features/customers/services/vouchers/vouchers_list_providers.h"
 #include "features/customers/ui/customer_print_hooks.h"
-#include "features/customers/ui/widgets/customer_text.h"
 #include "features/customers/ui/vouchers/voucher_detail_screen.h"
+#include "features/customers/ui/widgets/customer_text.h"
 #include "utils/currency_formatter.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -255,7 +254,7 @@ BulkVoucherBatchScreen::BulkVoucherBatchScreen(ProviderContainer& container, QSt
     auto* rows = new QVBoxLayout(rowsBox);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    m_rows = std::make_unique<KeyedLooks<QWidget, BatchRowLook>>(rows);
+    m_rows = std::make_unique<KeyedLooks<QWidget, VoucherBatchRow>>(rows);
     lines->addWidget(rowsBox);
     lines->addStretch(1);
     auto* scroll = new QScrollArea;
@@ -301,63 +300,46 @@ QList<QPushButton*> BulkVoucherBatchScreen::singlePrintButtons() const
 
 void BulkVoucherBatchScreen::showVouchers()
 {
-    const AsyncValue<QList<Voucher>>& value = m_container.read(vouchersByBatchIdFutureProvider(m_batchId));
-    if (value.hasError()) {
-        // The shared failure text, in place of the list.
-        delete m_failure;
-        m_failure = new ErrorMessageWidget(ErrorLogger::errorText(value.error()));
-        m_failure->setObjectName(QStringLiteral("voucher-batch-failure"));
-        m_bodies->addWidget(m_failure);
+    const VoucherBatchRead view = VoucherBatchRead::of(m_container.read(vouchersByBatchIdFutureProvider(m_batchId)));
+    switch (view.body) {
+    case VoucherBatchRead::Body::loading: m_bodies->setCurrentWidget(m_spinner); return;
+    case VoucherBatchRead::Body::error:
+        if (!m_failure) {
+            m_failure = new ErrorMessageWidget(QString());
+            m_failure->setObjectName(QStringLiteral("voucher-batch-failure"));
+            m_bodies->addWidget(m_failure);
+        }
+        m_failure->setText(view.message);
         m_bodies->setCurrentWidget(m_failure);
         return;
-    }
-    const QList<Voucher>* read = value.valueOrNull();
-    if (!read) {
-        m_bodies->setCurrentWidget(m_spinner);
-        return;
-    }
-    if (read->isEmpty()) {
-        m_message->setText(QStringLiteral("No vouchers found in this batch."));
+    case VoucherBatchRead::Body::empty:
+        m_message->setText(view.message);
         m_message->setProperty("body", QStringLiteral("empty"));
         m_bodies->setCurrentIndex(1);
         return;
+    case VoucherBatchRead::Body::list: break;
     }
-    m_vouchers = *read;
+    m_vouchers = view.vouchers;
     m_bodies->setCurrentWidget(m_list);
     refresh();
 }
 
 void BulkVoucherBatchScreen::refresh()
 {
-    int left = 0;
-    for (const Voucher& voucher : m_vouchers)
-        if (m_status.value(voucher.id, false) != true)
-            ++left;
-    m_header->setText(QStringLiteral("Batch ID: ") + m_batchId + QStringLiteral("\nTotal: ") + QString::number(m_vouchers.size())
-                      + QStringLiteral(" vouchers"));
-    if (m_printing)
-        m_printAll->setText(QStringLiteral("Printing..."));
-    else if (left == 0)
-        m_printAll->setText(QStringLiteral("All Printed"));
-    else
-        m_printAll->setText(QStringLiteral("Print Remaining (") + QString::number(left) + QLatin1Char(')'));
+    const VoucherBatchList view = VoucherBatchList::of(m_batchId, m_vouchers, m_status, m_printing);
+    m_header->setText(view.header);
+    m_printAll->setText(view.printAll);
     setButtonBusy(m_printAll, m_printing);
-    m_printAll->setIcon(m_printing || left == 0 ? QIcon() : posIcon(PosIcon::print, TextTone::onAccent));
-    m_printAll->setEnabled(!m_printing && left > 0);
-
-    QList<BatchRowLook> looks;
-    for (const Voucher& voucher : m_vouchers) {
-        const auto status = m_status.constFind(voucher.id);
-        looks.append(BatchRowLook{.voucher = voucher,
-                                  .printed = status == m_status.constEnd() ? std::nullopt : std::optional<bool>(*status)});
-    }
-    for (QWidget* row : m_rows->set(looks, [](const BatchRowLook& look) { return look.voucher.id; },
-                                    [this](const BatchRowLook& look) { return voucherRow(look); }))
+    m_printAll->setIcon(view.printAllOffered ? posIcon(PosIcon::print, TextTone::onAccent) : QIcon());
+    m_printAll->setEnabled(view.printAllOffered);
+    for (QWidget* row : m_rows->set(
+             view.rows, [](const VoucherBatchRow& look) { return look.voucher.id; },
+             [this](const VoucherBatchRow& look) { return voucherRow(look); }))
         for (QPushButton* button : row->findChildren<QPushButton*>())
             button->setEnabled(!m_printing);
 }
 
-QWidget* BulkVoucherBatchScreen::voucherRow(const BatchRowLook& look)
+QWidget* BulkVoucherBatchScreen::voucherRow(const VoucherBatchRow& look)
 {
     const Voucher& voucher = look.voucher;
     const CurrencyFormatter money = m_container.read(currencyFormatterProvider);

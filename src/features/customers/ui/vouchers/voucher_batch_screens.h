@@ -8,6 +8,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/voucher.h"
+#include "features/customers/services/vouchers/voucher_batch_view.h"
 
 #include <QDialog>
 #include <QHash>
@@ -107,17 +108,9 @@ public:
     QCoro::Task<void> printAll();
 
 private:
-    // What a voucher's row is drawn from: the voucher and whether this visit printed it.
-    struct BatchRowLook {
-        Voucher voucher;
-        std::optional<bool> printed;
-
-        bool operator==(const BatchRowLook&) const = default;
-    };
-
     void showVouchers();
     void refresh();
-    QWidget* voucherRow(const BatchRowLook& look);
+    QWidget* voucherRow(const VoucherBatchRow& look);
 
     ProviderContainer& m_container;
     QString m_batchId;
@@ -133,7 +126,7 @@ private:
     QWidget* m_list;
     QLabel* m_header;
     QPushButton* m_printAll;
-    std::unique_ptr<KeyedLooks<QWidget, BatchRowLook>> m_rows;
+    std::unique_ptr<KeyedLooks<QWidget, VoucherBatchRow>> m_rows;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };
