@@ -12,6 +12,7 @@
 #include "features/food_safety/ui/forms/form_builder_widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -323,6 +324,44 @@ TEST(FieldEditSheet, ARuleReadFieldAsksForEveryMeaningBeforeDone)
     sheet.findChild<QPushButton*>("field-edit-done")->click();
     ASSERT_EQ(closed, 1);
     EXPECT_EQ(given->field.optionMeanings, (OptionMeanings{{"Chilled", "chilled"}, {"Ice cream", "frozen"}}));
+}
+
+TEST(FieldEditSheet, AnOptionKeepsItsRowAndTextWhileOthersComeMoveAndGo)
+{
+    FieldEditForm sheet(field("outcome", FieldType::dropdown, QStringList{"Pass", "Fail"}),
+                        [](std::optional<FieldEdit>) {});
+    sheet.show();
+    const auto box = [&](int at) {
+        return sheet.findChild<QLineEdit*>(QStringLiteral("field-edit-option-%1").arg(at));
+    };
+    QLineEdit* pass = box(0);
+    QLineEdit* fail = box(1);
+    pass->setText("Passed");
+    sheet.findChild<QPushButton*>("field-edit-add-option")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(box(0), pass);
+    EXPECT_EQ(box(1), fail);
+    ASSERT_NE(box(2), nullptr);
+    EXPECT_EQ(pass->text(), "Passed");
+
+    // Moved down, the row goes with its option and takes the names of its new place.
+    sheet.findChild<QToolButton*>("field-edit-option-down-0")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(box(0), fail);
+    EXPECT_EQ(box(1), pass);
+    EXPECT_FALSE(sheet.findChild<QToolButton*>("field-edit-option-up-0")->isEnabled());
+    EXPECT_TRUE(sheet.findChild<QToolButton*>("field-edit-option-up-1")->isEnabled());
+    EXPECT_EQ(pass->accessibleName(), "Option 2");
+
+    sheet.findChild<QToolButton*>("field-edit-option-remove-0")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(box(0), pass);
+    EXPECT_EQ(box(2), nullptr);
+    EXPECT_FALSE(sheet.findChild<QToolButton*>("field-edit-option-down-1")->isEnabled());
+    QStringList held;
+    for (const auto& option : sheet.state().options)
+        held.append(option->text);
+    EXPECT_EQ(held, (QStringList{"Passed", ""}));
 }
 
 ScheduledTask reminder(QString id, ScheduledRecurrence recurrence, QString title, QList<TaskForm> forms)
@@ -682,6 +721,45 @@ TEST_F(FormBuilder, AOneSectionFormsMenuAFieldWithoutALabelAndTheLastColumn)
     in<QPushButton>("builder-add-column")->click();
     ASSERT_NE(in<QToolButton>("builder-column-remove-1"), nullptr);
     EXPECT_TRUE(in<QToolButton>("builder-column-remove-0")->isEnabled());
+}
+
+TEST_F(FormBuilder, ASectionKeepsItsCardWhileAnotherChangesAndThePanelKeepsWhatWasTyped)
+{
+    store(FoodSafetyForm{.id = "f1",
+                         .siteId = "s1",
+                         .name = "Two",
+                         .sections = {FormSection{"s", "One", {}, false, {field("a1")}}, FormSection{"t", "Two"}}});
+    open(QStringLiteral("f1"));
+    QWidget* one = in<QWidget>("builder-section-s");
+    QLineEdit* title = in<QLineEdit>("builder-section-title-s");
+    addThroughPanel("t", "Probe", FieldType::temperature);
+    ASSERT_NE(in<QWidget>("builder-field-title-" + screen->draft().sections[1].fields[0].id), nullptr);
+    EXPECT_EQ(window.findChild<QWidget*>("builder-section-s"), one);
+    EXPECT_EQ(window.findChild<QLineEdit*>("builder-section-title-s"), title);
+
+    // A type chosen and left again keeps the label and the columns typed in the panel.
+    in<QPushButton>("builder-add-field-s")->click();
+    in<QLineEdit>("builder-add-label")->setText("Cooling");
+    auto* type = in<QComboBox>("builder-add-type");
+    const auto choose = [&](FieldType chosen) {
+        type->setCurrentIndex(type->findData(static_cast<int>(chosen)));
+        emit type->activated(type->currentIndex());
+    };
+    choose(FieldType::repeatableRow);
+    in<QLineEdit>("builder-column-label-0")->setText("Time");
+    QWidget* first = in<QWidget>("builder-column-0");
+    in<QPushButton>("builder-add-column")->click();
+    ASSERT_NE(in<QWidget>("builder-column-1"), nullptr);
+    EXPECT_EQ(window.findChild<QWidget*>("builder-column-0"), first);
+    choose(FieldType::text);
+    EXPECT_FALSE(window.findChild<QWidget*>("builder-column-0")->isVisible());
+    choose(FieldType::repeatableRow);
+    EXPECT_EQ(in<QLineEdit>("builder-column-label-0")->text(), "Time");
+    EXPECT_EQ(in<QLineEdit>("builder-add-label")->text(), "Cooling");
+    in<QToolButton>("builder-column-remove-0")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>("builder-column-1") == nullptr; }));
+    EXPECT_EQ(in<QLineEdit>("builder-column-label-0")->text(), "");
+    EXPECT_FALSE(in<QToolButton>("builder-column-remove-0")->isEnabled());
 }
 
 class FormBuilderLooks : public FormBuilder, public testing::WithParamInterface<test::Look> {};

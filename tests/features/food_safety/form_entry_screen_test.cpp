@@ -166,8 +166,18 @@ TEST_F(FormEntryScreenOnPeers, FilingHandsTheRecordsIdToThePushAndBackHandsNone)
     ASSERT_TRUE(hit == next || next->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
     press("form-entry-next");
     ASSERT_TRUE(test::waitUntil([&] { return screen->controller().step() == 1 && editor("temp"); }));
+    const auto shownNext = [&]() -> QPushButton* {  // the step's page; the last one's goes later
+        for (QPushButton* shown : screen->findChildren<QPushButton*>("form-entry-next"))
+            if (shown->isVisible())
+                return shown;
+        return nullptr;
+    };
+    QPushButton* bar = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (bar = shownNext()) != nullptr; }));
     type("temp", "4.50");
     EXPECT_EQ(screen->controller().valuesWithTexts().value("temp"), QJsonValue(4.5));
+    QApplication::processEvents();
+    EXPECT_EQ(shownNext(), bar) << "typing keeps the bar";
     press("form-entry-next");
     ASSERT_TRUE(test::waitUntil([&] { return editor("outcome") != nullptr; }));
     type("outcome", "Pass");

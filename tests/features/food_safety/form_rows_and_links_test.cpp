@@ -114,6 +114,26 @@ TEST_F(RowsAndLinks, RowsAreAddedWithTheirTimesTypedIntoAndRemovedWithTheirTexts
     EXPECT_EQ(rows->findChild<QLabel*>("form-field-error")->text(), "Add at least one row");
 }
 
+TEST_F(RowsAndLinks, ARowKeepsItsCardAndTypedBoxWhileAnotherIsAddedOrRemoved)
+{
+    host.values.insert("cooling", QJsonArray{});
+    FieldEditor* rows = host.show(cooling(), &window);
+    auto* add = rows->findChild<QPushButton*>("form-row-add");
+    add->click();
+    QWidget* first = card(rows, 0);
+    QLineEdit* note = subBox(rows, 0, "note");
+    QTest::keyClicks(note, "tray 1");
+    add->click();
+    add->click();
+    EXPECT_EQ(card(rows, 0), first);
+    EXPECT_EQ(subBox(rows, 0, "note"), note);
+    EXPECT_EQ(note->text(), "tray 1");
+    card(rows, 2)->findChild<QToolButton*>("form-row-remove")->click();
+    EXPECT_EQ(card(rows, 0), first);
+    EXPECT_EQ(card(rows, 2), nullptr);
+    EXPECT_EQ(host.values.value("cooling").toArray().size(), 2);
+}
+
 TEST_F(RowsAndLinks, ADateAndTimeThatHoldsAValueChangesOnlyItsTime)
 {
     host.values.insert("cooling",

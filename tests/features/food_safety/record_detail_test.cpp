@@ -104,6 +104,142 @@ TEST(RecordFieldValues, RemovingAPhotoKeepsTheKeyWithNoValueOnceNoneIsLeft)
     EXPECT_FALSE(looksLikeMedia(QJsonArray{b})) << "no thumbnail";
 }
 
+TEST(RecordDetailViews, EachReadShowsItsPage)
+{
+    using Read = AsyncValue<std::optional<FormEntry>>;
+    using Shown = FormEntryDetailView::Shown;
+    FormSection section{"main",
+                        "Cooling",
+                        {},
+                        false,
+                        {detailField("product_name", FieldType::text), detailField("temp", FieldType::temperature)}};
+    section.elements[0].required = true;
+    section.elements[1].required = false;
+    FoodSafetyForm form{.id = "tpl_cooling_v1", .name = "Cooling", .sections = {section}};
+    form.computedStatusDeclarations = {
+        ComputedStatusDeclaration{.id = "two_hour", .label = "Two-hour check", .ruleId = "x"}};
+    const FoodSafetyForm corrective{.id = "f-corr", .name = "Corrective Action Log"};
+    const FormEntry filed = test::filedCoolingRecord();
+    FormEntry emptyName = filed;
+    emptyName.fieldValues.remove("product_name");
+    FormEntry draft = emptyName;
+    draft.isComplete = false;
+    FormEntry failed = filed;
+    failed.computedStatuses = {{"two_hour", ComputedStatusValue::fail}, {"other", ComputedStatusValue::pass}};
+    const FormEntry action = test::filedCoolingRecord("e-action");
+    const QList<FoodSafetyForm> forms{form, corrective};
+    const QList<FormEntry> none;
+    const QList<FormEntry> actions{action};
+    const struct {
+        const char* name;
+        Read read;
+        std::optional<FormEntry> handed;
+        const QList<FoodSafetyForm>* forms;
+        const QList<FormEntry>* actions;
+        Shown shown;
+        FormStatus status;
+        QStringList missing;
+        QStringList failedChecks;
+        int actionsFiled;
+        std::optional<QString> correctiveForm;
+    } cases[] = {
+        {"reading", Read::loading(), std::nullopt, &forms, nullptr, Shown::loading, FormStatus::pass, {}, {}, 0, {}},
+        {"reading, handed over",
+         Read::loading(),
+         filed,
+         &forms,
+         nullptr,
+         Shown::record,
+         FormStatus::pass,
+         {},
+         {},
+         0,
+         {}},
+        {"none such",
+         Read::data(std::nullopt),
+         std::nullopt,
+         &forms,
+         nullptr,
+         Shown::notFound,
+         FormStatus::pass,
+         {},
+         {},
+         0,
+         {}},
+        {"filed", Read::data(filed), std::nullopt, &forms, nullptr, Shown::record, FormStatus::pass, {}, {}, 0, {}},
+        {"a required field empty",
+         Read::data(emptyName),
+         std::nullopt,
+         &forms,
+         nullptr,
+         Shown::record,
+         FormStatus::actionRequired,
+         {"product_name"},
+         {},
+         0,
+         {}},
+        {"a draft",
+         Read::data(draft),
+         std::nullopt,
+         &forms,
+         nullptr,
+         Shown::record,
+         FormStatus::actionRequired,
+         {},
+         {},
+         0,
+         {}},
+        {"the forms unread",
+         Read::data(emptyName),
+         std::nullopt,
+         nullptr,
+         nullptr,
+         Shown::record,
+         FormStatus::pass,
+         {},
+         {},
+         0,
+         {}},
+        {"a failed check",
+         Read::data(failed),
+         std::nullopt,
+         &forms,
+         &none,
+         Shown::record,
+         FormStatus::pass,
+         {},
+         {"Two-hour check"},
+         0,
+         QStringLiteral("f-corr")},
+        {"a failed check, acted on",
+         Read::data(failed),
+         std::nullopt,
+         &forms,
+         &actions,
+         Shown::record,
+         FormStatus::pass,
+         {},
+         {"Two-hour check"},
+         1,
+         QStringLiteral("f-corr")},
+    };
+    for (const auto& c : cases) {
+        const FormEntryDetailView view = FormEntryDetailView::of(c.read, c.handed, c.forms, c.actions, detailZone);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(view.shown, c.shown);
+        EXPECT_EQ(view.status, c.status);
+        QStringList missing;
+        for (const FormElement& field : view.missing)
+            missing.append(field.id);
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(view.failed, !c.failedChecks.isEmpty());
+        EXPECT_EQ(view.failedChecks, c.failedChecks);
+        EXPECT_EQ(view.correctiveActions.size(), c.actionsFiled);
+        EXPECT_EQ(view.correctiveFormId, c.correctiveForm);
+        EXPECT_EQ(view.form.has_value(), c.shown == Shown::record && c.forms != nullptr);
+    }
+}
+
 // The record page of one device of site s1 over DynamoDB Local.
 class RecordDetail : public testing::Test {
 protected:

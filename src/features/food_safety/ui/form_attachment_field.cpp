@@ -5,9 +5,9 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/elided_label.h"
 #include "common_widgets/glyph_icon.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
@@ -179,7 +179,7 @@ public:
             column->addWidget(help);
         }
         m_body = new QWidget(this);
-        m_bodyColumn = editorColumn(m_body, 4);
+        m_shown.emplace(editorColumn(m_body, 4));
         column->addWidget(m_body);
         m_note = errorLine(QStringLiteral("form-field-error"), this);
         column->addWidget(m_note);
@@ -192,8 +192,15 @@ public:
     }
     void refresh() override
     {
-        clearLayout(m_bodyColumn);  // the sender of the change being handled may be in it
-        draw(m_bodyColumn, host().value(field().id), host().mediaBusy(field().id));
+        // Drawn again only when the answer or its busy mark changed.
+        const Look look{host().value(field().id), host().mediaBusy(field().id)};
+        m_shown->set(
+            {look}, [](const Look&) { return QStringLiteral("body"); },
+            [this](const Look& shown) {
+                auto* holder = new QWidget;
+                draw(editorColumn(holder, 4), shown.value, shown.busy);
+                return holder;
+            });
     }
     void takeFocus() override
     {
@@ -206,8 +213,14 @@ protected:
     void start(QCoro::Task<void>&& task) { host().tasks().start(std::move(task)); }
 
 private:
+    struct Look {
+        QJsonValue value;
+        bool busy = false;
+        bool operator==(const Look&) const = default;
+    };
+
     QWidget* m_body = nullptr;
-    QVBoxLayout* m_bodyColumn = nullptr;
+    std::optional<KeyedLooks<QWidget, Look>> m_shown;
     QLabel* m_note = nullptr;
 };
 

@@ -5,8 +5,8 @@
 #include "base/async/task_scope.h"
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/time_of_day_picker.h"
@@ -60,9 +60,10 @@ public:
             help->setObjectName(QStringLiteral("form-field-help"));
             column->addWidget(help);
         }
-        m_cards = new QVBoxLayout;
-        m_cards->setSpacing(8);
-        column->addLayout(m_cards);
+        auto* cards = new QVBoxLayout;
+        cards->setSpacing(8);
+        column->addLayout(cards);
+        m_cards.emplace(cards);
         m_add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add row"), this);
         m_add->setObjectName(QStringLiteral("form-row-add"));
         m_add->setProperty("variant", QStringLiteral("outlined"));
@@ -75,10 +76,30 @@ public:
 
     void refresh() override
     {
-        clearLayout(m_cards);  // the sender of the change being handled may be in it
         const QList<QJsonObject> drawn = rows();
-        for (int index = 0; index < drawn.size(); ++index)
-            m_cards->addWidget(rowCard(index, drawn[index]));
+        QList<RowLook> looks;
+        for (int index = 0; index < drawn.size(); ++index) {
+            RowLook look{.index = index};
+            for (const FormElement& sub : subFields())
+                if (sub.type == FieldType::date || sub.type == FieldType::datetime)
+                    look.dates.insert(sub.id, drawn[index].value(sub.id));
+            looks.append(look);
+        }
+        const QList<QFrame*> cards = m_cards->set(
+            looks, [](const RowLook& look) { return QString::number(look.index); },
+            [this, &drawn](const RowLook& look) { return rowCard(look.index, drawn[look.index]); });
+        // A kept card's boxes take the texts of the row now in its place.
+        for (int index = 0; index < cards.size(); ++index)
+            for (const FormElement& sub : subFields()) {
+                if (!typed(sub.type))
+                    continue;
+                const QString key = FormAnswers::rowKey(field().id, index, sub.id);
+                host().ensureText(key, answerText(drawn[index].value(sub.id)));
+                QWidget* holder = cards[index]->findChild<QWidget*>(QStringLiteral("form-sub-") + sub.id);
+                auto* box = holder ? holder->findChild<QLineEdit*>(QStringLiteral("form-sub-box")) : nullptr;
+                if (box && box->text() != host().text(key))
+                    box->setText(host().text(key));
+            }
     }
     void setMissing(bool missing) override
     {
@@ -88,6 +109,13 @@ public:
     void takeFocus() override { m_add->setFocus(); }
 
 private:
+    // What a row's card is built from: its place and its dates; the typed texts are set in place.
+    struct RowLook {
+        int index = 0;
+        QJsonObject dates;
+        bool operator==(const RowLook&) const = default;
+    };
+
     // The map entries of the stored list, each copied; anything else is skipped.
     QList<QJsonObject> rows() const
     {
@@ -155,7 +183,7 @@ private:
         store(list);
     }
 
-    QWidget* rowCard(int index, const QJsonObject& row)
+    QFrame* rowCard(int index, const QJsonObject& row)
     {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("form-row-%1").arg(index));
@@ -294,7 +322,7 @@ private:
         refresh();
     }
 
-    QVBoxLayout* m_cards = nullptr;
+    std::optional<KeyedLooks<QFrame, RowLook>> m_cards;  // by row number
     QPushButton* m_add = nullptr;
     QLabel* m_note = nullptr;
     TaskScope m_tasks;  // last: goes first

@@ -6,7 +6,6 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/glyph_icon.h"
@@ -186,9 +185,10 @@ void FormBuilderScreen::setupSections(QVBoxLayout* column)
                          TextTone::muted);
     m_noSections->setObjectName(QStringLiteral("builder-no-sections"));
     column->addWidget(m_noSections);
-    m_sections = new QVBoxLayout;
-    m_sections->setSpacing(12);
-    column->addLayout(m_sections);
+    auto* sections = new QVBoxLayout;
+    sections->setSpacing(12);
+    column->addLayout(sections);
+    m_sections = std::make_unique<KeyedLooks<QWidget, SectionLook>>(sections);
     m_schedulesSlot = new QVBoxLayout;
     column->addSpacing(12);
     column->addLayout(m_schedulesSlot);
@@ -330,20 +330,34 @@ void FormBuilderScreen::tileChoice(int s, int i, const QString& value)
 
 void FormBuilderScreen::rebuildSections()
 {
-    clearLayout(m_sections);
     m_noSections->setVisible(m_draft.sections.isEmpty());
     QSet<QString> present;
-    for (int s = 0; s < m_draft.sections.size(); ++s) {
-        present.insert(m_draft.sections[s].id);
-        m_sections->addWidget(sectionCard(s));
+    QList<SectionLook> looks;
+    const int count = static_cast<int>(m_draft.sections.size());
+    for (int s = 0; s < count; ++s) {
+        const DraftSection& section = m_draft.sections[s];
+        present.insert(section.id);
+        const CardState& state = m_cards[section.id];
+        SectionLook look{.id = section.id,
+                         .title = section.title,
+                         .index = s,
+                         .count = count,
+                         .expanded = state.expanded,
+                         .pending = state.pending.get(),
+                         .fields = section.fields};
+        for (int i = 0; i < section.fields.size(); ++i)
+            look.moves.append({m_draft.mayMoveUp(s, i), m_draft.mayMoveDown(s, i)});
+        looks.append(std::move(look));
     }
+    m_sections->set(looks, &SectionLook::id, [this](const SectionLook& look) { return sectionCard(look); });
     // A card that went releases its pending field.
     for (auto it = m_cards.begin(); it != m_cards.end();)
         it = present.contains(it.key()) ? std::next(it) : m_cards.erase(it);
 }
 
-QWidget* FormBuilderScreen::sectionCard(int s)
+QWidget* FormBuilderScreen::sectionCard(const SectionLook& look)
 {
+    const int s = look.index;
     const DraftSection& section = m_draft.sections[s];
     const QString id = section.id;
     CardState& state = m_cards[id];
@@ -390,7 +404,7 @@ QWidget* FormBuilderScreen::sectionCard(int s)
     header->addWidget(up);
     QToolButton* down = iconButton(PosIcon::arrowDownward, QStringLiteral("Move section down"),
                                    QStringLiteral("builder-section-down-") + id);
-    down->setEnabled(s + 1 < m_draft.sections.size());
+    down->setEnabled(s + 1 < look.count);
     connect(down, &QToolButton::clicked, this, [this, sectionIndex, later] {
         later([this, sectionIndex] {
             m_draft.moveSectionDown(sectionIndex());
@@ -426,8 +440,7 @@ QWidget* FormBuilderScreen::sectionCard(int s)
     for (int i = 0; i < section.fields.size(); ++i) {
         const QString fieldId = section.fields[i].id;
         auto* tile = new FieldTile(
-            section.fields[i], m_draft.mayMoveUp(s, i), m_draft.mayMoveDown(s, i), s,
-            [this] { return m_draft.menuTitles(); },
+            section.fields[i], look.moves[i].first, look.moves[i].second, s, [this] { return m_draft.menuTitles(); },
             [this, sectionIndex, fieldId](const QString& value) {
                 const int at = sectionIndex();
                 if (at < 0)

@@ -7,6 +7,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/ui/forms/form_builder_draft.h"
 #include "features/food_safety/ui/forms/form_builder_fields.h"
 
@@ -62,6 +63,18 @@ private:
         bool expanded = true;
         std::shared_ptr<PendingElement> pending;
     };
+    // What a section's card is built from; a card whose look is unchanged keeps its widgets.
+    struct SectionLook {
+        QString id;
+        QString title;
+        int index = 0;
+        int count = 0;
+        bool expanded = true;
+        const PendingElement* pending = nullptr;
+        QList<FormElement> fields;
+        QList<std::pair<bool, bool>> moves;  // a field's "Move up" and "Move down"
+        bool operator==(const SectionLook&) const = default;
+    };
 
     QCoro::Task<void> load();
     QCoro::Task<void> runEditField(int s, int i);
@@ -75,7 +88,7 @@ private:
     void setupSave();
     void setupDetails(QVBoxLayout* column);
     void setupSections(QVBoxLayout* column);
-    QWidget* sectionCard(int s);
+    QWidget* sectionCard(const SectionLook& look);
     void tileChoice(int s, int i, const QString& value);
     void confirmAdd(int s);
     void cancelAdd(int s);
@@ -102,7 +115,7 @@ private:
     QPlainTextEdit* m_description = nullptr;
     QComboBox* m_category = nullptr;
     QLabel* m_noSections = nullptr;
-    QVBoxLayout* m_sections = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, SectionLook>> m_sections;  // by section id
     QVBoxLayout* m_schedulesSlot = nullptr;
     FormSchedulesSection* m_schedules = nullptr;
     std::shared_ptr<void> m_suppliersHeld;

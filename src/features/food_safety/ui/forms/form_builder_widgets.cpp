@@ -1,7 +1,6 @@
 #include "features/food_safety/ui/forms/form_builder_widgets.h"
 
 #include "common_widgets/bottom_sheet.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_icon.h"
@@ -95,64 +94,80 @@ InlineAddField::InlineAddField(std::shared_ptr<PendingElement> pending, QWidget*
 {
     setObjectName(QStringLiteral("builder-add-panel"));
     setProperty("surface", "card");
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(12, 12, 12, 12);
-    m_column->setSpacing(8);
-    rebuild();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    QLineEdit* label = setupLabelAndType(column);
+    setupColumns(column);
+    setupSwitchesAndButtons(column);
+    showType();
+    label->setFocus(Qt::OtherFocusReason);
 }
 
-void InlineAddField::rebuild()
+QLineEdit* InlineAddField::setupLabelAndType(QVBoxLayout* column)
 {
-    clearLayout(m_column);
     PendingElement& pending = *m_pending;
     QLineEdit* label = textBox(pending.label, QString(), QStringLiteral("builder-add-label"));
     connect(label, &QLineEdit::textChanged, this, [this](const QString& text) { m_pending->label = text; });
-    m_column->addWidget(captioned(QStringLiteral("Label *"), label));
+    column->addWidget(captioned(QStringLiteral("Label *"), label));
     QComboBox* type = typeChooser(addableFieldTypes(), pending.type, QStringLiteral("builder-add-type"));
     connect(type, &QComboBox::activated, this, [this, type] {
         m_pending->type = static_cast<FieldType>(type->currentData().toInt());
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        showType();
     });
-    m_column->addWidget(captioned(QStringLiteral("Type"), type));
-    const bool dropdown = pending.type == FieldType::dropdown;
-    if (dropdown)
-        m_column->addWidget(switchRow(QStringLiteral("Choices come from your supplier list"),
-                                      QStringLiteral("Pick a supplier, or type a new one. For a receiving check."),
-                                      pending.fromSuppliers, QStringLiteral("builder-from-suppliers"), [this](bool on) {
-                                          m_pending->fromSuppliers = on;
-                                          QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-                                      }));
-    if ((dropdown && !pending.fromSuppliers) || pending.type == FieldType::multiSelect) {
-        QLineEdit* options =
-            textBox(pending.options, QStringLiteral("e.g. Pass, Fail, N/A"), QStringLiteral("builder-add-options"));
-        connect(options, &QLineEdit::textChanged, this, [this](const QString& text) { m_pending->options = text; });
-        m_column->addWidget(captioned(QStringLiteral("Options (comma-separated)"), options));
-    }
-    if (pending.type == FieldType::repeatableRow) {
-        m_column->addWidget(formText(QStringLiteral("Row columns"), TextRole::labelLarge));
-        m_column->addWidget(
-            noteLabel(QStringLiteral("Staff add one or more rows when filling this in. Each row captures these columns.")));
-        for (int i = 0; i < pending.columns.size(); ++i)
-            m_column->addWidget(columnEditor(i));
-        QPushButton* add = textButton(QStringLiteral("Add column"), QStringLiteral("builder-add-column"), kAddFieldGlyph);
-        connect(add, &QPushButton::clicked, this, [this] {
-            m_pending->columns.append(PendingColumn{});
-            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-        });
-        m_column->addWidget(add, 0, Qt::AlignLeft);
-    }
-    m_column->addWidget(switchRow(QStringLiteral("Required"), QString(), pending.required,
-                                  QStringLiteral("builder-add-required"), [this](bool on) { m_pending->required = on; }));
-    if (pending.type == FieldType::date)
-        m_column->addWidget(
-            switchRow(QStringLiteral("Schedule a follow-up reminder"),
-                      QStringLiteral("Setting this date on a record surfaces an in-app reminder to recheck."),
-                      pending.followUp, QStringLiteral("builder-add-follow-up"), [this](bool on) { m_pending->followUp = on; }));
-    if (canBeCorrectiveAction(pending.type))
-        m_column->addWidget(switchRow(QStringLiteral("This records the corrective action"),
-                                      QStringLiteral("The report reads this field for what was done about a failure."),
-                                      pending.correctiveAction, QStringLiteral("builder-add-corrective"),
-                                      [this](bool on) { m_pending->correctiveAction = on; }));
+    column->addWidget(captioned(QStringLiteral("Type"), type));
+    m_fromSuppliers = switchRow(QStringLiteral("Choices come from your supplier list"),
+                                QStringLiteral("Pick a supplier, or type a new one. For a receiving check."),
+                                pending.fromSuppliers, QStringLiteral("builder-from-suppliers"), [this](bool on) {
+                                    m_pending->fromSuppliers = on;
+                                    showType();
+                                });
+    column->addWidget(m_fromSuppliers);
+    QLineEdit* options =
+        textBox(pending.options, QStringLiteral("e.g. Pass, Fail, N/A"), QStringLiteral("builder-add-options"));
+    connect(options, &QLineEdit::textChanged, this, [this](const QString& text) { m_pending->options = text; });
+    m_options = captioned(QStringLiteral("Options (comma-separated)"), options);
+    column->addWidget(m_options);
+    return label;
+}
+
+void InlineAddField::setupColumns(QVBoxLayout* column)
+{
+    m_columns = new QWidget;
+    auto* lines = new QVBoxLayout(m_columns);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    lines->addWidget(formText(QStringLiteral("Row columns"), TextRole::labelLarge));
+    lines->addWidget(
+        noteLabel(QStringLiteral("Staff add one or more rows when filling this in. Each row captures these columns.")));
+    auto* editors = new QVBoxLayout;
+    editors->setSpacing(8);
+    lines->addLayout(editors);
+    m_columnEditors = std::make_unique<KeyedWidgets<QFrame>>(editors);
+    QPushButton* add = textButton(QStringLiteral("Add column"), QStringLiteral("builder-add-column"), kAddFieldGlyph);
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_pending->columns.append(PendingColumn{});
+        showColumns();
+    });
+    lines->addWidget(add, 0, Qt::AlignLeft);
+    column->addWidget(m_columns);
+}
+
+void InlineAddField::setupSwitchesAndButtons(QVBoxLayout* column)
+{
+    PendingElement& pending = *m_pending;
+    column->addWidget(switchRow(QStringLiteral("Required"), QString(), pending.required,
+                                QStringLiteral("builder-add-required"), [this](bool on) { m_pending->required = on; }));
+    m_followUp = switchRow(QStringLiteral("Schedule a follow-up reminder"),
+                           QStringLiteral("Setting this date on a record surfaces an in-app reminder to recheck."),
+                           pending.followUp, QStringLiteral("builder-add-follow-up"),
+                           [this](bool on) { m_pending->followUp = on; });
+    column->addWidget(m_followUp);
+    m_corrective = switchRow(QStringLiteral("This records the corrective action"),
+                             QStringLiteral("The report reads this field for what was done about a failure."),
+                             pending.correctiveAction, QStringLiteral("builder-add-corrective"),
+                             [this](bool on) { m_pending->correctiveAction = on; });
+    column->addWidget(m_corrective);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("builder-add-cancel"));
@@ -164,11 +179,47 @@ void InlineAddField::rebuild()
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, &InlineAddField::addPressed);
     buttons->addWidget(add);
-    m_column->addLayout(buttons);
-    label->setFocus(Qt::OtherFocusReason);
+    column->addLayout(buttons);
 }
 
-QWidget* InlineAddField::columnEditor(int index)
+// Shows the controls of the chosen type; the others keep what was typed in them.
+void InlineAddField::showType()
+{
+    const PendingElement& pending = *m_pending;
+    const bool dropdown = pending.type == FieldType::dropdown;
+    m_fromSuppliers->setVisible(dropdown);
+    m_options->setVisible((dropdown && !pending.fromSuppliers) || pending.type == FieldType::multiSelect);
+    m_columns->setVisible(pending.type == FieldType::repeatableRow);
+    m_followUp->setVisible(pending.type == FieldType::date);
+    m_corrective->setVisible(canBeCorrectiveAction(pending.type));
+    showColumns();
+}
+
+// A column keeps its editor by its place; the editors take the columns now in their places.
+void InlineAddField::showColumns()
+{
+    QStringList keys;
+    for (int i = 0; i < m_pending->columns.size(); ++i)
+        keys.append(QString::number(i));
+    const QList<QFrame*> editors =
+        m_columnEditors->set(keys, [this](const QString& key) { return columnEditor(key.toInt()); });
+    for (int i = 0; i < editors.size(); ++i) {
+        const PendingColumn& pending = m_pending->columns[i];
+        const QString suffix = QString::number(i);
+        if (auto* label = editors[i]->findChild<QLineEdit*>(QStringLiteral("builder-column-label-") + suffix);
+            label && label->text() != pending.label)
+            label->setText(pending.label);
+        if (auto* type = editors[i]->findChild<QComboBox*>(QStringLiteral("builder-column-type-") + suffix))
+            type->setCurrentIndex(std::max(0, type->findData(static_cast<int>(pending.type))));
+        if (auto* required =
+                editors[i]->findChild<QAbstractButton*>(QStringLiteral("builder-column-required-") + suffix))
+            required->setChecked(pending.required);
+        if (auto* remove = editors[i]->findChild<QToolButton*>(QStringLiteral("builder-column-remove-") + suffix))
+            remove->setEnabled(m_pending->columns.size() > 1);
+    }
+}
+
+QFrame* InlineAddField::columnEditor(int index)
 {
     const QString suffix = QString::number(index);
     auto* box = new QFrame;
@@ -192,7 +243,8 @@ QWidget* InlineAddField::columnEditor(int index)
     connect(remove, &QToolButton::clicked, this, [this, index] {
         if (m_pending->columns.size() > 1 && index < m_pending->columns.size())
             m_pending->columns.removeAt(index);
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showColumns(); }, Qt::QueuedConnection);
     });
     top->addWidget(remove, 0, Qt::AlignBottom);
     column->addLayout(top);
@@ -294,6 +346,18 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    setupHeader(column);
+    QLineEdit* label = setupTexts(column);
+    setupSwitches(column);
+    setupWidth(column);
+    if (hasOptions(m_field))
+        setupOptions(column);
+    setupButtons(column);
+    label->setFocus(Qt::OtherFocusReason);
+}
+
+void FieldEditForm::setupHeader(QVBoxLayout* column)
+{
     auto* header = new QHBoxLayout;
     QLabel* title = formText(QStringLiteral("Edit field"), TextRole::titleMedium);
     QFont bold = title->font();
@@ -306,6 +370,10 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
     column->addLayout(header);
     column->addWidget(noteLabel(
         QStringLiteral("Renaming changes nothing in the records already filed — they keep the words they were filled in with.")));
+}
+
+QLineEdit* FieldEditForm::setupTexts(QVBoxLayout* column)
+{
     QLineEdit* label = textBox(m_state.label, QString(), QStringLiteral("field-edit-label"));
     connect(label, &QLineEdit::textChanged, this, [this](const QString& text) { m_state.label = text; });
     column->addWidget(captioned(QStringLiteral("Label"), label));
@@ -317,6 +385,11 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
     help->setFixedHeight(64);
     connect(help, &QPlainTextEdit::textChanged, this, [this, help] { m_state.help = help->toPlainText(); });
     column->addWidget(captioned(QStringLiteral("Help text"), help, QStringLiteral("Shown under the label, for the rule behind it")));
+    return label;
+}
+
+void FieldEditForm::setupSwitches(QVBoxLayout* column)
+{
     column->addWidget(switchRow(QStringLiteral("Must be answered"), QString(), m_state.required,
                                 QStringLiteral("field-edit-required"), [this](bool on) { m_state.required = on; }));
     if (m_field.type == FieldType::date)
@@ -328,6 +401,10 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
                                     QStringLiteral("The report reads this field for what was done about a failure"),
                                     m_state.correctiveAction, QStringLiteral("field-edit-corrective"),
                                     [this](bool on) { m_state.correctiveAction = on; }));
+}
+
+void FieldEditForm::setupWidth(QVBoxLayout* column)
+{
     column->addWidget(formText(QStringLiteral("Width"), TextRole::labelLarge, TextTone::muted));
     auto* widths = new QHBoxLayout;
     widths->setSpacing(0);
@@ -345,36 +422,44 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
         widths->addWidget(segment);
     }
     column->addLayout(widths);
-    if (hasOptions(m_field)) {
-        column->addWidget(formText(QStringLiteral("Options"), TextRole::labelLarge, TextTone::muted));
-        if (optionsAreShared(m_field)) {
-            column->addWidget(noteLabel(
-                m_field.optionsSourceId == QStringLiteral("suppliers") && m_field.type == FieldType::dropdown
-                    ? QStringLiteral("This field lists your suppliers. Add or change them under Suppliers; someone "
-                                     "filling it in can also type a new one.")
-                    : QStringLiteral("This field takes its options from a shared list — edit them there and every "
-                                     "form using it follows.")));
-        } else {
-            column->addWidget(
-                noteLabel(QStringLiteral("Renaming an option leaves old entries reading what they were filled in with.")));
-            auto* rows = new QWidget;
-            m_options = new QVBoxLayout(rows);
-            m_options->setContentsMargins(0, 0, 0, 0);
-            m_options->setSpacing(4);
-            column->addWidget(rows);
-            QPushButton* add = textButton(QStringLiteral("Add option"), QStringLiteral("field-edit-add-option"), kAddFieldGlyph);
-            connect(add, &QPushButton::clicked, this, [this] {
-                m_state.options.append(std::make_shared<OptionBox>());
-                rebuildOptions();
-            });
-            column->addWidget(add, 0, Qt::AlignLeft);
-            m_errorLabel = formText(QString(), TextRole::bodySmall, TextTone::danger);
-            m_errorLabel->setObjectName(QStringLiteral("field-edit-error"));
-            m_errorLabel->hide();
-            column->addWidget(m_errorLabel);
-            rebuildOptions();
-        }
+}
+
+void FieldEditForm::setupOptions(QVBoxLayout* column)
+{
+    column->addWidget(formText(QStringLiteral("Options"), TextRole::labelLarge, TextTone::muted));
+    if (optionsAreShared(m_field)) {
+        column->addWidget(noteLabel(
+            m_field.optionsSourceId == QStringLiteral("suppliers") && m_field.type == FieldType::dropdown
+                ? QStringLiteral("This field lists your suppliers. Add or change them under Suppliers; someone "
+                                 "filling it in can also type a new one.")
+                : QStringLiteral("This field takes its options from a shared list — edit them there and every "
+                                 "form using it follows.")));
+        return;
     }
+    column->addWidget(
+        noteLabel(QStringLiteral("Renaming an option leaves old entries reading what they were filled in with.")));
+    auto* rows = new QWidget;
+    auto* lines = new QVBoxLayout(rows);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    m_options = std::make_unique<KeyedWidgets<FieldOptionRow>>(lines);
+    column->addWidget(rows);
+    QPushButton* add =
+        textButton(QStringLiteral("Add option"), QStringLiteral("field-edit-add-option"), kAddFieldGlyph);
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_state.options.append(std::make_shared<OptionBox>());
+        showOptions();
+    });
+    column->addWidget(add, 0, Qt::AlignLeft);
+    m_errorLabel = formText(QString(), TextRole::bodySmall, TextTone::danger);
+    m_errorLabel->setObjectName(QStringLiteral("field-edit-error"));
+    m_errorLabel->hide();
+    column->addWidget(m_errorLabel);
+    showOptions();
+}
+
+void FieldEditForm::setupButtons(QVBoxLayout* column)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("field-edit-cancel"));
@@ -387,73 +472,118 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
     connect(doneButton, &QPushButton::clicked, this, &FieldEditForm::save);
     buttons->addWidget(doneButton);
     column->addLayout(buttons);
-    label->setFocus(Qt::OtherFocusReason);
 }
 
-void FieldEditForm::rebuildOptions()
+// One option of the sheet: its box, its arrows and its meaning, named by its place.
+class FieldOptionRow : public QWidget {
+public:
+    FieldOptionRow(std::shared_ptr<OptionBox> box, const QStringList& meanings) : m_box(std::move(box))
+    {
+        auto* lines = new QVBoxLayout(this);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(4);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        text = textBox(m_box->text, QString(), QString());
+        connect(text, &QLineEdit::textChanged, this, [box = m_box](const QString& now) { box->text = now; });
+        row->addWidget(text, 1);
+        up = iconButton(PosIcon::arrowUpward, QStringLiteral("Move up"), QString());
+        row->addWidget(up);
+        down = iconButton(PosIcon::arrowDownward, QStringLiteral("Move down"), QString());
+        row->addWidget(down);
+        remove = iconButton(PosIcon::close, QStringLiteral("Remove option"), QString(), TextTone::danger);
+        row->addWidget(remove);
+        lines->addLayout(row);
+        if (meanings.isEmpty())
+            return;
+        auto* line = new QHBoxLayout;
+        line->addWidget(noteLabel(QStringLiteral("Checked as: ")));
+        meaning = new QComboBox;
+        meaning->setMinimumHeight(48);
+        if (!m_box->meaning)
+            meaning->addItem(QStringLiteral("Not set"), QString());
+        for (const QString& key : meanings)
+            meaning->addItem(optionMeaningLabel(key), key);
+        if (m_box->meaning)
+            meaning->setCurrentIndex(std::max(0, meaning->findData(*m_box->meaning)));
+        line->addWidget(meaning, 1);
+        lines->addLayout(line);
+    }
+
+    void place(int index, int count)
+    {
+        const QString suffix = QString::number(index);
+        text->setObjectName(QStringLiteral("field-edit-option-") + suffix);
+        text->setAccessibleName(QStringLiteral("Option ") + QString::number(index + 1));
+        up->setObjectName(QStringLiteral("field-edit-option-up-") + suffix);
+        up->setEnabled(index > 0);
+        down->setObjectName(QStringLiteral("field-edit-option-down-") + suffix);
+        down->setEnabled(index + 1 < count);
+        remove->setObjectName(QStringLiteral("field-edit-option-remove-") + suffix);
+        if (!meaning)
+            return;
+        meaning->setObjectName(QStringLiteral("field-edit-meaning-") + suffix);
+        // Once a meaning is chosen, "Not set" is no longer offered.
+        if (m_box->meaning && meaning->count() > 0 && meaning->itemData(0).toString().isEmpty())
+            meaning->removeItem(0);
+    }
+
+    QLineEdit* text = nullptr;
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+    QToolButton* remove = nullptr;
+    QComboBox* meaning = nullptr;
+
+private:
+    std::shared_ptr<OptionBox> m_box;
+};
+
+// An option keeps its row, with what was typed and the focus, while others come, go or move.
+void FieldEditForm::showOptions()
 {
     if (!m_options)
         return;
-    clearLayout(m_options);
-    const QStringList meanings = optionMeaningsFor(m_field.id);
-    const int count = static_cast<int>(m_state.options.size());
-    for (int i = 0; i < count; ++i) {
-        const std::shared_ptr<OptionBox> box = m_state.options[i];
-        const QString suffix = QString::number(i);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        QLineEdit* text = textBox(box->text, QString(), QStringLiteral("field-edit-option-") + suffix);
-        text->setAccessibleName(QStringLiteral("Option ") + QString::number(i + 1));
-        connect(text, &QLineEdit::textChanged, this, [box](const QString& now) { box->text = now; });
-        row->addWidget(text, 1);
-        const auto move = [this, box](int by) {
-            const qsizetype at = m_state.options.indexOf(box);
-            if (at + by >= 0 && at + by < m_state.options.size())
-                m_state.options.swapItemsAt(at, at + by);
-            QMetaObject::invokeMethod(this, [this] { rebuildOptions(); }, Qt::QueuedConnection);
-        };
-        QToolButton* up = iconButton(PosIcon::arrowUpward, QStringLiteral("Move up"), QStringLiteral("field-edit-option-up-") + suffix);
-        up->setEnabled(i > 0);
-        connect(up, &QToolButton::clicked, this, [move] { move(-1); });
-        row->addWidget(up);
-        QToolButton* down =
-            iconButton(PosIcon::arrowDownward, QStringLiteral("Move down"), QStringLiteral("field-edit-option-down-") + suffix);
-        down->setEnabled(i + 1 < count);
-        connect(down, &QToolButton::clicked, this, [move] { move(1); });
-        row->addWidget(down);
-        QToolButton* remove = iconButton(PosIcon::close, QStringLiteral("Remove option"),
-                                         QStringLiteral("field-edit-option-remove-") + suffix, TextTone::danger);
-        connect(remove, &QToolButton::clicked, this, [this, box] {
-            m_state.options.removeAll(box);
-            QMetaObject::invokeMethod(this, [this] { rebuildOptions(); }, Qt::QueuedConnection);
-        });
-        row->addWidget(remove);
-        m_options->addLayout(row);
-        if (!meanings.isEmpty()) {
-            auto* line = new QHBoxLayout;
-            line->addWidget(noteLabel(QStringLiteral("Checked as: ")));
-            auto* meaning = new QComboBox;
-            meaning->setObjectName(QStringLiteral("field-edit-meaning-") + suffix);
-            meaning->setMinimumHeight(48);
-            if (!box->meaning)
-                meaning->addItem(QStringLiteral("Not set"), QString());
-            for (const QString& key : meanings)
-                meaning->addItem(optionMeaningLabel(key), key);
-            if (box->meaning)
-                meaning->setCurrentIndex(std::max(0, meaning->findData(*box->meaning)));
-            connect(meaning, &QComboBox::activated, this, [this, box, meaning] {
-                const QString key = meaning->currentData().toString();
-                if (key.isEmpty())
-                    return;
-                box->meaning = key;
-                m_error.clear();
-                if (m_errorLabel)
-                    m_errorLabel->hide();
-            });
-            line->addWidget(meaning, 1);
-            m_options->addLayout(line);
-        }
+    const auto keyOf = [](const std::shared_ptr<OptionBox>& box) {
+        return QString::number(reinterpret_cast<quintptr>(box.get()));
+    };
+    QStringList keys;
+    QHash<QString, std::shared_ptr<OptionBox>> boxes;
+    for (const std::shared_ptr<OptionBox>& box : std::as_const(m_state.options)) {
+        keys.append(keyOf(box));
+        boxes.insert(keys.last(), box);
     }
+    const QList<FieldOptionRow*> rows =
+        m_options->set(keys, [this, &boxes](const QString& key) { return optionRow(boxes.value(key)); });
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i]->place(i, static_cast<int>(rows.size()));
+}
+
+FieldOptionRow* FieldEditForm::optionRow(const std::shared_ptr<OptionBox>& box)
+{
+    auto* row = new FieldOptionRow(box, optionMeaningsFor(m_field.id));
+    const auto move = [this, box](int by) {
+        const qsizetype at = m_state.options.indexOf(box);
+        if (at + by >= 0 && at + by < m_state.options.size())
+            m_state.options.swapItemsAt(at, at + by);
+        showOptions();
+    };
+    connect(row->up, &QToolButton::clicked, this, [move] { move(-1); });
+    connect(row->down, &QToolButton::clicked, this, [move] { move(1); });
+    connect(row->remove, &QToolButton::clicked, this, [this, box] {
+        m_state.options.removeAll(box);
+        showOptions();
+    });
+    if (QComboBox* meaning = row->meaning)
+        connect(meaning, &QComboBox::activated, this, [this, box, meaning] {
+            const QString key = meaning->currentData().toString();
+            if (key.isEmpty())
+                return;
+            box->meaning = key;
+            m_error.clear();
+            if (m_errorLabel)
+                m_errorLabel->hide();
+        });
+    return row;
 }
 
 void FieldEditForm::save()

@@ -3,6 +3,7 @@
 // The form builder's field widgets: the inline panel that adds a field to a section, the tile of
 // each field with its menu, and the field edit sheet.
 
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/ui/forms/form_builder_fields.h"
 
 #include <QFrame>
@@ -16,11 +17,14 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 class QVBoxLayout;
 
 namespace brelvo {
+
+class FieldOptionRow;
 
 // The panel of a section card that adds one field; what it shows follows the chosen type, and
 // what was typed in the other controls stays.
@@ -34,11 +38,20 @@ signals:
     void cancelPressed();
 
 private:
-    void rebuild();
-    QWidget* columnEditor(int index);
+    QLineEdit* setupLabelAndType(QVBoxLayout* column);
+    void setupColumns(QVBoxLayout* column);
+    void setupSwitchesAndButtons(QVBoxLayout* column);
+    void showType();
+    void showColumns();
+    QFrame* columnEditor(int index);
 
     std::shared_ptr<PendingElement> m_pending;
-    QVBoxLayout* m_column;
+    QWidget* m_fromSuppliers = nullptr;
+    QWidget* m_options = nullptr;
+    QWidget* m_columns = nullptr;
+    QWidget* m_followUp = nullptr;
+    QWidget* m_corrective = nullptr;
+    std::unique_ptr<KeyedWidgets<QFrame>> m_columnEditors;  // by place
 };
 
 // One field of a section card: its type's icon, its label, what it is, and a menu to edit, move
@@ -83,12 +96,19 @@ public:
     QString errorText() const { return m_error; }
 
 private:
-    void rebuildOptions();
+    void setupHeader(QVBoxLayout* column);
+    QLineEdit* setupTexts(QVBoxLayout* column);
+    void setupSwitches(QVBoxLayout* column);
+    void setupWidth(QVBoxLayout* column);
+    void setupOptions(QVBoxLayout* column);
+    void setupButtons(QVBoxLayout* column);
+    void showOptions();
+    FieldOptionRow* optionRow(const std::shared_ptr<OptionBox>& box);
 
     FormElement m_field;
     FieldEditState m_state;
     std::function<void(std::optional<FieldEdit>)> m_done;
-    QVBoxLayout* m_options = nullptr;
+    std::unique_ptr<KeyedWidgets<FieldOptionRow>> m_options;  // by option
     QLabel* m_errorLabel = nullptr;
     QString m_error;
 };

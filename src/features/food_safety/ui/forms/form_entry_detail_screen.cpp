@@ -2,13 +2,12 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
-#include "core/app_tasks.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/glyph_icon.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
@@ -16,6 +15,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_icon.h"
 #include "common_widgets/tap_area.h"
+#include "core/app_tasks.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/food_safety_media_service.h"
 #include "features/food_safety/services/form_service.h"
@@ -259,31 +259,17 @@ std::optional<QJsonObject> valuesWithoutMedia(const QJsonObject& values, const Q
     return changed;
 }
 
-std::optional<FoodSafetyForm> resolveForm(const FormEntry& entry, const QList<FoodSafetyForm>& forms, const QTimeZone& zone)
-{
-    if (entry.formSnapshot) {
-        try {
-            return FoodSafetyForm::fromJson(*entry.formSnapshot, zone);
-        } catch (const std::exception&) {
-            // An unreadable snapshot falls back to the live form.
-        }
-    }
-    for (const FoodSafetyForm& form : forms)
-        if (form.id == entry.formId)
-            return form;
-    return std::nullopt;
-}
-
-FormEntryDetailScreen::FormEntryDetailScreen(ProviderContainer& container, QString entryId, std::optional<FormEntry> handed,
-                                             std::function<QWidget*(QWidget*)> leading, FsNav nav, QWidget* parent)
+FormEntryDetailScreen::FormEntryDetailScreen(ProviderContainer& container, QString entryId,
+                                             std::optional<FormEntry> handed, std::function<QWidget*(QWidget*)> leading,
+                                             FsNav nav, QWidget* parent)
     : QWidget(parent),
       m_container(container),
       m_entryId(std::move(entryId)),
       m_handed(std::move(handed)),
       m_nav(std::move(nav)),
-      m_menuButton(iconButton(PosIcon::moreVert, QStringLiteral("Menu"), QStringLiteral("fs-detail-menu"), TextTone::barInk)),
+      m_menuButton(
+          iconButton(PosIcon::moreVert, QStringLiteral("Menu"), QStringLiteral("fs-detail-menu"), TextTone::barInk)),
       m_menu(new QMenu(this)),
-      m_column(new QVBoxLayout),
       m_consumer(container),
       m_linked(container),
       m_tasks(logFailureTo(lcFoodSafety(), "FormEntryDetailScreen"))
@@ -308,9 +294,14 @@ FormEntryDetailScreen::FormEntryDetailScreen(ProviderContainer& container, QStri
     page->addWidget(m_bar);
     QScrollArea* area = clearScrollArea(QStringLiteral("fs-detail-scroll"), Qt::Vertical);
     auto* content = new QWidget;
-    content->setLayout(m_column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* pageSlot = new QVBoxLayout;
+    pageSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(pageSlot);
+    column->addStretch(1);
+    m_page = std::make_unique<KeyedLooks<QWidget, FormEntryDetailView>>(pageSlot);
     area->setWidget(new FsContentWidth(content, 600, QMargins(12, 12, 12, 24)));
     page->addWidget(area, 1);
     m_consumer.watch(entryByIdProvider(m_entryId), [this](const auto&) { rebuild(); });
@@ -360,59 +351,55 @@ void FormEntryDetailScreen::rebuild()
 
 void FormEntryDetailScreen::build()
 {
-    clearLayout(m_column);
-    m_body = nullptr;
+    const FormEntryDetailView view = FormEntryDetailView::read(m_container, m_entryId, m_handed);
+    m_record = view.entry;
+    m_form = view.form;
+    m_bar->setTitle(view.entry ? view.entry->formName : QStringLiteral("Record"));
+    m_menuButton->setVisible(view.shown == FormEntryDetailView::Shown::record);
+    m_shown = view.shown == FormEntryDetailView::Shown::loading    ? QStringLiteral("loading")
+              : view.shown == FormEntryDetailView::Shown::notFound ? QStringLiteral("notFound")
+                                                                   : QStringLiteral("record");
+    m_page->set(
+        {view}, [](const FormEntryDetailView&) { return QStringLiteral("page"); },
+        [this](const FormEntryDetailView& shown) { return page(shown); });
+}
+
+QWidget* FormEntryDetailScreen::page(const FormEntryDetailView& view)
+{
     m_status = nullptr;
     m_meta.clear();
     m_missing = nullptr;
     m_corrective = nullptr;
     m_linked.clear();
-    const AsyncValue<std::optional<FormEntry>>& looked = m_container.read(entryByIdProvider(m_entryId));
-    std::optional<FormEntry> entry;
-    if (const auto* found = looked.latestValue(); found && *found)
-        entry = **found;
-    else if (m_handed)
-        entry = m_handed;
-    m_record = entry;
-    if (!entry) {
-        m_bar->setTitle(QStringLiteral("Record"));
-        m_menuButton->hide();
-        if (looked.isLoading()) {
-            m_shown = QStringLiteral("loading");
-            m_column->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
-        } else {
-            m_shown = QStringLiteral("notFound");
-            QLabel* none = text(QStringLiteral("Record not found."), TextRole::bodyLarge, TextTone::muted,
-                                QStringLiteral("fs-detail-not-found"));
-            none->setAlignment(Qt::AlignCenter);
-            m_column->addWidget(none);
-        }
-        m_column->addStretch(1);
-        return;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    switch (view.shown) {
+    case FormEntryDetailView::Shown::loading:
+        column->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
+        break;
+    case FormEntryDetailView::Shown::notFound: {
+        QLabel* none = text(QStringLiteral("Record not found."), TextRole::bodyLarge, TextTone::muted,
+                            QStringLiteral("fs-detail-not-found"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        break;
     }
-    m_shown = QStringLiteral("record");
-    m_menuButton->show();
-    showRecord(*entry);
+    case FormEntryDetailView::Shown::record: showRecord(view, column); break;
+    }
+    return page;
 }
 
-void FormEntryDetailScreen::showRecord(const FormEntry& entry)
+void FormEntryDetailScreen::showRecord(const FormEntryDetailView& view, QVBoxLayout* column)
 {
-    m_bar->setTitle(entry.formName);
-    const auto* forms = m_container.read(formsProvider).latestValue();
-    m_form = resolveForm(entry, forms ? *forms : QList<FoodSafetyForm>{}, m_container.read(clockProvider).timeZone());
-    const FormStatus status = !entry.isComplete ? FormStatus::actionRequired
-                              : !m_form         ? FormStatus::pass
-                                                : SectionStatusEvaluator::rollUpForm(m_form->sections, entry.fieldValues);
-    m_column->addWidget(header(entry, status));
-    QList<FormElement> missing;
-    if (entry.isComplete && m_form)
-        for (const FormSection& section : m_form->sections)
-            missing.append(SectionStatusEvaluator::missingRequired(section, entry.fieldValues));
+    const FormEntry& entry = *view.entry;
+    const QList<FormElement>& missing = view.missing;
+    column->addWidget(header(entry, view.status));
     if (!missing.isEmpty())
-        m_column->addWidget(missingBanner(entry, missing));
-    if (std::any_of(entry.computedStatuses.begin(), entry.computedStatuses.end(),
-                    [](ComputedStatusValue value) { return value == ComputedStatusValue::fail; }))
-        m_column->addWidget(correctiveBanner(entry, m_form));
+        column->addWidget(missingBanner(entry, missing));
+    if (view.failed)
+        column->addWidget(correctiveBanner(view));
 
     QSet<QString> shownIds;
     QSet<QString> missingIds;
@@ -427,24 +414,24 @@ void FormEntryDetailScreen::showRecord(const FormEntry& entry)
             if (visible.isEmpty())
                 continue;
             if (!section.title.isEmpty())
-                m_column->addWidget(sectionTitle(section.title));
+                column->addWidget(sectionTitle(section.title));
             for (const FormElement& field : visible) {
                 shownIds.insert(field.id);
-                m_column->addWidget(fieldView(field, entry, missingIds.contains(field.id)));
+                column->addWidget(fieldView(field, entry, missingIds.contains(field.id)));
             }
         }
     } else {
         for (auto it = entry.fieldValues.begin(); it != entry.fieldValues.end(); ++it)
             shownIds.insert(it.key());
         if (entry.fieldValues.isEmpty()) {
-            m_column->addWidget(text(QStringLiteral("This entry has no recorded values."), TextRole::bodyMedium,
-                                     TextTone::muted, QStringLiteral("fs-detail-raw-none")));
+            column->addWidget(text(QStringLiteral("This entry has no recorded values."), TextRole::bodyMedium,
+                                   TextTone::muted, QStringLiteral("fs-detail-raw-none")));
         } else {
-            m_column->addWidget(text(QStringLiteral("Form layout unavailable — showing raw values."), TextRole::bodySmall,
-                                     TextTone::muted, QStringLiteral("fs-detail-raw-note")));
+            column->addWidget(text(QStringLiteral("Form layout unavailable — showing raw values."), TextRole::bodySmall,
+                                   TextTone::muted, QStringLiteral("fs-detail-raw-note")));
             for (auto it = entry.fieldValues.begin(); it != entry.fieldValues.end(); ++it)
-                m_column->addWidget(text(it.key() + QStringLiteral(": ") + defaultText(it.value()), TextRole::bodyMedium,
-                                         TextTone::ink, QStringLiteral("fs-detail-raw")));
+                column->addWidget(text(it.key() + QStringLiteral(": ") + defaultText(it.value()), TextRole::bodyMedium,
+                                       TextTone::ink, QStringLiteral("fs-detail-raw")));
         }
     }
 
@@ -454,25 +441,24 @@ void FormEntryDetailScreen::showRecord(const FormEntry& entry)
         if (!shownIds.contains(it.key()) && looksLikeMedia(it.value()))
             loose.append({it.key(), it.value()});
     if (!loose.isEmpty()) {
-        m_column->addWidget(sectionTitle(QStringLiteral("Attachments")));
+        column->addWidget(sectionTitle(QStringLiteral("Attachments")));
         for (const auto& [key, value] : loose) {
             const QList<QJsonObject> items = MediaRef::itemsIn(value);
             for (int i = 0; i < items.size(); ++i) {
                 if (items[i].value(mediaKeys::kind).toString() == QLatin1String("attachment"))
-                    m_column->addWidget(attachmentValueWidget(m_container, items[i], [this, key = key, i] {
+                    column->addWidget(attachmentValueWidget(m_container, items[i], [this, key = key, i] {
                         removeMedia(key, i, QStringLiteral("attachment"));
                     }));
                 else
-                    m_column->addWidget(imageView(items[i], [this, key = key, i] { removeMedia(key, i); }));
+                    column->addWidget(imageView(items[i], [this, key = key, i] { removeMedia(key, i); }));
             }
         }
     }
     if (!entry.amendments.isEmpty()) {
-        m_column->addWidget(sectionTitle(QStringLiteral("Amendments")));
+        column->addWidget(sectionTitle(QStringLiteral("Amendments")));
         for (const EntryAmendment& amendment : entry.amendments)
-            m_column->addWidget(amendmentTile(amendment, m_form));
+            column->addWidget(amendmentTile(amendment, m_form));
     }
-    m_column->addStretch(1);
 }
 
 QWidget* FormEntryDetailScreen::header(const FormEntry& entry, FormStatus status)
@@ -556,35 +542,11 @@ QWidget* FormEntryDetailScreen::missingBanner(const FormEntry& entry, const QLis
     return card;
 }
 
-QWidget* FormEntryDetailScreen::correctiveBanner(const FormEntry& entry, const std::optional<FoodSafetyForm>& form)
+QWidget* FormEntryDetailScreen::correctiveBanner(const FormEntryDetailView& view)
 {
-    QStringList failed;
-    for (auto it = entry.computedStatuses.begin(); it != entry.computedStatuses.end(); ++it) {
-        if (it.value() != ComputedStatusValue::fail)
-            continue;
-        QString label = it.key();
-        if (form)
-            for (const ComputedStatusDeclaration& declaration : form->computedStatusDeclarations)
-                if (declaration.id == it.key())
-                    label = declaration.label;
-        failed.append(label);
-    }
-    const auto* filedValue = m_container.read(correctiveActionsForProvider(entry.id)).latestValue();
-    const QList<FormEntry> filed = filedValue ? *filedValue : QList<FormEntry>{};
-    std::optional<FoodSafetyForm> correctiveForm;
-    if (const auto* forms = m_container.read(formsProvider).latestValue()) {
-        for (const FoodSafetyForm& candidate : *forms)
-            if (candidate.examplesSourceId == QStringLiteral("tpl_corrective_action_v1")) {
-                correctiveForm = candidate;
-                break;
-            }
-        if (!correctiveForm)
-            for (const FoodSafetyForm& candidate : *forms)
-                if (candidate.name.toLower().contains(QStringLiteral("corrective"))) {
-                    correctiveForm = candidate;
-                    break;
-                }
-    }
+    const FormEntry& entry = *view.entry;
+    const QStringList& failed = view.failedChecks;
+    const QList<FormEntry>& filed = view.correctiveActions;
     const FormStatus look = filed.isEmpty() ? FormStatus::fail : FormStatus::pass;
     auto* card = new FsToneFrame(toneFill(look));
     card->setObjectName(QStringLiteral("fs-detail-corrective"));
@@ -625,11 +587,11 @@ QWidget* FormEntryDetailScreen::correctiveBanner(const FormEntry& entry, const s
         words->addWidget(text(QStringLiteral("A corrective action is expected for this."), TextRole::bodySmall, tone));
     }
     row->addLayout(words, 1);
-    if (filed.isEmpty() && correctiveForm) {
+    if (filed.isEmpty() && view.correctiveFormId) {
         auto* file = new QPushButton(QStringLiteral("File corrective action"));
         file->setObjectName(QStringLiteral("fs-detail-file-corrective"));
         file->setProperty("variant", QStringLiteral("tonal"));
-        connect(file, &QPushButton::clicked, this, [this, formId = correctiveForm->id, id = entry.id] {
+        connect(file, &QPushButton::clicked, this, [this, formId = *view.correctiveFormId, id = entry.id] {
             m_nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), formId}},
                      {{QStringLiteral("linkEntry"), id}});
         });
@@ -769,26 +731,33 @@ QWidget* FormEntryDetailScreen::linkedView(const QString& entryId)
     holder->setObjectName(QStringLiteral("fs-linked-record"));
     auto* line = new QVBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    const auto fill = [this, holder, line, entryId](const AsyncValue<std::optional<FormEntry>>& value) {
-        clearLayout(line);
+    QLabel* unknown =
+        text(QStringLiteral("Linked record"), TextRole::bodyLarge, TextTone::ink, QStringLiteral("fs-field-value"));
+    line->addWidget(unknown);
+    auto* link = new QPushButton;
+    link->setObjectName(QStringLiteral("fs-linked-record-link"));
+    link->setProperty("variant", QStringLiteral("text"));
+    link->setIcon(glyphIcon(kLinkGlyph, TextTone::accent));
+    QFont underlined = link->font();
+    underlined.setUnderline(true);
+    link->setFont(underlined);
+    link->hide();
+    line->addWidget(link, 0, Qt::AlignLeft);
+    auto opens = std::make_shared<QString>();
+    connect(link, &QPushButton::clicked, holder, [this, opens] {
+        m_nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), *opens}});
+    });
+    const auto fill = [this, unknown, link, opens](const AsyncValue<std::optional<FormEntry>>& value) {
         const auto* found = value.latestValue();
-        if (!found || !*found) {
-            line->addWidget(text(QStringLiteral("Linked record"), TextRole::bodyLarge, TextTone::ink, QStringLiteral("fs-field-value")));
+        const bool known = found && *found;
+        unknown->setVisible(!known);
+        link->setVisible(known);
+        if (!known)
             return;
-        }
         const FormEntry& linked = **found;
         const QDate day = linked.coveredAt().toTimeZone(m_container.read(clockProvider).timeZone()).date();
-        auto* link = new QPushButton(linked.formName + QStringLiteral(" · ") + dayMonthYear(day));
-        link->setObjectName(QStringLiteral("fs-linked-record-link"));
-        link->setProperty("variant", QStringLiteral("text"));
-        link->setIcon(glyphIcon(kLinkGlyph, TextTone::accent));
-        QFont underlined = link->font();
-        underlined.setUnderline(true);
-        link->setFont(underlined);
-        connect(link, &QPushButton::clicked, holder, [this, id = linked.id] {
-            m_nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), id}});
-        });
-        line->addWidget(link, 0, Qt::AlignLeft);
+        link->setText(linked.formName + QStringLiteral(" · ") + dayMonthYear(day));
+        *opens = linked.id;
     };
     m_linked.watch(entryByIdProvider(entryId), fill);
     return holder;

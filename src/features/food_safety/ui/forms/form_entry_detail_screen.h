@@ -7,8 +7,10 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_entry.h"
+#include "features/food_safety/services/form_entry_detail_view.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QJsonObject>
@@ -17,6 +19,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -50,8 +53,6 @@ bool looksLikeMedia(const QJsonValue& value);
 // The values with the item at `position` of the media under `key` taken out (the key kept with
 // no value once none is left); none when there is no such item.
 std::optional<QJsonObject> valuesWithoutMedia(const QJsonObject& values, const QString& key, int position);
-// The form a record shows with: its snapshot, else the loaded form of its id.
-std::optional<FoodSafetyForm> resolveForm(const FormEntry& entry, const QList<FoodSafetyForm>& forms, const QTimeZone& zone);
 
 class FormEntryDetailScreen : public QWidget {
     Q_OBJECT
@@ -81,10 +82,11 @@ public:
 private:
     void rebuild();
     void build();
-    void showRecord(const FormEntry& entry);
+    QWidget* page(const FormEntryDetailView& view);
+    void showRecord(const FormEntryDetailView& view, QVBoxLayout* column);
     QWidget* header(const FormEntry& entry, FormStatus status);
     QWidget* missingBanner(const FormEntry& entry, const QList<FormElement>& missing);
-    QWidget* correctiveBanner(const FormEntry& entry, const std::optional<FoodSafetyForm>& form);
+    QWidget* correctiveBanner(const FormEntryDetailView& view);
     QWidget* fieldView(const FormElement& field, const FormEntry& entry, bool missing);
     QWidget* valueView(const FormElement& field, const FormEntry& entry);
     QWidget* imageView(const QJsonValue& item, std::function<void()> onRemove);
@@ -106,7 +108,7 @@ private:
     AppBarFrame* m_bar;
     QToolButton* m_menuButton;
     QMenu* m_menu;
-    QVBoxLayout* m_column;
+    std::unique_ptr<KeyedLooks<QWidget, FormEntryDetailView>> m_page;  // built again when the view changes
     QWidget* m_body = nullptr;
     QLabel* m_status = nullptr;
     QList<QLabel*> m_meta;

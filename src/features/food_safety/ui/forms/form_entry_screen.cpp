@@ -3,7 +3,6 @@
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/eased_scroll.h"
@@ -242,6 +241,8 @@ void FormEntryScreen::render()
     m_recordDayText = m_lateTag = nullptr;
     m_scroll = nullptr;
     m_stepHost = m_bottomHost = nullptr;
+    m_steps.reset();
+    m_bottomBar.reset();
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
@@ -479,21 +480,11 @@ void FormEntryScreen::buildWizard(const FormEntryView& view)
     updateWizard(view);
 }
 
-QWidget* FormEntryScreen::buildStepIndicator(const FormEntryView& view)
+FormEntryScreen::StepsLook FormEntryScreen::stepsLook(const FormEntryView& view) const
 {
-    auto* row = new QWidget(m_stepHost);
-    row->setObjectName(QStringLiteral("form-entry-steps"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    StepsLook shown;
     const QList<FormSection>& sections = form().sections;
     for (int index = 0; index < sections.size(); ++index) {
-        if (index > 0) {
-            auto* connector = new QFrame(row);
-            connector->setFrameShape(QFrame::HLine);
-            connector->setFixedWidth(16);
-            line->addWidget(connector);
-        }
         StepNode::Look look = StepNode::Look::todo;
         if (index == view.step)
             look = StepNode::Look::current;
@@ -501,9 +492,29 @@ QWidget* FormEntryScreen::buildStepIndicator(const FormEntryView& view)
             look = StepNode::Look::gap;
         else if (SectionStatusEvaluator::evaluate(sections[index], m_controller->valuesWithTexts()) == FormStatus::pass)
             look = StepNode::Look::pass;
-        auto* node = new StepNode(index + 1, look, row);
+        shown.looks.append(static_cast<int>(look));
+        shown.titles.append(sections[index].title);
+    }
+    return shown;
+}
+
+QWidget* FormEntryScreen::buildStepIndicator(const StepsLook& shown)
+{
+    auto* row = new QWidget(m_stepHost);
+    row->setObjectName(QStringLiteral("form-entry-steps"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    for (int index = 0; index < shown.looks.size(); ++index) {
+        if (index > 0) {
+            auto* connector = new QFrame(row);
+            connector->setFrameShape(QFrame::HLine);
+            connector->setFixedWidth(16);
+            line->addWidget(connector);
+        }
+        auto* node = new StepNode(index + 1, static_cast<StepNode::Look>(shown.looks[index]), row);
         node->setObjectName(QStringLiteral("form-entry-step-%1").arg(index));
-        node->setToolTip(sections[index].title);
+        node->setToolTip(shown.titles[index]);
         connect(node, &QAbstractButton::clicked, this, [this, index] { m_controller->goToStep(index); });
         line->addWidget(node);
     }
@@ -521,7 +532,7 @@ QString FormEntryScreen::mainButtonText() const
     return QStringLiteral("Next");
 }
 
-QWidget* FormEntryScreen::buildBottomBar(const FormEntryView& view)
+QWidget* FormEntryScreen::buildBottomBar(const BarLook& view)
 {
     auto* bar = new QWidget(m_bottomHost);
     auto* rows = new QVBoxLayout(bar);
@@ -560,7 +571,7 @@ QWidget* FormEntryScreen::buildBottomBar(const FormEntryView& view)
         nav->addWidget(back);
     }
     nav->addStretch();
-    const DictationStatus status = m_container.read(dictationControllerProvider).status;
+    const auto status = static_cast<DictationStatus>(view.dictation);
     auto* speak = new QPushButton(bar);
     speak->setObjectName(QStringLiteral("form-entry-speak"));
     speak->setMinimumHeight(48);
@@ -631,15 +642,24 @@ void FormEntryScreen::updateWizard(const FormEntryView& view)
     for (auto it = m_editors.begin(); it != m_editors.end(); ++it)
         if (it.value())
             it.value()->setMissing(view.missingIds.contains(it.key()));
+    const auto body = [](const auto&) { return QStringLiteral("body"); };
     if (m_stepHost) {
-        clearLayout(m_stepHost->layout());
+        if (!m_steps)
+            m_steps.emplace(m_stepHost->layout());
         m_stepHost->setVisible(view.sectionCount >= 2);
-        if (view.sectionCount >= 2)
-            m_stepHost->layout()->addWidget(buildStepIndicator(view));
+        m_steps->set(view.sectionCount >= 2 ? QList<StepsLook>{stepsLook(view)} : QList<StepsLook>{}, body,
+                     [this](const StepsLook& look) { return buildStepIndicator(look); });
     }
     if (m_bottomHost) {
-        clearLayout(m_bottomHost->layout());
-        m_bottomHost->layout()->addWidget(buildBottomBar(view));
+        if (!m_bottomBar)
+            m_bottomBar.emplace(m_bottomHost->layout());
+        const BarLook look{.editing = view.editing,
+                           .isLast = view.isLast,
+                           .saving = view.saving,
+                           .voiceBusy = view.voiceBusy,
+                           .step = view.step,
+                           .dictation = static_cast<int>(dictation.status)};
+        m_bottomBar->set({look}, body, [this](const BarLook& shown) { return buildBottomBar(shown); });
     }
 }
 

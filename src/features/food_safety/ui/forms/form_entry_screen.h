@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/services/form_entry_controller.h"
 #include "features/food_safety/ui/form_field_editors.h"
 
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -79,13 +81,30 @@ public:
     void showMessage(const QString& text) override { showMessage(FormEntryMessage{.text = text}); }
 
 private:
+    // What the step row and the bottom bar are drawn from; each is built again only when it changes.
+    struct StepsLook {
+        QList<int> looks;  // a `StepNode::Look` per section
+        QStringList titles;
+        bool operator==(const StepsLook&) const = default;
+    };
+    struct BarLook {
+        bool editing = false;
+        bool isLast = false;
+        bool saving = false;
+        bool voiceBusy = false;
+        int step = 0;
+        int dictation = 0;  // the `DictationStatus`
+        bool operator==(const BarLook&) const = default;
+    };
+
     void render();
     void buildProblem(const FormEntryView& view);
     void buildIntro();
     void buildWizard(const FormEntryView& view);
     void updateWizard(const FormEntryView& view);
-    QWidget* buildStepIndicator(const FormEntryView& view);
-    QWidget* buildBottomBar(const FormEntryView& view);
+    StepsLook stepsLook(const FormEntryView& view) const;
+    QWidget* buildStepIndicator(const StepsLook& look);
+    QWidget* buildBottomBar(const BarLook& look);
     QString structureOf(const FormEntryView& view) const;
     QCoro::Task<void> confirmLeave();
     QCoro::Task<void> pickRecordDay();
@@ -105,6 +124,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_stepHost = nullptr;
     QWidget* m_bottomHost = nullptr;
+    std::optional<KeyedLooks<QWidget, StepsLook>> m_steps;
+    std::optional<KeyedLooks<QWidget, BarLook>> m_bottomBar;
     QLabel* m_speakHint = nullptr;
     QLabel* m_voiceStrip = nullptr;
     QLineEdit* m_completedBy = nullptr;
