@@ -15,6 +15,7 @@
 #include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/entry_summaries.h"
@@ -82,6 +83,142 @@ TEST(FormsHubRules, FilterSortsNothingAndKeepsUngroupedForms)
             ids.append(kept.id);
         EXPECT_EQ(ids, item.ids) << item.category.value_or("-").toStdString() << " / " << item.query.toStdString();
     }
+}
+
+TEST(FormsHubViews, EachReadAndFilterShowsItsBodies)
+{
+    using Forms = FormsListView::Forms;
+    using Recent = FormsListView::Recent;
+    using Asked = FormsListView::Asked;
+    using FormsRead = AsyncValue<QList<FoodSafetyForm>>;
+    using RecordsRead = AsyncValue<QList<FormEntry>>;
+    const auto failure = std::make_exception_ptr(AppException("The table is down."));
+    const FormCategory cleaning{.id = "clean", .name = "Cleaning"};
+    const QList<FormCategory> categories{cleaning};
+    const QList<FoodSafetyForm> forms{formNamed("b", "cleaning log", "clean"), formNamed("a", "Fridge Temps"),
+                                      formNamed("c", "Pest Check", "gone")};
+    FormEntry record = test::filedCoolingRecord("e1");
+    record.formId = "b";
+    const QSet<QString> drafts{"a"};
+    const QHash<QString, DraftInProgress> inProgress{{"a", DraftInProgress{.at = hubAt(3, 6, 9), .by = "Ana"}}};
+    const struct {
+        const char* name;
+        FormsRead forms;
+        RecordsRead records;
+        Asked asked;
+        Forms body;
+        QString message;
+        QString heading;
+        QStringList cards;
+        Recent recent;
+    } cases[] = {
+        {"reading", FormsRead::loading(), RecordsRead::loading(), {}, Forms::loading, "", "", {}, Recent::loading},
+        {"reading while the starter set is added",
+         FormsRead::loading(),
+         RecordsRead::data({}),
+         {.seeding = true},
+         Forms::seeding,
+         "",
+         "",
+         {},
+         Recent::empty},
+        {"none yet while it is added",
+         FormsRead::data({}),
+         RecordsRead::data({}),
+         {.seeding = true},
+         Forms::seeding,
+         "",
+         "",
+         {},
+         Recent::empty},
+        {"none after it failed",
+         FormsRead::data({}),
+         RecordsRead::data({}),
+         {.seedFailed = true},
+         Forms::seedError,
+         "",
+         "",
+         {},
+         Recent::empty},
+        {"none",
+         FormsRead::data({}),
+         RecordsRead::data({}),
+         {},
+         Forms::empty,
+         "No forms available",
+         "All forms",
+         {},
+         Recent::empty},
+        {"a failure",
+         FormsRead::error(failure),
+         RecordsRead::error(failure),
+         {},
+         Forms::error,
+         "The table is down.",
+         "",
+         {},
+         Recent::error},
+        {"by name",
+         FormsRead::data(forms),
+         RecordsRead::data({record}),
+         {},
+         Forms::list,
+         "",
+         "All forms",
+         {"b", "a", "c"},
+         Recent::list},
+        {"a search",
+         FormsRead::data(forms),
+         RecordsRead::data({record}),
+         {.query = " CHECK "},
+         Forms::list,
+         "",
+         "Results",
+         {"c"},
+         Recent::hidden},
+        {"a category",
+         FormsRead::data(forms),
+         RecordsRead::data({record}),
+         {.category = "clean"},
+         Forms::list,
+         "",
+         "Results",
+         {"b"},
+         Recent::hidden},
+        {"nothing matches",
+         FormsRead::data(forms),
+         RecordsRead::data({record}),
+         {.query = "soup"},
+         Forms::empty,
+         "No forms match your filter",
+         "Results",
+         {},
+         Recent::hidden},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FormsListView view = FormsListView::of(c.forms, &categories, &drafts, &inProgress, c.records, c.asked);
+        EXPECT_EQ(view.forms, c.body);
+        EXPECT_EQ(view.formsMessage, c.message);
+        EXPECT_EQ(view.heading, c.heading);
+        QStringList ids;
+        for (const FormsListView::Card& card : view.cards)
+            ids.append(card.form.id);
+        EXPECT_EQ(ids, c.cards);
+        EXPECT_EQ(view.recent, c.recent);
+        EXPECT_EQ(view.filtering, c.recent == Recent::hidden);
+    }
+    // A card carries its category, draft and who has it open; a record its form and category.
+    const FormsListView all =
+        FormsListView::of(FormsRead::data(forms), &categories, &drafts, &inProgress, RecordsRead::data({record}), {});
+    EXPECT_EQ(all.cards[0].category, cleaning);
+    EXPECT_FALSE(all.cards[2].category) << "a category that went";
+    EXPECT_TRUE(all.cards[1].hasDraft);
+    EXPECT_EQ(all.cards[1].inProgress->by, "Ana");
+    EXPECT_FALSE(all.cards[0].hasDraft);
+    ASSERT_EQ(all.records.size(), 1);
+    EXPECT_EQ(all.records[0].form->name, "cleaning log");
+    EXPECT_EQ(all.records[0].category, cleaning);
 }
 
 TEST(FormsHubRules, DatesFileNamesAndTheTypedConfirmation)

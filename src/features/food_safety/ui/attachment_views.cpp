@@ -121,7 +121,22 @@ AttachmentValue::AttachmentValue(ProviderContainer& container, QJsonValue value,
     m_framed = true;
     const QJsonObject map = m_value.toObject();
     const std::optional<QString> name = mediaText(map, mediaKeys::filename);
-    const std::optional<QString> type = mediaText(map, mediaKeys::mimeType);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(0);
+    auto* icon =
+        new IconView(glyphIcon(glyphOf(attachmentIconFor(mediaText(map, mediaKeys::mimeType), name)), TextTone::muted),
+                     24);
+    icon->setObjectName(QStringLiteral("attachment-icon"));
+    icon->setProperty("decorative", true);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    row->addLayout(setupTexts(map), 1);
+    setupActions(row, std::move(onRemove));
+}
+
+QVBoxLayout* AttachmentValue::setupTexts(const QJsonObject& map)
+{
+    const std::optional<QString> name = mediaText(map, mediaKeys::filename);
     // Read leniently: a tile shows whatever map it is given, and a kind it does not know is no
     // reason to show nothing.
     MediaRef ref;
@@ -129,15 +144,6 @@ AttachmentValue::AttachmentValue(ProviderContainer& container, QJsonValue value,
     if (const QJsonValue size = map.value(mediaKeys::sizeBytes); size.isDouble())
         ref.sizeBytes = qint64(size.toDouble());
     const bool stored = mediaText(map, mediaKeys::s3Key).has_value();
-
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(0);
-    auto* icon = new IconView(glyphIcon(glyphOf(attachmentIconFor(type, name)), TextTone::muted), 24);
-    icon->setObjectName(QStringLiteral("attachment-icon"));
-    icon->setProperty("decorative", true);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-    row->addSpacing(10);
-
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -176,8 +182,11 @@ AttachmentValue::AttachmentValue(ProviderContainer& container, QJsonValue value,
     }
     facts->addStretch(1);
     column->addLayout(facts);
-    row->addLayout(column, 1);
+    return column;
+}
 
+void AttachmentValue::setupActions(QHBoxLayout* row, std::function<void()> onRemove)
+{
     m_spinner = new ProgressSpinner(18, m_container.read(clockProvider));
     m_spinner->setObjectName(QStringLiteral("attachment-opening"));
     m_spinner->setFixedSize(48, 48);

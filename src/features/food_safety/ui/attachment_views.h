@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QWidget>
 
@@ -17,8 +18,10 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -61,6 +64,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QVBoxLayout* setupTexts(const QJsonObject& map);
+    void setupActions(QHBoxLayout* row, std::function<void()> onRemove);
     QCoro::Task<void> openFile();
     void setBusy(bool busy);
 

@@ -97,6 +97,22 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
     m_bar->addTrailing(new ConnectivityDot(container));
     column->addWidget(m_bar);
 
+    setupDayBar(column);
+    setupPages();
+    m_area->setWidget(new FsContentWidth(m_pages, 1100, QMargins(12, 12, 12, 12)));
+    column->addWidget(m_area, 1);
+    new PullToRefresh(m_area, [this] { refresh(); });
+
+    setupWatches();
+    // The first read starts once the screen is drawn; until then it shows as loading.
+    m_loading = container.read(currentSiteIdProvider).has_value();
+    showDay();
+    showList();
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+void EntriesScreen::setupDayBar(QVBoxLayout* column)
+{
     auto* dayBar = new QWidget;
     dayBar->setObjectName(QStringLiteral("entries-day-bar"));
     auto* dayRow = new QHBoxLayout(dayBar);
@@ -116,9 +132,12 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
     connect(m_next, &QToolButton::clicked, this, [this] { setDay(m_day.addDays(1)); });
     connect(m_today, &QPushButton::clicked, this, [this] { setDay(m_container.read(clockProvider).now().date()); });
     connect(m_label, &QPushButton::clicked, this, [this] { m_tasks.start(pickDay()); });
+}
 
+void EntriesScreen::setupPages()
+{
     auto* spinnerLine = new QVBoxLayout(m_spinner);
-    spinnerLine->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    spinnerLine->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_pages->addWidget(m_spinner);
     auto* errorPage = new QWidget;
     m_errorLabel->setObjectName(QStringLiteral("entries-error"));
@@ -144,11 +163,10 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
     setupItems(lines);
     lines->addStretch(1);
     m_pages->addWidget(content);
+}
 
-    m_area->setWidget(new FsContentWidth(m_pages, 1100, QMargins(12, 12, 12, 12)));
-    column->addWidget(m_area, 1);
-    new PullToRefresh(m_area, [this] { refresh(); });
-
+void EntriesScreen::setupWatches()
+{
     m_consumer.watch(formsProvider, [this](const AsyncValue<QList<FoodSafetyForm>>& forms) {
         if (const auto* latest = forms.latestValue())
             m_forms = *latest;
@@ -159,11 +177,6 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
             m_categories = *latest;
         showList();
     });
-    // The first read starts once the screen is drawn; until then it shows as loading.
-    m_loading = container.read(currentSiteIdProvider).has_value();
-    showDay();
-    showList();
-    QTimer::singleShot(0, this, [this] { load(); });
 }
 
 EntriesScreen::~EntriesScreen() = default;

@@ -74,6 +74,9 @@ public:
     bool loading() const { return m_loading; }
 
 private:
+    void setupDayBar(QVBoxLayout* column);
+    void setupPages();
+    void setupWatches();
     void load();
     QCoro::Task<void> run(int generation, bool drainFirst);
     void showDay();

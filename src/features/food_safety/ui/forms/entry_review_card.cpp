@@ -150,6 +150,23 @@ EntryReviewCard::EntryReviewCard(const ProposedEntry& entry, EntryReviewActions 
     column->setContentsMargins(16, 14, 16, 12);
     column->setSpacing(8);
 
+    setupHeader(column, entry);
+    setupAnswers(column, entry);
+    setupChecks(column, entry);
+    if (entry.isRefused()) {
+        const QString why = entry.missingLabels.isEmpty() ? QStringLiteral("Not saved: ") + *entry.refusal
+                                                          : QStringLiteral("Not saved. Still needed: ")
+                                                                + entry.missingLabels.join(QStringLiteral(", "));
+        QLabel* refusal = label(why, TextRole::bodyMedium, TextTone::danger, QFont::Medium);
+        refusal->setObjectName(QStringLiteral("entryRefusal"));
+        refusal->setTextFormat(Qt::PlainText);
+        column->addWidget(refusal);
+    }
+    setupButtons(column, entry, std::move(actions));
+}
+
+void EntryReviewCard::setupHeader(QVBoxLayout* column, const ProposedEntry& entry)
+{
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* mark = new IconView(posIcon(PosIcon::checkBox, TextTone::accent), 22);
@@ -166,7 +183,10 @@ EntryReviewCard::EntryReviewCard(const ProposedEntry& entry, EntryReviewActions 
         missing->setObjectName(QStringLiteral("entryFormNotFound"));
         column->addWidget(missing);
     }
+}
 
+void EntryReviewCard::setupAnswers(QVBoxLayout* column, const ProposedEntry& entry)
+{
     const QHash<QString, QString> labels = labelsById(entry.form);
     if (entry.fieldValues.isEmpty())
         column->addWidget(label(QStringLiteral("No fields captured."), TextRole::bodyMedium, TextTone::muted));
@@ -183,41 +203,37 @@ EntryReviewCard::EntryReviewCard(const ProposedEntry& entry, EntryReviewActions 
         column->addWidget(fieldRow(labels.value(key, key), formatValue(entry.fieldValues.value(key), labels)));
     column->addWidget(fieldRow(QStringLiteral("Verified by"),
                                entry.verifiedBy.isEmpty() ? QStringLiteral("\u2014") : entry.verifiedBy));
+}
 
-    if (entry.form && !entry.form->computedStatusDeclarations.isEmpty()) {
-        const ComputedStatuses results = ComputedStatusRules::evaluate(*entry.form, entry.fieldValues);
-        auto* chips = new QWidget;
-        auto* flow = new FlowLayout(8, 6, chips);
-        flow->setContentsMargins(0, 2, 0, 2);
-        for (const ComputedStatusDeclaration& declaration : entry.form->computedStatusDeclarations) {
-            switch (results.value(declaration.id, ComputedStatusValue::na)) {
-            case ComputedStatusValue::pass:
-                flow->addWidget(new StatusChip(declaration.label + QStringLiteral(": OK"), PosIcon::checkCircle,
-                                               [](const PosTokens& t) { return t.success; }));
-                break;
-            case ComputedStatusValue::fail:
-                flow->addWidget(new StatusChip(declaration.label + QStringLiteral(": Check"), PosIcon::errorOutline,
-                                               [](const PosTokens& t) { return t.danger; }));
-                break;
-            case ComputedStatusValue::na:
-                flow->addWidget(new StatusChip(declaration.label + QStringLiteral(": n/a"), PosIcon::remove,
-                                               [](const PosTokens& t) { return t.inkMuted; }));
-                break;
-            }
+void EntryReviewCard::setupChecks(QVBoxLayout* column, const ProposedEntry& entry)
+{
+    if (!entry.form || entry.form->computedStatusDeclarations.isEmpty())
+        return;
+    const ComputedStatuses results = ComputedStatusRules::evaluate(*entry.form, entry.fieldValues);
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(8, 6, chips);
+    flow->setContentsMargins(0, 2, 0, 2);
+    for (const ComputedStatusDeclaration& declaration : entry.form->computedStatusDeclarations) {
+        switch (results.value(declaration.id, ComputedStatusValue::na)) {
+        case ComputedStatusValue::pass:
+            flow->addWidget(new StatusChip(declaration.label + QStringLiteral(": OK"), PosIcon::checkCircle,
+                                           [](const PosTokens& t) { return t.success; }));
+            break;
+        case ComputedStatusValue::fail:
+            flow->addWidget(new StatusChip(declaration.label + QStringLiteral(": Check"), PosIcon::errorOutline,
+                                           [](const PosTokens& t) { return t.danger; }));
+            break;
+        case ComputedStatusValue::na:
+            flow->addWidget(new StatusChip(declaration.label + QStringLiteral(": n/a"), PosIcon::remove,
+                                           [](const PosTokens& t) { return t.inkMuted; }));
+            break;
         }
-        column->addWidget(chips);
     }
+    column->addWidget(chips);
+}
 
-    if (entry.isRefused()) {
-        const QString why = entry.missingLabels.isEmpty()
-                                ? QStringLiteral("Not saved: ") + *entry.refusal
-                                : QStringLiteral("Not saved. Still needed: ") + entry.missingLabels.join(QStringLiteral(", "));
-        QLabel* refusal = label(why, TextRole::bodyMedium, TextTone::danger, QFont::Medium);
-        refusal->setObjectName(QStringLiteral("entryRefusal"));
-        refusal->setTextFormat(Qt::PlainText);
-        column->addWidget(refusal);
-    }
-
+void EntryReviewCard::setupButtons(QVBoxLayout* column, const ProposedEntry& entry, EntryReviewActions actions)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -39,6 +40,11 @@ public:
     static QString formatValue(const QJsonValue& value, const QHash<QString, QString>& labels);
 
 private:
+    void setupHeader(QVBoxLayout* column, const ProposedEntry& entry);
+    void setupAnswers(QVBoxLayout* column, const ProposedEntry& entry);
+    void setupChecks(QVBoxLayout* column, const ProposedEntry& entry);
+    void setupButtons(QVBoxLayout* column, const ProposedEntry& entry, EntryReviewActions actions);
+
     QPushButton* m_save = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_discard = nullptr;

@@ -77,6 +77,33 @@ FormBuilderChatScreen::FormBuilderChatScreen(ProviderContainer& container, Shell
       m_tasks([](std::exception_ptr) {})
 {
     setObjectName(QStringLiteral("formBuilderChatScreen"));
+    setupBar(links);
+    m_preview = new FormPreviewPanel(container, std::nullopt);
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("buildWithAiChat"));
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(0);
+    setupMessages(panelColumn);
+    setupComposer(panelColumn);
+    m_page = new MasterDetailPage({.master = m_preview, .panel = panel, .appBar = m_bar}, clock);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_page);
+
+    m_welcome = welcomeBanner();
+    m_entries->insertWidget(0, m_welcome);
+    fitBox();
+    m_consumer.watch(dictationControllerProvider, [this](const DictationState& state) {
+        m_dictating = state.status == DictationStatus::recording;
+        m_transcribing = state.status == DictationStatus::transcribing;
+        showComposer();
+    });
+    m_consumer.watch(formBuilderChatControllerProvider, [this](const FormBuilderChatState& state) { show(state); });
+}
+
+void FormBuilderChatScreen::setupBar(const ShellLinks& links)
+{
     m_bar = new AppBarFrame(links.leading ? links.leading(this) : nullptr, QStringLiteral("Build with AI"), this);
     auto* title = new QWidget;
     auto* titleRow = new QHBoxLayout(title);
@@ -100,15 +127,11 @@ FormBuilderChatScreen::FormBuilderChatScreen(ProviderContainer& container, Shell
     doneRow->setContentsMargins(0, 0, 0, 0);
     doneRow->addWidget(m_done);
     m_bar->addTrailing(doneHolder);
-    m_bar->addTrailing(new ConnectivityDot(container));
+    m_bar->addTrailing(new ConnectivityDot(m_container));
+}
 
-    m_preview = new FormPreviewPanel(container, std::nullopt);
-
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("buildWithAiChat"));
-    auto* panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(0, 0, 0, 0);
-    panelColumn->setSpacing(0);
+void FormBuilderChatScreen::setupMessages(QVBoxLayout* panelColumn)
+{
     m_list = new QScrollArea;
     m_list->setObjectName(QStringLiteral("buildWithAiMessages"));
     m_list->setWidgetResizable(true);
@@ -121,7 +144,10 @@ FormBuilderChatScreen::FormBuilderChatScreen(ProviderContainer& container, Shell
     m_entries->addStretch(1);
     m_list->setWidget(m_listContent);
     panelColumn->addWidget(m_list, 1);
+}
 
+void FormBuilderChatScreen::setupComposer(QVBoxLayout* panelColumn)
+{
     auto* composer = new QWidget;
     composer->setObjectName(QStringLiteral("buildWithAiComposer"));
     auto* row = new QHBoxLayout(composer);
@@ -134,7 +160,7 @@ FormBuilderChatScreen::FormBuilderChatScreen(ProviderContainer& container, Shell
     connect(m_box->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fitBox(); });
     row->addWidget(m_box, 1);
-    m_dictation = dictateInto(container, m_box, composer, clock);
+    m_dictation = dictateInto(m_container, m_box, composer, m_clock);
     row->addWidget(m_dictation->micButton(), 0, Qt::AlignBottom);
     m_send = new ChatSendButton;
     m_send->setObjectName(QStringLiteral("buildWithAiSend"));
@@ -151,21 +177,6 @@ FormBuilderChatScreen::FormBuilderChatScreen(ProviderContainer& container, Shell
     connect(m_cancel, &QToolButton::clicked, this, [this] { m_dictation->cancel(); });
     row->addWidget(m_cancel, 0, Qt::AlignBottom);
     panelColumn->addWidget(composer);
-
-    m_page = new MasterDetailPage({.master = m_preview, .panel = panel, .appBar = m_bar}, clock);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_page);
-
-    m_welcome = welcomeBanner();
-    m_entries->insertWidget(0, m_welcome);
-    fitBox();
-    m_consumer.watch(dictationControllerProvider, [this](const DictationState& state) {
-        m_dictating = state.status == DictationStatus::recording;
-        m_transcribing = state.status == DictationStatus::transcribing;
-        showComposer();
-    });
-    m_consumer.watch(formBuilderChatControllerProvider, [this](const FormBuilderChatState& state) { show(state); });
 }
 
 FormBuilderChatScreen::~FormBuilderChatScreen() = default;

@@ -50,6 +50,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setupBar(const ShellLinks& links);
+    void setupMessages(QVBoxLayout* panelColumn);
+    void setupComposer(QVBoxLayout* panelColumn);
     void show(const FormBuilderChatState& state);
     void showComposer();
     void appendEntry(const ChatEntry& entry);

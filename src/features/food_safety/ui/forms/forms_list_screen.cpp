@@ -66,24 +66,6 @@ QFrame* messageCard(const QString& words, const QString& key)
 
 }  // namespace
 
-QList<FoodSafetyForm> filterForms(const QList<FoodSafetyForm>& forms, const std::optional<QString>& category,
-                                  const QSet<QString>& categoryIds, const QString& query)
-{
-    const QString needle = query.trimmed().toLower();
-    QList<FoodSafetyForm> kept;
-    for (const FoodSafetyForm& form : forms) {
-        if (!needle.isEmpty() && !form.name.toLower().contains(needle))
-            continue;
-        if (category) {
-            const bool ungrouped = !form.categoryId || !categoryIds.contains(*form.categoryId);
-            if (*category == kUngroupedCategory ? !ungrouped : form.categoryId != *category)
-                continue;
-        }
-        kept.append(form);
-    }
-    return kept;
-}
-
 QString formatReportDate(const QDateTime& time, const QDateTime& now)
 {
     const QString clock = time.toString(QStringLiteral("HH:mm"));
@@ -129,6 +111,20 @@ FormCard::FormCard(const FoodSafetyForm& form, const std::optional<FormCategory>
     row->addWidget(new CategoryAvatar(categoryIconFor(category ? category->icon : std::nullopt),
                                       category ? category->color : std::nullopt, 40),
                    0, Qt::AlignVCenter);
+    row->addLayout(setupWords(form, inProgress, now), 1);
+    row->addWidget(speakItButton(form.id, nav));
+    m_fill->setObjectName(QStringLiteral("fs-form-fill"));
+    connect(m_fill, &QPushButton::clicked, this, [nav, id = form.id] {
+        nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), id}});
+    });
+    row->addWidget(m_fill);
+    setupMenu(std::move(onAction));
+    row->addWidget(m_options);
+}
+
+QVBoxLayout* FormCard::setupWords(const FoodSafetyForm& form, const std::optional<DraftInProgress>& inProgress,
+                                  const QDateTime& now)
+{
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
@@ -140,7 +136,7 @@ FormCard::FormCard(const FoodSafetyForm& form, const std::optional<FormCategory>
     name->setMinimumWidth(60);
     name->setProperty("elides", true);
     titleRow->addWidget(name, 1);
-    if (hasDraft) {
+    if (m_hasDraft) {
         auto* chip = new FsToneFrame(toneFill(FormStatus::actionRequired), nullptr, 8);
         auto* chipLine = new QHBoxLayout(chip);
         chipLine->setContentsMargins(8, 2, 8, 2);
@@ -160,13 +156,11 @@ FormCard::FormCard(const FoodSafetyForm& form, const std::optional<FormCategory>
         setTextRole(about, TextRole::bodySmall, TextTone::muted);
         words->addWidget(about);
     }
-    row->addLayout(words, 1);
-    row->addWidget(speakItButton(form.id, nav));
-    m_fill->setObjectName(QStringLiteral("fs-form-fill"));
-    connect(m_fill, &QPushButton::clicked, this, [nav, id = form.id] {
-        nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), id}});
-    });
-    row->addWidget(m_fill);
+    return words;
+}
+
+void FormCard::setupMenu(std::function<void(FormCard*, Action)> onAction)
+{
     m_menu->setProperty("rows", QStringLiteral("touch"));
     const auto add = [this, onAction](const QIcon& icon, const QString& title, Action action) {
         QAction* item = m_menu->addAction(icon, title);
@@ -177,13 +171,12 @@ FormCard::FormCard(const FoodSafetyForm& form, const std::optional<FormCategory>
     add(glyphIcon(kTableChartGlyph, TextTone::ink), QStringLiteral("Export CSV"), Action::exportCsv);
     add(glyphIcon(kPdfGlyph, TextTone::ink), QStringLiteral("Export PDF"), Action::exportPdf);
     m_menu->addSeparator();
-    if (hasDraft)
+    if (m_hasDraft)
         add(posIcon(PosIcon::backspace, TextTone::ink), QStringLiteral("Discard draft\nKeeps the form"), Action::discardDraft);
     add(posIcon(PosIcon::trash, TextTone::danger), QStringLiteral("Delete form\nRemoves it for everyone"), Action::remove);
     m_options->setProperty("menuArrow", false);
     m_options->setPopupMode(QToolButton::InstantPopup);
     m_options->setMenu(m_menu);
-    row->addWidget(m_options);
 }
 
 QString FormCard::draftChipText() const
@@ -221,15 +214,28 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupBar(column, std::move(leading));
+    setupFilters(column);
+    setupContent(column);
+    m_fab->setObjectName(QStringLiteral("forms-build-with-ai"));
+    m_fab->setIcon(posIcon(PosIcon::autoAwesome, TextTone::onAccent));
+    connect(m_fab, &QAbstractButton::clicked, this, [this] { m_nav.to(QStringLiteral("foodSafetyFormBuilderChat")); });
+    m_fab->raise();
+    setupWatches();
+    QTimer::singleShot(0, this, [this] { m_tasks.start(runSeed()); });
+}
+
+void FormsListScreen::setupBar(QVBoxLayout* column, std::function<QWidget*(QWidget*)> leading)
+{
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Forms"), this);
-    m_bar->addTrailing(new ConnectivityDot(container));
+    m_bar->addTrailing(new ConnectivityDot(m_container));
     auto* refreshBox = new QWidget;
     auto* refreshLine = new QHBoxLayout(refreshBox);
     refreshLine->setContentsMargins(0, 0, 0, 0);
     refreshLine->addWidget(m_refresh);
     m_refreshRing->setFixedSize(48, 48);
     auto* ringLine = new QVBoxLayout(m_refreshRing);
-    ringLine->addWidget(new ProgressSpinner(20, container.read(clockProvider)), 0, Qt::AlignCenter);
+    ringLine->addWidget(new ProgressSpinner(20, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_refreshRing->hide();
     refreshLine->addWidget(m_refreshRing);
     m_bar->addTrailing(refreshBox);
@@ -251,7 +257,10 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     m_admin->setMenu(m_adminMenu);
     m_bar->addTrailing(m_admin);
     column->addWidget(m_bar);
+}
 
+void FormsListScreen::setupFilters(QVBoxLayout* column)
+{
     auto* filterBar = new QWidget;
     auto* filters = new QVBoxLayout(filterBar);
     filters->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +278,10 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
+}
 
+void FormsListScreen::setupContent(QVBoxLayout* column)
+{
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 88);
@@ -292,12 +304,10 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     lines->addStretch(1);
     m_area->setWidget(new FsContentWidth(content, 1100, QMargins(12, 12, 12, 12)));
     column->addWidget(m_area, 1);
+}
 
-    m_fab->setObjectName(QStringLiteral("forms-build-with-ai"));
-    m_fab->setIcon(posIcon(PosIcon::autoAwesome, TextTone::onAccent));
-    connect(m_fab, &QAbstractButton::clicked, this, [this] { m_nav.to(QStringLiteral("foodSafetyFormBuilderChat")); });
-    m_fab->raise();
-
+void FormsListScreen::setupWatches()
+{
     m_consumer.watch(formCategoriesProvider, [this](const auto&) {
         showChips();
         showForms();
@@ -310,7 +320,6 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     m_consumer.watch(formIdsWithDraftProvider, [this](const auto&) { showForms(); });
     m_consumer.watch(formsInProgressProvider, [this](const auto&) { showForms(); });
     m_consumer.watch(recentFormEntriesProvider, [this](const auto&) { showRecent(); });
-    QTimer::singleShot(0, this, [this] { m_tasks.start(runSeed()); });
 }
 
 FormsListScreen::~FormsListScreen() = default;
@@ -321,11 +330,6 @@ void FormsListScreen::resizeEvent(QResizeEvent* event)
     const QSize hint = m_fab->sizeHint();
     m_fab->setGeometry(width() - hint.width() - 16, height() - hint.height() - 16, hint.width(), hint.height());
     m_fab->raise();
-}
-
-bool FormsListScreen::filtering() const
-{
-    return !m_query.trimmed().isEmpty() || m_category.has_value();
 }
 
 QStringList FormsListScreen::chipTexts() const
@@ -471,70 +475,51 @@ QPushButton* FormsListScreen::retryButton() const
     return m_formsBody == QLatin1String("seedError") ? m_retry : nullptr;
 }
 
+FormsListView FormsListScreen::view() const
+{
+    return FormsListView::read(m_container, {.query = m_query,
+                                             .category = m_category,
+                                             .seeding = m_seeding,
+                                             .seedFailed = m_seedError != nullptr});
+}
+
 void FormsListScreen::showForms()
 {
-    m_due->parentWidget()->setVisible(!filtering());
-    const AsyncValue<QList<FoodSafetyForm>>& value = m_container.read(formsProvider);
-    m_heading->hide();
-    if (value.isLoading() && !value.latestValue()) {
-        if (m_seeding)
-            showFormsBody(QStringLiteral("seeding"), m_seedingCard, m_seedingText);
-        else
-            showFormsBody(QStringLiteral("loading"), m_formsSpinner, nullptr);
-        return;
-    }
-    if (value.hasError()) {
-        m_formsError->setText(staffSentence(value.error(), QStringLiteral("Couldn't load the forms."), lcFoodSafety()));
+    using Forms = FormsListView::Forms;
+    const FormsListView shown = view();
+    m_due->parentWidget()->setVisible(!shown.filtering);
+    m_heading->setVisible(!shown.heading.isEmpty());
+    m_heading->setText(shown.heading);
+    switch (shown.forms) {
+    case Forms::loading: showFormsBody(QStringLiteral("loading"), m_formsSpinner, nullptr); return;
+    case Forms::seeding: showFormsBody(QStringLiteral("seeding"), m_seedingCard, m_seedingText); return;
+    case Forms::error:
+        m_formsError->setText(shown.formsMessage);
         showFormsBody(QStringLiteral("error"), m_formsError, m_formsError);
         return;
-    }
-    const QList<FoodSafetyForm> forms = *value.latestValue();
-    if (forms.isEmpty() && m_seeding) {
-        showFormsBody(QStringLiteral("seeding"), m_seedingCard, m_seedingText);
-        return;
-    }
-    if (forms.isEmpty() && m_seedError) {
-        showFormsBody(QStringLiteral("seedError"), m_seedErrorCard, m_seedErrorText);
-        return;
-    }
-    m_heading->setText(filtering() ? QStringLiteral("Results") : QStringLiteral("All forms"));
-    m_heading->show();
-    const auto* categoryList = m_container.read(formCategoriesProvider).latestValue();
-    QHash<QString, FormCategory> categories;
-    QSet<QString> ids;
-    if (categoryList)
-        for (const FormCategory& category : *categoryList) {
-            categories.insert(category.id, category);
-            ids.insert(category.id);
-        }
-    QList<FoodSafetyForm> shown = filterForms(forms, m_category, ids, m_query);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const FoodSafetyForm& a, const FoodSafetyForm& b) { return a.name.toLower() < b.name.toLower(); });
-    if (shown.isEmpty()) {
-        m_emptyText->setText(filtering() ? QStringLiteral("No forms match your filter") : QStringLiteral("No forms available"));
+    case Forms::seedError: showFormsBody(QStringLiteral("seedError"), m_seedErrorCard, m_seedErrorText); return;
+    case Forms::empty:
+        m_emptyText->setText(shown.formsMessage);
         showFormsBody(QStringLiteral("empty"), m_emptyCard, m_emptyText);
         return;
+    case Forms::list: break;
     }
     showFormsBody(QStringLiteral("list"), m_cardBox, nullptr);
-    const auto* drafts = m_container.read(formIdsWithDraftProvider).latestValue();
-    const auto* inProgress = m_container.read(formsInProgressProvider).latestValue();
     const QDateTime now = m_container.read(clockProvider).now();
     QList<FormCardLook> looks;
-    looks.reserve(shown.size());
+    looks.reserve(shown.cards.size());
     QHash<QString, FoodSafetyForm> byId;
-    for (const FoodSafetyForm& form : shown) {
-        FormCardLook look{.id = form.id,
-                          .name = form.name,
-                          .description = form.description,
-                          .hasDraft = drafts && drafts->contains(form.id)};
-        if (form.categoryId && categories.contains(*form.categoryId))
-            look.category = categories.value(*form.categoryId);
-        if (inProgress && inProgress->contains(form.id)) {
-            look.inProgress = inProgress->value(form.id);
-            look.inProgressNote = inProgressNote(*look.inProgress, now);
-        }
+    for (const FormsListView::Card& card : shown.cards) {
+        FormCardLook look{.id = card.form.id,
+                          .name = card.form.name,
+                          .description = card.form.description,
+                          .category = card.category,
+                          .hasDraft = card.hasDraft,
+                          .inProgress = card.inProgress};
+        if (card.inProgress)
+            look.inProgressNote = inProgressNote(*card.inProgress, now);
         looks.append(std::move(look));
-        byId.insert(form.id, form);
+        byId.insert(card.form.id, card.form);
     }
     const QList<FormCard*> cards = m_cards->set(looks, &FormCardLook::id, [&](const FormCardLook& look) {
         return new FormCard(byId.value(look.id), look.category, look.hasDraft, look.inProgress, now, m_nav,
@@ -573,51 +558,41 @@ QList<ReportTile*> FormsListScreen::recentTiles() const
 
 void FormsListScreen::showRecent()
 {
+    using Recent = FormsListView::Recent;
+    const FormsListView shown = view();
+    const QDateTime now = m_container.read(clockProvider).now();
     QList<ReportTileLook> looks;
-    QWidget* shownBox = nullptr;
+    QWidget* shownBox = nullptr;  // none while filtering: the records step aside
     m_recentMessage = nullptr;
-    const bool shown = !filtering();
-    m_recentHeading->setVisible(shown);
-    const AsyncValue<QList<FormEntry>>& value = m_container.read(recentFormEntriesProvider);
-    if (!shown) {
-        shownBox = nullptr;   // filtering: the records step aside
-    } else if (value.isLoading() && !value.latestValue()) {
-        shownBox = m_recentSpinner;
-    } else if (value.hasError()) {
-        m_recentError->setText(staffSentence(value.error(), QStringLiteral("Couldn't load the records."), lcFoodSafety()));
+    m_recentHeading->setVisible(shown.recent != Recent::hidden);
+    switch (shown.recent) {
+    case Recent::hidden: break;
+    case Recent::loading: shownBox = m_recentSpinner; break;
+    case Recent::error:
+        m_recentError->setText(shown.recentMessage);
         m_recentMessage = m_recentError;
         shownBox = m_recentError;
-    } else if (value.latestValue()->isEmpty()) {
+        break;
+    case Recent::empty:
         m_recentMessage = m_recentEmpty->findChild<QLabel*>();
         shownBox = m_recentEmpty;
-    } else {
+        break;
+    case Recent::list:
         shownBox = m_recentBox;
-        const auto* forms = m_container.read(formsProvider).latestValue();
-        const auto* categories = m_container.read(formCategoriesProvider).latestValue();
-        const QDateTime now = m_container.read(clockProvider).now();
-        for (const FormEntry& record : *value.latestValue()) {
-            ReportTileLook look{.record = record};
-            if (forms)
-                for (const FoodSafetyForm& candidate : *forms)
-                    if (candidate.id == record.formId)
-                        look.form = candidate;
-            std::optional<QString> icon;
-            if (look.form && look.form->categoryId && categories)
-                for (const FormCategory& category : *categories)
-                    if (category.id == *look.form->categoryId) {
-                        icon = category.icon;
-                        look.colour = category.color;
-                    }
-            look.icon = categoryIconFor(icon);
-            look.timeText = formatReportDate(record.submittedAt.toTimeZone(now.timeZone()), now);
+        for (const FormsListView::Record& record : shown.records) {
+            ReportTileLook look{.record = record.record, .form = record.form};
+            if (record.category)
+                look.colour = record.category->color;
+            look.icon = categoryIconFor(record.category ? record.category->icon : std::nullopt);
+            look.timeText = formatReportDate(record.record.submittedAt.toTimeZone(now.timeZone()), now);
             look.minute = now.toSecsSinceEpoch() / 60;
             looks.append(std::move(look));
         }
+        break;
     }
     for (QWidget* box : {static_cast<QWidget*>(m_recentSpinner), static_cast<QWidget*>(m_recentError),
                          static_cast<QWidget*>(m_recentEmpty), m_recentBox})
         box->setVisible(box == shownBox);
-    const QDateTime now = m_container.read(clockProvider).now();
     m_recent->set(looks, [](const ReportTileLook& look) { return look.record.id; },
                   [this, now](const ReportTileLook& look) { return look.make(now, m_nav); });
 }

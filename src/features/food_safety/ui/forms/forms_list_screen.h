@@ -10,6 +10,7 @@
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_due_today.h"
 #include "features/food_safety/model/form_entry.h"
+#include "features/food_safety/services/forms_list_view.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QFrame>
@@ -39,12 +40,6 @@ class DueTodaySection;
 class FloatingActionButton;
 class PosChip;
 
-inline const QString kUngroupedCategory = QStringLiteral("__ungrouped__");
-
-// The forms that pass the category (none, the ungrouped marker or an id) and the query (trimmed,
-// any case, in the name), in their given order.
-QList<FoodSafetyForm> filterForms(const QList<FoodSafetyForm>& forms, const std::optional<QString>& category,
-                                  const QSet<QString>& categoryIds, const QString& query);
 // "Today 09:05", "Yesterday 09:05", else "5/3/2025".
 QString formatReportDate(const QDateTime& time, const QDateTime& now);
 // The form's name without anything but ASCII letters, digits, "_" and spaces, trimmed, "_", the
@@ -72,6 +67,10 @@ public:
     QString draftChipTip() const;
 
 private:
+    QVBoxLayout* setupWords(const FoodSafetyForm& form, const std::optional<DraftInProgress>& inProgress,
+                            const QDateTime& now);
+    void setupMenu(std::function<void(FormCard*, Action)> onAction);
+
     FoodSafetyForm m_form;
     bool m_hasDraft;
     QPushButton* m_fill;
@@ -130,7 +129,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool filtering() const;
+    void setupBar(QVBoxLayout* column, std::function<QWidget*(QWidget*)> leading);
+    void setupFilters(QVBoxLayout* column);
+    void setupContent(QVBoxLayout* column);
+    void setupWatches();
+    FormsListView view() const;
     void showChips();
     void setupFormsSection(QVBoxLayout* lines);
     void setupRecentSection(QVBoxLayout* lines);
