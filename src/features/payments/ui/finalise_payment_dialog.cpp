@@ -12,6 +12,7 @@
 #include "core/app_tasks.h"
 #include "core/theme/text_role.h"
 #include "features/customers/ui/customer_hooks.h"
+#include "features/payments/services/finalise_payment_view.h"
 #include "features/payments/services/payment_api_factory.h"
 #include "features/payments/services/payment_screen_controller.h"
 #include "features/payments/services/register_payment_config.h"
@@ -217,14 +218,6 @@ QCoro::Task<std::optional<PaymentApiConfig>> terminalConfigForPayment(ProviderCo
     co_return config;
 }
 
-PaymentInfo FinalisePaymentDialog::accountPaymentInfoForLiveBalance(const PaymentInfo& info, double balance)
-{
-    if (balance < 0 || balance >= info.amountDue)
-        return info;
-    return PaymentInfo::fromPos(PaymentType::account, std::min(info.amountEntered, balance), balance, 0, std::nullopt,
-                                std::nullopt);
-}
-
 FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, FinaliseRequest request,
                                              std::optional<PaymentApiConfig> config, std::shared_ptr<PaymentApi> api,
                                              std::optional<PaymentReports> reports, QWidget* parent)
@@ -256,6 +249,14 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
+    setupStatus(column);
+    setupFooter(column);
+    startShowing(std::move(reports));
+}
+
+// The practice terminal's warning, the state's lines, the pane of the tender and the failure.
+void FinalisePaymentDialog::setupStatus(QVBoxLayout* column)
+{
     if (m_request.tender == PaymentType::card && isPracticeTerminal(m_config)) {
         m_practice = new QWidget;
         m_practice->setObjectName(QStringLiteral("practiceTerminal"));
@@ -280,14 +281,18 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     m_errorLabel->setWordWrap(true);
     setTextTone(m_errorLabel, TextTone::danger);
     column->addWidget(m_errorLabel);
+}
 
+// Cancel, keep the order open and the printing menu.
+void FinalisePaymentDialog::setupFooter(QVBoxLayout* column)
+{
     auto* footer = new QHBoxLayout;
     m_cancel->setProperty("variant", "text");
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWith(std::nullopt); });
     footer->addWidget(m_cancel);
     footer->addStretch();
     m_keepOpen->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
-    m_keepOpen->setChecked(keepOrderOpenNow(container));
+    m_keepOpen->setChecked(keepOrderOpenNow(m_container));
     connect(m_keepOpen, &QCheckBox::toggled, this, [this](bool on) { setKeepOrderOpen(m_container, on); });
     footer->addWidget(m_keepOpen);
     m_printMenu->setIcon(posIcon(PosIcon::print));
@@ -303,7 +308,11 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     m_printMenu->setMenu(menu);
     footer->addWidget(m_printMenu);
     column->addLayout(footer);
+}
 
+// A terminal already running reports here; an account payment follows the cart's state.
+void FinalisePaymentDialog::startShowing(std::optional<PaymentReports> reports)
+{
     if (reports) {
         m_startedAutomatically = true;
         startTerminal(std::move(*reports), true);
@@ -320,29 +329,17 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     redrawState();
 }
 
-FinalisePaymentDialog::Pane FinalisePaymentDialog::paneNow() const
+FinalisePane FinalisePaymentDialog::paneNow() const
 {
-    const double entered = m_request.info.amountEntered;
-    switch (m_request.tender) {
-    case PaymentType::cash: return Pane::confirm;
-    case PaymentType::account: return Pane::account;
-    case PaymentType::card:
-        if (m_manualCard)
-            return Pane::manualCard;
-        if (entered > 0)
-            return Pane::terminal;
-        if (entered == 0)
-            return Pane::confirm;
-        return m_api && m_api->refundsOnTerminal() ? Pane::terminal : Pane::confirm;
-    default: return Pane::none;
-    }
+    return finalisePaneOf(m_request.tender, m_manualCard, m_request.info.amountEntered,
+                          m_api && m_api->refundsOnTerminal());
 }
 
 void FinalisePaymentDialog::rebuildPane()
 {
-    const Pane pane = paneNow();
+    const FinalisePane pane = paneNow();
     // The running panel stays; every other pane is cheap to build again.
-    if (m_pane && pane == Pane::terminal && m_shownPane == Pane::terminal && m_panel)
+    if (m_pane && pane == FinalisePane::terminal && m_shownPane == FinalisePane::terminal && m_panel)
         return;
     if (m_pane) {
         // Deleted later: the press that asked for the new pane may come from the old one.
@@ -353,11 +350,11 @@ void FinalisePaymentDialog::rebuildPane()
     m_confirm = nullptr;
     m_shownPane = pane;
     switch (pane) {
-    case Pane::confirm: m_pane = confirmButton([this] { m_tasks.start(handleManualCashOrCard()); }); break;
-    case Pane::manualCard: m_pane = manualCardPane(); break;
-    case Pane::terminal: m_pane = terminalPane(); break;
-    case Pane::account: m_pane = accountPane(); break;
-    case Pane::none: m_pane = nullptr; break;
+    case FinalisePane::confirm: m_pane = confirmButton([this] { m_tasks.start(handleManualCashOrCard()); }); break;
+    case FinalisePane::manualCard: m_pane = manualCardPane(); break;
+    case FinalisePane::terminal: m_pane = terminalPane(); break;
+    case FinalisePane::account: m_pane = accountPane(); break;
+    case FinalisePane::none: m_pane = nullptr; break;
     }
     if (m_pane)
         m_paneHolder->addWidget(m_pane);
@@ -365,22 +362,26 @@ void FinalisePaymentDialog::rebuildPane()
 
 void FinalisePaymentDialog::redrawState()
 {
-    PaymentInfo shown = m_request.info;
-    if (m_request.tender == PaymentType::account)
-        shown = accountPaymentInfoForLiveBalance(m_request.info, cartBalanceNow(m_container));
-    m_header->setText(shown.txtHeader);
-    m_line1->setText(m_request.info.txtLine1);
-    m_line1->setVisible(!m_request.info.txtLine1.trimmed().isEmpty());
-    m_line2->setText(m_request.info.txtLine2);
-    m_line2->setVisible(!m_request.info.txtLine2.trimmed().isEmpty());
-    m_errorLabel->setText(m_error ? QStringLiteral("\nERROR: ") + *m_error : QString());
-    m_errorLabel->setVisible(m_error.has_value());
-    m_cancel->setEnabled(!m_terminalRunning);
-    // Once the card is taken the only way on is the panel's own button.
-    m_cancel->setVisible(!(m_panel && m_panel->isApproved()));
-    // Cash and a card keyed by hand move real money whatever the register's terminal.
+    const FinalisePaymentLook look = finalisePaymentLookOf({
+        .info = m_request.info,
+        .tender = m_request.tender,
+        .balance = m_request.tender == PaymentType::account ? cartBalanceNow(m_container) : 0,
+        .error = m_error,
+        .terminalRunning = m_terminalRunning,
+        .cardApproved = m_panel && m_panel->isApproved(),
+        .pane = paneNow(),
+    });
+    m_header->setText(look.header);
+    m_line1->setText(look.line1.value_or(QString()));
+    m_line1->setVisible(look.line1.has_value());
+    m_line2->setText(look.line2.value_or(QString()));
+    m_line2->setVisible(look.line2.has_value());
+    m_errorLabel->setText(look.error.value_or(QString()));
+    m_errorLabel->setVisible(look.error.has_value());
+    m_cancel->setEnabled(look.cancelEnabled);
+    m_cancel->setVisible(look.cancelShown);
     if (m_practice)
-        m_practice->setVisible(paneNow() == Pane::terminal);
+        m_practice->setVisible(look.practiceShown);
     if (m_confirm) {
         m_confirm->setLoading(m_busy);
         m_confirm->setEnabled(!m_error && m_confirm->property("hasAction").toBool());
@@ -488,7 +489,7 @@ void FinalisePaymentDialog::startTerminal(PaymentReports reports, bool automatic
     m_startedAutomatically = automatic;
     m_reports.emplace(std::move(reports));
     m_terminalRunning = true;
-    m_shownPane = Pane::none;   // the idle terminal pane gives way to the panel
+    m_shownPane = FinalisePane::none;  // the idle terminal pane gives way to the panel
 }
 
 FinalisePaymentDialog::AccountPaneShows FinalisePaymentDialog::accountPaneShows() const
@@ -584,7 +585,7 @@ QCoro::Task<void> FinalisePaymentDialog::submit(bool account)
             const std::optional<Cart> cart = currentCartNow(container);
             if (!cart || !cart->account)
                 throw AppException(QStringLiteral("No account selected"));
-            const PaymentInfo info = accountPaymentInfoForLiveBalance(request.info, cartBalanceNow(container));
+            const PaymentInfo info = accountInfoForLiveBalance(request.info, cartBalanceNow(container));
             const QString accountId = cart->account->id;
             CartPayment added = co_await controller.recordAccountPayment(container, accountId, cardFee, request.paidItemIds, info);
             payment = std::move(added);

@@ -3,12 +3,13 @@
 // Takes one tender of the current cart to its end: cash, customer account, a card entered by
 // hand, or the register's terminal with its live panel.
 
-#include "common_widgets/primary_button.h"
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/primary_button.h"
 #include "features/customers/model/customer.h"
 #include "features/payments/model/payment_api_config.h"
+#include "features/payments/services/finalise_payment_view.h"
 #include "features/payments/services/payment_api.h"
 #include "features/payments/ui/card_processing_panel.h"
 #include "features/payments/ui/paid_sale_aftercare.h"
@@ -58,12 +59,11 @@ public:
     QToolButton* printMenuButton() const { return m_printMenu; }
     void reject() override {}   // only its own buttons close it
 
-    // The account tender's summary for the cart's balance as it is now.
-    static PaymentInfo accountPaymentInfoForLiveBalance(const PaymentInfo& info, double balance);
-
 private:
-    enum class Pane { none, confirm, manualCard, terminal, account };
-    Pane paneNow() const;
+    void setupStatus(QVBoxLayout* column);
+    void setupFooter(QVBoxLayout* column);
+    void startShowing(std::optional<PaymentReports> reports);
+    FinalisePane paneNow() const;
     void rebuildPane();
     void redrawState();
     QWidget* confirmButton(std::function<void()> action);
@@ -104,7 +104,7 @@ private:
     std::optional<QString> m_error;
     QString m_cardFeeText;
     std::optional<CartPayment> m_recorded;
-    Pane m_shownPane = Pane::none;
+    FinalisePane m_shownPane = FinalisePane::none;
     AccountPaneShows m_accountPaneShows;   // what the account pane was made for
 
     QWidget* m_practice = nullptr;   // the practice terminal's warning, on its card payments

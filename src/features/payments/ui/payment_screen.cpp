@@ -11,6 +11,7 @@
 #include "core/theme/text_role.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/payments/services/payment_screen_controller.h"
+#include "features/payments/services/payment_screen_view.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/ui/cash_over_share_dialog.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
@@ -255,48 +256,33 @@ QPushButton* PaymentScreen::keyButton(const QString& key) const
 
 void PaymentScreen::refresh()
 {
-    const std::optional<Cart> cart = currentCartNow(m_container);
-    const double due = cartBalancePaymentNow(m_container);
-    // Every rebuild shows the amount due again.
-    m_freshEntry = true;
-    m_amount->setText(PaymentScreenController::dblToCurrency(std::abs(due)));
-    m_title->setText(due > 0 ? QStringLiteral("Payment") : QStringLiteral("Refund"));
-    const bool layby = cart && cart->laybyId;
-    m_laybyBanner->setVisible(layby);
-    if (layby) {
-        QString who = cart->account ? cart->account->name : cart->customer.value_or(QString());
-        if (who.isEmpty())
-            who = QStringLiteral("Customer");
-        m_laybyBanner->setText(QStringLiteral("Layby: ") + who);
-    }
     // A ticked line that a payment has since settled is no longer ticked.
-    const std::optional<SplitPayment> split = splitPaymentNow(m_container);
-    if (cart && split && !split->items.isEmpty()) {
-        const QSet<QString> paid = cart->paidItemIds();
-        for (const QString& id : split->items) {
-            if (paid.contains(id)) {
-                clearSplitSelection(m_container);
-                break;
-            }
-        }
-    }
-    const bool active = splitActiveFor(splitPaymentNow(m_container), cart);
+    if (splitTicksAPaidLine(currentCartNow(m_container), splitPaymentNow(m_container)))
+        clearSplitSelection(m_container);
+    const PaymentScreenView view = paymentScreenViewNow(m_container);
+    // Every redraw shows the amount due again.
+    m_freshEntry = true;
+    m_amount->setText(view.amount);
+    m_title->setText(view.title);
+    m_laybyBanner->setVisible(view.layby.has_value());
+    if (view.layby)
+        m_laybyBanner->setText(*view.layby);
+    const bool active = view.split.has_value();
     m_splitButton->setToolTip(active ? QStringLiteral("Stop splitting") : QStringLiteral("Split the bill"));
     m_splitButton->setIcon(posIcon(PosIcon::callSplit, active ? TextTone::accent : TextTone::muted));
-    updateSplitStrip(cart);
-    updateTenders(cart);
+    updateSplitStrip(view.split);
+    updateTenders(view);
     const QSignalBlocker quiet(m_keepOpen);
-    m_keepOpen->setChecked(keepOrderOpenNow(m_container));
+    m_keepOpen->setChecked(view.keepOpen);
 }
 
-void PaymentScreen::updateTenders(const std::optional<Cart>& cart)
+void PaymentScreen::updateTenders(const PaymentScreenView& view)
 {
-    const bool layby = cart && cart->laybyId;
     m_more->setText(QStringLiteral("More"));
     m_more->setIcon(posIcon(m_showMore ? PosIcon::expandLess : PosIcon::expandMore, TextTone::ink));
     m_secondRow->setVisible(m_showMore);
-    m_account->setEnabled(cart && !cartSells(*cart, ProductType::accountCredit) && !layby);
-    m_layby->setVisible(!layby);
+    m_account->setEnabled(view.accountOffered);
+    m_layby->setVisible(view.laybyOffered);
 }
 
 QWidget* PaymentScreen::buildSplitStrip()
@@ -319,12 +305,12 @@ QWidget* PaymentScreen::buildSplitStrip()
     connect(m_splitPeople, &QPushButton::clicked, this, [this] {
         if (m_splitCart)
             startSplitByPeople(m_container, *m_splitCart, 2);
-        updateSplitStrip(currentCartNow(m_container));
+        updateSplitStrip(paymentScreenViewNow(m_container).split);
     });
     connect(m_splitItems, &QPushButton::clicked, this, [this] {
         if (m_splitCart)
             m_tasks.start(splitByItems(*m_splitCart));
-        updateSplitStrip(currentCartNow(m_container));
+        updateSplitStrip(paymentScreenViewNow(m_container).split);
     });
     column->addWidget(choice);
 
@@ -367,28 +353,22 @@ QWidget* PaymentScreen::buildSplitStrip()
     return strip;
 }
 
-void PaymentScreen::updateSplitStrip(const std::optional<Cart>& cart)
+void PaymentScreen::updateSplitStrip(const std::optional<PaymentSplitLook>& split)
 {
-    const std::optional<SplitPayment> split = splitPaymentNow(m_container);
-    const bool active = splitActiveFor(split, cart);
-    m_splitCart = active ? cart : std::nullopt;
+    const bool active = split.has_value();
+    m_splitCart = active ? currentCartNow(m_container) : std::nullopt;
     if (active) {
-        const bool byPeople = split->people.has_value();
-        m_splitPeople->setChecked(byPeople);
-        m_splitItems->setChecked(!byPeople);
-        m_splitPeople->setEnabled(cart->totalBalance() > 0);
-        m_splitHint->setVisible(!byPeople);
-        m_splitCounter->setVisible(byPeople);
-        if (byPeople) {
-            m_splitLeft = split->peopleLeftFor(*cart);
-            m_splitFewer->setEnabled(m_splitLeft >= 2);
-            m_splitMore->setEnabled(m_splitLeft < 99);
-            m_splitCount->setText(m_splitLeft == 1 ? QStringLiteral("Last to pay")
-                                                   : QString::number(m_splitLeft) + QStringLiteral(" still to pay"));
-            m_splitEach->setText(m_splitLeft == 1
-                                     ? QStringLiteral("Pays what is left")
-                                     : m_container.read(currencyFormatterProvider).format(split->shareFor(*cart))
-                                           + QStringLiteral(" each"));
+        m_splitPeople->setChecked(split->byPeople);
+        m_splitItems->setChecked(!split->byPeople);
+        m_splitPeople->setEnabled(split->peopleOffered);
+        m_splitHint->setVisible(!split->byPeople);
+        m_splitCounter->setVisible(split->byPeople);
+        if (split->byPeople) {
+            m_splitLeft = split->left;
+            m_splitFewer->setEnabled(split->fewerOffered);
+            m_splitMore->setEnabled(split->moreOffered);
+            m_splitCount->setText(split->count);
+            m_splitEach->setText(split->each);
         }
     }
     // Shown last and measured again: a part hidden inside the shown strip leaves its old height.

@@ -6,6 +6,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
+#include "features/payments/services/payment_screen_view.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/cart_enums.h"
 
@@ -49,8 +50,8 @@ private:
     QWidget* buildSplitStrip();
     void setupCalculator(QVBoxLayout* column);
     void setupTenders(QVBoxLayout* column);
-    void updateSplitStrip(const std::optional<Cart>& cart);
-    void updateTenders(const std::optional<Cart>& cart);
+    void updateSplitStrip(const std::optional<PaymentSplitLook>& split);
+    void updateTenders(const PaymentScreenView& view);
     double enteredAmount() const;
 
     void startTender(std::function<QCoro::Task<void>()> action, bool refundGuarded);

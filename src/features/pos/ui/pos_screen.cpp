@@ -15,6 +15,7 @@
 #include "features/pos/model/till_line.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/till_drawer_view.h"
 #include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
@@ -96,20 +97,31 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "PosScreen"); })
 {
     setObjectName(QStringLiteral("PosScreen"));
-    Clock& clock = container.read(clockProvider);
-    const TillHooks& hooks = container.read(tillHooksProvider);
+    QWidget* productArea = setupProductArea();
+    QWidget* panelFrame = setupSidePanel();
+    setupPage(productArea, panelFrame);
+    watchTill();
+    startOpening(inputs);
+}
 
+// The product grid with the scanner and the line drawer's scrim over it.
+QWidget* PosScreen::setupProductArea()
+{
     m_grid = new ProductsGrid(
-        container,
+        m_container,
         [this](const QString& productId, const QRectF& origin) {
             startTask(handleAddProductToCart(productId, origin));
         },
         m_go);
     m_scanner = new BarcodeScannerWidget([this](const QString& code) { startTask(handleBarcodeScanned(code)); },
-                                         nullptr, clock);
+                                         nullptr, m_container.read(clockProvider));
     m_scrim = new LineDrawerScrim([this] { closeLine(); });
-    auto* productArea = new ProductArea(m_grid, m_scanner, m_scrim);
+    return new ProductArea(m_grid, m_scanner, m_scrim);
+}
 
+// The side panel's pages: the cart, a past order and the order's payments.
+QWidget* PosScreen::setupSidePanel()
+{
     m_panel = new QStackedWidget;
     m_panel->setObjectName(QStringLiteral("till-side-panel"));
     for (int i = 0; i < 4; ++i)
@@ -119,45 +131,59 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
     panelColumn->setContentsMargins(kPanelLeft, 0, kPanelRight, kPanelBottom);
     panelColumn->addWidget(m_panel);
 
-    m_cartList = new CartListScreen(container, CartListScreen::Inputs{
-                                                    .onItemTap = [this](const CartItem& item) { handleOpenCartItem(item); },
-                                                    .onOpenHistory = [this](const QString& orderId) { handleOpenHistory(orderId); },
-                                                    .onShowPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
-                                                    .onListTap =
-                                                        [this] {
-                                                            if (lineIsOpen())
-                                                                closeLine();
-                                                        },
-                                                    .listKey = m_listKey,
-                                                });
+    m_cartList = new CartListScreen(m_container,
+                                    CartListScreen::Inputs{
+                                        .onItemTap = [this](const CartItem& item) { handleOpenCartItem(item); },
+                                        .onOpenHistory = [this](const QString& orderId) { handleOpenHistory(orderId); },
+                                        .onShowPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
+                                        .onListTap =
+                                            [this] {
+                                                if (lineIsOpen())
+                                                    closeLine();
+                                            },
+                                        .listKey = m_listKey,
+                                    });
     setPanelPage(SidePanelRoute::cart, m_cartList);
     setPanelPage(SidePanelRoute::history, nullptr);
     setPanelPage(SidePanelRoute::payments,
-                 tillOrderPayments(container, [this] { changeSidePanel(SidePanelRoute::cart); }));
+                 tillOrderPayments(m_container, [this] { changeSidePanel(SidePanelRoute::cart); }));
+    return panelFrame;
+}
 
-    m_page = new MasterDetailPage({.master = productArea, .panel = panelFrame, .rememberCollapsed = true}, clock);
+// The bar, the banners and the page of products beside the panel.
+void PosScreen::setupPage(QWidget* productArea, QWidget* panelFrame)
+{
+    m_page = new MasterDetailPage({.master = productArea, .panel = panelFrame, .rememberCollapsed = true},
+                                  m_container.read(clockProvider));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (m_appBar)
         column->addWidget(m_appBar);
-    column->addWidget(new OnlineOrderBanner(container));
-    column->addWidget(hooks.appUpdateBanner(container));
+    column->addWidget(new OnlineOrderBanner(m_container));
+    column->addWidget(m_container.read(tillHooksProvider).appUpdateBanner(m_container));
     column->addWidget(m_page, 1);
+}
 
+void PosScreen::watchTill()
+{
     // The catalogue's refresh, the site and the user are kept built by start-up and the modules.
     m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& cart) {
         if (cart.hasValue())
             showCart(cart.value());
     });
     m_started = true;
-    m_listening.push_back(container.listen(currentStaffIdProvider,
-                                           [this](const std::optional<QString>& staffId) { onStaffId(staffId); }));
+    m_listening.push_back(m_container.listen(currentStaffIdProvider,
+                                             [this](const std::optional<QString>& staffId) { onStaffId(staffId); }));
     m_listening.push_back(
-        container.listen(tillOpensOnTablesProvider, [this](bool opensOnTables) { onOpensOnTables(opensOnTables); }));
-    onOpensOnTables(container.read(tillOpensOnTablesProvider));
+        m_container.listen(tillOpensOnTablesProvider, [this](bool opensOnTables) { onOpensOnTables(opensOnTables); }));
+    onOpensOnTables(m_container.read(tillOpensOnTablesProvider));
+}
 
+// A new cart, or the line the till was opened on, once the screen is shown.
+void PosScreen::startOpening(const PosScreenInputs& inputs)
+{
     if (inputs.startNewCart)
         QTimer::singleShot(0, this, [this] { startTask(resetCartWithTimeout()); });
     if (m_openLine) {
@@ -184,9 +210,7 @@ bool PosScreen::isWide() const
 
 std::optional<DrawerPresentation> PosScreen::drawerPresentation() const
 {
-    if (!lineIsOpen())
-        return std::nullopt;
-    return isWide() ? DrawerPresentation::beside : DrawerPresentation::page;
+    return tillDrawerViewOf(m_openLine, m_newLineProduct, isWide()).presentation;
 }
 
 // ---- products and scans ----
@@ -309,7 +333,7 @@ void PosScreen::handleOpenCartItem(const CartItem& item)
 
 void PosScreen::openLineDrawer()
 {
-    changeSidePanel(isWide() ? SidePanelRoute::cart : SidePanelRoute::item);
+    changeSidePanel(routeOpeningLine(isWide()));
     placeDrawer();
 }
 
@@ -342,17 +366,12 @@ void PosScreen::setPanelPage(SidePanelRoute route, QWidget* page)
 // the side panel's item page. A different line gets a fresh drawer.
 void PosScreen::placeDrawer()
 {
-    const std::optional<DrawerPresentation> presentation = drawerPresentation();
-    QString key;
-    if (presentation) {
-        key = QStringLiteral("line-") + (m_openLine ? m_openLine->id.value_or(QString()) : *m_newLineProduct)
-              + (*presentation == DrawerPresentation::beside ? QStringLiteral("/beside") : QStringLiteral("/page"));
-    }
-    const bool beside = presentation == DrawerPresentation::beside;
-    m_cartList->setSelectedItemId(beside && m_openLine ? m_openLine->id : std::nullopt);
-    if (key == m_drawerKey)
+    const TillDrawerView view = tillDrawerViewOf(m_openLine, m_newLineProduct, isWide());
+    const std::optional<DrawerPresentation> presentation = view.presentation;
+    m_cartList->setSelectedItemId(view.selectedLine);
+    if (view.key == m_drawerKey)
         return;
-    m_drawerKey = key;
+    m_drawerKey = view.key;
     m_scrim->setDrawer(nullptr);
     setPanelPage(SidePanelRoute::item, nullptr);
     if (!presentation)
@@ -370,8 +389,7 @@ void PosScreen::placeDrawer()
                              },
                          .go = m_go,
                      });
-    drawer->setObjectName(QStringLiteral("line-")
-                          + (m_openLine ? m_openLine->id.value_or(QString()) : *m_newLineProduct));
+    drawer->setObjectName(view.name);
     if (*presentation == DrawerPresentation::beside)
         m_scrim->setDrawer(drawer);
     else
@@ -391,10 +409,9 @@ void PosScreen::followWidthSoon()
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || !lineIsOpen())
             return;
-        if (isWide() && m_route == SidePanelRoute::item)
-            changeSidePanel(SidePanelRoute::cart);
-        else if (!isWide() && m_route == SidePanelRoute::cart)
-            changeSidePanel(SidePanelRoute::item);
+        const SidePanelRoute route = routeFollowingWidth(m_route, isWide());
+        if (route != m_route)
+            changeSidePanel(route);
         placeDrawer();
     });
 }

@@ -90,6 +90,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* setupProductArea();
+    QWidget* setupSidePanel();
+    void setupPage(QWidget* productArea, QWidget* panelFrame);
+    void watchTill();
+    void startOpening(const PosScreenInputs& inputs);
     bool isWide() const;
     void openLineDrawer();
     void showList();

@@ -13,6 +13,7 @@
 #include "base/di/provider.h"
 #include "features/pos/model/cart_item.h"
 #include "features/pos/model/cart_payment.h"
+#include "features/pos/services/till_drawer_view.h"
 
 #include <QString>
 
@@ -25,13 +26,6 @@ class QWidget;
 namespace brelvo {
 
 class ProviderContainer;
-
-// The till's side panel pages, in the order they lie side by side.
-enum class SidePanelRoute { cart, item, history, payments };
-
-// Where the line drawer lies: over the product area next to the cart panel, or as the side
-// panel's `item` page on a narrow window.
-enum class DrawerPresentation { beside, page };
 
 struct TillPayments {
     // A register that may sell is chosen and opened, then the payment page shows. `balance` is

@@ -38,6 +38,16 @@ CodeDialog::CodeDialog(ProviderContainer& container, Cart cart, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
     column->addWidget(dialogHeading(windowTitle()));
+    setupIntro(column);
+    setupRunning(column);
+    setupField(column);
+    setupActions(column);
+    connect(this, &QDialog::finished, this, [this] { m_closed = true; });
+}
+
+// What a code is for, and the code already on the sale.
+void CodeDialog::setupIntro(QVBoxLayout* column)
+{
     auto* intro = new QLabel(QStringLiteral("When a customer has a code from one of your ads, flyers or posts, enter it "
                                             "here to give them its discount."));
     intro->setWordWrap(true);
@@ -52,7 +62,11 @@ CodeDialog::CodeDialog(ProviderContainer& container, Cart cart, QWidget* parent)
         setTextRole(m_onThisSale, TextRole::titleMedium, TextTone::ink);
         column->addWidget(m_onThisSale);
     }
+}
 
+// The campaigns running now, as chips filled in once they are read.
+void CodeDialog::setupRunning(QVBoxLayout* column)
+{
     m_runningHeading = new QLabel(QStringLiteral("Running now:"));
     setTextRole(m_runningHeading, TextRole::labelMedium, TextTone::muted);
     m_runningHeading->hide();
@@ -62,7 +76,11 @@ CodeDialog::CodeDialog(ProviderContainer& container, Cart cart, QWidget* parent)
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     m_chipBox->hide();
     column->addWidget(m_chipBox);
+}
 
+// The code typed and its refusal.
+void CodeDialog::setupField(QVBoxLayout* column)
+{
     m_fieldLabel = new QLabel(m_cart.offer ? QStringLiteral("A different code") : QStringLiteral("Code the customer gives you"));
     setTextRole(m_fieldLabel, TextRole::labelMedium, TextTone::muted);
     column->addWidget(m_fieldLabel);
@@ -78,7 +96,11 @@ CodeDialog::CodeDialog(ProviderContainer& container, Cart cart, QWidget* parent)
     m_error->setMaximumHeight(m_error->fontMetrics().lineSpacing() * 3);
     m_error->hide();
     column->addWidget(m_error);
+}
 
+// Remove code, Cancel and Apply with its spinner.
+void CodeDialog::setupActions(QVBoxLayout* column)
+{
     if (m_cart.offer) {
         // A row of its own: the three buttons do not fit the card's width side by side.
         m_remove = new QPushButton(QStringLiteral("Remove code"));
@@ -101,11 +123,10 @@ CodeDialog::CodeDialog(ProviderContainer& container, Cart cart, QWidget* parent)
     m_apply->setMinimumWidth(m_apply->sizeHint().width());
     connect(m_apply, &QPushButton::clicked, this, &CodeDialog::apply);
     actions->addWidget(m_apply);
-    m_spinner = new ProgressSpinner(18, container.read(clockProvider), m_apply);
+    m_spinner = new ProgressSpinner(18, m_container.read(clockProvider), m_apply);
     m_spinner->setTone(TextTone::inherit);
     m_spinner->hide();
     column->addLayout(actions);
-    connect(this, &QDialog::finished, this, [this] { m_closed = true; });
 }
 
 void CodeDialog::showEvent(QShowEvent* event)

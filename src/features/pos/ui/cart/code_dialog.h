@@ -19,6 +19,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace brelvo {
@@ -51,6 +52,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setupIntro(QVBoxLayout* column);
+    void setupRunning(QVBoxLayout* column);
+    void setupField(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
     QCoro::Task<void> redeemAndApply(QString siteId, QString code);
     QCoro::Task<void> removeCode();
     void setBusy(bool busy);

@@ -62,7 +62,18 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     column->setContentsMargins(20, 20, 20, 12);
     column->setSpacing(12);
     column->addWidget(dialogHeading(windowTitle()));
+    setupKinds(column);
+    setupValue(column, card, discount);
+    setupChoices(column);
+    setupSummary(column);
+    setupActions(column);
+    showChoices();
+    refreshSummary();
+}
 
+// The two kinds of discount, a percent and an amount, as one segmented row.
+void DiscountDialog::setupKinds(QVBoxLayout* column)
+{
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(0);
     auto* group = new QButtonGroup(this);
@@ -81,7 +92,11 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     connect(m_percent, &QPushButton::clicked, this, [this] { switchTo(DiscountType::percent); });
     connect(m_amount, &QPushButton::clicked, this, [this] { switchTo(DiscountType::amount); });
     column->addLayout(kinds);
+}
 
+// The value typed, between the kind's sign.
+void DiscountDialog::setupValue(QVBoxLayout* column, QWidget* card, std::optional<double> discount)
+{
     auto* valueRow = new QHBoxLayout;
     valueRow->setSpacing(6);
     m_prefix = new QLabel(QStringLiteral("$ "));
@@ -94,7 +109,11 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     (m_type == DiscountType::percent ? m_percentText : m_amountText) = startingText(m_type, discount);
     m_field->setText(m_type == DiscountType::percent ? m_percentText : m_amountText);
     connect(m_field, &QLineEdit::textChanged, this, [this] { refreshSummary(); });
+}
 
+// The quick choices, a page for each kind.
+void DiscountDialog::setupChoices(QVBoxLayout* column)
+{
     // The quick choices wrap onto as many rows as they need: no scroll box inside the dialog.
     m_choicesBox = new QWidget;
     m_choices = new QVBoxLayout(m_choicesBox);
@@ -106,7 +125,11 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     m_choices->addWidget(m_percentChoices.page);
     m_choices->addWidget(m_amountChoices.page);
     column->addWidget(m_choicesBox);
+}
 
+// What the discount comes to and the sale's new total.
+void DiscountDialog::setupSummary(QVBoxLayout* column)
+{
     auto* summary = new QFrame;
     summary->setObjectName(QStringLiteral("discount-summary"));
     summary->setFrameShape(QFrame::StyledPanel);
@@ -120,7 +143,11 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     summaryColumn->addWidget(m_discountLabel);
     summaryColumn->addWidget(m_newTotalLabel);
     column->addWidget(summary);
+}
 
+// Remove, Cancel and Save.
+void DiscountDialog::setupActions(QVBoxLayout* column)
+{
     const AmountDialogActions actions = addAmountDialogActions(
         column, this, [this] { finish(std::nullopt); },
         [this] {
@@ -130,9 +157,6 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     m_remove = actions.remove;
     m_cancel = actions.cancel;
     m_save = actions.save;
-
-    showChoices();
-    refreshSummary();
 }
 
 void DiscountDialog::showEvent(QShowEvent* event)

@@ -62,6 +62,11 @@ private:
         QList<QPushButton*> presets;
         QList<QPushButton*> rounding;
     };
+    void setupKinds(QVBoxLayout* column);
+    void setupValue(QVBoxLayout* column, QWidget* card, std::optional<double> discount);
+    void setupChoices(QVBoxLayout* column);
+    void setupSummary(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
     Choices choicesFor(DiscountType type);
     const Choices& current() const { return m_type == DiscountType::percent ? m_percentChoices : m_amountChoices; }
     void switchTo(DiscountType type);

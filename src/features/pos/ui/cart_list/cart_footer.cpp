@@ -304,7 +304,17 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     setObjectName(QStringLiteral("cart-footer"));
     m_column->setContentsMargins(0, 4, 0, 8);
     m_column->setSpacing(4);
+    setupAddButtons();
+    setupNote();
+    setupTotalsAndPayments();
+    setupOtherOrders();
+    setupSendRow();
+    m_consumer.watch(cartFooterViewProvider, [this](const std::optional<CartFooterView>&) { redraw(); });
+}
 
+// The add buttons: a discount, a code, a cash-out and a note, spread along one row.
+void CartFooter::setupAddButtons()
+{
     m_adds = new QWidget;
     m_adds->setObjectName(QStringLiteral("cart-add-buttons"));
     auto* flow = new FlowLayout(4, 0, m_adds);
@@ -319,14 +329,22 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     for (QPushButton* button : {m_addDiscount, m_addCode, m_addCashout, m_addNote})
         flow->addWidget(button);
     m_column->addWidget(m_adds);
+}
 
+// The cart's note, shown while it is open.
+void CartFooter::setupNote()
+{
     m_note = cartNoteField(std::nullopt, [this](std::optional<QString> note) { m_commands.setNote(std::move(note)); });
     m_noteBox = new QWidget;
     auto* noteRow = new QHBoxLayout(m_noteBox);
     noteRow->setContentsMargins(12, 0, 12, 4);
     noteRow->addWidget(m_note);
     m_column->addWidget(m_noteBox);
+}
 
+// The totals, the payments waiting on a terminal and the payments taken, each kept row by row.
+void CartFooter::setupTotalsAndPayments()
+{
     for (QWidget** box : {&m_totals, &m_pendingBox, &m_paymentsBox}) {
         *box = new QWidget;
         auto* rows = new QVBoxLayout(*box);
@@ -346,28 +364,37 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_totalRows = std::make_unique<KeyedLooks<QWidget, TotalLook>>(m_totals->layout());
     m_pendingRows = std::make_unique<KeyedWidgets<QWidget>>(m_pendingBox->layout());
     m_paymentRows = std::make_unique<KeyedWidgets<QWidget>>(m_paymentsBox->layout());
+}
 
+// The table's other orders and a web order's accept bar.
+void CartFooter::setupOtherOrders()
+{
     // The note shows and hides itself with the table's other orders; hidden, it takes no room.
     auto* otherOrders = new QVBoxLayout;
     otherOrders->setContentsMargins(12, 12, 12, 0);
-    otherOrders->addWidget(new CartOtherOrdersNote(container));
+    otherOrders->addWidget(new CartOtherOrdersNote(m_container));
     m_column->addLayout(otherOrders);
 
     m_acceptGap = new QWidget;
     m_acceptGap->setFixedHeight(12);
     m_column->addWidget(m_acceptGap);
     // The web order's bars are made once: a decision that changes the order still reports.
-    m_acceptBar = new OnlineOrderAcceptBar(container, Cart{});
+    m_acceptBar = new OnlineOrderAcceptBar(m_container, Cart{});
     m_acceptBar->hide();
     m_column->addLayout(inFooterMargins(m_acceptBar));
+}
 
+// Send, Pay and the printing menu, and a web order's follow-up bar below them.
+void CartFooter::setupSendRow()
+{
     m_send = new QPushButton(posIcon(PosIcon::send, TextTone::ink), QStringLiteral("Send"));
     m_send->setObjectName(QStringLiteral("cart-send-button"));
     m_send->setProperty("variant", "outlined");
     m_send->setFixedHeight(48);
     setTextRole(m_send, TextRole::titleLarge, TextTone::inherit);
     connect(m_send, &QPushButton::clicked, this, [this] { m_commands.send(); });
-    m_pay = new PrimaryButton(QStringLiteral("Pay"), [this] { m_commands.pay(); }, false, nullptr, clock);
+    m_pay = new PrimaryButton(
+        QStringLiteral("Pay"), [this] { m_commands.pay(); }, false, nullptr, m_clock);
     m_pay->setObjectName(QStringLiteral("cart-pay-button"));
     m_print = new QToolButton;
     m_print->setObjectName(QStringLiteral("cart-print-menu"));
@@ -382,10 +409,8 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_sendRow = new SendPayRow(m_send, m_pay, m_print);
     m_sendRow->setObjectName(QStringLiteral("cart-send-row"));
     m_column->addWidget(m_sendRow);
-    m_followUpBar = new OnlineOrderFollowUpBar(container, Cart{});
+    m_followUpBar = new OnlineOrderFollowUpBar(m_container, Cart{});
     m_column->addLayout(inFooterMargins(m_followUpBar));
-
-    m_consumer.watch(cartFooterViewProvider, [this](const std::optional<CartFooterView>&) { redraw(); });
 }
 
 CartFooter::~CartFooter() = default;

@@ -59,6 +59,11 @@ public:
     QStringList printMenuEntries();
 
 private:
+    void setupAddButtons();
+    void setupNote();
+    void setupTotalsAndPayments();
+    void setupOtherOrders();
+    void setupSendRow();
     void redraw();
     void watchPending(const QString& cartId);
     void fillTotals(const CartFooterView& view);

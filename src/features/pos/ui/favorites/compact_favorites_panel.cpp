@@ -49,7 +49,14 @@ CompactFavoritesPanel::CompactFavoritesPanel(ProviderContainer& container, TapAc
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupHeader(column);
+    setupStrip(column);
+    watchFavorites();
+}
 
+// The header that opens and closes the strip, with the count of favorites.
+void CompactFavoritesPanel::setupHeader(QVBoxLayout* column)
+{
     auto* header = new FavoritesHeader([this] { toggleExpanded(); });
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 2, 10, 2);
@@ -66,7 +73,11 @@ CompactFavoritesPanel::CompactFavoritesPanel(ProviderContainer& container, TapAc
     headerRow->addWidget(m_count);
     headerRow->addStretch();
     column->addWidget(header);
+}
 
+// The strip of favorite tiles, dragged sideways.
+void CompactFavoritesPanel::setupStrip(QVBoxLayout* column)
+{
     m_strip = new QWidget;
     m_strip->setObjectName(QStringLiteral("favorites-strip"));
     auto* stripColumn = new QVBoxLayout(m_strip);
@@ -101,7 +112,11 @@ CompactFavoritesPanel::CompactFavoritesPanel(ProviderContainer& container, TapAc
     divider->setLineWidth(2);
     divider->setFixedHeight(2);
     column->addWidget(divider);
+}
 
+// Hidden until there are favorites to show; the ids, the catalogue and the categories each redraw it.
+void CompactFavoritesPanel::watchFavorites()
+{
     setVisible(false);
     m_consumer.watch(favoriteProductsServiceProvider, [this](const AsyncValue<QStringList>& ids) {
         const QStringList* value = ids.valueOrNull();

@@ -15,6 +15,7 @@
 class QLabel;
 class QHBoxLayout;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -42,6 +43,9 @@ public:
     QWidget* strip() const { return m_strip; }
 
 private:
+    void setupHeader(QVBoxLayout* column);
+    void setupStrip(QVBoxLayout* column);
+    void watchFavorites();
     void refresh();
     void fadeStrip(bool in);
 

@@ -39,6 +39,15 @@ ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidg
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 12);
     column->setSpacing(12);
+    setupTitle(column);
+    setupBody(column);
+    setupActions(column);
+    watchCatalogue();
+}
+
+// The title with the count of favorites.
+void ManageFavoritesDialog::setupTitle(QVBoxLayout* column)
+{
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(favoriteStarBeside(24));
@@ -51,12 +60,16 @@ ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidg
     setTextRole(m_count, TextRole::bodyMedium, TextTone::muted);
     title->addWidget(m_count);
     column->addLayout(title);
+}
 
+// A page each for loading, a failure, none yet and the list itself.
+void ManageFavoritesDialog::setupBody(QVBoxLayout* column)
+{
     m_body = new QStackedWidget;
     m_body->setFixedSize(500, 500);
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    loadingColumn->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     m_body->addWidget(loading);
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("favorites-error"));
@@ -77,7 +90,11 @@ ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidg
     listColumn->addWidget(m_list, 1);
     m_body->addWidget(listing);
     column->addWidget(m_body);
+}
 
+// Cancel and Save, and the list's moves and swipes.
+void ManageFavoritesDialog::setupActions(QVBoxLayout* column)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -94,7 +111,10 @@ ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidg
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
     m_rows->setOnMove([this](int from, int to) { moveRow(from, to); });
     connect(m_list, &FavoritesListView::rowSwiped, this, [this](const QString& id) { removeFavorite(id); });
+}
 
+void ManageFavoritesDialog::watchCatalogue()
+{
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& site) {
         m_categories = siteCategories(site).value_or(QList<Category>{});
         redraw();

@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -33,6 +34,10 @@ public:
     void removeFavorite(const QString& productId);
 
 private:
+    void setupTitle(QVBoxLayout* column);
+    void setupBody(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
+    void watchCatalogue();
     void redraw();
     void moveRow(int from, int to);
     QCoro::Task<void> save();

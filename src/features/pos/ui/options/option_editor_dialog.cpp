@@ -6,6 +6,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
+#include "features/pos/services/option_draft.h"
 #include "utils/id_gen.h"
 #include "utils/log_categories.h"
 
@@ -36,23 +37,6 @@ constexpr std::chrono::seconds kEditorNoticeTime{4};
 QValidator* signedPriceInput(QObject* parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), parent);
-}
-
-QString choicePriceText(const std::optional<double>& price)
-{
-    return price ? QString::number(*price, 'f', 2) : QString();
-}
-
-// Where the option with `id` stands among its siblings ordered by sortOrder (-1 when it is not
-// there), and how many there are.
-std::pair<qsizetype, qsizetype> placeAmong(QList<ProductOption> siblings, const QString& id)
-{
-    std::stable_sort(siblings.begin(), siblings.end(),
-                     [](const ProductOption& a, const ProductOption& b) { return a.sortOrder < b.sortOrder; });
-    for (qsizetype at = 0; at < siblings.size(); ++at)
-        if (siblings[at].id == id)
-            return {at, siblings.size()};
-    return {-1, siblings.size()};
 }
 
 // A money field with its "$" in front, as one row.
@@ -134,7 +118,7 @@ public:
         down = arrowButton(PosIcon::arrowDownward, QStringLiteral("Move down"), this);
         second->addWidget(up);
         second->addWidget(down);
-        price = new QLineEdit(choicePriceText(choice.price));
+        price = new QLineEdit(optionPriceText(choice.price));
         price->setPlaceholderText(QStringLiteral("+/- for discount"));
         price->setAccessibleName(QStringLiteral("Price"));
         price->setValidator(signedPriceInput(price));
@@ -178,7 +162,7 @@ private:
     void notifyUpdate()
     {
         // An emptied price is no price: the copy drops the old one rather than keeping it.
-        const std::optional<double> typed = priceOf(price->text());
+        const std::optional<double> typed = optionPriceOf(price->text());
         m_choice = m_choice.copyWith({.name = name->text(), .price = typed, .clearPrice = !typed});
         m_dialog.updateChoice(index(), m_choice);
     }
@@ -197,29 +181,20 @@ OptionEditorDialog::OptionEditorDialog(const EditOptionDialogArgs& args, Clock& 
 {
     setObjectName(QStringLiteral("edit-option-dialog"));
     setModal(true);
-    const std::optional<ProductOption>& option = m_args.option;
-    QString priceText;
-    if (!option) {
-        m_optionType = toggleType;
-    } else if (option->isMultiValModifier()) {
-        m_optionType = dropdownType;
-        m_choices = option->options;
-    } else if (option->isEditorValModifier()) {
-        m_optionType = priceInputType;
-    } else {
-        m_optionType = toggleType;
-        priceText = choicePriceText(option->price);
-    }
-    m_initialName = option ? option->name : QString();
-    m_initialPrice = priceText;
-    m_initialType = m_optionType;
-    m_initialChoices = m_choices;
-    setWindowTitle(option ? QStringLiteral("Edit Option") : QStringLiteral("Add Option"));
+    m_draft = OptionDraft::of(m_args.option);
+    m_start = m_draft;
+    setWindowTitle(m_args.option ? QStringLiteral("Edit Option") : QStringLiteral("Add Option"));
     buildForm();
-    m_price->setText(priceText);
-    m_name->setText(m_initialName);
-    connect(m_name, &QLineEdit::textChanged, this, [this] { checkForChanges(); });
-    connect(m_price, &QLineEdit::textChanged, this, [this] { checkForChanges(); });
+    m_price->setText(m_draft.priceText);
+    m_name->setText(m_draft.name);
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_draft.name = text;
+        checkForChanges();
+    });
+    connect(m_price, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_draft.priceText = text;
+        checkForChanges();
+    });
 }
 
 void OptionEditorDialog::showEvent(QShowEvent* event)
@@ -230,15 +205,6 @@ void OptionEditorDialog::showEvent(QShowEvent* event)
 
 OptionEditorDialog::~OptionEditorDialog() = default;
 
-std::optional<double> OptionEditorDialog::priceOf(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 void OptionEditorDialog::buildForm()
 {
     // As wide as the window allows up to its most, so the choices' names have room.
@@ -247,7 +213,19 @@ void OptionEditorDialog::buildForm()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
+    setupTitle(column, card);
+    setupForm(column, card);
+    setupActions(column, card);
+    if (parentWidget())
+        card->setMaximumHeight(static_cast<int>(parentWidget()->height() * 0.85));
+    redrawChoices();
+    refreshVisibility();
+    refreshOrderButtons();
+}
 
+// The title, and for an option of a list the arrows that move it among its siblings.
+void OptionEditorDialog::setupTitle(QVBoxLayout* column, QFrame* card)
+{
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(windowTitle(), card);
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
@@ -277,7 +255,11 @@ void OptionEditorDialog::buildForm()
         titleRow->addWidget(order);
     }
     column->addLayout(titleRow);
+}
 
+// The name, the kind and what the kind asks for, in a scrolling body.
+void OptionEditorDialog::setupForm(QVBoxLayout* column, QFrame* card)
+{
     auto* scroll = new QScrollArea(card);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -287,7 +269,26 @@ void OptionEditorDialog::buildForm()
     auto* form = new QVBoxLayout(body);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(8);
+    setupNameAndType(form, body);
+    setupPrice(form, body);
+    setupChoices(form, body);
+    if (m_args.allowEditFullProduct) {
+        auto* full =
+            new QPushButton(posIcon(PosIcon::edit, TextTone::accent), QStringLiteral("Edit Full Product"), body);
+        full->setObjectName(QStringLiteral("edit-full-product"));
+        full->setProperty("variant", "text");
+        full->setAutoDefault(false);
+        connect(full, &QPushButton::clicked, this, [this] { m_tasks.start(editFullProduct()); });
+        form->addWidget(full, 0, Qt::AlignLeft);
+    }
+    form->addStretch();
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+}
 
+// The option's name and its kind.
+void OptionEditorDialog::setupNameAndType(QVBoxLayout* form, QWidget* body)
+{
     form->addWidget(fieldCaption(QStringLiteral("Option Name"), body));
     m_name = new QLineEdit(body);
     m_name->setObjectName(QStringLiteral("option-name"));
@@ -301,10 +302,14 @@ void OptionEditorDialog::buildForm()
     m_type->addItem(QStringLiteral("Yes/No Toggle"), toggleType);
     m_type->addItem(QStringLiteral("Dropdown (Multiple Choices)"), dropdownType);
     m_type->addItem(QStringLiteral("Price Input (User Enters)"), priceInputType);
-    m_type->setCurrentIndex(m_type->findData(m_optionType));
+    m_type->setCurrentIndex(m_type->findData(m_draft.type));
     connect(m_type, &QComboBox::activated, this, [this](int at) { setOptionType(m_type->itemData(at).toString()); });
     form->addWidget(m_type);
+}
 
+// A toggle's price adjustment.
+void OptionEditorDialog::setupPrice(QVBoxLayout* form, QWidget* body)
+{
     m_priceSection = new QWidget(body);
     auto* priceColumn = new QVBoxLayout(m_priceSection);
     priceColumn->setContentsMargins(0, 0, 0, 0);
@@ -317,7 +322,11 @@ void OptionEditorDialog::buildForm()
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     priceColumn->addWidget(dollarField(m_price, m_priceSection));
     form->addWidget(m_priceSection);
+}
 
+// A dropdown's choices, kept row by row, and the button that adds one.
+void OptionEditorDialog::setupChoices(QVBoxLayout* form, QWidget* body)
+{
     m_choicesSection = new QWidget(body);
     auto* choicesColumn = new QVBoxLayout(m_choicesSection);
     choicesColumn->setContentsMargins(0, 8, 0, 0);
@@ -334,19 +343,11 @@ void OptionEditorDialog::buildForm()
     connect(add, &QPushButton::clicked, this, [this] { addChoice(); });
     choicesColumn->addWidget(add, 0, Qt::AlignLeft);
     form->addWidget(m_choicesSection);
+}
 
-    if (m_args.allowEditFullProduct) {
-        auto* full = new QPushButton(posIcon(PosIcon::edit, TextTone::accent), QStringLiteral("Edit Full Product"), body);
-        full->setObjectName(QStringLiteral("edit-full-product"));
-        full->setProperty("variant", "text");
-        full->setAutoDefault(false);
-        connect(full, &QPushButton::clicked, this, [this] { m_tasks.start(editFullProduct()); });
-        form->addWidget(full, 0, Qt::AlignLeft);
-    }
-    form->addStretch();
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-
+// Delete, Cancel and Save.
+void OptionEditorDialog::setupActions(QVBoxLayout* column, QFrame* card)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     const bool canDelete = m_args.option && m_args.onDelete && m_args.allowDelete;
@@ -371,12 +372,6 @@ void OptionEditorDialog::buildForm()
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     actions->addWidget(saveButton, canDelete ? 1 : 2);
     column->addLayout(actions);
-
-    if (parentWidget())
-        card->setMaximumHeight(static_cast<int>(parentWidget()->height() * 0.85));
-    redrawChoices();
-    refreshVisibility();
-    refreshOrderButtons();
 }
 
 void OptionEditorDialog::rebuild(const EditOptionDialogArgs& args)
@@ -392,17 +387,12 @@ void OptionEditorDialog::rebuild(const EditOptionDialogArgs& args)
 
 bool OptionEditorDialog::canMoveUp() const
 {
-    if (!m_args.option || !m_args.onMoveUp)
-        return false;
-    return placeAmong(m_args.options, m_args.option->id).first > 0;
+    return m_args.option && m_args.onMoveUp && optionPlaceAmong(m_args.options, m_args.option->id).canMoveUp;
 }
 
 bool OptionEditorDialog::canMoveDown() const
 {
-    if (!m_args.option || !m_args.onMoveDown)
-        return false;
-    const auto [place, count] = placeAmong(m_args.options, m_args.option->id);
-    return place >= 0 && place + 1 < count;
+    return m_args.option && m_args.onMoveDown && optionPlaceAmong(m_args.options, m_args.option->id).canMoveDown;
 }
 
 void OptionEditorDialog::refreshOrderButtons()
@@ -415,18 +405,17 @@ void OptionEditorDialog::refreshOrderButtons()
 
 void OptionEditorDialog::refreshVisibility()
 {
-    m_priceSection->setVisible(m_optionType == toggleType);
-    m_choicesSection->setVisible(m_optionType == dropdownType);
+    m_priceSection->setVisible(m_draft.type == toggleType);
+    m_choicesSection->setVisible(m_draft.type == dropdownType);
 }
 
 void OptionEditorDialog::setOptionType(const QString& type)
 {
-    m_optionType = type;
     if (m_type->currentData().toString() != type)
         m_type->setCurrentIndex(m_type->findData(type));
+    m_draft.setType(type, idGen8());
     refreshVisibility();
-    if (type == dropdownType && m_choices.isEmpty())
-        addChoice();
+    redrawChoices();
     checkForChanges();
 }
 
@@ -443,78 +432,61 @@ QLineEdit* OptionEditorDialog::choicePriceField(int index) const
 void OptionEditorDialog::redrawChoices()
 {
     // Rows follow their choice by id, so typed text moves with them.
+    const QList<ProductOption>& choices = m_draft.choices;
     QStringList ids;
-    for (const ProductOption& choice : m_choices)
+    for (const ProductOption& choice : choices)
         ids.append(choice.id);
     const QStringList keys = distinctKeys(ids);
     if (!m_rowWidgets)
         m_rowWidgets.emplace(m_choiceRows);
-    m_rows = m_rowWidgets->set(keys, [this, &keys](const QString& key) {
-        return new ChoiceRow(*this, m_choices[keys.indexOf(key)], m_choicesSection);
+    m_rows = m_rowWidgets->set(keys, [this, &keys, &choices](const QString& key) {
+        return new ChoiceRow(*this, choices[keys.indexOf(key)], m_choicesSection);
     });
     const int count = static_cast<int>(m_rows.size());
     for (int at = 0; at < count; ++at)
-        m_rows[at]->place(at, count, m_args.allowDelete, m_choices[at]);
+        m_rows[at]->place(at, count, m_args.allowDelete, choices[at]);
 }
 
 void OptionEditorDialog::updateChoice(int index, const ProductOption& choice)
 {
-    if (index < 0 || index >= m_choices.size())
-        return;
-    m_choices[index] = choice;
+    m_draft.updateChoice(index, choice);
     checkForChanges();
 }
 
 void OptionEditorDialog::addChoice()
 {
-    ProductOption choice;
-    choice.id = idGen8();
-    choice.price = 0.0;
-    choice.sortOrder = static_cast<int>(m_choices.size());
-    m_choices.push_back(choice);
+    m_draft.addChoice(idGen8());
     redrawChoices();
     checkForChanges();
 }
 
 void OptionEditorDialog::moveChoice(int index, int by)
 {
-    const int to = index + by;
-    if (index < 0 || index >= m_choices.size() || to < 0 || to >= m_choices.size())
-        return;
-    m_choices.swapItemsAt(index, to);
-    m_choices[index].sortOrder = index;
-    m_choices[to].sortOrder = to;
+    m_draft.moveChoice(index, by);
     redrawChoices();
     checkForChanges();
 }
 
 QCoro::Task<void> OptionEditorDialog::deleteChoice(int index)
 {
-    if (index < 0 || index >= m_choices.size())
+    if (index < 0 || index >= m_draft.choices.size())
         co_return;
     const CancellationToken alive = m_tasks.token();
-    const QString id = m_choices[index].id;
+    const QString id = m_draft.choices[index].id;
     const QString title = QStringLiteral("Delete Sub-Option");
-    const QString name = m_choices[index].name;
+    const QString name = m_draft.choices[index].name;
     QCoro::Task<bool> asking = confirmDeletion(this, title, name);
     const bool confirmed = co_await asking;
     if (!confirmed || !alive)
         co_return;
-    m_choices.erase(std::remove_if(m_choices.begin(), m_choices.end(), [&](const ProductOption& c) { return c.id == id; }),
-                    m_choices.end());
-    for (qsizetype at = 0; at < m_choices.size(); ++at)
-        m_choices[at].sortOrder = static_cast<int>(at);
+    m_draft.removeChoice(id);
     redrawChoices();
     checkForChanges();
 }
 
 void OptionEditorDialog::checkForChanges()
 {
-    bool same = m_name->text() == m_initialName && m_price->text() == m_initialPrice && m_optionType == m_initialType
-                && m_choices.size() == m_initialChoices.size();
-    for (qsizetype at = 0; same && at < m_choices.size(); ++at)
-        same = m_choices[at].name == m_initialChoices[at].name && m_choices[at].price == m_initialChoices[at].price;
-    m_hasChanges = !same;
+    m_hasChanges = m_draft.differsFrom(m_start);
 }
 
 void OptionEditorDialog::tell(const QString& text)
@@ -528,37 +500,13 @@ void OptionEditorDialog::tell(const QString& text)
 
 void OptionEditorDialog::save()
 {
-    const QString name = m_name->text().trimmed();
-    if (name.isEmpty()) {
-        tell(QStringLiteral("Name is required"));
+    const std::variant<ProductOption, QString> saved = savedOption(m_draft, m_args.option, idGen8());
+    if (const QString* refusal = std::get_if<QString>(&saved)) {
+        tell(*refusal);
         return;
     }
-    const std::optional<ProductOption>& edited = m_args.option;
-    ProductOption saved;
-    if (m_optionType == dropdownType) {
-        if (m_choices.isEmpty()) {
-            tell(QStringLiteral("Dropdown needs at least one option"));
-            return;
-        }
-        saved.options = m_choices;
-    } else if (m_optionType == priceInputType) {
-        // A take-off amount stays one; anything else is an amount added.
-        saved.price = edited && edited->userInputExpectedAsNegative() ? ProductOption::editorValueNegative
-                                                                      : ProductOption::editorValuePositive;
-    } else {
-        saved.price = priceOf(m_price->text());
-    }
-    saved.id = edited ? edited->id : idGen8();
-    saved.name = name;
-    if (edited) {
-        saved.webName = edited->webName;
-        saved.sortOrder = edited->sortOrder;
-        saved.showOnline = edited->showOnline;
-        saved.consumes = edited->consumes;
-        saved.mustChoose = edited->mustChoose;
-    }
     if (m_args.onSave)
-        m_args.onSave(saved);
+        m_args.onSave(std::get<ProductOption>(saved));
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "common_widgets/keyed_widgets.h"
+#include "features/pos/services/option_draft.h"
 #include "features/products/ui/options/product_options_hooks.h"
 
 #include <QCoro/QCoroTask>
@@ -18,6 +19,7 @@
 #include <optional>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,9 +35,9 @@ class OptionEditorDialog : public EditOptionDialog {
     Q_OBJECT
 public:
     // The three kinds of option, as the type selector holds them.
-    static inline const QString toggleType = QStringLiteral("toggle");
-    static inline const QString dropdownType = QStringLiteral("dropdown");
-    static inline const QString priceInputType = QStringLiteral("price_input");
+    static inline const QString toggleType = OptionDraft::toggleType;
+    static inline const QString dropdownType = OptionDraft::dropdownType;
+    static inline const QString priceInputType = OptionDraft::priceInputType;
 
     // `clock` times the snack bars; `go` leads to the full product.
     OptionEditorDialog(const EditOptionDialogArgs& args, Clock& clock, OptionEditorGo go, QWidget* parent = nullptr);
@@ -43,10 +45,10 @@ public:
 
     void rebuild(const EditOptionDialogArgs& args) override;
 
-    QString optionType() const { return m_optionType; }
+    QString optionType() const { return m_draft.type; }
     void setOptionType(const QString& type);
     bool hasChanges() const { return m_hasChanges; }
-    const QList<ProductOption>& choices() const { return m_choices; }
+    const QList<ProductOption>& choices() const { return m_draft.choices; }
 
     void addChoice();
     void moveChoice(int index, int by);
@@ -68,9 +70,6 @@ public:
     QLineEdit* choiceNameField(int index) const;
     QLineEdit* choicePriceField(int index) const;
 
-    // The price a text gives: none when empty or not a number ("-" and "." included).
-    static std::optional<double> priceOf(const QString& text);
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -78,6 +77,12 @@ private:
     class ChoiceRow;
 
     void buildForm();
+    void setupTitle(QVBoxLayout* column, QFrame* card);
+    void setupForm(QVBoxLayout* column, QFrame* card);
+    void setupNameAndType(QVBoxLayout* form, QWidget* body);
+    void setupPrice(QVBoxLayout* form, QWidget* body);
+    void setupChoices(QVBoxLayout* form, QWidget* body);
+    void setupActions(QVBoxLayout* column, QFrame* card);
     void redrawChoices();
     void updateChoice(int index, const ProductOption& choice);
     void checkForChanges();
@@ -89,12 +94,8 @@ private:
     Clock& m_clock;
     OptionEditorGo m_go;
     TimerHandle m_snackTimer;
-    QString m_optionType;
-    QList<ProductOption> m_choices;
-    QString m_initialName;
-    QString m_initialPrice;
-    QString m_initialType;
-    QList<ProductOption> m_initialChoices;
+    OptionDraft m_draft;
+    OptionDraft m_start;  // as it opened, for what counts as a change
     bool m_hasChanges = false;
 
     QLineEdit* m_name = nullptr;
