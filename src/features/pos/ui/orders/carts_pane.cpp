@@ -8,17 +8,16 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "core/connectivity/offline_error.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/carts_list_current_date.h"
+#include "features/pos/services/carts_pane_view.h"
 #include "features/pos/services/pick_delivery_print_service.h"
 #include "features/pos/ui/orders/order_rows.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QFrame>
@@ -72,18 +71,6 @@ QWidget* offlineNotice()
     column->addWidget(text);
     column->addStretch(1);
     return notice;
-}
-
-QString settledText(OrdersFilter filter)
-{
-    switch (filter) {
-    case OrdersFilter::open: return QStringLiteral("Everything on this day is settled");
-    case OrdersFilter::newOnline: return QStringLiteral("No online orders waiting");
-    case OrdersFilter::toFulfil: return QStringLiteral("Nothing left to hand over");
-    case OrdersFilter::rejected: return QStringLiteral("No rejected orders");
-    case OrdersFilter::all: break;
-    }
-    return QStringLiteral("No orders on this day");
 }
 
 }  // namespace
@@ -354,67 +341,42 @@ QString CartsPane::noticeText() const
 
 void CartsPane::redraw()
 {
-    const QList<Cart>& day = dayOrders();
-    int waiting = 0;
-    for (const Cart& order : day)
-        if (isPendingOnlineOrder(order))
-            ++waiting;
+    const CartsPaneView view = cartsPaneViewOf(m_range.has_value(), m_orders, m_failure, m_filter);
     for (auto it = m_chips.begin(); it != m_chips.end(); ++it) {
-        QString label = OrdersFilters::chipLabel(it.key());
-        if (it.key() == OrdersFilter::newOnline && waiting > 0)
-            label += QStringLiteral(" (%1)").arg(waiting);
-        it.value()->setText(label);
+        it.value()->setText(view.chipText(it.key()));
         it.value()->setChecked(it.key() == m_filter);
         it.value()->updateGeometry();
     }
-    m_printing->setEnabled(!day.isEmpty());
-
-    if (!m_orders) {
-        m_offlineStrip->hide();
-        m_staleStrip->hide();
-    }
-    if (!m_range || (!m_orders && !m_failure)) {
-        m_shows = Shows::loading;
-        m_body->setCurrentWidget(m_spinner);
+    m_printing->setEnabled(view.printingOffered);
+    m_offlineStrip->setVisible(view.strip == CartsPaneStrip::offline);
+    m_staleStrip->setVisible(view.strip == CartsPaneStrip::stale);
+    m_shows = view.shows;
+    switch (view.shows) {
+    case CartsPaneShows::loading: m_body->setCurrentWidget(m_spinner); return;
+    case CartsPaneShows::offline: m_body->setCurrentWidget(m_offline); return;
+    case CartsPaneShows::error:
+        m_error->setText(view.notice);
+        m_body->setCurrentWidget(m_error);
         return;
-    }
-    if (!m_orders) {
-        if (isOfflineError(m_failure)) {
-            m_shows = Shows::offline;
-            m_body->setCurrentWidget(m_offline);
-        } else {
-            m_shows = Shows::error;
-            m_error->setText(ErrorLogger::errorText(m_failure));
-            m_body->setCurrentWidget(m_error);
-        }
-        return;
+    case CartsPaneShows::empty:
+    case CartsPaneShows::rows: break;
     }
 
-    // A list is shown: a failed refresh says why it may be old.
-    const bool offline = m_failure && isOfflineError(m_failure);
-    m_offlineStrip->setVisible(offline);
-    m_staleStrip->setVisible(m_failure && !offline);
-
-    const QList<Cart> passing = applyOrdersFilter(day, m_filter);
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
     const QTimeZone zone = m_container.read(clockProvider).timeZone();
     QList<OrderRowLook> looks;
-    looks.reserve(passing.size());
-    for (const Cart& order : passing)
+    looks.reserve(view.passing.size());
+    for (const Cart& order : view.passing)
         looks.append(OrderRowLook::of(order, money, zone));
     m_model->setRecords(std::move(looks));
 
-    if (passing.isEmpty()) {
-        m_shows = Shows::empty;
-        m_emptyText->setText(day.isEmpty() ? QStringLiteral("No orders on this day") : settledText(m_filter));
-        m_emptyCount->setVisible(!day.isEmpty());
-        m_emptyCount->setText(QStringLiteral("%1 %2 on this day")
-                                  .arg(day.size())
-                                  .arg(day.size() == 1 ? QStringLiteral("order") : QStringLiteral("orders")));
+    if (view.shows == CartsPaneShows::empty) {
+        m_emptyText->setText(view.notice);
+        m_emptyCount->setVisible(view.count.has_value());
+        m_emptyCount->setText(view.count.value_or(QString()));
         m_body->setCurrentWidget(m_emptyPage);
         return;
     }
-    m_shows = Shows::rows;
     m_body->setCurrentWidget(m_rowsPage);
 }
 

@@ -8,6 +8,7 @@
 #include "base/di/provider_consumer.h"
 #include "features/pos/model/orders_filter.h"
 #include "features/pos/services/carts_list_providers.h"
+#include "features/pos/services/carts_pane_view.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -35,7 +36,7 @@ class PosChip;
 class CartsPane : public QWidget {
     Q_OBJECT
 public:
-    enum class Shows { loading, offline, error, empty, rows };
+    using Shows = CartsPaneShows;
 
     CartsPane(ProviderContainer& container, std::function<void(const Cart&)> onOrderTap, OrdersFilter filter,
               std::function<void(OrdersFilter)> onFilterTap, QWidget* parent = nullptr);
