@@ -235,7 +235,7 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
       m_paneHolder(new QVBoxLayout),
       m_errorLabel(new QLabel),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))),
-      m_keepOpen(new QCheckBox(QStringLiteral("Keep order open"))),
+      m_keepOpen(keepOrderOpenBox(container)),
       m_printMenu(new QToolButton),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
 {
@@ -291,9 +291,6 @@ void FinalisePaymentDialog::setupFooter(QVBoxLayout* column)
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWith(std::nullopt); });
     footer->addWidget(m_cancel);
     footer->addStretch();
-    m_keepOpen->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
-    m_keepOpen->setChecked(keepOrderOpenNow(m_container));
-    connect(m_keepOpen, &QCheckBox::toggled, this, [this](bool on) { setKeepOrderOpen(m_container, on); });
     footer->addWidget(m_keepOpen);
     m_printMenu->setIcon(posIcon(PosIcon::print));
     m_printMenu->setToolTip(QStringLiteral("Printing"));

@@ -18,6 +18,8 @@
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
+#include <QCheckBox>
+
 #include <memory>
 
 namespace brelvo {
@@ -33,6 +35,15 @@ QString queuedVouchersText(int queued)
 }
 
 }  // namespace
+
+QCheckBox* keepOrderOpenBox(ProviderContainer& container)
+{
+    auto* box = new QCheckBox(QStringLiteral("Keep order open"));
+    box->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
+    box->setChecked(keepOrderOpenNow(container));
+    QObject::connect(box, &QCheckBox::toggled, box, [&container](bool on) { setKeepOrderOpen(container, on); });
+    return box;
+}
 
 WhenPaidPrints whenPaidPrintsNow(ProviderContainer& container)
 {

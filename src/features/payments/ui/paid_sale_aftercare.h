@@ -16,7 +16,13 @@
 
 #include <optional>
 
+class QCheckBox;
+
 namespace brelvo {
+
+// "Keep order open": ticked as the setting is now, a tick keeps a fully paid order as the current
+// cart instead of starting a new one.
+QCheckBox* keepOrderOpenBox(ProviderContainer& container);
 
 // Read once, when a payment dialog opens.
 struct WhenPaidPrints {

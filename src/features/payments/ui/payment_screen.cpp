@@ -82,7 +82,7 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
       m_manual(tenderButtonOf(QStringLiteral("Manual"), kTenderWidth, PosIcon::creditCard)),
       m_voucher(tenderButtonOf(QStringLiteral("Voucher"), kTenderWidth, PosIcon::giftCard)),
       m_layby(tenderButtonOf(QStringLiteral("Lay-by"), kTenderWidth, PosIcon::basket)),
-      m_keepOpen(new QCheckBox(QStringLiteral("Keep order open"))),
+      m_keepOpen(keepOrderOpenBox(container)),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
 {
     setObjectName(QStringLiteral("paymentScreen"));
@@ -107,7 +107,6 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
 
     setupTenders(column);
     column->addSpacing(32);
-    m_keepOpen->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
     column->addWidget(m_keepOpen, 0, Qt::AlignHCenter);
 
     connect(m_card, &QPushButton::clicked, this,
@@ -125,7 +124,6 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
         refresh();
         scroll->ensureWidgetVisible(m_showMore ? m_secondRow : m_more);
     });
-    connect(m_keepOpen, &QCheckBox::toggled, this, [this](bool on) { setKeepOrderOpen(m_container, on); });
 
     // The terminal's configuration is read ahead, so a card payment need not wait for it.
     const Register till = container.read(currentRegisterProvider);
