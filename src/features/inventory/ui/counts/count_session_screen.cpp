@@ -47,14 +47,14 @@ namespace brelvo {
 
 namespace {
 
-const QString kLinePrefix = QStringLiteral("count-line-");
-const QString kSizesPrefix = QStringLiteral("count-sizes-");
+const QString kCountLinePrefix = QStringLiteral("count-line-");
+const QString kCountSizesPrefix = QStringLiteral("count-sizes-");
 const QString kConfirmPrefix = QStringLiteral("count-confirm-");
 const QString kVariancePrefix = QStringLiteral("count-variance-");
 const QString kFlagPrefix = QStringLiteral("count-flag-");
 const QString kFinishedPrefix = QStringLiteral("count-finished-");
 
-QLabel* screenText(const QString& text, TextRole role, TextTone tone, const QString& key = {})
+QLabel* countText(const QString& text, TextRole role, TextTone tone, const QString& key = {})
 {
     auto* label = new QLabel(text);
     label->setObjectName(key);
@@ -118,7 +118,7 @@ QList<StockRowLook> withGroups(const QList<StockItem>& listed, const CountSessio
                 int counted = 0;
                 for (const StockItem& size : group->items)
                     counted += hasLine(stocktake, size.id) ? 1 : 0;
-                rows.append(StockRowLook{.key = kSizesPrefix + product->id,
+                rows.append(StockRowLook{.key = kCountSizesPrefix + product->id,
                                          .title = product->name + QStringLiteral(", all sizes"),
                                          .subtitle = QString::number(counted) + QStringLiteral(" of ")
                                                      + QString::number(group->items.size()) + QStringLiteral(" counted"),
@@ -283,7 +283,7 @@ CountingView countingViewOf(const CountSession& stocktake, const CountingInputs&
             parts.append(QStringLiteral("Counted ") + format(item, line->qty));
         else if (summarised)
             parts.append(QStringLiteral("On hand ") + format(item, summary->held()));
-        StockRowLook row{.key = kLinePrefix + item.id, .title = item.name, .subtitle = parts.join(QStringLiteral(" · "))};
+        StockRowLook row{.key = kCountLinePrefix + item.id, .title = item.name, .subtitle = parts.join(QStringLiteral(" · "))};
         if (line) {
             row.icon = PosIcon::checkCircle;
             row.iconTone = RowTone::success;
@@ -463,7 +463,7 @@ void CountSessionScreen::setupPages(QVBoxLayout* outer)
     loading->addWidget(new ProgressSpinner(36, clock), 0, Qt::AlignCenter);
     loading->addStretch(1);
     m_pages->addWidget(m_loading);
-    m_notFound = screenText(QStringLiteral("Stocktake not found"), TextRole::bodyLarge, TextTone::muted,
+    m_notFound = countText(QStringLiteral("Stocktake not found"), TextRole::bodyLarge, TextTone::muted,
                             QStringLiteral("count-not-found"));
     m_notFound->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_notFound);
@@ -484,8 +484,8 @@ void CountSessionScreen::setupCounting()
     headerRow->setContentsMargins(16, 12, 12, 12);
     auto* headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(4);
-    m_scope = screenText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-scope-label"));
-    m_headerLine = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-header-line"));
+    m_scope = countText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-scope-label"));
+    m_headerLine = countText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-header-line"));
     headerTexts->addWidget(m_scope);
     headerTexts->addWidget(m_headerLine);
     headerRow->addLayout(headerTexts, 1);
@@ -532,18 +532,18 @@ void CountSessionScreen::setupCounting()
     listLoading->addStretch(1);
     m_listArea->addWidget(m_listLoading);
     m_rows = rowList(QStringLiteral("count-rows"), [this](const QString& key) {
-        if (key.startsWith(kSizesPrefix))
-            return countSizes(key.mid(kSizesPrefix.size()));
-        if (const std::optional<StockItem> item = itemById(key.mid(kLinePrefix.size())))
+        if (key.startsWith(kCountSizesPrefix))
+            return countSizes(key.mid(kCountSizesPrefix.size()));
+        if (const std::optional<StockItem> item = itemById(key.mid(kCountLinePrefix.size())))
             openLineEntry(*item);
     });
     m_rows->setOnIconTap([this](const QString& key) { confirm(key.mid(kConfirmPrefix.size())); });
     m_rows->setOnSwiped([this](const QString& key) {
-        if (key.startsWith(kLinePrefix))
-            removeLine(key.mid(kLinePrefix.size()));
+        if (key.startsWith(kCountLinePrefix))
+            removeLine(key.mid(kCountLinePrefix.size()));
     });
     m_listArea->addWidget(m_rows);
-    m_empty = screenText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("count-empty"));
+    m_empty = countText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("count-empty"));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->setContentsMargins(0, 32, 0, 32);
     m_listArea->addWidget(m_empty);
@@ -565,11 +565,11 @@ void CountSessionScreen::setupReview()
             recount(key.mid(kFlagPrefix.size()));
     });
     reviewColumn->addWidget(m_reviewRows, 1);
-    m_nothingCounted = screenText(QStringLiteral("Nothing counted yet"), TextRole::bodyMedium, TextTone::muted,
+    m_nothingCounted = countText(QStringLiteral("Nothing counted yet"), TextRole::bodyMedium, TextTone::muted,
                                   QStringLiteral("count-review-empty"));
     m_nothingCounted->setAlignment(Qt::AlignCenter);
     reviewColumn->addWidget(m_nothingCounted, 1);
-    QLabel* finishNote = screenText(QStringLiteral("Finishing puts every difference above onto your stock. Nothing changes until you do."),
+    QLabel* finishNote = countText(QStringLiteral("Finishing puts every difference above onto your stock. Nothing changes until you do."),
                                     TextRole::bodySmall, TextTone::muted, QStringLiteral("post-count-note"));
     finishNote->setAlignment(Qt::AlignCenter);
     reviewColumn->addWidget(finishNote);
@@ -597,18 +597,18 @@ void CountSessionScreen::setupFinished()
     auto* finishedTexts = new QVBoxLayout(finishedCard);
     finishedTexts->setContentsMargins(16, 12, 16, 12);
     finishedTexts->setSpacing(4);
-    m_finishedTitle = screenText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-finished-title"));
-    m_finishedLine = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-line"));
+    m_finishedTitle = countText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-finished-title"));
+    m_finishedLine = countText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-line"));
     finishedTexts->addWidget(m_finishedTitle);
     finishedTexts->addWidget(m_finishedLine);
     finishedColumn->addWidget(finishedCard);
     m_finishedRows = rowList(QStringLiteral("count-finished-rows"), {});
     finishedColumn->addWidget(m_finishedRows, 1);
-    m_finishedEmpty = screenText(QStringLiteral("Nothing was counted on this stocktake"), TextRole::bodyMedium,
+    m_finishedEmpty = countText(QStringLiteral("Nothing was counted on this stocktake"), TextRole::bodyMedium,
                                  TextTone::muted, QStringLiteral("count-finished-empty"));
     m_finishedEmpty->setAlignment(Qt::AlignCenter);
     finishedColumn->addWidget(m_finishedEmpty, 1);
-    m_finishedNote = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-note"));
+    m_finishedNote = countText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-note"));
     m_finishedNote->setAlignment(Qt::AlignCenter);
     finishedColumn->addWidget(m_finishedNote);
     m_finishedPage = new ResponsiveCenter(finished, 640, QMargins(16, 8, 16, 16));
