@@ -8,7 +8,9 @@
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/snack_bar.h"
 #include "features/food_safety/data/food_safety_remote_repository.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/services/form_service.h"
+#include "features/food_safety/services/reports_view.h"
 #include "features/food_safety/ui/reports/adherence_grid.h"
 #include "features/food_safety/ui/reports/exception_card.h"
 #include "features/food_safety/ui/reports/records_export_sheet.h"
@@ -189,6 +191,63 @@ TEST(ReportPieces, TheExceptionsListShowsFiveThenTheRestAndAFoldableBandHidesIt)
     ExceptionCard card(amended, std::nullopt, {});
     EXPECT_EQ(card.pillTexts(), QStringList{"Temperature in range — amended"});
     EXPECT_EQ(card.outcomeTitle(), "Amended — the check now passes");
+}
+
+TEST(ReportsView, TheBodyFollowsTheFetchAndTheBandsReadTheReport)
+{
+    const auto done = [](QList<FormEntry> entries) {
+        auto request = std::make_shared<ReportsRequest>();
+        request->finish(std::move(entries));
+        return request;
+    };
+    const auto failed = [](std::exception_ptr failure) {
+        auto request = std::make_shared<ReportsRequest>();
+        request->fail(failure);
+        return request;
+    };
+    FormEntry failing = test::filedRecord("e2", "f1", at(2025, 3, 6, 8));
+    failing.computedStatuses = {{"temp_ok", ComputedStatusValue::fail}};
+    const QList<FormEntry> twoDays = {test::filedRecord("e1", "f1", at(2025, 3, 5, 8)), failing};
+    FormCategory cold;
+    cold.id = QStringLiteral("c1");
+    const struct {
+        const char* what;
+        std::shared_ptr<ReportsRequest> request;
+        QDate from, to;
+        ReportsBody body;
+        QString error;
+        QString adherence;
+        std::optional<QString> exceptions;
+        QString browse;
+    } cases[] = {
+        {"before the first load", nullptr, {2025, 3, 1}, {2025, 3, 7}, ReportsBody::none, {}, {}, {}, {}},
+        {"loading", std::make_shared<ReportsRequest>(), {2025, 3, 1}, {2025, 3, 7}, ReportsBody::loading, {}, {}, {}, {}},
+        {"a failure of its own sentence", failed(std::make_exception_ptr(AppException("The records are busy."))),
+         {2025, 3, 1}, {2025, 3, 7}, ReportsBody::error, "The records are busy.", {}, {}, {}},
+        {"any other failure", failed(std::make_exception_ptr(std::runtime_error("unreadable reply"))), {2025, 3, 1},
+         {2025, 3, 7}, ReportsBody::error, "Error loading records.", {}, {}, {}},
+        {"nothing in the period", done(twoDays), {2025, 4, 1}, {2025, 4, 30}, ReportsBody::empty, {}, {}, {}, {}},
+        {"days with an exception", done(twoDays), {2025, 3, 1}, {2025, 3, 7}, ReportsBody::report, {},
+         "One column per day", "1 in this period, most recent first",
+         "2 records across 2 days — day by day, with search and filters"},
+        {"weeks, nothing failed", done({twoDays[0]}), {2024, 12, 1}, {2025, 3, 31}, ReportsBody::report, {},
+         "One column per week", std::nullopt, "1 record across 1 day — day by day, with search and filters"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const ReportsView view =
+            reportsViewOf(item.request.get(), {test::formOf("f1", "Fridge")}, {cold}, item.from, item.to, test::reportZone);
+        EXPECT_EQ(view.body, item.body);
+        EXPECT_EQ(view.error, item.error);
+        EXPECT_EQ(view.adherenceSubtitle, item.adherence);
+        EXPECT_EQ(view.exceptionsSubtitle, item.exceptions);
+        EXPECT_EQ(view.browseText, item.browse);
+        const bool read = item.body == ReportsBody::empty || item.body == ReportsBody::report;
+        EXPECT_EQ(view.entriesById.size(), read ? item.request->entries->size() : 0);
+        EXPECT_EQ(view.categoriesById.contains("c1"), read);
+        if (read)
+            EXPECT_EQ(view.report.period.dayCount, item.from.daysTo(item.to) + 1);
+    }
 }
 
 TEST(ReportPieces, TheExportSheetTicksTheFormsWithRecordsAndCountsWhatIsChosen)
@@ -504,6 +563,37 @@ TEST_F(ReportsOnPeers, HalfAYearOfRecordsGivesDayColumnsToNinetyDaysAndWeekColum
     screen->periodSelector()->chip(ReportRange::custom)->click();
     ASSERT_TRUE(test::waitUntil([&] { return screen->shownBody() == "report" && screen->range() == ReportRange::custom; }, 30s));
     EXPECT_EQ(screen->periodSelector()->summaryText(), "1 Jun 2025 – 14 Jun 2025 · 14 days");
+}
+
+TEST_F(ReportsOnPeers, AReloadOfTheSameRecordsKeepsTheBandsAndANewRecordDrawsThemAgainWithTheirFolds)
+{
+    twelveRecords();
+    test::ScreenWindow window(1280, 1200);
+    ReportsScreen* screen = open(window);
+    ReportBand* exceptions = screen->band("Exceptions");
+    AdherenceGrid* grid = screen->grid();
+    ASSERT_NE(exceptions, nullptr);
+    exceptions->toggle()->click();
+    ASSERT_FALSE(exceptions->isOpen());
+
+    const auto reload = [&] {
+        screen->periodSelector()->chip(ReportRange::quarter)->click();
+        EXPECT_EQ(screen->shownBody(), "loading");
+        EXPECT_EQ(screen->periodSelector(), nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return screen->shownBody() == "report"; }, 30s));
+    };
+    reload();
+    EXPECT_EQ(screen->band("Exceptions"), exceptions) << "the same records keep the bands";
+    EXPECT_EQ(screen->grid(), grid);
+    EXPECT_FALSE(exceptions->isOpen());
+
+    record("b_clean", "Cleaning log", 3);
+    reload();
+    ASSERT_NE(screen->band("Exceptions"), nullptr);
+    EXPECT_NE(screen->grid(), grid) << "a new record draws the report again";
+    EXPECT_EQ(screen->browseText(), "14 records across 13 days — day by day, with search and filters");
+    EXPECT_FALSE(screen->band("Exceptions")->isOpen()) << "a folded band stays folded";
+    EXPECT_TRUE(screen->periodSelector()->chip(ReportRange::quarter)->isChecked());
 }
 
 TEST_F(ReportsOnPeers, AnEmptyPeriodShowsTheGuideAndAFailedFetchItsError)

@@ -143,6 +143,87 @@ TEST(SchedulingRules, ThePillSaysDoneDismissedOrTheTiming)
             << item.what << ": " << schedulePill(item.task, item.filed, item.dismissed, now).text.toStdString();
 }
 
+TEST(SchedulingRules, TheViewKeepsWhatWasReadWhileAReadRunsAgainAndSortsThePending)
+{
+    using Pending = AsyncValue<QList<ScheduledTask>>;
+    using Week = AsyncValue<QList<ScheduleDay>>;
+    const QDateTime now = feb(5, 10);
+    const QList<ScheduledTask> tasks{task("o1", std::nullopt, "2025-02-07T06", {{"f1", "A"}}),
+                                     task("d", ScheduledRecurrence::daily, "2025-02-05T06", {{"f1", "A"}})};
+    const std::exception_ptr down = std::make_exception_ptr(std::runtime_error("unreadable reply"));
+    const Week week = Week::data({ScheduleDay{feb(3, 0), {}}});
+    const struct {
+        const char* what;
+        Pending pending;
+        Week week;
+        SchedulingBody body;
+        QString error;
+        bool weekShown;
+        bool guide;
+        QStringList recurring;   // id: pill
+        QStringList oneOff;
+    } cases[] = {
+        {"first read", Pending::loading(), week, SchedulingBody::loading, {}, false, false, {}, {}},
+        {"failed", Pending::error(down), week, SchedulingBody::error, "Could not load schedules.", false, false, {}, {}},
+        {"failed, reading again", Pending::loadingAgain(Pending::error(down), Pending::Rerun::refresh), week,
+         SchedulingBody::error, "Could not load schedules.", false, false, {}, {}},
+        {"none yet", Pending::data({}), week, SchedulingBody::list, {}, true, true, {}, {}},
+        {"listed", Pending::data(tasks), week, SchedulingBody::list, {}, true, false, {"d: Done today"},
+         {"o1: Upcoming"}},
+        {"listed, reading again", Pending::loadingAgain(Pending::data(tasks), Pending::Rerun::refresh), week,
+         SchedulingBody::list, {}, true, false, {"d: Done today"}, {"o1: Upcoming"}},
+        {"listed, the week not read", Pending::data(tasks), Week::error(down), SchedulingBody::list, {}, false, false,
+         {"d: Done today"}, {"o1: Upcoming"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const SchedulingView view = schedulingViewOf(item.pending, item.week, {}, ScheduleConfig{"UTC", "", 7},
+                                                     {{"f1", feb(5, 7)}}, {}, now);
+        EXPECT_EQ(view.body, item.body);
+        EXPECT_EQ(view.error, item.error);
+        EXPECT_EQ(view.week.has_value(), item.weekShown);
+        EXPECT_EQ(view.guide, item.guide);
+        EXPECT_EQ(view.defaultsLine, "Site defaults · UTC · default 07:00 · no default recipients");
+        const auto lines = [](const QList<ScheduledTaskLook>& looks) {
+            QStringList shown;
+            for (const ScheduledTaskLook& look : looks)
+                shown.append(look.task.id + ": " + look.pill.text);
+            return shown;
+        };
+        EXPECT_EQ(lines(view.recurring), item.recurring);
+        EXPECT_EQ(lines(view.oneOff), item.oneOff);
+    }
+}
+
+TEST(SchedulingRules, SaveRefusesADraftWithoutAChannelOrAReminderWithoutAForm)
+{
+    ScheduleDraft summary = ScheduleDraft::forNew(feb(5, 10), std::nullopt, {});
+    summary.type = ScheduledTaskType::summaryReport;
+    const QList<FoodSafetyForm> one{form("f1", "Opening checks")};
+    const struct {
+        const char* what;
+        bool email, inApp;
+        ScheduledTaskType type;
+        QList<FoodSafetyForm> kept;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"a reminder with a form", true, false, ScheduledTaskType::formReminder, one, std::nullopt},
+        {"in the app only", false, true, ScheduledTaskType::formReminder, one, std::nullopt},
+        {"no channel", false, false, ScheduledTaskType::formReminder, one,
+         "Choose at least one channel (email or in-app)."},
+        {"a reminder without a form", true, true, ScheduledTaskType::formReminder, {},
+         "Pick at least one form to schedule."},
+        {"a summary needs no form", true, false, ScheduledTaskType::summaryReport, {}, std::nullopt},
+    };
+    for (const auto& item : cases) {
+        ScheduleDraft draft = summary;
+        draft.email = item.email;
+        draft.inApp = item.inApp;
+        draft.type = item.type;
+        EXPECT_EQ(scheduleDraftRefusal(draft, item.kept), item.refusal) << item.what;
+    }
+}
+
 TEST(SchedulingRules, WhatSaveWritesFromTheDraft)
 {
     const QDateTime now = feb(5, 10);  // Wednesday

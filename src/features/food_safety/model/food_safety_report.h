@@ -21,6 +21,8 @@ struct ReportPeriod {
     QDateTime from;   // first day
     QDateTime to;     // last day
     int dayCount = 0;   // both ends included
+
+    bool operator==(const ReportPeriod&) const = default;
 };
 
 // Day columns up to 92 days, week columns beyond.
@@ -34,6 +36,8 @@ struct ReportTotals {
     int formsWithRecords = 0;
     int daysWithRecords = 0;
     int unresolvedExceptions = 0;
+
+    bool operator==(const ReportTotals&) const = default;
 };
 
 enum class EntryState { exception, draft, filed };
@@ -48,6 +52,7 @@ struct AdherenceCell {
     std::optional<CellCoverage> coverage{};   // none without records
 
     bool isEmpty() const { return records == 0; }
+    bool operator==(const AdherenceCell&) const = default;
 };
 
 // One row per form name (trimmed, in any letter case).
@@ -56,32 +61,44 @@ struct AdherenceRow {
     QString name;
     QList<AdherenceCell> cells{};   // beside the report's columns
     int records = 0;
+
+    bool operator==(const AdherenceRow&) const = default;
 };
 
 struct ReportDay {
     QDateTime day;
     QList<FormEntry> entries{};   // earliest first
+
+    bool operator==(const ReportDay&) const = default;
 };
 
 struct DormantForm {
     QString formId;
     QString name;
+
+    bool operator==(const DormantForm&) const = default;
 };
 
 struct RelatedRecord {
     QString formName;
     QDateTime recordedAt;
     bool linked = false;   // it refers to the failed record; false: a corrective record of the same day
+
+    bool operator==(const RelatedRecord&) const = default;
 };
 
 struct FailedDeclaration {
     QString id;
     QString label;
+
+    bool operator==(const FailedDeclaration&) const = default;
 };
 
 struct CorrectiveAction {
     QString label;
     QString value;   // trimmed, never empty
+
+    bool operator==(const CorrectiveAction&) const = default;
 };
 
 // One failed check.
@@ -98,6 +115,8 @@ struct ReportException {
     QList<RelatedRecord> relatedRecords{};   // only without a corrective action
     std::optional<QString> resolutionReason{};
     bool unresolved = false;   // nothing addresses the failure
+
+    bool operator==(const ReportException&) const = default;
 };
 
 struct FoodSafetyReport {
@@ -112,6 +131,7 @@ struct FoodSafetyReport {
     QHash<QString, FoodSafetyForm> forms{};
 
     bool isEmpty() const { return totals.records == 0; }
+    bool operator==(const FoodSafetyReport&) const = default;
 };
 
 }  // namespace brelvo

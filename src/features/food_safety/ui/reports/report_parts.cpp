@@ -139,7 +139,7 @@ QList<ReportStat> reportHeadlineStats(const FoodSafetyReport& report)
 
 PeriodSelector::PeriodSelector(ReportRange chosen, const QDate& from, const QDate& to, int days,
                                std::function<void(ReportRange)> onRange, std::function<void()> onCustom, QWidget* parent)
-    : QWidget(parent), m_summary(nullptr)
+    : QWidget(parent), m_chosen(chosen), m_summary(nullptr)
 {
     setObjectName(QStringLiteral("fs-report-period"));
     auto* column = new QVBoxLayout(this);
@@ -152,10 +152,9 @@ PeriodSelector::PeriodSelector(ReportRange chosen, const QDate& from, const QDat
     for (const ReportRange range : kReportRanges) {
         auto* chip = new PosChip(reportRangeLabel(range));
         chip->setObjectName(QStringLiteral("fs-report-range"));
-        chip->setChecked(range == chosen);
         // The chip shows the choice in force; a custom pick may still be cancelled.
-        connect(chip, &QAbstractButton::clicked, this, [chip, range, chosen, onRange, onCustom] {
-            chip->setChecked(range == chosen);
+        connect(chip, &QAbstractButton::clicked, this, [this, chip, range, onRange, onCustom] {
+            chip->setChecked(range == m_chosen);
             if (range == ReportRange::custom)
                 onCustom();
             else if (onRange)
@@ -170,9 +169,17 @@ PeriodSelector::PeriodSelector(ReportRange chosen, const QDate& from, const QDat
     scroll->setWidget(chips);
     scroll->setFixedHeight(chips->sizeHint().height());
     column->addWidget(scroll);
-    m_summary = fsText(reportPeriodText(from, to, days), TextRole::bodySmall, TextTone::muted,
-                       QStringLiteral("fs-report-period-text"));
+    m_summary = fsText(QString(), TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-report-period-text"));
     column->addWidget(m_summary);
+    setPeriod(chosen, from, to, days);
+}
+
+void PeriodSelector::setPeriod(ReportRange chosen, const QDate& from, const QDate& to, int days)
+{
+    m_chosen = chosen;
+    for (const ReportRange range : kReportRanges)
+        m_chips.value(int(range))->setChecked(range == chosen);
+    m_summary->setText(reportPeriodText(from, to, days));
 }
 
 PosChip* PeriodSelector::chip(ReportRange range) const
@@ -369,6 +376,12 @@ QWidget* makeDormantFormsNote(const QList<DormantForm>& forms)
     return note;
 }
 
+QString emptyReportTitle(int days)
+{
+    return days == 1 ? QStringLiteral("No records on this day")
+                     : QStringLiteral("No records in these ") + QString::number(days) + QStringLiteral(" days");
+}
+
 FsEmptyGuide* makeEmptyReportGuide(int days, std::function<void()> fillForm)
 {
     auto* button = new QPushButton(posIcon(PosIcon::edit, TextTone::onAccent), QStringLiteral("Fill a form"));
@@ -380,9 +393,7 @@ FsEmptyGuide* makeEmptyReportGuide(int days, std::function<void()> fillForm)
             fillForm();
     });
     return new FsEmptyGuide(
-        kEmptyInsightsGlyph,
-        days == 1 ? QStringLiteral("No records on this day")
-                  : QStringLiteral("No records in these ") + QString::number(days) + QStringLiteral(" days"),
+        kEmptyInsightsGlyph, emptyReportTitle(days),
         QStringLiteral(
             "Reports puts your records for a week, a month or any dates side by side: which checks were done "
             "each day, which were missed, and anything that failed and what was done about it. It is what "

@@ -64,10 +64,12 @@ class PeriodSelector : public QWidget {
 public:
     PeriodSelector(ReportRange chosen, const QDate& from, const QDate& to, int days,
                    std::function<void(ReportRange)> onRange, std::function<void()> onCustom, QWidget* parent = nullptr);
+    void setPeriod(ReportRange chosen, const QDate& from, const QDate& to, int days);
     PosChip* chip(ReportRange range) const;
     QString summaryText() const;
 
 private:
+    ReportRange m_chosen;
     QList<PosChip*> m_chips;
     QLabel* m_summary;
 };
@@ -125,5 +127,7 @@ QWidget* makeReportReassurance(const QString& text);
 QWidget* makeDormantFormsNote(const QList<DormantForm>& forms);
 // The guide of a period without records; its button opens the forms list.
 FsEmptyGuide* makeEmptyReportGuide(int days, std::function<void()> fillForm);
+// Its title: "No records in these 90 days".
+QString emptyReportTitle(int days);
 
 }  // namespace brelvo

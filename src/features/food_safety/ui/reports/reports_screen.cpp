@@ -3,7 +3,6 @@
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/bottom_sheet.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/day_picker_dialog.h"
@@ -58,6 +57,16 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> desktopRangePicker(QWidget* 
 
 }  // namespace
 
+// The report's headline figures and its bands, made from one view.
+class ReportSections : public QWidget {
+public:
+    ReportHeadlines* headlines = nullptr;
+    QList<ReportBand*> bands;
+    AdherenceGrid* grid = nullptr;
+    ExceptionsList* exceptions = nullptr;
+    QLabel* browse = nullptr;
+};
+
 ReportsScreen::ReportsScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, FsNav nav,
                              QWidget* parent)
     : QWidget(parent),
@@ -75,8 +84,17 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, std::function<QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupBar(column, leading);
+    setupPage(column);
+    setupWatches();
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+// The title, the connection and "Send records".
+void ReportsScreen::setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading)
+{
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Reports"), this);
-    m_bar->addTrailing(new ConnectivityDot(container));
+    m_bar->addTrailing(new ConnectivityDot(m_container));
     m_send->setObjectName(QStringLiteral("fs-reports-send"));
     m_send->setProperty("variant", "tonal");
     m_send->setMinimumHeight(48);
@@ -84,13 +102,39 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, std::function<QWidget
     connect(m_send, &QPushButton::clicked, this, [this] { exportRecords(); });
     m_bar->addTrailing(m_send);
     column->addWidget(m_bar);
+}
 
+// One part of the page for each body: the spinner, the failure, the period with the empty guide
+// or the report; the body shows the parts it needs.
+void ReportsScreen::setupPage(QVBoxLayout* column)
+{
     m_lines->setContentsMargins(0, 0, 0, 0);
     m_lines->setSpacing(16);
+    m_loading = new ProgressSpinner(36, m_container.read(clockProvider));
+    m_loading->setObjectName(QStringLiteral("fs-reports-loading"));
+    m_lines->addWidget(m_loading, 0, Qt::AlignHCenter);
+    m_error = fsWrappedText(QString(), TextRole::bodyLarge, TextTone::danger, QStringLiteral("fs-reports-error"));
+    m_lines->addWidget(m_error);
+    m_period = new PeriodSelector(
+        m_range, QDate(), QDate(), 0, [this](ReportRange range) { setRange(range); }, [this] { pickCustom(); });
+    m_lines->addWidget(m_period);
+    m_empty = makeEmptyReportGuide(0, [nav = m_nav] { nav.to(QStringLiteral("foodSafetyForms")); });
+    m_lines->addWidget(m_empty);
+    auto* report = new QWidget;
+    auto* reportLines = new QVBoxLayout(report);
+    reportLines->setContentsMargins(0, 0, 0, 0);
+    m_reportBox = report;
+    m_sections = std::make_unique<KeyedLooks<ReportSections, ReportsView>>(reportLines);
+    m_lines->addWidget(report);
+    m_lines->addStretch(1);
     m_area->setWidget(new FsContentWidth(m_page, 1100, QMargins(12, 12, 12, 24)));
     column->addWidget(m_area, 1);
     new PullToRefresh(m_area, [this] { refresh(); });
+    showView(ReportsView{});
+}
 
+void ReportsScreen::setupWatches()
+{
     m_consumer.watch(formsProvider, [this](const auto&) {
         if (m_request && m_request->isDone())
             rebuild();
@@ -107,7 +151,6 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, std::function<QWidget
         if (changed)
             load();
     });
-    QTimer::singleShot(0, this, [this] { load(); });
 }
 
 ReportsScreen::~ReportsScreen() = default;
@@ -127,14 +170,14 @@ void ReportsScreen::load()
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         return;
-    auto request = std::make_shared<Request>();
+    auto request = std::make_shared<ReportsRequest>();
     m_request = request;
     m_send->setEnabled(true);
     rebuild();
     m_tasks.start(fetch(request, *siteId, fromStart()));
 }
 
-QCoro::Task<void> ReportsScreen::fetch(std::shared_ptr<Request> request, QString siteId, QDateTime from)
+QCoro::Task<void> ReportsScreen::fetch(std::shared_ptr<ReportsRequest> request, QString siteId, QDateTime from)
 {
     const CancellationToken alive = m_tasks.token();
     std::exception_ptr failure;
@@ -178,7 +221,7 @@ QCoro::Task<void> ReportsScreen::refreshing()
     }
     if (alive.isCancelled())
         co_return;
-    auto request = std::make_shared<Request>();
+    auto request = std::make_shared<ReportsRequest>();
     request->finish(entries);
     m_request = request;
     m_send->setEnabled(true);
@@ -210,112 +253,132 @@ QCoro::Task<void> ReportsScreen::choosing()
     load();
 }
 
+QString ReportsScreen::shownBody() const
+{
+    return reportsBodyName(m_view.body);
+}
+
 QString ReportsScreen::errorText() const
 {
-    return m_error ? m_error->text() : QString();
+    return m_view.body == ReportsBody::error ? m_error->text() : QString();
+}
+
+PeriodSelector* ReportsScreen::periodSelector() const
+{
+    return m_period->isHidden() ? nullptr : m_period;
+}
+
+FsEmptyGuide* ReportsScreen::emptyGuide() const
+{
+    return m_empty->isHidden() ? nullptr : m_empty;
+}
+
+ReportSections* ReportsScreen::sections() const
+{
+    if (m_view.body != ReportsBody::report)
+        return nullptr;
+    const QList<ReportSections*> shown = m_sections->widgets();
+    return shown.isEmpty() ? nullptr : shown.first();
+}
+
+ReportHeadlines* ReportsScreen::headlines() const
+{
+    return sections() ? sections()->headlines : nullptr;
+}
+
+QList<ReportBand*> ReportsScreen::bands() const
+{
+    return sections() ? sections()->bands : QList<ReportBand*>{};
 }
 
 ReportBand* ReportsScreen::band(const QString& title) const
 {
-    for (ReportBand* band : m_bands)
+    for (ReportBand* band : bands())
         if (band->title() == title)
             return band;
     return nullptr;
 }
 
+AdherenceGrid* ReportsScreen::grid() const
+{
+    return sections() ? sections()->grid : nullptr;
+}
+
+ExceptionsList* ReportsScreen::exceptionsList() const
+{
+    return sections() ? sections()->exceptions : nullptr;
+}
+
 QString ReportsScreen::browseText() const
 {
-    return m_browse ? m_browse->text() : QString();
+    return sections() ? sections()->browse->text() : QString();
 }
 
 void ReportsScreen::rebuild()
 {
-    clearLayout(m_lines);
-    m_error = nullptr;
-    m_period = nullptr;
-    m_headlines = nullptr;
-    m_bands.clear();
-    m_grid = nullptr;
-    m_exceptions = nullptr;
-    m_empty = nullptr;
-    m_browse = nullptr;
-    if (!m_request) {
-        m_body = QStringLiteral("none");
-        return;
-    }
-    if (!m_request->isDone()) {
-        m_body = QStringLiteral("loading");
-        auto* spinner = new ProgressSpinner(36, m_container.read(clockProvider));
-        spinner->setObjectName(QStringLiteral("fs-reports-loading"));
-        m_lines->addWidget(spinner, 0, Qt::AlignHCenter);
-        m_lines->addStretch(1);
-        return;
-    }
-    if (m_request->failure) {
-        m_body = QStringLiteral("error");
-        m_error =
-            fsWrappedText(staffSentence(m_request->failure, QStringLiteral("Error loading records."), lcFoodSafety()),
-                          TextRole::bodyLarge, TextTone::danger, QStringLiteral("fs-reports-error"));
-        m_lines->addWidget(m_error);
-        m_lines->addStretch(1);
-        return;
-    }
-    const Clock& clock = m_container.read(clockProvider);
-    const QTimeZone zone = clock.timeZone();
     const QList<FoodSafetyForm>* forms = m_container.read(formsProvider).valueOrNull();
     const QList<FormCategory>* categories = m_container.read(formCategoriesProvider).valueOrNull();
     const ReportDays period = days();
-    m_report = ReportBuilder::build(*m_request->entries, forms ? *forms : QList<FoodSafetyForm>{},
-                                    QDateTime(period.from, QTime(0, 0), zone), QDateTime(period.to, QTime(0, 0), zone));
-    m_entriesById.clear();
-    for (const FormEntry& entry : *m_request->entries)
-        m_entriesById.insert(entry.id, entry);
-    m_categoriesById.clear();
-    for (const FormCategory& category : categories ? *categories : QList<FormCategory>{})
-        m_categoriesById.insert(category.id, category);
+    showView(reportsViewOf(m_request.get(), forms ? *forms : QList<FoodSafetyForm>{},
+                       categories ? *categories : QList<FormCategory>{}, period.from, period.to,
+                       m_container.read(clockProvider).timeZone()));
+}
 
-    m_period = new PeriodSelector(
-        m_range, m_report.period.from.date(), m_report.period.to.date(), m_report.period.dayCount,
-        [this](ReportRange range) { setRange(range); }, [this] { pickCustom(); });
-    m_lines->addWidget(m_period);
-    if (m_report.isEmpty()) {
-        m_body = QStringLiteral("empty");
-        m_empty = makeEmptyReportGuide(m_report.period.dayCount, [nav = m_nav] { nav.to(QStringLiteral("foodSafetyForms")); });
-        m_lines->addWidget(m_empty);
-        m_lines->addStretch(1);
-        return;
-    }
-    m_body = QStringLiteral("report");
-    m_headlines = new ReportHeadlines(m_report);
-    m_lines->addWidget(m_headlines);
+void ReportsScreen::showView(ReportsView view)
+{
+    m_view = std::move(view);
+    const ReportsBody body = m_view.body;
+    m_loading->setVisible(body == ReportsBody::loading);
+    m_error->setVisible(body == ReportsBody::error);
+    m_error->setText(m_view.error);
+    const bool done = body == ReportsBody::empty || body == ReportsBody::report;
+    m_period->setVisible(done);
+    if (done)
+        m_period->setPeriod(m_range, m_view.report.period.from.date(), m_view.report.period.to.date(),
+                            m_view.report.period.dayCount);
+    m_empty->setVisible(body == ReportsBody::empty);
+    m_empty->titleLabel()->setText(emptyReportTitle(m_view.report.period.dayCount));
+    m_reportBox->setVisible(body == ReportsBody::report);
+    // A reload that reads the same keeps the bands, their folds and the grid's scroll.
+    if (body == ReportsBody::report)
+        m_sections->set({m_view}, [](const ReportsView&) { return QStringLiteral("report"); },
+                        [this](const ReportsView& shown) { return makeSections(shown); });
+}
 
-    const auto addBand = [this](const QString& title, const std::optional<QString>& subtitle, QWidget* content,
-                                bool foldable) {
+ReportSections* ReportsScreen::makeSections(const ReportsView& view)
+{
+    auto* sections = new ReportSections;
+    auto* lines = new QVBoxLayout(sections);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(16);
+    const FoodSafetyReport& report = view.report;
+    sections->headlines = new ReportHeadlines(report);
+    lines->addWidget(sections->headlines);
+
+    const auto addBand = [this, sections, lines](const QString& title, const std::optional<QString>& subtitle,
+                                                 QWidget* content, bool foldable) {
         auto* band = new ReportBand(title, subtitle, content, foldable, m_bandOpen.value(title, true),
                                     [this, title](bool open) { m_bandOpen.insert(title, open); });
-        m_bands.append(band);
-        m_lines->addWidget(band);
+        sections->bands.append(band);
+        lines->addWidget(band);
     };
 
     auto* adherence = new QWidget;
     auto* adherenceLines = new QVBoxLayout(adherence);
     adherenceLines->setContentsMargins(0, 0, 0, 0);
     adherenceLines->setSpacing(12);
-    m_grid = new AdherenceGrid(m_report, [this](const AdherenceRow& row, const AdherenceCell& cell) { showCell(row, cell); });
-    adherenceLines->addWidget(m_grid);
+    sections->grid =
+        new AdherenceGrid(report, [this](const AdherenceRow& row, const AdherenceCell& cell) { showCell(row, cell); });
+    adherenceLines->addWidget(sections->grid);
     adherenceLines->addWidget(new AdherenceLegend);
-    if (!m_report.dormantForms.isEmpty())
-        adherenceLines->addWidget(makeDormantFormsNote(m_report.dormantForms));
-    addBand(QStringLiteral("Adherence"),
-            m_report.bucket == ReportBucket::week ? QStringLiteral("One column per week") : QStringLiteral("One column per day"),
-            adherence, false);
+    if (!report.dormantForms.isEmpty())
+        adherenceLines->addWidget(makeDormantFormsNote(report.dormantForms));
+    addBand(QStringLiteral("Adherence"), view.adherenceSubtitle, adherence, false);
 
-    if (!m_report.exceptions.isEmpty()) {
-        m_exceptions = new ExceptionsList(m_report.exceptions, m_entriesById, m_nav, m_allExceptions,
-                                          [this] { m_allExceptions = true; });
-        addBand(QStringLiteral("Exceptions"),
-                QString::number(m_report.exceptions.size()) + QStringLiteral(" in this period, most recent first"),
-                m_exceptions, true);
+    if (view.exceptionsSubtitle) {
+        sections->exceptions = new ExceptionsList(report.exceptions, view.entriesById, m_nav, m_allExceptions,
+                                                  [this] { m_allExceptions = true; });
+        addBand(QStringLiteral("Exceptions"), view.exceptionsSubtitle, sections->exceptions, true);
     } else {
         addBand(QStringLiteral("Exceptions"), std::nullopt, makeReportReassurance(kNoExceptions), false);
     }
@@ -335,32 +398,33 @@ void ReportsScreen::rebuild()
     QLabel* browseTitle = fsText(QStringLiteral("Browse all records"), TextRole::bodyLarge, TextTone::ink);
     setTextRole(browseTitle, TextRole::bodyLarge, TextTone::ink, QFont::DemiBold);
     browseWords->addWidget(browseTitle);
-    m_browse = fsWrappedText(countOf(m_report.totals.records, QStringLiteral("record")) + QStringLiteral(" across ")
-                                 + countOf(m_report.totals.daysWithRecords, QStringLiteral("day"))
-                                 + QStringLiteral(" — day by day, with search and filters"),
-                             TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-reports-browse-text"));
-    browseWords->addWidget(m_browse);
+    sections->browse =
+        fsWrappedText(view.browseText, TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-reports-browse-text"));
+    browseWords->addWidget(sections->browse);
     browseLine->addLayout(browseWords, 1);
     auto* chevron = new ToneGlyph(kBrowseChevronGlyph, 20, [](const PosTokens& tokens) { return tokens.inkMuted; });
     chevron->setProperty("decorative", true);
     browseLine->addWidget(chevron, 0, Qt::AlignVCenter);
     connect(browse, &QAbstractButton::clicked, this, [nav = m_nav] { nav.to(QStringLiteral("foodSafetyEntries")); });
     addBand(QStringLiteral("Records"), QStringLiteral("The entries themselves"), browse, false);
-    m_lines->addStretch(1);
+    return sections;
 }
 
 void ReportsScreen::showCell(const AdherenceRow& row, const AdherenceCell& cell)
 {
     QList<FormEntry> records;
     for (const QString& id : cell.entryIds)
-        if (const auto found = m_entriesById.constFind(id); found != m_entriesById.constEnd())
+        if (const auto found = m_view.entriesById.constFind(id); found != m_view.entriesById.constEnd())
             records.append(*found);
     std::stable_sort(records.begin(), records.end(),
                      [](const FormEntry& a, const FormEntry& b) { return a.submittedAt > b.submittedAt; });
-    const FoodSafetyForm* rowForm = m_report.forms.contains(row.formId) ? &m_report.forms[row.formId] : nullptr;
+    const FoodSafetyReport& report = m_view.report;
+    const auto rowFound = report.forms.constFind(row.formId);
+    const FoodSafetyForm* rowForm = rowFound == report.forms.constEnd() ? nullptr : &*rowFound;
     std::optional<FormCategory> category;
     if (rowForm && rowForm->categoryId)
-        if (const auto found = m_categoriesById.constFind(*rowForm->categoryId); found != m_categoriesById.constEnd())
+        if (const auto found = m_view.categoriesById.constFind(*rowForm->categoryId);
+            found != m_view.categoriesById.constEnd())
             category = *found;
 
     QPointer<BottomSheet> sheet = new BottomSheet(window());
@@ -372,7 +436,7 @@ void ReportsScreen::showCell(const AdherenceRow& row, const AdherenceCell& cell)
     QLabel* title = fsText(row.name, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-cell-title"));
     setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
     column->addWidget(title);
-    column->addWidget(fsText((m_report.bucket == ReportBucket::week ? QStringLiteral("Week of ") : QString())
+    column->addWidget(fsText((report.bucket == ReportBucket::week ? QStringLiteral("Week of ") : QString())
                                  + humanDate(cell.start.date()),
                              TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-cell-date")));
     auto* list = new QWidget;
@@ -382,8 +446,8 @@ void ReportsScreen::showCell(const AdherenceRow& row, const AdherenceCell& cell)
     const QDateTime now = m_container.read(clockProvider).now();
     const QTimeZone zone = m_container.read(clockProvider).timeZone();
     for (const FormEntry& record : records) {
-        const auto form = m_report.forms.constFind(record.formId);
-        tiles->addWidget(new ReportTile(record, form == m_report.forms.constEnd() ? std::nullopt : std::optional(*form),
+        const auto form = report.forms.constFind(record.formId);
+        tiles->addWidget(new ReportTile(record, form == report.forms.constEnd() ? std::nullopt : std::optional(*form),
                                         categoryIconFor(category ? category->icon : std::nullopt),
                                         category ? category->color : std::nullopt,
                                         record.submittedAt.toTimeZone(zone).toString(QStringLiteral("HH:mm")), now, m_nav));
@@ -430,7 +494,7 @@ QCoro::Task<void> ReportsScreen::exporting()
         co_return;
     // The records awaited here describe the sheet, the files and the note alike, whatever the
     // page loads meanwhile.
-    std::shared_ptr<Request> request = m_request;
+    std::shared_ptr<ReportsRequest> request = m_request;
     QList<FormEntry> records;
     try {
         records = co_await request->settled;

@@ -5,11 +5,12 @@
 // failed a check with what was done about them, and the way into every record. "Send records"
 // hands the period's records on as one archive of spreadsheets and notes that it did.
 
-#include "base/async/shared_result.h"
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/food_safety_report.h"
 #include "features/food_safety/model/form_entry.h"
+#include "features/food_safety/services/reports_view.h"
 #include "features/food_safety/ui/reports/report_parts.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
@@ -37,6 +38,7 @@ class AdherenceLegend;
 class AppBarFrame;
 class BottomSheet;
 class ExportSheet;
+class ReportSections;
 class ReportTile;
 
 class ReportsScreen : public QWidget {
@@ -48,16 +50,17 @@ public:
     ReportRange range() const { return m_range; }
     ReportDays days() const;
     // "none" before the first load, "loading", "error", "empty" or "report".
-    QString shownBody() const { return m_body; }
+    QString shownBody() const;
     QString errorText() const;
     QPushButton* sendButton() const { return m_send; }
-    PeriodSelector* periodSelector() const { return m_period; }
-    ReportHeadlines* headlines() const { return m_headlines; }
-    QList<ReportBand*> bands() const { return m_bands; }
+    // The parts of the body shown, else null.
+    PeriodSelector* periodSelector() const;
+    ReportHeadlines* headlines() const;
+    QList<ReportBand*> bands() const;
     ReportBand* band(const QString& title) const;
-    AdherenceGrid* grid() const { return m_grid; }
-    ExceptionsList* exceptionsList() const { return m_exceptions; }
-    FsEmptyGuide* emptyGuide() const { return m_empty; }
+    AdherenceGrid* grid() const;
+    ExceptionsList* exceptionsList() const;
+    FsEmptyGuide* emptyGuide() const;
     QString browseText() const;
     // The open sheets, for as long as they show.
     ExportSheet* exportSheet() const;
@@ -75,29 +78,16 @@ public:
     void setRangePicker(RangePicker picker) { m_picker = std::move(picker); }
 
 private:
-    // One fetch of the period's records: what it gave once done, and a result the export awaits.
-    struct Request {
-        SharedResult<QList<FormEntry>> settled;
-        std::optional<QList<FormEntry>> entries;
-        std::exception_ptr failure;
-
-        bool isDone() const { return entries.has_value() || failure; }
-        void finish(QList<FormEntry> value)
-        {
-            entries = value;
-            settled.setValue(std::move(value));
-        }
-        void fail(std::exception_ptr error)
-        {
-            failure = error;
-            settled.setError(error);
-        }
-    };
-
+    void setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading);
+    void setupPage(QVBoxLayout* column);
+    void setupWatches();
     void load();
     void rebuild();
+    void showView(ReportsView view);
+    ReportSections* makeSections(const ReportsView& view);
+    ReportSections* sections() const;
     void showCell(const AdherenceRow& row, const AdherenceCell& cell);
-    QCoro::Task<void> fetch(std::shared_ptr<Request> request, QString siteId, QDateTime from);
+    QCoro::Task<void> fetch(std::shared_ptr<ReportsRequest> request, QString siteId, QDateTime from);
     QCoro::Task<void> refreshing();
     QCoro::Task<void> choosing();
     QCoro::Task<void> exporting();
@@ -107,14 +97,10 @@ private:
     FsNav m_nav;
     ReportRange m_range = ReportRange::quarter;
     std::optional<std::pair<QDate, QDate>> m_custom;
-    std::shared_ptr<Request> m_request;
-    // What the page shows, indexed for the cell sheet.
-    FoodSafetyReport m_report;
-    QHash<QString, FormEntry> m_entriesById;
-    QHash<QString, FormCategory> m_categoriesById;
+    std::shared_ptr<ReportsRequest> m_request;
+    ReportsView m_view;   // what the page shows
     QHash<QString, bool> m_bandOpen;
     bool m_allExceptions = false;
-    QString m_body = QStringLiteral("none");
     RangePicker m_picker;
 
     AppBarFrame* m_bar;
@@ -122,14 +108,12 @@ private:
     QScrollArea* m_area;
     QWidget* m_page;
     QVBoxLayout* m_lines;
+    QWidget* m_loading = nullptr;
     QLabel* m_error = nullptr;
     PeriodSelector* m_period = nullptr;
-    ReportHeadlines* m_headlines = nullptr;
-    QList<ReportBand*> m_bands;
-    AdherenceGrid* m_grid = nullptr;
-    ExceptionsList* m_exceptions = nullptr;
     FsEmptyGuide* m_empty = nullptr;
-    QLabel* m_browse = nullptr;
+    QWidget* m_reportBox = nullptr;
+    std::unique_ptr<KeyedLooks<ReportSections, ReportsView>> m_sections;   // the last report shown
     QPointer<QWidget> m_exportSheet;
     QPointer<QWidget> m_cellSheet;
     ProviderConsumer m_consumer;

@@ -3,7 +3,6 @@
 #include "base/clock_provider.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/busy_ring.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_icon.h"
@@ -29,12 +28,12 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QUuid>
 
 #include <algorithm>
@@ -44,14 +43,8 @@ namespace brelvo {
 namespace {
 
 constexpr int kScheduleDialogWidth = 400;
-constexpr qint64 kOneOffTtlSeconds = 604800;
 constexpr char16_t kChecklistGlyph = 0xe6b1;
 constexpr char16_t kReportGlyph = 0xf071;
-
-QString hourText(int hour)
-{
-    return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
-}
 
 QList<FoodSafetyForm> formsByName(QList<FoodSafetyForm> forms)
 {
@@ -94,146 +87,6 @@ QWidget* switchRow(PosIcon icon, const QString& text, const QString& key, PosSwi
 
 }  // namespace
 
-ScheduleDraft ScheduleDraft::forNew(const QDateTime& now, const std::optional<ScheduleConfig>& config,
-                                    const QSet<QString>& initialFormIds)
-{
-    ScheduleDraft draft;
-    draft.formIds = initialFormIds;
-    draft.date = now;
-    draft.sendHour = config ? std::clamp(config->reminderHour, 0, 23) : 6;
-    return draft;
-}
-
-ScheduleDraft ScheduleDraft::forTask(const ScheduledTask& task, const QDateTime& now,
-                                     const QSet<QString>& initialFormIds)
-{
-    ScheduleDraft draft;
-    draft.name = task.title;
-    draft.recipients = task.recipientEmails.value_or(QString());
-    draft.type = task.type;
-    draft.reportRange = task.reportRange();
-    draft.formIds = initialFormIds;
-    for (const TaskForm& form : task.targetForms())
-        draft.formIds.insert(form.id);
-    draft.recurring = task.recurrence.has_value();
-    draft.recurrence = task.recurrence.value_or(ScheduledRecurrence::weekly);
-    draft.date = task.dueDateTime(now.timeZone()).value_or(now);
-    draft.sendHour = std::clamp(task.dueHour(), 0, 23);
-    draft.email = task.channels.email;
-    draft.inApp = task.channels.inApp;
-    return draft;
-}
-
-std::optional<ScheduledRecurrence> ScheduleDraft::recurrenceInForce() const
-{
-    if (type == ScheduledTaskType::summaryReport)
-        return reportRange == QLatin1String("week") ? ScheduledRecurrence::weekly : ScheduledRecurrence::daily;
-    if (!recurring)
-        return std::nullopt;
-    return recurrence;
-}
-
-QString ScheduleDraft::previewText() const
-{
-    const std::optional<ScheduledRecurrence> cycle = recurrenceInForce();
-    if (!cycle)
-        return {};
-    ScheduledTask shown;
-    shown.type = type;
-    shown.recurrence = cycle;
-    shown.dueAt = buildDueAt(date.date(), sendHour);
-    return shown.whenLabel() + QStringLiteral(" at ") + hourText(sendHour);
-}
-
-QList<FoodSafetyForm> keptScheduleForms(const ScheduleDraft& draft, const QList<FoodSafetyForm>& forms)
-{
-    QList<FoodSafetyForm> kept;
-    for (const FoodSafetyForm& form : forms)
-        if (draft.formIds.contains(form.id))
-            kept.append(form);
-    return kept;
-}
-
-QString scheduleNameFor(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept)
-{
-    const QString typed = draft.name.trimmed();
-    if (!typed.isEmpty())
-        return typed;
-    if (draft.type == ScheduledTaskType::summaryReport)
-        return draft.reportRange == QLatin1String("week") ? QStringLiteral("Weekly summary")
-                                                          : QStringLiteral("Daily summary");
-    if (kept.isEmpty())
-        return {};
-    if (kept.size() == 1)
-        return kept.first().name;
-    return kept.first().name + QStringLiteral(" +") + QString::number(kept.size() - 1);
-}
-
-ScheduledTask scheduledTaskToSave(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept,
-                                  const std::optional<ScheduledTask>& editing, const QString& siteId,
-                                  const QDateTime& now, const QString& newId)
-{
-    const std::optional<ScheduledRecurrence> recurrence = draft.recurrenceInForce();
-    QDateTime start(draft.date.date(), QTime(std::clamp(draft.sendHour, 0, 23), 0), now.timeZone());
-    if (recurrence)
-        start = nextOccurrenceFrom(start, *recurrence, now);
-    const QString dueAt = buildDueAt(start.date(), draft.sendHour);
-    const QString name = scheduleNameFor(draft, kept);
-
-    QJsonObject payload;
-    if (draft.type == ScheduledTaskType::summaryReport) {
-        payload.insert("reportRange", draft.reportRange);
-        payload.insert("kind", "missed");
-    } else {
-        QJsonArray targets;
-        for (const FoodSafetyForm& form : kept)
-            targets.append(QJsonObject{{"id", form.id}, {"name", form.name}});
-        payload.insert("targetForms", targets);
-    }
-    // The cycle keeps the chosen day through the shorter months it meets.
-    if (recurrence == ScheduledRecurrence::monthly || recurrence == ScheduledRecurrence::quarterly)
-        payload.insert(ScheduledTask::anchorDayKey, draft.date.date().day());
-    if (editing) {
-        for (const char* carried : {"triggeredByEntryId", "sourceFieldId"})
-            if (editing->payload.contains(QLatin1String(carried)))
-                payload.insert(QLatin1String(carried), editing->payload.value(QLatin1String(carried)));
-    }
-
-    ScheduledTask base;
-    if (editing) {
-        base = *editing;
-    } else {
-        base.id = newId;
-        base.siteId = siteId;
-        base.type = draft.type;
-        base.title = name;
-        base.dueAt = dueAt;
-        base.channels = TaskChannels{};
-        base.status = ScheduledTaskStatus::pending;
-        base.createdAt = now;
-    }
-    const QString recipients = normalizedEmailList(draft.recipients);
-    ScheduledTaskChanges changes;
-    changes.type = draft.type;
-    changes.title = name;
-    changes.dueAt = dueAt;
-    changes.channels = TaskChannels{draft.email, draft.inApp};
-    if (recurrence)
-        changes.recurrence = recurrence;
-    else
-        changes.clearRecurrence = true;
-    if (recipients.isEmpty())
-        changes.clearRecipientEmails = true;
-    else
-        changes.recipientEmails = recipients;
-    if (recurrence)
-        changes.clearTtl = true;
-    else
-        changes.ttl = draft.date.toSecsSinceEpoch() + kOneOffTtlSeconds;
-    changes.payload = payload;
-    return base.copyWith(changes);
-}
-
 ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::optional<ScheduledTask> editing,
                                        QSet<QString> initialFormIds, QWidget* parent)
     : QDialog(parent),
@@ -258,11 +111,7 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
 
     setupKind(column);
     setupSummary(column);
-    m_formsBox = new QWidget;
-    m_formsColumn = new QVBoxLayout(m_formsBox);
-    m_formsColumn->setContentsMargins(0, 0, 0, 0);
-    m_formsColumn->setSpacing(6);
-    column->addWidget(m_formsBox);
+    setupForms(column);
 
     setupRecurrence(column);
     setupWhen(column);
@@ -472,10 +321,7 @@ QPushButton* ScheduleTaskDialog::recurringButton(bool recurring) const
 
 QCheckBox* ScheduleTaskDialog::formTick(const QString& formId) const
 {
-    for (QCheckBox* tick : m_ticks)
-        if (tick->property("formId").toString() == formId)
-            return tick;
-    return nullptr;
+    return m_formsList->isHidden() ? nullptr : m_ticks->widget(formId);
 }
 
 QString ScheduleTaskDialog::errorText() const
@@ -490,14 +336,15 @@ QString ScheduleTaskDialog::recipientsMessage() const
 
 QString ScheduleTaskDialog::formsSummaryText() const
 {
-    return m_formsSummary ? m_formsSummary->text() : QString();
+    return m_formsList->isHidden() ? QString() : m_formsSummary->text();
 }
 
 QStringList ScheduleTaskDialog::listedFormNames() const
 {
     QStringList names;
-    for (const QCheckBox* tick : m_ticks)
-        names.append(tick->text());
+    if (!m_formsList->isHidden())
+        for (const QCheckBox* tick : m_ticks->widgets())
+            names.append(tick->text());
     return names;
 }
 
@@ -513,80 +360,117 @@ void ScheduleTaskDialog::setSendTime(const QTime& time)
     refresh();
 }
 
-void ScheduleTaskDialog::showForms()
+// The forms a reminder names: a line while they load, their failure, a note when there are none
+// or a tick per form; one shows at a time.
+void ScheduleTaskDialog::setupForms(QVBoxLayout* column)
 {
-    clearLayout(m_formsColumn);
-    m_ticks.clear();
-    m_formsSummary = nullptr;
-    const AsyncValue<QList<FoodSafetyForm>>& forms = m_container.read(formsProvider);
-    if (forms.isLoading()) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(8);
-        line->addWidget(new ProgressSpinner(18, m_container.read(clockProvider)));
-        auto* words = new QLabel(QStringLiteral("Loading forms…"));
-        setTextRole(words, TextRole::bodyMedium, TextTone::muted);
-        line->addWidget(words, 1);
-        m_formsColumn->addLayout(line);
-        return;
-    }
-    if (forms.hasError()) {
-        auto* failed =
-            new QLabel(staffSentence(forms.error(), QStringLiteral("Could not load forms."), lcFoodSafety()));
-        failed->setObjectName(QStringLiteral("schedule-forms-error"));
-        failed->setWordWrap(true);
-        setTextRole(failed, TextRole::bodyMedium, TextTone::danger);
-        m_formsColumn->addWidget(failed);
-        return;
-    }
-    const QList<FoodSafetyForm> listed = formsByName(forms.value());
-    if (listed.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("No forms yet — create a form first, then schedule it."));
-        none->setObjectName(QStringLiteral("schedule-no-forms"));
-        none->setWordWrap(true);
-        setTextRole(none, TextRole::bodyMedium, TextTone::muted);
-        m_formsColumn->addWidget(none);
-        return;
-    }
-    m_formsColumn->addWidget(setupFieldLabel(QStringLiteral("Forms in this schedule *")));
+    m_formsBox = new QWidget;
+    auto* forms = new QVBoxLayout(m_formsBox);
+    forms->setContentsMargins(0, 0, 0, 0);
+    forms->setSpacing(6);
+    column->addWidget(m_formsBox);
+
+    m_formsLoading = new QWidget;
+    auto* loading = new QHBoxLayout(m_formsLoading);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->setSpacing(8);
+    loading->addWidget(new ProgressSpinner(18, m_container.read(clockProvider)));
+    auto* words = new QLabel(QStringLiteral("Loading forms…"));
+    setTextRole(words, TextRole::bodyMedium, TextTone::muted);
+    loading->addWidget(words, 1);
+    forms->addWidget(m_formsLoading);
+
+    m_formsError = new QLabel;
+    m_formsError->setObjectName(QStringLiteral("schedule-forms-error"));
+    m_formsError->setWordWrap(true);
+    setTextRole(m_formsError, TextRole::bodyMedium, TextTone::danger);
+    forms->addWidget(m_formsError);
+
+    m_noForms = new QLabel(QStringLiteral("No forms yet — create a form first, then schedule it."));
+    m_noForms->setObjectName(QStringLiteral("schedule-no-forms"));
+    m_noForms->setWordWrap(true);
+    setTextRole(m_noForms, TextRole::bodyMedium, TextTone::muted);
+    forms->addWidget(m_noForms);
+
+    m_formsList = new QWidget;
+    auto* listed = new QVBoxLayout(m_formsList);
+    listed->setContentsMargins(0, 0, 0, 0);
+    listed->setSpacing(6);
+    listed->addWidget(setupFieldLabel(QStringLiteral("Forms in this schedule *")));
     auto* frame = new ToneCard([](const PosTokens& tokens) { return tokens.surface; },
                                TokenColour([](const PosTokens& tokens) { return tokens.rule; }), 1, 8);
     auto* frameLine = new QVBoxLayout(frame);
     frameLine->setContentsMargins(1, 1, 1, 1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("schedule-forms"));
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_formsScroll = new QScrollArea;
+    m_formsScroll->setObjectName(QStringLiteral("schedule-forms"));
+    m_formsScroll->setProperty("clear", true);
+    m_formsScroll->setFrameShape(QFrame::NoFrame);
+    m_formsScroll->setWidgetResizable(true);
+    m_formsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_formsScroll->setMaximumHeight(200);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 0, 8, 0);
     rows->setSpacing(0);
-    for (const FoodSafetyForm& form : listed) {
-        auto* tick = new QCheckBox(form.name);
-        tick->setObjectName(QStringLiteral("schedule-form-") + form.id);
-        tick->setProperty("formId", form.id);
+    m_ticks = std::make_unique<KeyedWidgets<QCheckBox>>(rows);
+    m_formsScroll->setWidget(list);
+    frameLine->addWidget(m_formsScroll);
+    listed->addWidget(frame);
+    m_formsSummary = new QLabel;
+    m_formsSummary->setObjectName(QStringLiteral("schedule-forms-summary"));
+    m_formsSummary->setWordWrap(true);
+    listed->addWidget(m_formsSummary);
+    forms->addWidget(m_formsList);
+    showFormsPart(m_formsLoading);
+}
+
+void ScheduleTaskDialog::showFormsPart(QWidget* shown)
+{
+    for (QWidget* part : {m_formsLoading, static_cast<QWidget*>(m_formsError), static_cast<QWidget*>(m_noForms), m_formsList})
+        part->setVisible(part == shown);
+}
+
+void ScheduleTaskDialog::showForms()
+{
+    const AsyncValue<QList<FoodSafetyForm>>& forms = m_container.read(formsProvider);
+    if (forms.isLoading()) {
+        showFormsPart(m_formsLoading);
+        return;
+    }
+    if (forms.hasError()) {
+        m_formsError->setText(staffSentence(forms.error(), QStringLiteral("Could not load forms."), lcFoodSafety()));
+        showFormsPart(m_formsError);
+        return;
+    }
+    const QList<FoodSafetyForm> listed = formsByName(forms.value());
+    if (listed.isEmpty()) {
+        showFormsPart(m_noForms);
+        return;
+    }
+    QStringList ids;
+    for (const FoodSafetyForm& form : listed)
+        ids.append(form.id);
+    const QList<QCheckBox*> ticks = m_ticks->set(ids, [this](const QString& id) {
+        auto* tick = new QCheckBox;
+        tick->setObjectName(QStringLiteral("schedule-form-") + id);
+        tick->setProperty("formId", id);
         tick->setMinimumHeight(48);
-        tick->setChecked(m_draft.formIds.contains(form.id));
-        connect(tick, &QCheckBox::toggled, this, [this, id = form.id](bool on) {
+        connect(tick, &QCheckBox::toggled, this, [this, id](bool on) {
             if (on)
                 m_draft.formIds.insert(id);
             else
                 m_draft.formIds.remove(id);
             refresh();
         });
-        rows->addWidget(tick);
-        m_ticks.append(tick);
+        return tick;
+    });
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        QSignalBlocker quiet(ticks[i]);
+        ticks[i]->setText(listed[i].name);
+        ticks[i]->setChecked(m_draft.formIds.contains(listed[i].id));
     }
-    scroll->setWidget(list);
-    scroll->setMaximumHeight(200);
-    scroll->setMinimumHeight(std::min(200, list->sizeHint().height()));
-    frameLine->addWidget(scroll);
-    m_formsColumn->addWidget(frame);
-    m_formsSummary = new QLabel;
-    m_formsSummary->setObjectName(QStringLiteral("schedule-forms-summary"));
-    m_formsSummary->setWordWrap(true);
-    m_formsColumn->addWidget(m_formsSummary);
+    m_formsScroll->setMinimumHeight(std::min(200, m_formsScroll->widget()->sizeHint().height()));
+    showFormsPart(m_formsList);
     refresh();
 }
 
@@ -613,13 +497,13 @@ void ScheduleTaskDialog::refresh()
     const bool inForce = m_draft.recurrenceInForce().has_value();
     m_dateRow->setLabel(inForce ? QStringLiteral("Starts") : QStringLiteral("Due date"));
     m_dateRow->setValue(m_draft.date.date().toString(QStringLiteral("yyyy-MM-dd")));
-    m_timeRow->setValue(hourText(m_draft.sendHour));
+    m_timeRow->setValue(scheduleHourText(m_draft.sendHour));
     m_preview->setText(m_draft.previewText());
     m_preview->setVisible(inForce);
     m_recipientsBox->setVisible(m_draft.email);
-    if (m_formsSummary) {
+    if (!m_formsList->isHidden()) {
         QStringList names;
-        for (const QCheckBox* tick : m_ticks)
+        for (const QCheckBox* tick : m_ticks->widgets())
             if (tick->isChecked())
                 names.append(tick->text());
         if (names.isEmpty()) {
@@ -659,19 +543,15 @@ QCoro::Task<void> ScheduleTaskDialog::save()
     // Only the override has a check, and only while it is shown.
     if (m_draft.email && !checkEmailList({m_recipientsBox, m_recipients, m_recipientsError}))
         co_return;
-    if (!m_draft.email && !m_draft.inApp) {
-        setError(QStringLiteral("Choose at least one channel (email or in-app)."));
+    const QList<FoodSafetyForm>* listed = m_container.read(formsProvider).valueOrNull();
+    const QList<FoodSafetyForm> kept = keptScheduleForms(m_draft, listed ? *listed : QList<FoodSafetyForm>{});
+    if (const std::optional<QString> refusal = scheduleDraftRefusal(m_draft, kept)) {
+        setError(refusal);
         co_return;
     }
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         co_return;
-    const QList<FoodSafetyForm>* listed = m_container.read(formsProvider).valueOrNull();
-    const QList<FoodSafetyForm> kept = keptScheduleForms(m_draft, listed ? *listed : QList<FoodSafetyForm>{});
-    if (m_draft.type == ScheduledTaskType::formReminder && kept.isEmpty()) {
-        setError(QStringLiteral("Pick at least one form to schedule."));
-        co_return;
-    }
     co_await write(scheduledTaskToSave(m_draft, kept, m_editing, *siteId, m_container.read(clockProvider).now(),
                                        m_newId),
                    false);

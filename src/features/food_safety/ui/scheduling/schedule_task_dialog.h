@@ -6,8 +6,10 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/scheduled_task.h"
+#include "features/food_safety/services/schedule_draft.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -18,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -32,42 +35,6 @@ namespace brelvo {
 
 class PickerRow;
 class PosSwitch;
-
-// What the editor holds until Save.
-struct ScheduleDraft {
-    QString name{};
-    QString recipients{};
-    ScheduledTaskType type = ScheduledTaskType::formReminder;
-    QString reportRange = QStringLiteral("day");
-    QSet<QString> formIds{};
-    bool recurring = true;
-    ScheduledRecurrence recurrence = ScheduledRecurrence::weekly;
-    QDateTime date{};  // the chosen start or due day (the moment of opening for a new one)
-    int sendHour = 6;
-    bool email = true;
-    bool inApp = true;
-
-    // A weekly reminder from now at the site's hour (6 without settings), with these forms.
-    static ScheduleDraft forNew(const QDateTime& now, const std::optional<ScheduleConfig>& config,
-                                const QSet<QString>& initialFormIds);
-    static ScheduleDraft forTask(const ScheduledTask& task, const QDateTime& now, const QSet<QString>& initialFormIds);
-
-    // A summary runs daily or weekly by its range; a reminder by its choice, none for a one-off.
-    std::optional<ScheduledRecurrence> recurrenceInForce() const;
-    // "Every Friday at 06:00"; empty without a recurrence.
-    QString previewText() const;
-};
-
-// The ticked forms that are still listed, in the list's order.
-QList<FoodSafetyForm> keptScheduleForms(const ScheduleDraft& draft, const QList<FoodSafetyForm>& forms);
-// The typed name, else the summary's name, else the forms': "Opening checks +2".
-QString scheduleNameFor(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept);
-// The task Save writes: a recurring one starts on its first occurrence after `now`; a monthly or
-// quarterly one keeps the chosen start's day as its "anchorDay". Editing keeps the task's id, site,
-// status and creation, and of its payload only "triggeredByEntryId" and "sourceFieldId".
-ScheduledTask scheduledTaskToSave(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept,
-                                  const std::optional<ScheduledTask>& editing, const QString& siteId,
-                                  const QDateTime& now, const QString& newId);
 
 class ScheduleTaskDialog : public QDialog {
     Q_OBJECT
@@ -110,8 +77,10 @@ public:
 private:
     void refresh();
     void showForms();
+    void showFormsPart(QWidget* shown);
     void setupKind(QVBoxLayout* column);
     void setupSummary(QVBoxLayout* column);
+    void setupForms(QVBoxLayout* column);
     void setupRecurrence(QVBoxLayout* column);
     void setupWhen(QVBoxLayout* column);
     void setupDelivery(QVBoxLayout* column);
@@ -142,8 +111,12 @@ private:
     QPushButton* m_weekly = nullptr;
     QLabel* m_summaryNote = nullptr;
     QWidget* m_formsBox = nullptr;
-    QVBoxLayout* m_formsColumn = nullptr;
-    QList<QCheckBox*> m_ticks;
+    QWidget* m_formsLoading = nullptr;
+    QLabel* m_formsError = nullptr;
+    QLabel* m_noForms = nullptr;
+    QWidget* m_formsList = nullptr;
+    QScrollArea* m_formsScroll = nullptr;
+    std::unique_ptr<KeyedWidgets<QCheckBox>> m_ticks;   // by form id
     QLabel* m_formsSummary = nullptr;
     QWidget* m_recurringBox = nullptr;
     QPushButton* m_recurringChoice = nullptr;

@@ -11,19 +11,13 @@
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/status_pill.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
-#include "features/food_safety/model/day_key.h"
-#include "features/food_safety/services/entry_summaries.h"
-#include "features/food_safety/services/schedule_views.h"
-#include "features/food_safety/services/todays_forms.h"
 #include "features/food_safety/ui/scheduling/schedule_config_dialog.h"
 #include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
 #include "features/food_safety/ui/scheduling/scheduling_parts.h"
 #include "features/food_safety/ui/widgets/tone_glyph.h"
 #include "routing/screen_names.h"
-#include "utils/date_extensions.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -44,16 +38,6 @@ constexpr char16_t kOneOffGlyph = 0xe153;
 constexpr char16_t kRecurringGlyph = 0xeb7b;
 constexpr char16_t kTuneGlyph = 0xe429;
 constexpr char16_t kChevronGlyph = 0xe5cc;
-
-int rhythmOrder(const ScheduledTask& task)
-{
-    return task.recurrence ? static_cast<int>(*task.recurrence) : 99;
-}
-
-QString hourTwoDigits(int hour)
-{
-    return QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
-}
 
 // A tile answers a tap anywhere on it.
 class TileTap : public QObject {
@@ -85,51 +69,6 @@ private:
 
 }  // namespace
 
-ScheduleSections scheduleSections(const QList<ScheduledTask>& pending)
-{
-    ScheduleSections sections;
-    for (const ScheduledTask& task : pending)
-        (task.recurrence ? sections.recurring : sections.oneOff).append(task);
-    std::stable_sort(sections.recurring.begin(), sections.recurring.end(),
-                     [](const ScheduledTask& a, const ScheduledTask& b) {
-                         if (rhythmOrder(a) != rhythmOrder(b))
-                             return rhythmOrder(a) < rhythmOrder(b);
-                         return a.displayTitle().toLower() < b.displayTitle().toLower();
-                     });
-    std::stable_sort(sections.oneOff.begin(), sections.oneOff.end(),
-                     [](const ScheduledTask& a, const ScheduledTask& b) { return a.dueAt < b.dueAt; });
-    return sections;
-}
-
-SchedulePill schedulePill(const ScheduledTask& task, const QHash<QString, QDateTime>& lastFiled,
-                          const QSet<QString>& dismissedToday, const QDateTime& now)
-{
-    if (const std::optional<QDateTime> doneAt = scheduleSatisfiedAt(task, lastFiled, now))
-        return {scheduleDoneLabel(*doneAt, now), FormStatus::pass};
-    // A form dismissed for today counts as filed at midnight.
-    QHash<QString, QDateTime> withDismissals = lastFiled;
-    const QDateTime midnight = startOfDay(now);
-    for (const QString& formId : dismissedToday)
-        withDismissals.insert(formId, midnight);
-    if (scheduleSatisfied(task, withDismissals, now))
-        return {QStringLiteral("Dismissed today"), FormStatus::notStarted};
-    const FormStatus status = scheduledTaskStatus(task, now);
-    switch (task.timingOn(now)) {
-    case ScheduledTaskTiming::upcoming: return {QStringLiteral("Upcoming"), status};
-    case ScheduledTaskTiming::dueToday: return {QStringLiteral("Due today"), status};
-    case ScheduledTaskTiming::overdue: return {QStringLiteral("Overdue"), status};
-    }
-    return {QStringLiteral("Upcoming"), status};
-}
-
-QString scheduleDoneLabel(const QDateTime& doneAt, const QDateTime& now)
-{
-    const QDateTime local = doneAt.toTimeZone(now.timeZone());
-    if (local.date() == now.date())
-        return QStringLiteral("Done today");
-    return QStringLiteral("Done ") + formatDate(local, QStringLiteral("EEE d"));
-}
-
 QString scheduleMetaLine(const ScheduledTask& task)
 {
     const QString rhythm =
@@ -160,15 +99,6 @@ QString scheduleContentLine(const ScheduledTask& task)
                            : QStringLiteral("Reminds: ") + names.join(QStringLiteral(", "));
 }
 
-QString siteDefaultsLine(const std::optional<ScheduleConfig>& config)
-{
-    const QString zone = config ? config->timezone : QStringLiteral("Pacific/Auckland");
-    const int hour = config ? config->reminderHour : 6;
-    const QString recipients =
-        config && config->hasRecipients() ? config->recipientEmails : QStringLiteral("no default recipients");
-    return QStringLiteral("Site defaults · ") + zone + QStringLiteral(" · default ") + hourTwoDigits(hour)
-           + QStringLiteral(":00 · ") + recipients;
-}
 
 ScheduledTaskTile::ScheduledTaskTile(std::function<void(const ScheduledTask&)> onTap, QWidget* parent)
     : QWidget(parent),
@@ -442,56 +372,49 @@ void SchedulingScreen::refresh()
 
 void SchedulingScreen::rebuild()
 {
-    // A reload keeps the list (or the failure) on screen until it ends.
-    const AsyncValue<QList<ScheduledTask>>& pending = m_container.read(pendingScheduledTasksProvider);
-    const QList<ScheduledTask>* shown = pending.hasError() ? nullptr : pending.latestValue();
-    const std::exception_ptr failure = shown ? nullptr : pending.latestError();
-    const bool listed = shown != nullptr;
-    const bool failed = !listed && failure != nullptr;
-    m_body = listed ? QStringLiteral("list") : (failed ? QStringLiteral("error") : QStringLiteral("loading"));
-    m_spinner->setVisible(!listed && !failed);
-    m_error->setVisible(failed);
-    if (failed)
-        m_error->setText(staffSentence(failure, QStringLiteral("Could not load schedules."), lcFoodSafety()));
-    const QList<ScheduledTask> tasks = listed ? *shown : QList<ScheduledTask>{};
-    const QDateTime now = m_container.read(clockProvider).now();
-
-    const AsyncValue<QList<ScheduleDay>>& week = m_container.read(weekScheduleProvider);
-    const QList<ScheduleDay>* days = week.hasError() ? nullptr : week.latestValue();
     const FiledByDay* filed = m_container.read(filedFormsByDayProvider).valueOrNull();
-    if (listed && days)
-        m_week->setWeek(*days, filed ? *filed : FiledByDay{}, now);
+    const std::optional<ScheduleConfig>* config = m_container.read(scheduleConfigProvider).latestValue();
+    const LastFiledMap* lastFiled = m_container.read(formsLastFiledProvider).valueOrNull();
+    const QSet<QString>* dismissed = m_container.read(formsDismissedTodayProvider).valueOrNull();
+    showView(schedulingViewOf(m_container.read(pendingScheduledTasksProvider), m_container.read(weekScheduleProvider),
+                              filed ? *filed : FiledByDay{}, config ? *config : std::nullopt,
+                              lastFiled ? *lastFiled : LastFiledMap{}, dismissed ? *dismissed : QSet<QString>{},
+                              m_container.read(clockProvider).now()));
+}
+
+void SchedulingScreen::showView(const SchedulingView& view)
+{
+    m_body = schedulingBodyName(view.body);
+    const bool listed = view.body == SchedulingBody::list;
+    m_spinner->setVisible(view.body == SchedulingBody::loading);
+    m_error->setVisible(view.body == SchedulingBody::error);
+    m_error->setText(view.error);
+    if (view.week)
+        m_week->setWeek(*view.week, view.filed, view.now);
     else
         m_week->setVisible(false);
-
-    const std::optional<ScheduleConfig>* config = m_container.read(scheduleConfigProvider).latestValue();
-    m_defaultsText->setText(siteDefaultsLine(config ? *config : std::nullopt));
-    m_defaultsText->setToolTip(m_defaultsText->text());
+    m_defaultsText->setText(view.defaultsLine);
+    m_defaultsText->setToolTip(view.defaultsLine);
     m_defaults->setVisible(listed);
-    m_guide->setVisible(listed && tasks.isEmpty());
-    m_newRow->setVisible(listed && !tasks.isEmpty());
+    m_guide->setVisible(view.guide);
+    m_newRow->setVisible(listed && !view.guide);
 
-    const QHash<QString, QDateTime>* lastFiled = m_container.read(formsLastFiledProvider).valueOrNull();
-    const QSet<QString>* dismissed = m_container.read(formsDismissedTodayProvider).valueOrNull();
-    const QHash<QString, QDateTime> filedTimes = lastFiled ? *lastFiled : QHash<QString, QDateTime>{};
-    const QSet<QString> dismissedToday = dismissed ? *dismissed : QSet<QString>{};
-    const ScheduleSections sections = scheduleSections(tasks);
-    const auto fill = [&](KeyedWidgets<ScheduledTaskTile>& shown, const QList<ScheduledTask>& list, QLabel* title,
-                          QWidget* box, const QString& heading) {
+    const auto fill = [this](KeyedWidgets<ScheduledTaskTile>& shown, const QList<ScheduledTaskLook>& list,
+                             QLabel* title, QWidget* box, const QString& heading) {
         QStringList keys;
-        for (const ScheduledTask& task : list)
-            keys.append(task.id);
+        for (const ScheduledTaskLook& look : list)
+            keys.append(look.task.id);
         const QList<ScheduledTaskTile*> tiles = shown.set(keys, [this](const QString&) {
             return new ScheduledTaskTile([this](const ScheduledTask& task) { m_tasks.start(openTask(task)); });
         });
         for (int i = 0; i < tiles.size(); ++i)
-            tiles[i]->setTask(list[i], schedulePill(list[i], filedTimes, dismissedToday, now));
+            tiles[i]->setTask(list[i].task, list[i].pill);
         title->setText(heading + QStringLiteral(" (") + QString::number(list.size()) + QStringLiteral(")"));
         title->setVisible(!list.isEmpty());
         box->setVisible(!list.isEmpty());
     };
-    fill(*m_recurringTiles, sections.recurring, m_recurringTitle, m_recurringBox, QStringLiteral("Schedules"));
-    fill(*m_oneOffTiles, sections.oneOff, m_oneOffTitle, m_oneOffBox, QStringLiteral("One-off reminders"));
+    fill(*m_recurringTiles, view.recurring, m_recurringTitle, m_recurringBox, QStringLiteral("Schedules"));
+    fill(*m_oneOffTiles, view.oneOff, m_oneOffTitle, m_oneOffBox, QStringLiteral("One-off reminders"));
 }
 
 QCoro::Task<void> SchedulingScreen::openNew()

@@ -2,13 +2,14 @@
 
 // "Scheduling": the site's pending recurring schedules and one-off reminders with their state
 // today, the week ahead, and the site's schedule defaults. It keeps no state of its own: every
-// rebuild reads the providers again.
+// change of a provider it watches shows the view read from them again.
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/form_status.h"
 #include "features/food_safety/model/scheduled_task.h"
+#include "features/food_safety/services/scheduling_view.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QDateTime>
@@ -36,30 +37,10 @@ class StatusPill;
 class ToneGlyph;
 class WeekView;
 
-// Recurring tasks by rhythm (daily to quarterly), then title in lower case; one-offs by "dueAt".
-struct ScheduleSections {
-    QList<ScheduledTask> recurring;
-    QList<ScheduledTask> oneOff;
-};
-ScheduleSections scheduleSections(const QList<ScheduledTask>& pending);
-
-// The state pill of a task today: done, dismissed, or its timing.
-struct SchedulePill {
-    QString text;
-    FormStatus status = FormStatus::notStarted;
-
-    bool operator==(const SchedulePill&) const = default;
-};
-SchedulePill schedulePill(const ScheduledTask& task, const QHash<QString, QDateTime>& lastFiled,
-                          const QSet<QString>& dismissedToday, const QDateTime& now);
-// "Done today", else "Done Mon 3".
-QString scheduleDoneLabel(const QDateTime& doneAt, const QDateTime& now);
 // "Every Monday · 06:00 · Email + in-app".
 QString scheduleMetaLine(const ScheduledTask& task);
 // "Sends: weekly summary" or "Reminds: " and the forms.
 QString scheduleContentLine(const ScheduledTask& task);
-// "Site defaults · Pacific/Auckland · default 06:00 · no default recipients".
-QString siteDefaultsLine(const std::optional<ScheduleConfig>& config);
 
 // One task: its icon, title, meta and content lines, the state pill and a chevron; a tap opens
 // the editor.
@@ -109,6 +90,7 @@ public:
 
 private:
     void rebuild();
+    void showView(const SchedulingView& view);
     void setupStates(QVBoxLayout* lines);
     void setupDefaults(QVBoxLayout* lines);
     void setupGuide(QVBoxLayout* lines);
