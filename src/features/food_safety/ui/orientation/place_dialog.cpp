@@ -71,6 +71,17 @@ PlaceDialog::PlaceDialog(ProviderContainer& container, Clock& clock, QWidget* pa
         fsWrappedText(QStringLiteral("What kind of place are you? The app uses this to suggest forms that fit "
                                      "your kitchen, and to help better when you speak a form in."),
                       TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-place-question")));
+    setupKinds(column);
+    setupBox(column, card);
+    setupActions(column);
+    connect(m_box, &QPlainTextEdit::textChanged, this, [this] { follow(); });
+    layInWindow(this, card);
+    follow();
+}
+
+// A chip for each kind of place.
+void PlaceDialog::setupKinds(QVBoxLayout* column)
+{
     auto* chipRow = new QWidget;
     auto* flow = new FlowLayout(8, 8, chipRow);
     for (int index = 0; index < kinds.size(); ++index) {
@@ -82,7 +93,11 @@ PlaceDialog::PlaceDialog(ProviderContainer& container, Clock& clock, QWidget* pa
         m_chips.append(chip);
     }
     column->addWidget(chipRow);
+}
 
+// What the place makes, typed or spoken, and where it is kept.
+void PlaceDialog::setupBox(QVBoxLayout* column, QWidget* card)
+{
     column->addWidget(fsWrappedText(QStringLiteral("What do you make?"), TextRole::bodySmall, TextTone::muted,
                                     QStringLiteral("fs-place-box-label")));
     auto* boxRow = new QHBoxLayout;
@@ -96,13 +111,16 @@ PlaceDialog::PlaceDialog(ProviderContainer& container, Clock& clock, QWidget* pa
     m_box->setMinimumHeight(2 * line + frame);
     m_box->setMaximumHeight(4 * line + frame);
     boxRow->addWidget(m_box, 1);
-    m_dictated = dictateInto(container, m_box, card, clock);
+    m_dictated = dictateInto(m_container, m_box, card, m_clock);
     boxRow->addWidget(m_dictated->micButton(), 0, Qt::AlignTop);
     column->addLayout(boxRow);
     column->addWidget(
         fsWrappedText(QStringLiteral("Saved to Site rules — the notes the app reads whenever it helps you."),
                       TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-place-note")));
+}
 
+void PlaceDialog::setupActions(QVBoxLayout* column)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
@@ -125,9 +143,6 @@ PlaceDialog::PlaceDialog(ProviderContainer& container, Clock& clock, QWidget* pa
             done(QDialog::Rejected);
     });
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    connect(m_box, &QPlainTextEdit::textChanged, this, [this] { follow(); });
-    layInWindow(this, card);
-    follow();
 }
 
 PlaceDialog::~PlaceDialog()

@@ -19,6 +19,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -54,6 +55,9 @@ public:
     void reject() override;
 
 private:
+    void setupKinds(QVBoxLayout* column);
+    void setupBox(QVBoxLayout* column, QWidget* card);
+    void setupActions(QVBoxLayout* column);
     void choose(int index);
     void follow();
     QCoro::Task<void> save();

@@ -58,6 +58,14 @@ TailoringDialog::TailoringDialog(TailoringProposal proposal, QWidget* parent)
     column->setSpacing(12);
     column->addWidget(fsWrappedText(QStringLiteral("Your place, your forms"), TextRole::dialogTitle, TextTone::ink,
                                     QStringLiteral("fs-tailoring-title")));
+    setupSuggestions(column);
+    setupActions(column);
+    layInWindow(this, card);
+}
+
+// A tick for each suggestion, with its reason; a press on the words flips it too.
+void TailoringDialog::setupSuggestions(QVBoxLayout* column)
+{
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -103,6 +111,11 @@ TailoringDialog::TailoringDialog(TailoringProposal proposal, QWidget* parent)
     area->setWidgetResizable(true);
     area->setMinimumWidth(280);
     column->addWidget(area, 1);
+}
+
+// "Leave as is" changes nothing; "Apply" answers with what is ticked.
+void TailoringDialog::setupActions(QVBoxLayout* column)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
@@ -124,7 +137,6 @@ TailoringDialog::TailoringDialog(TailoringProposal proposal, QWidget* parent)
         m_answer = ticked();
         accept();
     });
-    layInWindow(this, card);
 }
 
 bool TailoringDialog::eventFilter(QObject* watched, QEvent* event)

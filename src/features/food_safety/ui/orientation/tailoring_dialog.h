@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -47,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setupSuggestions(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
+
     TailoringProposal m_proposal;
     QList<QCheckBox*> m_ticks;
     QPushButton* m_apply;

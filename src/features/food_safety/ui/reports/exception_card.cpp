@@ -104,6 +104,21 @@ ExceptionCard::ExceptionCard(ReportException exception, std::optional<FormEntry>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);
+    setupHeader(column, headTone);
+    setupPills(column, headTone);
+    setupOutcome(column);
+
+    connect(this, &QAbstractButton::clicked, this, [nav = std::move(nav), id = m_exception.entryId, entry] {
+        if (entry)
+            nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), id}}, {}, *entry);
+        else
+            nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), id}});
+    });
+}
+
+// The form, who filed it and when, and the way into the record.
+void ExceptionCard::setupHeader(QVBoxLayout* column, StatusTone headTone)
+{
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new ToneMark(headTone, std::nullopt, 18), 0, Qt::AlignTop);
@@ -128,21 +143,29 @@ ExceptionCard::ExceptionCard(ReportException exception, std::optional<FormEntry>
     chevron->setProperty("decorative", true);
     header->addWidget(chevron, 0, Qt::AlignVCenter);
     column->addLayout(header);
+}
 
-    if (!m_exception.failedDeclarations.isEmpty()) {
-        column->addSpacing(8);
-        auto* pills = new QWidget;
-        pills->setObjectName(QStringLiteral("fs-exception-pills"));
-        auto* flow = new FlowLayout(6, 6, pills);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const FailedDeclaration& failed : m_exception.failedDeclarations) {
-            auto* pill = new StatusPill(headTone, failed.label + (amended() ? QStringLiteral(" — amended") : QString()));
-            pill->setObjectName(QStringLiteral("fs-exception-pill"));
-            flow->addWidget(pill);
-        }
-        column->addWidget(pills);
+// A pill for each check that failed.
+void ExceptionCard::setupPills(QVBoxLayout* column, StatusTone headTone)
+{
+    if (m_exception.failedDeclarations.isEmpty())
+        return;
+    column->addSpacing(8);
+    auto* pills = new QWidget;
+    pills->setObjectName(QStringLiteral("fs-exception-pills"));
+    auto* flow = new FlowLayout(6, 6, pills);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const FailedDeclaration& failed : m_exception.failedDeclarations) {
+        auto* pill = new StatusPill(headTone, failed.label + (amended() ? QStringLiteral(" — amended") : QString()));
+        pill->setObjectName(QStringLiteral("fs-exception-pill"));
+        flow->addWidget(pill);
     }
+    column->addWidget(pills);
+}
 
+// What was done about the failure, in the fail tone's fill when nothing was.
+void ExceptionCard::setupOutcome(QVBoxLayout* column)
+{
     column->addSpacing(10);
     const ExceptionOutcome note = outcome(m_exception);
     auto* box = new FsToneFrame(
@@ -171,13 +194,6 @@ ExceptionCard::ExceptionCard(ReportException exception, std::optional<FormEntry>
     texts->addWidget(fsWrappedText(note.detail, TextRole::bodySmall, textTone, QStringLiteral("fs-exception-outcome-detail")));
     line->addLayout(texts, 1);
     column->addWidget(box);
-
-    connect(this, &QAbstractButton::clicked, this, [nav = std::move(nav), id = m_exception.entryId, entry] {
-        if (entry)
-            nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), id}}, {}, *entry);
-        else
-            nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), id}});
-    });
 }
 
 QStringList ExceptionCard::pillTexts() const

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 namespace brelvo {
 
 // The outcome note of an exception.
@@ -58,6 +60,10 @@ public:
     QString outcomeDetail() const;
 
 private:
+    void setupHeader(QVBoxLayout* column, StatusTone headTone);
+    void setupPills(QVBoxLayout* column, StatusTone headTone);
+    void setupOutcome(QVBoxLayout* column);
+
     ReportException m_exception;
 };
 

@@ -61,6 +61,15 @@ ExportSheet::ExportSheet(Input input, std::function<void(QSet<QString>)> onSend,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(0);
+    setupHead(column);
+    setupRows(column);
+    setupFoot(column);
+    refresh();
+}
+
+// The title, what the period holds and "Select all" or "Select none".
+void ExportSheet::setupHead(QVBoxLayout* column)
+{
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     auto* titles = new QVBoxLayout;
@@ -90,64 +99,75 @@ ExportSheet::ExportSheet(Input input, std::function<void(QSet<QString>)> onSend,
     divider->setFrameShape(QFrame::HLine);
     divider->setObjectName(QStringLiteral("fs-export-divider"));
     column->addWidget(divider);
+}
 
+// A tick for each form with records and the fridge alerts, then the rows with nothing to send.
+void ExportSheet::setupRows(QVBoxLayout* column)
+{
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 4, 0, 4);
     rows->setSpacing(0);
-    const auto tickRow = [&](const QString& key, const QString& rowTitle, const QString& subtitle) {
-        auto* row = new FsTapRow;
-        row->setObjectName(QStringLiteral("fs-export-row"));
-        row->setAccessibleName(rowTitle);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 6, 8, 6);
-        line->setSpacing(12);
-        auto* box = new QCheckBox;
-        box->setObjectName(QStringLiteral("fs-export-tick"));
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        box->setFocusPolicy(Qt::NoFocus);
-        box->setChecked(m_selected.contains(key));
-        line->addWidget(box, 0, Qt::AlignVCenter);
-        line->addWidget(sheetRowWords(rowTitle, subtitle, TextTone::ink), 1);
-        connect(box, &QCheckBox::toggled, this, [this, key](bool on) { setChosen(key, on); });
-        connect(row, &QAbstractButton::clicked, box, [box] { box->toggle(); });
-        m_ticks.insert(key, box);
-        m_rows.append(rowTitle + QStringLiteral(" · ") + subtitle);
-        rows->addWidget(row);
-    };
-    const auto emptyRow = [&](const QString& rowTitle, const QString& subtitle) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("fs-export-row-off"));
-        row->setMinimumHeight(48);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 6, 8, 6);
-        line->setSpacing(12);
-        line->addSpacing(24);
-        line->addWidget(sheetRowWords(rowTitle, subtitle, TextTone::muted), 1);
-        m_rows.append(rowTitle + QStringLiteral(" · ") + subtitle);
-        m_disabledRows.append(rowTitle + QStringLiteral(" · ") + subtitle);
-        rows->addWidget(row);
-    };
     for (const FoodSafetyForm& form : withRecords()) {
         const int count = m_input.counts.value(form.id);
-        tickRow(form.id, form.name, sheetCount(count, QStringLiteral("record")));
+        addTickRow(rows, form.id, form.name, sheetCount(count, QStringLiteral("record")));
     }
     const QString alertsTitle = QStringLiteral("Fridge alerts");
     if (m_input.alerts == AlertsLookup::known && alerts() > 0)
-        tickRow(kAlertsKey, alertsTitle, sheetCount(alerts(), QStringLiteral("alert")) + QStringLiteral(" from your temperature sensors"));
+        addTickRow(rows, kAlertsKey, alertsTitle, sheetCount(alerts(), QStringLiteral("alert")) + QStringLiteral(" from your temperature sensors"));
     else if (m_input.alerts == AlertsLookup::known)
-        emptyRow(alertsTitle, QStringLiteral("No alerts in this period"));
+        addEmptyRow(rows, alertsTitle, QStringLiteral("No alerts in this period"));
     else if (m_input.alerts == AlertsLookup::failed)
         // The manager must know the archive goes without them.
-        emptyRow(alertsTitle, QStringLiteral("Could not be loaded"));
+        addEmptyRow(rows, alertsTitle, QStringLiteral("Could not be loaded"));
     for (const FoodSafetyForm& form : withoutRecords())
-        emptyRow(form.name, QStringLiteral("No records in this period"));
+        addEmptyRow(rows, form.name, QStringLiteral("No records in this period"));
     QScrollArea* scroll = clearScrollArea(QStringLiteral("fs-export-list"), Qt::Vertical);
     scroll->setWidget(list);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     scroll->setMinimumHeight(std::min(list->sizeHint().height(), 240));
     column->addWidget(scroll, 1);
+}
 
+void ExportSheet::addTickRow(QVBoxLayout* rows, const QString& key, const QString& rowTitle, const QString& subtitle)
+{
+    auto* row = new FsTapRow;
+    row->setObjectName(QStringLiteral("fs-export-row"));
+    row->setAccessibleName(rowTitle);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 8, 6);
+    line->setSpacing(12);
+    auto* box = new QCheckBox;
+    box->setObjectName(QStringLiteral("fs-export-tick"));
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setChecked(m_selected.contains(key));
+    line->addWidget(box, 0, Qt::AlignVCenter);
+    line->addWidget(sheetRowWords(rowTitle, subtitle, TextTone::ink), 1);
+    connect(box, &QCheckBox::toggled, this, [this, key](bool on) { setChosen(key, on); });
+    connect(row, &QAbstractButton::clicked, box, [box] { box->toggle(); });
+    m_ticks.insert(key, box);
+    m_rows.append(rowTitle + QStringLiteral(" · ") + subtitle);
+    rows->addWidget(row);
+}
+
+void ExportSheet::addEmptyRow(QVBoxLayout* rows, const QString& rowTitle, const QString& subtitle)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("fs-export-row-off"));
+    row->setMinimumHeight(48);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 8, 6);
+    line->setSpacing(12);
+    line->addSpacing(24);
+    line->addWidget(sheetRowWords(rowTitle, subtitle, TextTone::muted), 1);
+    m_rows.append(rowTitle + QStringLiteral(" · ") + subtitle);
+    m_disabledRows.append(rowTitle + QStringLiteral(" · ") + subtitle);
+    rows->addWidget(row);
+}
+
+void ExportSheet::setupFoot(QVBoxLayout* column)
+{
     column->addSpacing(8);
     column->addWidget(fsWrappedText(QStringLiteral("Every record shows the day it documents and the day it was filed."),
                                     TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-export-note")));
@@ -159,7 +179,6 @@ ExportSheet::ExportSheet(Input input, std::function<void(QSet<QString>)> onSend,
             m_onSend(m_selected);
     });
     column->addWidget(m_send);
-    refresh();
 }
 
 QList<FoodSafetyForm> ExportSheet::withRecords() const

@@ -20,6 +20,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -61,6 +62,11 @@ public:
     QStringList disabledRowTexts() const;
 
 private:
+    void setupHead(QVBoxLayout* column);
+    void setupRows(QVBoxLayout* column);
+    void addTickRow(QVBoxLayout* rows, const QString& key, const QString& rowTitle, const QString& subtitle);
+    void addEmptyRow(QVBoxLayout* rows, const QString& rowTitle, const QString& subtitle);
+    void setupFoot(QVBoxLayout* column);
     void setChosen(const QString& key, bool chosen);
     void refresh();
     QList<FoodSafetyForm> withRecords() const;

@@ -150,6 +150,60 @@ QWidget* step(int number, const QString& title, const QString& text)
     return line;
 }
 
+// The gradient panel with the sensor, the headline and what the sensors do.
+QWidget* makeHero()
+{
+    auto* hero = new Panel(
+        [](const PosTokens& tokens, const QRectF& box) {
+            QLinearGradient gradient(box.topLeft(), box.bottomRight());
+            gradient.setColorAt(0, tokens.accentWash);
+            QColor over = tokens.accent;
+            over.setAlphaF(0.55);
+            const double a = over.alphaF();
+            const QColor base = tokens.accentWash;
+            const QColor blend = QColor::fromRgbF(base.redF() * (1 - a * 0.35) + over.redF() * a * 0.35,
+                                                  base.greenF() * (1 - a * 0.35) + over.greenF() * a * 0.35,
+                                                  base.blueF() * (1 - a * 0.35) + over.blueF() * a * 0.35);
+            gradient.setColorAt(1, blend);
+            return QBrush(gradient);
+        },
+        20);
+    hero->setObjectName(QStringLiteral("intro-hero"));
+    auto* heroColumn = new QVBoxLayout(hero);
+    heroColumn->setContentsMargins(24, 24, 24, 24);
+    heroColumn->setSpacing(18);
+    auto* heroHead = new QHBoxLayout;
+    heroHead->setSpacing(12);
+    heroHead->addWidget(new GlyphBadge(kSensorGlyph, 30, 10, 14, 0.10, [](const PosTokens& tokens) { return tokens.ink; }),
+                        0, Qt::AlignVCenter);
+    heroHead->addWidget(monitoringText(QStringLiteral("Every fridge, every minute,\nwithout anyone checking."),
+                              TextRole::headlineSmall, TextTone::ink, QStringLiteral("intro-headline"), QFont::Bold),
+                        1);
+    heroColumn->addLayout(heroHead);
+    heroColumn->addWidget(monitoringText(QStringLiteral("A small sensor sits in each fridge, freezer or walk-in and reads the "
+                                               "temperature every minute. If something drifts out of range your phone "
+                                               "tells you — at 2am, on a Sunday, on the day everyone is too busy to do "
+                                               "the walk-around."),
+                                TextRole::bodyLarge, TextTone::ink, QStringLiteral("intro-hero-text")));
+    return hero;
+}
+
+// The three steps of "How it works".
+QVBoxLayout* makeSteps()
+{
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(16);
+    steps->addWidget(step(1, QStringLiteral("We send you the kit"),
+                          QStringLiteral("One small hub for the site, one sensor per unit. Nothing to wire in.")));
+    steps->addWidget(step(2, QStringLiteral("Set each unit’s limits"),
+                          QStringLiteral("The safe range for that fridge. We use it to decide what counts as out of "
+                                         "range.")));
+    steps->addWidget(step(3, QStringLiteral("It runs itself"),
+                          QStringLiteral("Readings every minute, alerts when something drifts, and a record that builds "
+                                         "without anyone touching it.")));
+    return steps;
+}
+
 }  // namespace
 
 BenefitsGrid::BenefitsGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
@@ -233,53 +287,13 @@ AutoMonitoringIntroScreen::AutoMonitoringIntroScreen(ProviderContainer& containe
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Automated monitoring"), this);
-    m_bar->addTrailing(new ConnectivityDot(container));
-    m_bar->addTrailing(m_close);
-    connect(m_close, &QToolButton::clicked, this, [close = std::move(close)] {
-        if (close)
-            close();
-    });
-    column->addWidget(m_bar);
-
+    setupBar(column, leading, std::move(close));
     auto* body = new QWidget;
     auto* lines = new QVBoxLayout(body);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
 
-    auto* hero = new Panel(
-        [](const PosTokens& tokens, const QRectF& box) {
-            QLinearGradient gradient(box.topLeft(), box.bottomRight());
-            gradient.setColorAt(0, tokens.accentWash);
-            QColor over = tokens.accent;
-            over.setAlphaF(0.55);
-            const double a = over.alphaF();
-            const QColor base = tokens.accentWash;
-            const QColor blend = QColor::fromRgbF(base.redF() * (1 - a * 0.35) + over.redF() * a * 0.35,
-                                                  base.greenF() * (1 - a * 0.35) + over.greenF() * a * 0.35,
-                                                  base.blueF() * (1 - a * 0.35) + over.blueF() * a * 0.35);
-            gradient.setColorAt(1, blend);
-            return QBrush(gradient);
-        },
-        20);
-    hero->setObjectName(QStringLiteral("intro-hero"));
-    auto* heroColumn = new QVBoxLayout(hero);
-    heroColumn->setContentsMargins(24, 24, 24, 24);
-    heroColumn->setSpacing(18);
-    auto* heroHead = new QHBoxLayout;
-    heroHead->setSpacing(12);
-    heroHead->addWidget(new GlyphBadge(kSensorGlyph, 30, 10, 14, 0.10, [](const PosTokens& tokens) { return tokens.ink; }),
-                        0, Qt::AlignVCenter);
-    heroHead->addWidget(monitoringText(QStringLiteral("Every fridge, every minute,\nwithout anyone checking."),
-                              TextRole::headlineSmall, TextTone::ink, QStringLiteral("intro-headline"), QFont::Bold),
-                        1);
-    heroColumn->addLayout(heroHead);
-    heroColumn->addWidget(monitoringText(QStringLiteral("A small sensor sits in each fridge, freezer or walk-in and reads the "
-                                               "temperature every minute. If something drifts out of range your phone "
-                                               "tells you — at 2am, on a Sunday, on the day everyone is too busy to do "
-                                               "the walk-around."),
-                                TextRole::bodyLarge, TextTone::ink, QStringLiteral("intro-hero-text")));
-    lines->addWidget(hero);
+    lines->addWidget(makeHero());
     lines->addSpacing(28);
     lines->addWidget(monitoringText(QStringLiteral("What it saves you"), TextRole::titleLarge, TextTone::ink,
                            QStringLiteral("intro-section-title"), QFont::Bold));
@@ -289,19 +303,32 @@ AutoMonitoringIntroScreen::AutoMonitoringIntroScreen(ProviderContainer& containe
     lines->addWidget(monitoringText(QStringLiteral("How it works"), TextRole::titleLarge, TextTone::ink,
                            QStringLiteral("intro-section-title"), QFont::Bold));
     lines->addSpacing(12);
-    auto* steps = new QVBoxLayout;
-    steps->setSpacing(16);
-    steps->addWidget(step(1, QStringLiteral("We send you the kit"),
-                          QStringLiteral("One small hub for the site, one sensor per unit. Nothing to wire in.")));
-    steps->addWidget(step(2, QStringLiteral("Set each unit’s limits"),
-                          QStringLiteral("The safe range for that fridge. We use it to decide what counts as out of "
-                                         "range.")));
-    steps->addWidget(step(3, QStringLiteral("It runs itself"),
-                          QStringLiteral("Readings every minute, alerts when something drifts, and a record that builds "
-                                         "without anyone touching it.")));
-    lines->addLayout(steps);
+    lines->addLayout(makeSteps());
     lines->addSpacing(32);
+    setupAsk(lines, std::move(nav));
+    lines->addStretch(1);
 
+    auto* area = clearScrollArea(QStringLiteral("intro-scroll"), Qt::Vertical);
+    area->setWidget(new FsContentWidth(body, 820, QMargins(16, 16, 16, 40)));
+    column->addWidget(area, 1);
+}
+
+void AutoMonitoringIntroScreen::setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading,
+                                         std::function<void()> close)
+{
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Automated monitoring"), this);
+    m_bar->addTrailing(new ConnectivityDot(m_container));
+    m_bar->addTrailing(m_close);
+    connect(m_close, &QToolButton::clicked, this, [close = std::move(close)] {
+        if (close)
+            close();
+    });
+    column->addWidget(m_bar);
+}
+
+// The price question, "Talk to us about adding it" and the way to set up a hub already there.
+void AutoMonitoringIntroScreen::setupAsk(QVBoxLayout* lines, FsNav nav)
+{
     auto* cta = new Panel([](const PosTokens& tokens, const QRectF&) { return QBrush(tokens.accentWash); }, 20);
     cta->setObjectName(QStringLiteral("intro-cta"));
     auto* ctaColumn = new QVBoxLayout(cta);
@@ -331,11 +358,6 @@ AutoMonitoringIntroScreen::AutoMonitoringIntroScreen(ProviderContainer& containe
     connect(m_setUp, &QPushButton::clicked, this,
             [nav = std::move(nav)] { nav.to(QStringLiteral("foodSafetyTempMonitor")); });
     lines->addWidget(cta);
-    lines->addStretch(1);
-
-    auto* area = clearScrollArea(QStringLiteral("intro-scroll"), Qt::Vertical);
-    area->setWidget(new FsContentWidth(body, 820, QMargins(16, 16, 16, 40)));
-    column->addWidget(area, 1);
 }
 
 QUrl AutoMonitoringIntroScreen::contactLink(const QString& salesAddress)

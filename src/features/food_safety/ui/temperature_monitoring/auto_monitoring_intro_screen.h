@@ -15,6 +15,7 @@
 class QGridLayout;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -61,6 +62,9 @@ public:
     QPushButton* setUpButton() const { return m_setUp; }
 
 private:
+    void setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading, std::function<void()> close);
+    void setupAsk(QVBoxLayout* lines, FsNav nav);
+
     ProviderContainer& m_container;
     AppBarFrame* m_bar;
     BenefitsGrid* m_benefits;

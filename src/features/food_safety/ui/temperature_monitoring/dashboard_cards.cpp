@@ -364,10 +364,6 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
       m_details(nullptr)
 {
     setObjectName(QStringLiteral("hub-card"));
-    const bool online = HubLook::online(device, clock.now());
-    const TokenColour statusColour = [online](const PosTokens& tokens) {
-        return online ? tokens.success : tokens.inkMuted;
-    };
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 6);
     auto* card = new QFrame;
@@ -377,6 +373,31 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    setupHeader(column, severalHubs);
+    m_body->setObjectName(QStringLiteral("hub-card-body"));
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(16, 0, 16, 12);
+    body->setSpacing(0);
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setProperty("rule", true);
+    body->addWidget(rule);
+    body->addSpacing(10);
+    setupAlerts(body, std::move(onChange));
+    setupCode(body);
+    setupDetails(body);
+    column->addWidget(m_body);
+    m_body->setVisible(false);
+}
+
+// The hub's name, whether it is online and when it was last heard from; a tap opens the body.
+void DeviceCard::setupHeader(QVBoxLayout* column, bool severalHubs)
+{
+    const DeviceRecord& device = m_device;
+    const bool online = HubLook::online(device, m_clock.now());
+    const TokenColour statusColour = [online](const PosTokens& tokens) {
+        return online ? tokens.success : tokens.inkMuted;
+    };
     m_header->setObjectName(QStringLiteral("hub-card-header"));
     m_header->setCheckable(true);
     auto* head = new QHBoxLayout(m_header);
@@ -405,7 +426,7 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
     setTextRole(m_subtitle, TextRole::bodySmall, TextTone::muted);
     if (device.lastSeen)
         m_subtitle->setText(QStringLiteral("Last heard from ")
-                            + timeAgo(device.lastSeen->toTimeZone(clock.timeZone()), clock));
+                            + timeAgo(device.lastSeen->toTimeZone(m_clock.timeZone()), m_clock));
     m_subtitle->setVisible(device.lastSeen.has_value());
     words->addWidget(m_subtitle);
     head->addLayout(words, 1);
@@ -417,16 +438,11 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
         m_body->setVisible(open);
         chevron->setIcon(posIcon(open ? PosIcon::expandLess : PosIcon::expandMore, TextTone::muted));
     });
+}
 
-    m_body->setObjectName(QStringLiteral("hub-card-body"));
-    auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(16, 0, 16, 12);
-    body->setSpacing(0);
-    auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    rule->setProperty("rule", true);
-    body->addWidget(rule);
-    body->addSpacing(10);
+// Who gets the hub's alerts, and "Change".
+void DeviceCard::setupAlerts(QVBoxLayout* body, std::function<void(const DeviceRecord&)> onChange)
+{
     auto* alerts = new QHBoxLayout;
     alerts->setSpacing(8);
     auto* who = new QVBoxLayout;
@@ -434,7 +450,7 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
     who->addWidget(monitoringText(QStringLiteral("Who gets alerts"), TextRole::bodySmall, TextTone::muted,
                            QStringLiteral("hub-card-alerts-label"), QFont::DemiBold));
     m_recipients->setObjectName(QStringLiteral("hub-card-recipients"));
-    m_recipients->setText(HubLook::recipients(device));
+    m_recipients->setText(HubLook::recipients(m_device));
     m_recipients->setWordWrap(true);
     setTextRole(m_recipients, TextRole::bodyMedium, TextTone::ink);
     who->addWidget(m_recipients);
@@ -448,13 +464,17 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
         if (onChange)
             onChange(m_device);
     });
+}
 
+// The hub's code, to copy.
+void DeviceCard::setupCode(QVBoxLayout* body)
+{
     body->addSpacing(10);
     body->addWidget(monitoringText(QStringLiteral("Hub code"), TextRole::bodySmall, TextTone::muted,
                             QStringLiteral("hub-card-code-label"), QFont::DemiBold));
     auto* codeLine = new QHBoxLayout;
     codeLine->setSpacing(4);
-    auto* code = new QLabel(device.deviceId);
+    auto* code = new QLabel(m_device.deviceId);
     code->setObjectName(QStringLiteral("hub-card-code"));
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     code->setWordWrap(true);
@@ -469,11 +489,15 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
     codeLine->addWidget(m_copy, 0, Qt::AlignVCenter);
     body->addLayout(codeLine);
     connect(m_copy, &QToolButton::clicked, this, [this] { copyCode(); });
+}
 
+// The hub's figures under "Technical details".
+void DeviceCard::setupDetails(QVBoxLayout* body)
+{
     auto* metrics = new QWidget;
     auto* flow = new FlowLayout(8, 8, metrics);
     flow->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<QString, QString>> shown = HubLook::metrics(device.deviceInfo);
+    const QList<std::pair<QString, QString>> shown = HubLook::metrics(m_device.deviceInfo);
     const char16_t glyphs[] = {kRouterGlyph, kUpdateGlyph, kTimerGlyph, kStorageGlyph, kThermostatGlyph};
     for (int i = 0; i < shown.size(); ++i) {
         auto* pill = new MetricPill(glyphs[i], shown[i].first, shown[i].second);
@@ -484,8 +508,6 @@ DeviceCard::DeviceCard(const DeviceRecord& device, bool severalHubs, Clock& cloc
     m_details->setObjectName(QStringLiteral("hub-card-details"));
     setTextRole(m_details->header(), TextRole::bodySmall, TextTone::muted);
     body->addWidget(m_details);
-    column->addWidget(m_body);
-    m_body->setVisible(false);
 }
 
 QString DeviceCard::titleText() const

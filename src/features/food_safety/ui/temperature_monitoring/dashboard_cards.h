@@ -20,6 +20,7 @@ class QLabel;
 class QPushButton;
 class QAbstractButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -114,6 +115,10 @@ public:
     QStringList metricTexts() const;
 
 private:
+    void setupHeader(QVBoxLayout* column, bool severalHubs);
+    void setupAlerts(QVBoxLayout* body, std::function<void(const DeviceRecord&)> onChange);
+    void setupCode(QVBoxLayout* body);
+    void setupDetails(QVBoxLayout* body);
     void copyCode();
 
     DeviceRecord m_device;

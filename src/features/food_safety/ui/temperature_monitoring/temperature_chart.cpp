@@ -172,6 +172,19 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupReset(column);
+    setupChart();
+    setupValueAxis();
+    setupTaps();
+    column->addWidget(m_view);
+    setupHint(column);
+    applyTheme();
+    applyZoom();
+}
+
+// "Reset zoom", shown once zoomed in.
+void TemperatureChart::setupReset(QVBoxLayout* column)
+{
     m_reset->setObjectName(QStringLiteral("temperature-chart-reset"));
     m_reset->setProperty("variant", QStringLiteral("text"));
     m_reset->setIconSize(QSize(16, 16));
@@ -179,7 +192,11 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
     m_reset->hide();
     connect(m_reset, &QPushButton::clicked, this, &TemperatureChart::resetZoom);
     column->addWidget(m_reset, 0, Qt::AlignRight);
+}
 
+// The day's axes, the safe band, the curve and the dots out of range.
+void TemperatureChart::setupChart()
+{
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
@@ -199,10 +216,10 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
     // The band first, so the curve and the dots are drawn over it.
     auto* upper = new QLineSeries;
     auto* lower = new QLineSeries;
-    upper->append(0, thresholds.max);
-    upper->append(m_daySeconds, thresholds.max);
-    lower->append(0, thresholds.min);
-    lower->append(m_daySeconds, thresholds.min);
+    upper->append(0, m_thresholds.max);
+    upper->append(m_daySeconds, m_thresholds.max);
+    lower->append(0, m_thresholds.min);
+    lower->append(m_daySeconds, m_thresholds.min);
     m_view->band = new QAreaSeries(upper, lower);
     // The area does not own its edges.
     upper->setParent(m_view->band);
@@ -221,9 +238,13 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
         series->attachAxis(m_view->values);
     }
     m_view->dots->setVisible(!m_view->dots->points().isEmpty());
+}
 
-    double low = std::min(thresholds.min, thresholds.max);
-    double high = std::max(thresholds.min, thresholds.max);
+// The temperatures the readings and the band span, padded, in whole steps.
+void TemperatureChart::setupValueAxis()
+{
+    double low = std::min(m_thresholds.min, m_thresholds.max);
+    double high = std::max(m_thresholds.min, m_thresholds.max);
     for (const QPointF& point : m_points) {
         low = std::min(low, point.y());
         high = std::max(high, point.y());
@@ -245,7 +266,10 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
     for (double at = low; at <= high + step / 2; at += step)
         m_view->values->append(QString::number(at, 'f', 0) + QStringLiteral("°"), at);
     m_view->values->setRange(low, high);
+}
 
+void TemperatureChart::setupTaps()
+{
     // A tap on the line shows the nearest reading.
     const auto tapped = [this](const QPointF& at) {
         if (m_points.isEmpty())
@@ -259,17 +283,16 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
     };
     connect(m_view->curve, &QLineSeries::clicked, this, tapped);
     connect(m_view->dots, &QScatterSeries::clicked, this, tapped);
-    column->addWidget(m_view);
+}
 
+void TemperatureChart::setupHint(QVBoxLayout* column)
+{
     m_hint->setObjectName(QStringLiteral("temperature-chart-hint"));
     m_hint->setAlignment(Qt::AlignHCenter);
     m_hint->setWordWrap(true);
     m_hint->setContentsMargins(0, 6, 0, 4);
     setTextRole(m_hint, TextRole::bodySmall, TextTone::muted);
     column->addWidget(m_hint);
-
-    applyTheme();
-    applyZoom();
 }
 
 double TemperatureChart::secondsOf(const QDateTime& time) const

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -68,6 +69,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setupReset(QVBoxLayout* column);
+    void setupChart();
+    void setupValueAxis();
+    void setupTaps();
+    void setupHint(QVBoxLayout* column);
     void applyZoom();
     void applyTheme();
 
