@@ -55,6 +55,45 @@ TEST(FsHomeRules, TheTodayHeadlineAndStatusFollowWhatIsDueFiledAndLater)
     }
 }
 
+TEST(FsHomeRules, TheCardsLooksCountTheDayFromWhatIsReadAndWaitForTodaysList)
+{
+    const QList<FiledTodaySummary> filed{FiledTodaySummary{.count = 2, .formId = "open", .formName = "Opening"}};
+    const TodaysForms forms{{due("A"), due("B", true)}, {later("Closing", 14)}};
+    const QList<MissedForm> missed{{"clean", "Cleaning"}};
+    const QDate day(2025, 3, 6);
+    const struct {
+        const char* what;
+        const QList<FiledTodaySummary>* filed;
+        const TodaysForms* forms;
+        const QList<MissedForm>* missed;
+        HomeSummaryLook look;
+    } summaries[] = {
+        {"nothing read yet", nullptr, nullptr, nullptr, {0, std::nullopt, day, {}}},
+        {"the filed without today's list", &filed, nullptr, &missed, {1, std::nullopt, day, missed}},
+        {"filed, due and later", &filed, &forms, nullptr, {1, 4, day, {}}},
+    };
+    for (const auto& item : summaries)
+        EXPECT_EQ(homeSummaryOf(item.filed, item.forms, item.missed, day), item.look) << item.what;
+
+    using Todays = AsyncValue<TodaysForms>;
+    const QDateTime now(day, QTime(9, 59, 30), QTimeZone("Pacific/Auckland"));
+    const HomeTodayLook failed = homeTodayOf(Todays::error(std::make_exception_ptr(std::runtime_error("x"))), &filed, now);
+    EXPECT_TRUE(failed.failed);
+    EXPECT_FALSE(failed.forms.has_value());
+    EXPECT_EQ(failed.filed, filed);
+    const HomeTodayLook read = homeTodayOf(Todays::data(forms), nullptr, now);
+    EXPECT_FALSE(read.failed);
+    EXPECT_EQ(read.forms, forms);
+    EXPECT_EQ(read.minute, now.toSecsSinceEpoch() / 60);
+    EXPECT_EQ(homeTodayOf(Todays::data(forms), nullptr, now.addSecs(20)), read) << "the same minute, the same look";
+    EXPECT_NE(homeTodayOf(Todays::data(forms), nullptr, now.addSecs(40)), read) << "a draft's note reads the minute";
+
+    EXPECT_TRUE(homeComingUpOf(nullptr, nullptr).isEmpty());
+    const QStringList daily{"Opening"};
+    EXPECT_EQ(homeComingUpOf(nullptr, &daily).daily, daily);
+    EXPECT_FALSE(homeComingUpOf(nullptr, &daily).isEmpty());
+}
+
 TEST(FsHomeRules, TheDaySummaryAndTheRecordsLine)
 {
     EXPECT_EQ(daySummaryLine(0, std::nullopt), "");

@@ -75,6 +75,40 @@ TEST(QuickChecksRules, NumbersDegreesAndWhenTheUnitWasLastChecked)
     EXPECT_EQ(fridgesSavedMessage(3), "3 fridges saved to Records.");
 }
 
+TEST(QuickChecksRules, AUnitsPageSaysWhereItIsItsRangeAndWhenItWasLastChecked)
+{
+    const auto unit = [](const QString& name, std::optional<QString> location, double min, double max) {
+        FoodSafetyUnit made;
+        made.id = made.name = name;
+        made.location = std::move(location);
+        made.minTemp = min;
+        made.maxTemp = max;
+        return made;
+    };
+    const QList<UnitCheckStatus> walk{
+        {unit("Walk-in", QStringLiteral("Back room"), 0, 4), TemperatureCheck{"Walk-in", 3.5, checkDay(6, 7, 5), false}},
+        {unit("Ice cream", std::nullopt, -25, -15.5), std::nullopt},
+        {unit("Bar fridge", QString(), 1, 5), TemperatureCheck{"Bar fridge", 6, checkDay(3, 18, 40), true}},
+    };
+    const struct {
+        int position;
+        QuickCheckUnitView view;
+    } cases[] = {
+        {0, {"1 of 3", "Walk-in", "Back room", "Safe range 0°C to 4°C", "Last checked today at 07:05: 3.5°C"}},
+        {1, {"2 of 3", "Ice cream", "", "Safe range -25°C to -15.5°C", ""}},
+        {2, {"3 of 3", "Bar fridge", "", "Safe range 1°C to 5°C", "Last checked 3/3 at 18:40: 6°C"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.position);
+        const QuickCheckUnitView view = quickCheckUnitViewOf(walk, item.position, checkDay(6, 10));
+        EXPECT_EQ(view.position, item.view.position);
+        EXPECT_EQ(view.name, item.view.name);
+        EXPECT_EQ(view.location, item.view.location);
+        EXPECT_EQ(view.range, item.view.range);
+        EXPECT_EQ(view.lastChecked, item.view.lastChecked);
+    }
+}
+
 TEST(QuickChecksRules, TheWalkTakesUnitsCheckedTodayLastKeepingTheGivenOrder)
 {
     const auto status = [](const QString& name, std::optional<QDateTime> at) {
@@ -132,6 +166,43 @@ TEST(UnitsRules, DefaultsBoundsSubtitlesOrderAndRules)
     EXPECT_EQ(unitBoundError(""), "Required");
     EXPECT_EQ(unitBoundError("abc"), "Invalid");
     EXPECT_EQ(unitBoundError("-2.5"), std::nullopt);
+}
+
+TEST(UnitsRules, TheViewKeepsTheListWhileItIsReadAgainAndSaysAFailure)
+{
+    using Units = AsyncValue<QList<FoodSafetyUnit>>;
+    FoodSafetyUnit beta;
+    beta.id = beta.name = QStringLiteral("beta");
+    FoodSafetyUnit alpha;
+    alpha.id = alpha.name = QStringLiteral("Alpha");
+    const QList<FoodSafetyUnit> two{beta, alpha};
+    const std::exception_ptr down = std::make_exception_ptr(std::runtime_error("unreadable reply"));
+    const struct {
+        const char* what;
+        Units read;
+        UnitsBody body;
+        QString message;
+        QStringList units;
+    } cases[] = {
+        {"first read", Units::loading(), UnitsBody::loading, {}, {}},
+        {"failed", Units::error(down), UnitsBody::error, "Could not load the units.", {}},
+        {"failed, reading again", Units::loadingAgain(Units::error(down), Units::Rerun::refresh), UnitsBody::error,
+         "Could not load the units.", {}},
+        {"none", Units::data({}), UnitsBody::empty, "No units configured. Add your first unit.", {}},
+        {"listed by name", Units::data(two), UnitsBody::list, {}, {"Alpha", "beta"}},
+        {"read again after a save", Units::loadingAgain(Units::data(two), Units::Rerun::reload), UnitsBody::list, {},
+         {"Alpha", "beta"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const UnitsView view = unitsViewOf(item.read);
+        EXPECT_EQ(view.body, item.body);
+        EXPECT_EQ(view.message, item.message);
+        QStringList names;
+        for (const FoodSafetyUnit& unit : view.units)
+            names.append(unit.name);
+        EXPECT_EQ(names, item.units);
+    }
 }
 
 // Whatever was recorded, these words.

@@ -9,6 +9,7 @@
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/services/temp_monitoring_service.h"
+#include "features/food_safety/services/temp_monitoring_view.h"
 #include "features/food_safety/ui/temperature_monitoring/auto_monitoring_intro_screen.h"
 #include "features/food_safety/ui/temperature_monitoring/dashboard_cards.h"
 #include "features/food_safety/ui/temperature_monitoring/dashboard_panels.h"
@@ -108,6 +109,56 @@ TEST(HeardSensorLook, LongIdsAreShortened)
 {
     EXPECT_EQ(shortSensorId("0123456789abcdef01"), "0123456789abcdef01");
     EXPECT_EQ(shortSensorId("A1B2C3D4E5F6G7H8I9J0K1L2"), "A1B2C3…I9J0K1L2");
+}
+
+TEST(TempMonitoringView, TheBodyFollowsTheReadAndTheHubsWithoutRecipientsAreListedOnce)
+{
+    using Read = AsyncValue<TempMonitoringData>;
+    const auto hub = [](const QString& id, std::optional<QString> recipients) {
+        DeviceRecord device;
+        device.deviceId = id;
+        device.alertRecipientEmails = std::move(recipients);
+        return device;
+    };
+    SensorDiscovery heard;
+    heard.sensorId = QStringLiteral("t9");
+    const TempMonitoringData twoHubs{{hub("h1", " "), hub("h2", "a@b.co"), hub("h1", std::nullopt)}, {}, {heard}};
+    const std::exception_ptr down = std::make_exception_ptr(std::runtime_error("unreadable reply"));
+    const struct {
+        const char* what;
+        Read read;
+        TempMonitoringBody body;
+        bool reading;
+        QStringList withoutRecipients;
+        bool waiting;
+        QString discoveryCount;
+    } cases[] = {
+        {"first read", Read::loading(), TempMonitoringBody::loading, true, {}, true, "New sensors (0)"},
+        {"failed", Read::error(down), TempMonitoringBody::error, false, {}, true, "New sensors (0)"},
+        {"failed, reading again", Read::loadingAgain(Read::error(down), Read::Rerun::refresh),
+         TempMonitoringBody::error, true, {}, true, "New sensors (0)"},
+        {"no hub yet", Read::data({}), TempMonitoringBody::setup, false, {}, true, "New sensors (0)"},
+        {"hubs and a sensor heard", Read::data(twoHubs), TempMonitoringBody::list, false, {"h1"}, false,
+         "New sensors (1)"},
+        {"read again", Read::loadingAgain(Read::data(twoHubs), Read::Rerun::reload), TempMonitoringBody::list, true,
+         {"h1"}, false, "New sensors (1)"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const TempMonitoringView view = tempMonitoringViewOf(item.read);
+        EXPECT_EQ(view.body, item.body);
+        EXPECT_EQ(view.reading, item.reading);
+        EXPECT_EQ(view.error, item.body == TempMonitoringBody::error ? QString("unreadable reply") : QString());
+        QStringList ids;
+        for (const DeviceRecord& device : view.withoutRecipients)
+            ids.append(device.deviceId);
+        EXPECT_EQ(ids, item.withoutRecipients);
+        EXPECT_EQ(view.severalHubs, item.body == TempMonitoringBody::list);
+        EXPECT_EQ(view.waiting, item.waiting);
+        EXPECT_EQ(view.discoveryCount, item.discoveryCount);
+    }
+    EXPECT_TRUE(hubArrived(twoHubs, "h2"));
+    EXPECT_FALSE(hubArrived(twoHubs, "H2")) << "letter case counts";
 }
 
 // The dashboard of site s1 over DynamoDB Local, on Tuesday 4 March 2025 at 09:00 in Auckland, the

@@ -71,66 +71,6 @@ QHBoxLayout* cardHead(CardBadge* badge, QWidget* middle, QWidget* end = nullptr)
 
 }  // namespace
 
-QString daySummaryLine(int filed, std::optional<int> total)
-{
-    if (!total)
-        return {};
-    if (*total == 0)
-        return QStringLiteral("No checks scheduled for today");
-    if (filed == *total)
-        return QStringLiteral("All %1 done today").arg(*total);
-    return QStringLiteral("%1 of %2 done today").arg(filed).arg(*total);
-}
-
-QString todayHeadline(const TodaysForms* forms, bool failed, int filedGroups)
-{
-    if (!forms)
-        return failed ? QStringLiteral("Could not check today") : QStringLiteral("Checking today…");
-    const auto overdue = std::count_if(forms->dueNow.begin(), forms->dueNow.end(),
-                                       [](const FormDueToday& item) { return item.overdue && !item.inProgress; });
-    const auto filling = std::count_if(forms->dueNow.begin(), forms->dueNow.end(),
-                                       [](const FormDueToday& item) { return item.inProgress.has_value(); });
-    if (!forms->dueNow.isEmpty()) {
-        QStringList parts;
-        if (overdue < forms->dueNow.size())
-            parts.append(QString::number(forms->dueNow.size()) + QStringLiteral(" due now"));
-        if (overdue > 0)
-            parts.append(QString::number(overdue) + QStringLiteral(" overdue"));
-        if (filling > 0)
-            parts.append(QString::number(filling) + QStringLiteral(" in progress"));
-        return parts.join(QStringLiteral("  ·  "));
-    }
-    if (!forms->laterToday.isEmpty())
-        return QStringLiteral("Nothing due yet  ·  ") + QString::number(forms->laterToday.size())
-               + QStringLiteral(" later today");
-    if (filedGroups > 0)
-        return QStringLiteral("All caught up");
-    return QStringLiteral("Nothing due today");
-}
-
-FormStatus todayStatus(const TodaysForms* forms, int filedGroups)
-{
-    if (!forms)
-        return FormStatus::notStarted;
-    if (std::any_of(forms->dueNow.begin(), forms->dueNow.end(),
-                    [](const FormDueToday& item) { return item.overdue && !item.inProgress; }))
-        return FormStatus::fail;
-    if (!forms->dueNow.isEmpty())
-        return FormStatus::actionRequired;
-    if (!forms->laterToday.isEmpty())
-        return FormStatus::notStarted;
-    return filedGroups > 0 ? FormStatus::pass : FormStatus::notStarted;
-}
-
-QString recordsLine(const EntryCounts& counts)
-{
-    if (counts.today == 0 && counts.week == 0)
-        return QStringLiteral("No records filed yet today");
-    return QString::number(counts.today) + QStringLiteral(" record")
-           + (counts.today == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" today · ")
-           + QString::number(counts.week) + QStringLiteral(" this week");
-}
-
 FoodSafetyScreen::FoodSafetyScreen(ProviderContainer& container, FoodSafetyHomeShell shell, FsNav nav,
                                    PlaceSavedAction afterPlace, QWidget* parent)
     : QWidget(parent),
@@ -227,20 +167,20 @@ void FoodSafetyScreen::setupDayCards(QVBoxLayout* cards)
     m_summary->setObjectName(QStringLiteral("fs-day-summary"));
     m_summaryBody->setContentsMargins(16, 14, 16, 14);
     m_summary->setLayout(m_summaryBody);
-    m_summaryView = std::make_unique<KeyedLooks<QWidget, SummaryLook>>(m_summaryBody);
+    m_summaryView = std::make_unique<KeyedLooks<QWidget, HomeSummaryLook>>(m_summaryBody);
     cards->addWidget(m_summary);
     cards->addWidget(m_setup);
     m_today->setObjectName(QStringLiteral("fs-today-card"));
     m_todayBody->setContentsMargins(16, 12, 16, 12);
     m_todayBody->setSpacing(0);
     m_today->setLayout(m_todayBody);
-    m_todayView = std::make_unique<KeyedLooks<QWidget, TodayLook>>(m_todayBody);
+    m_todayView = std::make_unique<KeyedLooks<QWidget, HomeTodayLook>>(m_todayBody);
     cards->addWidget(m_today);
     m_comingUp->setObjectName(QStringLiteral("fs-coming-up-card"));
     m_comingUpBody->setContentsMargins(16, 12, 16, 12);
     m_comingUpBody->setSpacing(0);
     m_comingUp->setLayout(m_comingUpBody);
-    m_comingUpView = std::make_unique<KeyedLooks<QWidget, ComingUpLook>>(m_comingUpBody);
+    m_comingUpView = std::make_unique<KeyedLooks<QWidget, HomeComingUpLook>>(m_comingUpBody);
     cards->addWidget(m_comingUp);
 }
 
@@ -358,17 +298,14 @@ const auto kBody = [](const auto&) { return QStringLiteral("body"); };
 
 void FoodSafetyScreen::showSummary()
 {
-    const QList<FiledTodaySummary>* filed = m_container.read(formsFiledTodayDetailProvider).valueOrNull();
-    const TodaysForms* forms = m_container.read(todaysFormsProvider).valueOrNull();
-    SummaryLook look{.filed = filed ? int(filed->size()) : 0, .today = m_container.read(clockProvider).now().date()};
-    if (forms)
-        look.total = look.filed + int(forms->dueNow.size()) + int(forms->laterToday.size());
-    if (const QList<MissedForm>* missed = m_container.read(missedYesterdayProvider).valueOrNull())
-        look.missed = *missed;
-    m_summaryView->set({look}, kBody, [this](const SummaryLook& shown) { return summaryBody(shown); });
+    const HomeSummaryLook look = homeSummaryOf(m_container.read(formsFiledTodayDetailProvider).valueOrNull(),
+                                               m_container.read(todaysFormsProvider).valueOrNull(),
+                                               m_container.read(missedYesterdayProvider).valueOrNull(),
+                                               m_container.read(clockProvider).now().date());
+    m_summaryView->set({look}, kBody, [this](const HomeSummaryLook& shown) { return summaryBody(shown); });
 }
 
-QWidget* FoodSafetyScreen::summaryBody(const SummaryLook& look)
+QWidget* FoodSafetyScreen::summaryBody(const HomeSummaryLook& look)
 {
     auto* body = new QWidget;
     QVBoxLayout* column = bodyColumn(body, -1);
@@ -405,18 +342,14 @@ QString FoodSafetyScreen::todayHeadlineText() const
 
 void FoodSafetyScreen::showToday()
 {
-    const AsyncValue<TodaysForms>& todays = m_container.read(todaysFormsProvider);
-    const QList<FiledTodaySummary>* filedList = m_container.read(formsFiledTodayDetailProvider).valueOrNull();
-    TodayLook look{.failed = todays.hasError(),
-                   .filed = filedList ? *filedList : QList<FiledTodaySummary>{},
-                   .minute = m_container.read(clockProvider).now().toSecsSinceEpoch() / 60};
-    if (const TodaysForms* forms = todays.valueOrNull())
-        look.forms = *forms;
+    const HomeTodayLook look = homeTodayOf(m_container.read(todaysFormsProvider),
+                                           m_container.read(formsFiledTodayDetailProvider).valueOrNull(),
+                                           m_container.read(clockProvider).now());
     m_today->setOutline(FormStatusX::tone(todayStatus(look.forms ? &*look.forms : nullptr, int(look.filed.size()))));
-    m_todayView->set({look}, kBody, [this](const TodayLook& shown) { return todayBody(shown); });
+    m_todayView->set({look}, kBody, [this](const HomeTodayLook& shown) { return todayBody(shown); });
 }
 
-QWidget* FoodSafetyScreen::todayBody(const TodayLook& look)
+QWidget* FoodSafetyScreen::todayBody(const HomeTodayLook& look)
 {
     auto* body = new QWidget;
     QVBoxLayout* column = bodyColumn(body, 0);
@@ -523,19 +456,17 @@ QWidget* FoodSafetyScreen::todayBody(const TodayLook& look)
 
 void FoodSafetyScreen::showComingUp()
 {
-    const QList<ScheduleDay>* daysValue = m_container.read(comingUpProvider).valueOrNull();
-    const QStringList* dailyValue = m_container.read(dailySchedulesProvider).valueOrNull();
-    const ComingUpLook look{.days = daysValue ? *daysValue : QList<ScheduleDay>{},
-                            .daily = dailyValue ? *dailyValue : QStringList{}};
-    const bool any = !look.days.isEmpty() || !look.daily.isEmpty();
+    const HomeComingUpLook look = homeComingUpOf(m_container.read(comingUpProvider).valueOrNull(),
+                                                 m_container.read(dailySchedulesProvider).valueOrNull());
+    const bool any = !look.isEmpty();
     if (!any)
         m_comingUpRows.clear();
-    m_comingUpView->set(any ? QList<ComingUpLook>{look} : QList<ComingUpLook>{}, kBody,
-                        [this](const ComingUpLook& shown) { return comingUpBody(shown); });
+    m_comingUpView->set(any ? QList<HomeComingUpLook>{look} : QList<HomeComingUpLook>{}, kBody,
+                        [this](const HomeComingUpLook& shown) { return comingUpBody(shown); });
     m_comingUp->setVisible(any);
 }
 
-QWidget* FoodSafetyScreen::comingUpBody(const ComingUpLook& look)
+QWidget* FoodSafetyScreen::comingUpBody(const HomeComingUpLook& look)
 {
     auto* body = new QWidget;
     QVBoxLayout* column = bodyColumn(body, 0);

@@ -10,6 +10,7 @@
 #include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/form_due_today.h"
 #include "features/food_safety/services/entry_summaries.h"
+#include "features/food_safety/services/food_safety_home_view.h"
 #include "features/food_safety/services/missed_yesterday.h"
 #include "features/food_safety/services/schedule_views.h"
 #include "features/food_safety/ui/orientation/getting_set_up_card.h"
@@ -44,16 +45,6 @@ struct FoodSafetyHomeShell {
     std::function<QWidget*(QWidget* screen)> leading;
     std::function<QWidget*()> account;
 };
-
-// "No checks scheduled for today", "All 2 done today", "1 of 3 done today"; empty while today's
-// list has no value.
-QString daySummaryLine(int filed, std::optional<int> total);
-// The today card's headline for the lists it was given (none while they load, with the failure
-// when they could not be read).
-QString todayHeadline(const TodaysForms* forms, bool failed, int filedGroups);
-FormStatus todayStatus(const TodaysForms* forms, int filedGroups);
-// "No records filed yet today", "1 record today · 5 this week".
-QString recordsLine(const EntryCounts& counts);
 
 class FoodSafetyScreen : public QWidget {
     Q_OBJECT
@@ -96,27 +87,6 @@ protected:
 
 private:
     enum Card { title = 1, today = 2, comingUp = 4, temperature = 8, records = 16 };
-    // What a card's body is built from; a body is made again only when this changes.
-    struct SummaryLook {
-        int filed = 0;
-        std::optional<int> total;
-        QDate today;
-        QList<MissedForm> missed;
-        bool operator==(const SummaryLook&) const = default;
-    };
-    struct TodayLook {
-        std::optional<TodaysForms> forms;
-        bool failed = false;
-        QList<FiledTodaySummary> filed;
-        qint64 minute = 0;   // a draft's note reads the clock
-        bool operator==(const TodayLook&) const = default;
-    };
-    struct ComingUpLook {
-        QList<ScheduleDay> days;
-        QStringList daily;
-        bool operator==(const ComingUpLook&) const = default;
-    };
-
     void showLater(int card);
     void setupBar(QVBoxLayout* column);
     void setupDayCards(QVBoxLayout* cards);
@@ -124,11 +94,11 @@ private:
     void watchCards();
     void showTitle();
     void showSummary();
-    QWidget* summaryBody(const SummaryLook& look);
+    QWidget* summaryBody(const HomeSummaryLook& look);
     void showToday();
-    QWidget* todayBody(const TodayLook& look);
+    QWidget* todayBody(const HomeTodayLook& look);
     void showComingUp();
-    QWidget* comingUpBody(const ComingUpLook& look);
+    QWidget* comingUpBody(const HomeComingUpLook& look);
     void showTemperature();
     void showRecords();
     void showRefreshing();
@@ -167,9 +137,9 @@ private:
     HomeCard* m_comingUp;
     QVBoxLayout* m_comingUpBody;
     QList<ComingUpRow*> m_comingUpRows;
-    std::unique_ptr<KeyedLooks<QWidget, SummaryLook>> m_summaryView;
-    std::unique_ptr<KeyedLooks<QWidget, TodayLook>> m_todayView;
-    std::unique_ptr<KeyedLooks<QWidget, ComingUpLook>> m_comingUpView;
+    std::unique_ptr<KeyedLooks<QWidget, HomeSummaryLook>> m_summaryView;
+    std::unique_ptr<KeyedLooks<QWidget, HomeTodayLook>> m_todayView;
+    std::unique_ptr<KeyedLooks<QWidget, HomeComingUpLook>> m_comingUpView;
     WalkthroughSuggestionCard* m_suggestion;
     QBoxLayout* m_pair;
     QWidget* m_temperature;

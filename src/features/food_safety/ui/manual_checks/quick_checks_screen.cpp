@@ -48,72 +48,7 @@ constexpr std::array kQuickCheckActions{CorrectiveActionType::recheck,     Corre
                                         CorrectiveActionType::moveFood,    CorrectiveActionType::callService,
                                         CorrectiveActionType::discard,     CorrectiveActionType::other};
 
-std::optional<double> quickCheckReading(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
-
-QList<UnitCheckStatus> quickCheckWalk(const QList<UnitCheckStatus>& statuses, const QDateTime& now)
-{
-    QList<UnitCheckStatus> walk;
-    for (const UnitCheckStatus& status : statuses)
-        if (!status.checkedToday(now))
-            walk.append(status);
-    for (const UnitCheckStatus& status : statuses)
-        if (status.checkedToday(now))
-            walk.append(status);
-    return walk;
-}
-
-QString quickCheckNumber(double value)
-{
-    if (value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString quickCheckDegrees(double value)
-{
-    return quickCheckNumber(value) + QStringLiteral("°C");
-}
-
-QString quickCheckWhen(const QDateTime& at, const QDateTime& now)
-{
-    const QDateTime local = at.toTimeZone(now.timeZone());
-    const QString clock = twoDigits(local.time().hour()) + QLatin1Char(':') + twoDigits(local.time().minute());
-    if (local.date() == now.date())
-        return QStringLiteral("today at ") + clock;
-    if (local.date() == now.date().addDays(-1))
-        return QStringLiteral("yesterday at ") + clock;
-    return QString::number(local.date().day()) + QLatin1Char('/') + QString::number(local.date().month())
-           + QStringLiteral(" at ") + clock;
-}
-
-std::optional<QString> quickCheckTemperatureError(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Type the temperature");
-    if (!quickCheckReading(text))
-        return QStringLiteral("Not a number");
-    return std::nullopt;
-}
-
-QString fridgesSavedMessage(int saved)
-{
-    return QString::number(saved) + QStringLiteral(" fridge") + (saved == 1 ? QString() : QStringLiteral("s"))
-           + QStringLiteral(" saved to Records.");
-}
 
 NoFridges::NoFridges(FsNav nav, QWidget* parent)
     : FsEmptyGuide(kQuickChecksGlyph, QStringLiteral("Add your fridges first"),
@@ -471,23 +406,17 @@ void QuickChecksScreen::go(int index)
 
 void QuickChecksScreen::showUnit()
 {
-    const UnitCheckStatus& status = m_walk.at(m_position);
-    const FoodSafetyUnit& unit = status.unit;
+    const QuickCheckUnitView view =
+        quickCheckUnitViewOf(m_walk, m_position, m_container.read(clockProvider).now());
     m_progress->setRange(0, int(m_walk.size()));
     m_progress->setValue(m_position + 1);
-    m_positionLine->setText(QString::number(m_position + 1) + QStringLiteral(" of ") + QString::number(m_walk.size()));
-    m_name->setText(unit.name);
-    const QString location = unit.location.value_or(QString());
-    m_location->setText(location);
-    m_location->setVisible(!location.isEmpty());
-    m_range->setText(QStringLiteral("Safe range ") + quickCheckDegrees(unit.minTemp) + QStringLiteral(" to ")
-                     + quickCheckDegrees(unit.maxTemp));
-    if (status.latest) {
-        const QDateTime now = m_container.read(clockProvider).now();
-        m_last->setText(QStringLiteral("Last checked ") + quickCheckWhen(status.latest->at, now) + QStringLiteral(": ")
-                        + quickCheckDegrees(status.latest->temperature));
-    }
-    m_last->setVisible(status.latest.has_value());
+    m_positionLine->setText(view.position);
+    m_name->setText(view.name);
+    m_location->setText(view.location);
+    m_location->setVisible(!view.location.isEmpty());
+    m_range->setText(view.range);
+    m_last->setText(view.lastChecked);
+    m_last->setVisible(!view.lastChecked.isEmpty());
     m_area->verticalScrollBar()->setValue(0);
 }
 

@@ -9,6 +9,7 @@
 #include "base/di/provider_consumer.h"
 #include "features/food_safety/model/form_entry.h"
 #include "features/food_safety/model/temperature_check.h"
+#include "features/food_safety/services/quick_check_view.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QDateTime>
@@ -33,20 +34,6 @@ class PosChip;
 class ProgressSpinner;
 class StatusBanner;
 class TemperatureInputField;
-
-// The order of a visit: the units not checked today, then those checked today, each group in
-// the order given.
-QList<UnitCheckStatus> quickCheckWalk(const QList<UnitCheckStatus>& statuses, const QDateTime& now);
-// 4.0 as "4", 3.5 as "3.5", 2.25 as "2.25".
-QString quickCheckNumber(double value);
-// quickCheckNumber and "°C".
-QString quickCheckDegrees(double value);
-// "today at 07:05", "yesterday at 18:40", else "3/11 at 18:40".
-QString quickCheckWhen(const QDateTime& at, const QDateTime& now);
-// "Type the temperature" for a blank text, "Not a number" for one that does not read.
-std::optional<QString> quickCheckTemperatureError(const QString& text);
-// "1 fridge saved to Records.", "3 fridges saved to Records.".
-QString fridgesSavedMessage(int saved);
 
 // The quick checks without units: the way to add them.
 class NoFridges : public FsEmptyGuide {

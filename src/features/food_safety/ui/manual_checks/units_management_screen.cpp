@@ -18,6 +18,7 @@
 #include "core/theme/pos_theme.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/food_safety_service.h"
+#include "features/food_safety/services/quick_check_view.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 #include "routing/screen_names.h"
 #include "utils/error_logger.h"
@@ -65,15 +66,6 @@ QRect unitInnerOf(const QRect& card)
 QFont unitRoleFont(const QWidget* context, TextRole role)
 {
     return textFont(role, context ? context->font() : QFont());
-}
-
-std::optional<double> unitBound(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 QLineEdit* unitField(const QString& key, const QString& label, const QString& hint = {})
@@ -126,14 +118,6 @@ QString unitSubtitle(const FoodSafetyUnit& unit)
            + QString::number(unit.maxTemp, 'f', 1) + QStringLiteral("°C");
 }
 
-QList<FoodSafetyUnit> unitsByName(QList<FoodSafetyUnit> units)
-{
-    std::stable_sort(units.begin(), units.end(), [](const FoodSafetyUnit& a, const FoodSafetyUnit& b) {
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-    });
-    return units;
-}
-
 std::optional<QString> unitNameError(const QString& text)
 {
     if (text.isEmpty())
@@ -145,7 +129,7 @@ std::optional<QString> unitBoundError(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Required");
-    if (!unitBound(text))
+    if (!quickCheckReading(text))
         return QStringLiteral("Invalid");
     return std::nullopt;
 }
@@ -281,6 +265,16 @@ UnitFormDialog::UnitFormDialog(ProviderContainer& container, std::optional<FoodS
     column->setSpacing(16);
     column->addWidget(fsWrappedText(title, TextRole::dialogTitle, TextTone::ink, QStringLiteral("unit-dialog-title")));
 
+    setupFields(column, screen.height());
+    setupValues();
+    setupActions(column);
+    layInWindow(this, card);
+    follow();
+}
+
+// The name, the type, the safe range and the location, each with the line that tells what is wrong.
+void UnitFormDialog::setupFields(QVBoxLayout* column, int screenHeight)
+{
     auto* content = new QWidget;
     auto* fields = new QVBoxLayout(content);
     fields->setContentsMargins(0, 0, 0, 0);
@@ -314,10 +308,14 @@ UnitFormDialog::UnitFormDialog(ProviderContainer& container, std::optional<FoodS
     labelled(fields, QStringLiteral("Location (optional)"), m_location, nullptr);
     auto* scroll = clearScrollArea(QStringLiteral("unit-dialog-scroll"), Qt::Vertical);
     scroll->setWidget(content);
-    scroll->setMaximumHeight(int(screen.height() * 0.7));
+    scroll->setMaximumHeight(int(screenHeight * 0.7));
     column->addWidget(scroll, 1);
+}
 
-    if (editing) {
+// The unit's own values, or a fridge's range for a new one.
+void UnitFormDialog::setupValues()
+{
+    if (m_unit) {
         m_name->setText(m_unit->name);
         m_location->setText(m_unit->location.value_or(QString()));
         m_chosenType = m_unit->type;
@@ -333,10 +331,14 @@ UnitFormDialog::UnitFormDialog(ProviderContainer& container, std::optional<FoodS
         if (index >= 0 && index < int(kUnitTypes.size()))
             chooseType(kUnitTypes[size_t(index)]);
     });
+}
 
+// "Delete" for a unit that exists, "Cancel", and "Save" or "Add".
+void UnitFormDialog::setupActions(QVBoxLayout* column)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    if (editing) {
+    if (m_unit) {
         m_delete = new QPushButton(QStringLiteral("Delete"));
         m_delete->setObjectName(QStringLiteral("unit-delete"));
         m_delete->setProperty("variant", "text");
@@ -365,8 +367,6 @@ UnitFormDialog::UnitFormDialog(ProviderContainer& container, std::optional<FoodS
     connect(m_main, &QPushButton::clicked, this, [this] { m_tasks.start(saveUnit()); });
     actions->addWidget(m_main);
     column->addLayout(actions);
-    layInWindow(this, card);
-    follow();
 }
 
 QString UnitFormDialog::errorFor(QLineEdit* box) const
@@ -427,8 +427,8 @@ QCoro::Task<void> UnitFormDialog::saveUnit()
     m_busy = true;
     follow();
     const QString name = m_name->text();
-    const double low = *unitBound(m_min->text());
-    const double high = *unitBound(m_max->text());
+    const double low = *quickCheckReading(m_min->text());
+    const double high = *quickCheckReading(m_max->text());
     const std::optional<QString> location =
         m_location->text().isEmpty() ? std::nullopt : std::optional(m_location->text());
     const bool editing = m_unit.has_value();
@@ -559,31 +559,30 @@ QString UnitsManagementScreen::messageText() const
 
 void UnitsManagementScreen::follow()
 {
-    const AsyncValue<QList<FoodSafetyUnit>>& value = m_container.read(activeUnitsProvider);
-    // A reload after a save keeps the list on screen until the new one comes.
-    const QList<FoodSafetyUnit>* units = value.latestValue();
-    if (value.hasError() || (!units && value.latestError())) {
-        m_message->setText(
-            staffSentence(value.latestError(), QStringLiteral("Could not load the units."), lcFoodSafety()));
-        m_body->setCurrentWidget(m_message);
-        m_shown = QStringLiteral("error");
-        return;
+    showView(unitsViewOf(m_container.read(activeUnitsProvider)));
+}
+
+void UnitsManagementScreen::showView(const UnitsView& view)
+{
+    m_shown = unitsBodyName(view.body);
+    m_message->setText(view.message);
+    // A failed read leaves the rows as they were, for the next read to bring back.
+    if (view.body == UnitsBody::empty || view.body == UnitsBody::list) {
+        m_rows.setRecords(view.units);
+        UnitRowDelegate::placeButtons(*m_list, m_rows);
     }
-    if (!units) {
+    switch (view.body) {
+    case UnitsBody::loading:
         m_body->setCurrentWidget(m_loading);
-        m_shown = QStringLiteral("loading");
-        return;
-    }
-    m_rows.setRecords(unitsByName(*units));
-    UnitRowDelegate::placeButtons(*m_list, m_rows);
-    if (units->isEmpty()) {
-        m_message->setText(QStringLiteral("No units configured. Add your first unit."));
+        break;
+    case UnitsBody::error:
+    case UnitsBody::empty:
         m_body->setCurrentWidget(m_message);
-        m_shown = QStringLiteral("empty");
-        return;
+        break;
+    case UnitsBody::list:
+        m_body->setCurrentIndex(2);
+        break;
     }
-    m_body->setCurrentIndex(2);
-    m_shown = QStringLiteral("list");
 }
 
 void UnitsManagementScreen::showUnitDialog(std::optional<FoodSafetyUnit> unit)

@@ -7,6 +7,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_list_model.h"
 #include "features/food_safety/model/food_safety_unit.h"
+#include "features/food_safety/services/units_view.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,6 +26,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -40,8 +42,6 @@ char16_t unitTypeGlyph(UnitType type);
 QString unitBoundText(double value);
 // "Fridge • 0.0°C - 4.0°C".
 QString unitSubtitle(const FoodSafetyUnit& unit);
-// By name in character-code order, so "Alpha" comes before "beta" and "Beta" before "alpha".
-QList<FoodSafetyUnit> unitsByName(QList<FoodSafetyUnit> units);
 // "Please enter a name" for an empty name; blanks pass.
 std::optional<QString> unitNameError(const QString& text);
 // "Required" for an empty bound, "Invalid" for one that does not read as a number.
@@ -100,6 +100,9 @@ public:
     void reject() override;
 
 private:
+    void setupFields(QVBoxLayout* column, int screenHeight);
+    void setupValues();
+    void setupActions(QVBoxLayout* column);
     bool validate();
     void follow();
     QCoro::Task<void> saveUnit();
@@ -148,6 +151,7 @@ protected:
 
 private:
     void follow();
+    void showView(const UnitsView& view);
 
     ProviderContainer& m_container;
     QString m_shown = QStringLiteral("loading");

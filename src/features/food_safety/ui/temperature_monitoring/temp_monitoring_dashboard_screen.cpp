@@ -493,12 +493,7 @@ void TempMonitoringDashboardScreen::onData()
     if (!m_pending)
         return;
     const TempMonitoringData* data = m_container.read(latestSensorReadingsProvider).latestValue();
-    if (!data)
-        return;
-    // The code is the hub's id exactly: letter case counts.
-    const bool arrived = std::any_of(data->devices.begin(), data->devices.end(),
-                                     [this](const DeviceRecord& device) { return device.deviceId == *m_pending; });
-    if (!arrived)
+    if (!data || !hubArrived(*data, *m_pending))
         return;
     m_pending.reset();
     startTimer(watchingInterval);
@@ -506,43 +501,33 @@ void TempMonitoringDashboardScreen::onData()
 
 void TempMonitoringDashboardScreen::rebuild()
 {
-    const AsyncValue<TempMonitoringData>& value = m_container.read(latestSensorReadingsProvider);
-    m_ring->setVisible(value.isLoading());
-    m_refresh->setVisible(!value.isLoading());
-    // A reload keeps what was shown (the data or the failure) until it ends.
-    const std::exception_ptr failure = value.latestError();
-    const TempMonitoringData* data = failure ? nullptr : value.latestValue();
-    if (failure)
-        m_body = QStringLiteral("error");
-    else if (!data)
-        m_body = QStringLiteral("loading");
-    else if (data->devices.isEmpty())
-        m_body = QStringLiteral("setup");
-    else
-        m_body = QStringLiteral("list");
-    m_spinner->setVisible(m_body == QLatin1String("loading"));
-    m_error->setVisible(m_body == QLatin1String("error"));
-    if (failure)
-        m_error->setMessage(ErrorLogger::errorText(failure));
-    m_setupHolder->setVisible(m_body == QLatin1String("setup"));
-    m_list->setVisible(m_body == QLatin1String("list"));
+    showView(tempMonitoringViewOf(m_container.read(latestSensorReadingsProvider)));
+}
+
+void TempMonitoringDashboardScreen::showView(const TempMonitoringView& view)
+{
+    m_body = tempMonitoringBodyName(view.body);
+    m_ring->setVisible(view.reading);
+    m_refresh->setVisible(!view.reading);
+    m_spinner->setVisible(view.body == TempMonitoringBody::loading);
+    m_error->setVisible(view.body == TempMonitoringBody::error);
+    if (view.body == TempMonitoringBody::error)
+        m_error->setMessage(view.error);
+    m_setupHolder->setVisible(view.body == TempMonitoringBody::setup);
+    m_list->setVisible(view.body == TempMonitoringBody::list);
     m_setup->setPending(m_pending);
-    const TempMonitoringData shown = data ? *data : TempMonitoringData{};
+    const TempMonitoringData& shown = view.shown;
 
     QStringList alertKeys;
-    QList<DeviceRecord> withoutRecipients;
-    for (const DeviceRecord& device : shown.devices)
-        if (device.alertRecipientEmails.value_or(QString()).trimmed().isEmpty() && !alertKeys.contains(device.deviceId)) {
-            alertKeys.append(device.deviceId);
-            withoutRecipients.append(device);
-        }
+    for (const DeviceRecord& device : view.withoutRecipients)
+        alertKeys.append(device.deviceId);
     // Keyed by the hub alone, so a reload keeps what is being typed.
     m_alertCards->set(alertKeys, [&](const QString& key) {
-        return new AlertRecipientsCard(m_container, withoutRecipients[alertKeys.indexOf(key)]);
+        return new AlertRecipientsCard(m_container, view.withoutRecipients[alertKeys.indexOf(key)]);
     });
     findChild<QWidget*>(QStringLiteral("temp-monitor-alert-cards"))->setVisible(!alertKeys.isEmpty());
 
-    const bool severalHubs = shown.devices.size() > 1;
+    const bool severalHubs = view.severalHubs;
     QStringList deviceKeys;
     for (const DeviceRecord& device : shown.devices)
         deviceKeys.append(contentKey(device.deviceId, device.toOrderedJson()) + (severalHubs ? "+" : "-"));
@@ -573,7 +558,7 @@ void TempMonitoringDashboardScreen::rebuild()
     m_connectingFor = connectingFor;
     m_connectingBox->parentWidget()->setVisible(m_pending.has_value());
 
-    m_waiting->setVisible(shown.sensors.isEmpty() && shown.discoveries.isEmpty());
+    m_waiting->setVisible(view.waiting);
 
     QStringList sensorKeys;
     for (const SensorWithReading& sensor : shown.sensors)
@@ -595,8 +580,7 @@ void TempMonitoringDashboardScreen::rebuild()
                                                 m_tasks.start(m_addSensor(this, heard));
                                         });
     });
-    m_discoveryCount->setText(QStringLiteral("New sensors (") + QString::number(shown.discoveries.size())
-                              + QLatin1Char(')'));
+    m_discoveryCount->setText(view.discoveryCount);
     m_discoveryHeader->setVisible(!shown.discoveries.isEmpty());
 }
 

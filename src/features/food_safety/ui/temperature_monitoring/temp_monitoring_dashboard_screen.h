@@ -12,6 +12,7 @@
 #include "common_widgets/keyed_widgets.h"
 #include "features/food_safety/model/sensor_records.h"
 #include "features/food_safety/services/temp_monitoring_service.h"
+#include "features/food_safety/services/temp_monitoring_view.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 #include "features/food_safety/ui/widgets/tone_glyph.h"
 
@@ -150,6 +151,7 @@ private:
     void cancelPending();
     void onData();
     void rebuild();
+    void showView(const TempMonitoringView& view);
     QCoro::Task<void> openAddHub();
     QCoro::Task<void> openHubSettings(DeviceRecord device);
 
