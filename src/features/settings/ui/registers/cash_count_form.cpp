@@ -35,21 +35,6 @@ QString filteredCountText(const QString& text, CountInputMode mode)
     return leading.match(text).captured(0);
 }
 
-double readMoneyText(const QString& text)
-{
-    QString read = text.trimmed();
-    read.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = read.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
-QString moneyText(double value)
-{
-    // -0.00 is shown as 0.00.
-    return QString::number(std::abs(value) < 0.005 ? 0.0 : value, 'f', 2);
-}
-
 CountInputField::CountInputField(int width, CountInputMode mode, QString hint, std::function<void()> onTap,
                                  Qt::Alignment alignment, QWidget* parent)
     : QLineEdit(parent), m_mode(mode), m_onTap(std::move(onTap))

@@ -5,6 +5,7 @@
 
 #include "base/di/provider_container.h"
 #include "features/settings/model/cashup.h"
+#include "features/settings/services/money_text.h"
 
 #include <QLineEdit>
 #include <QList>
@@ -22,9 +23,6 @@ enum class CountInputMode { money, wholeNumber };
 // Money keeps the leading digits, one point or comma and two decimals of what is typed; whole
 // numbers keep digits only.
 QString filteredCountText(const QString& text, CountInputMode mode);
-// A money text as a number, the comma read as the point; 0 when empty or unreadable.
-double readMoneyText(const QString& text);
-QString moneyText(double value);   // two decimals
 
 class CountInputField : public QLineEdit {
     Q_OBJECT

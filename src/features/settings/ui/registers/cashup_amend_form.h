@@ -6,6 +6,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
 #include "features/settings/model/cashup.h"
+#include "features/settings/services/cashup_amend_controller.h"
 
 #include <QDialog>
 #include <QList>
@@ -24,27 +25,8 @@ namespace brelvo {
 
 class CountInputField;
 
-// The correction's working values, started from the cash-up.
-struct CashupAmendStart {
-    QString cash, floatAmount, petty, card, fees;
-    QString note;
-    QString reason;
-    CashCounts cashUnits;
-    bool operator==(const CashupAmendStart&) const = default;
-};
-CashupAmendStart cashupAmendStart(const Cashup& cashup);
-
-// A difference of the correction form: counted less expected (expected less counted for the
-// float), two decimals, no plus sign; empty when it rounds to zero or nothing was expected.
-struct AmendDifference {
-    QString text;
-    int sign = 0;
-    bool operator==(const AmendDifference&) const = default;
-};
-AmendDifference amendDifference(double counted, std::optional<double> expected, bool turnedRound = false);
-
 // The correction of one cash-up; not closed by a tap beside it.
-class CashupAmendDialog : public QDialog {
+class CashupAmendDialog : public QDialog, public CashupAmendScreenPort {
     Q_OBJECT
 public:
     CashupAmendDialog(ProviderContainer& container, Cashup cashup, QWidget* parent);
@@ -55,12 +37,18 @@ public:
     QLineEdit* reasonField() const { return m_reason; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
-    const CashCounts& cashUnits() const { return m_cashUnits; }
+    const CashCounts& cashUnits() const { return m_controller.typed().cashUnits; }
     // The difference shown on a row ("Cash drawer", "TOTAL", ...).
     QLabel* difference(const QString& row) const;
     // The summary of what saving would record; empty when nothing is pending.
     QString pendingSummary() const;
     bool canSave() const;
+
+    // CashupAmendScreenPort
+    void redraw() override;
+    QCoro::Task<bool> confirm(const CashupAmendment& change, const QString& reason) override;
+    QCoro::Task<void> showFailure(std::exception_ptr failure) override;
+    void saved() override;
 
 private:
     struct Row {
@@ -69,19 +57,17 @@ private:
         QLabel* difference = nullptr;
     };
 
+    void setupHeading(QVBoxLayout* column);
+    void setupBody(QVBoxLayout* column);  // figures, notes and what saving records, in a scroll
     int setupFigures(QGridLayout* grid, const CashupAmendStart& start);   // the next free row
     void setupNotes(QGridLayout* grid, int row, const CashupAmendStart& start);
     void setupPending(QGridLayout* grid, int row);
     void setupActions(QVBoxLayout* column);
     QCoro::Task<void> count(CancellationToken alive);
-    QCoro::Task<void> save(CancellationToken alive);
-    CashupCounts typed() const;
-    std::optional<CashupAmendment> pending() const;
-    void redraw();
+    void takeTexts();
 
     ProviderContainer& m_container;
-    Cashup m_cashup;
-    CashCounts m_cashUnits;
+    CashupAmendController m_controller;
     QList<std::pair<QString, CountInputField*>> m_fields;
     QList<Row> m_rows;
     QLineEdit* m_note;
@@ -90,7 +76,6 @@ private:
     QLabel* m_pending;
     QPushButton* m_cancel;
     QPushButton* m_save;
-    bool m_saving = false;
     TaskScope m_tasks;   // last: goes first
 };
 
