@@ -15,6 +15,7 @@
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/print/services/documents/receipt_logo.h"
+#include "features/print/services/setup/print_job_view.h"
 #include "features/print/services/setup/print_setup_providers.h"
 #include "features/print/services/setup/print_setup_repository.h"
 #include "features/print/services/setup/print_when_paid.h"
@@ -562,45 +563,41 @@ void showChoice(PosChip* chip, const QString& name, bool chosen)
 
 }  // namespace
 
+PrintJobView PrintJobDialog::view() const
+{
+    return printJobView(m_container.read(printSetupNowProvider), loadedSite(m_container.read(currentSiteProvider)),
+                        m_kind, m_printers, m_registers);
+}
+
 void PrintJobDialog::redraw()
 {
-    const PrintSetup& setup = m_container.read(printSetupNowProvider);
-    const QList<PrinterDevice> printers = setup.printers();
-    QStringList printerIds;
-    for (const PrinterDevice& printer : printers)
-        printerIds << printer.id;
-    m_printerChips->set(printerIds, [this](const QString& id) {
+    const PrintJobView now = view();
+    const auto ids = [](const QList<PrintJobChoice>& choices) {
+        QStringList keys;
+        for (const PrintJobChoice& choice : choices)
+            keys << choice.id;
+        return keys;
+    };
+    m_printerChips->set(ids(now.printers), [this](const QString& id) {
         return choiceChip(QStringLiteral("job-printer-") + id, m_printers.contains(id), this, [this, id](bool on) {
             toggle(m_printers, id, on);
             redrawPreview();
         });
     });
-    for (const PrinterDevice& printer : printers)
-        showChoice(m_printerChips->widget(printer.id), printer.name, m_printers.contains(printer.id));
+    for (const PrintJobChoice& printer : now.printers)
+        showChoice(m_printerChips->widget(printer.id), printer.name, printer.chosen);
     // The new printer button stays after the chips.
     QLayout* printerFlow = m_newPrinter->parentWidget()->layout();
     printerFlow->removeWidget(m_newPrinter);
     printerFlow->addWidget(m_newPrinter);
 
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    QList<Register> on;
-    if (site)
-        for (const Register& till : site->registers)
-            if (!till.switchedOff)
-                on << till;
-    const bool choosesRegisters = m_kind != PrintJobKind::label && on.size() >= 2;
-    m_registersSection->setVisible(choosesRegisters);
-    QStringList registerIds;
-    if (choosesRegisters)
-        for (const Register& till : on)
-            registerIds << till.id;
-    m_registerChips->set(registerIds, [this](const QString& id) {
+    m_registersSection->setVisible(now.choosesRegisters);
+    m_registerChips->set(ids(now.registers), [this](const QString& id) {
         return choiceChip(QStringLiteral("job-register-") + id, m_registers.contains(id), this,
                           [this, id](bool checked) { toggle(m_registers, id, checked); });
     });
-    if (choosesRegisters)
-        for (const Register& till : on)
-            showChoice(m_registerChips->widget(till.id), till.name, m_registers.contains(till.id));
+    for (const PrintJobChoice& till : now.registers)
+        showChoice(m_registerChips->widget(till.id), till.name, till.chosen);
     redrawPreview();
 }
 
@@ -631,29 +628,22 @@ void PrintJobDialog::redrawPreview()
     }
     if (!m_preview)
         return;
-    const PrintSetup& setup = m_container.read(printSetupNowProvider);
-    int paper = 80;
-    for (const QString& id : m_printers)
-        if (const std::optional<PrinterDevice> printer = setup.printer(id)) {
-            paper = printer->paperWidth;
-            break;
-        }
     const bool receipt = m_kind == PrintJobKind::receipt;
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    const PrintJobView now = view();
     ReceiptWording wording;
     wording.name = m_title->text();
     wording.heading = m_header->toPlainText();
     wording.footer = m_footer->toPlainText();
     if (receipt) {
         wording.gst = m_gst->text();
-        if (site)
-            wording.fallbackName = site->name;
+        if (now.siteName)
+            wording.fallbackName = now.siteName;
         if (m_qrIsLink)
             wording.link = m_link->text();
     } else {
         wording.linesAtTop = m_linesAtTop;
     }
-    wording.paperWidth = paper;
+    wording.paperWidth = now.paperWidth;
     m_preview->show(wording, receipt ? m_logo : std::nullopt);
 }
 

@@ -8,6 +8,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/print/model/print_setup.h"
+#include "features/print/services/setup/print_job_view.h"
 #include "features/settings/model/site.h"
 
 #include <QDialog>
@@ -88,6 +89,7 @@ private:
     void setupWordingFields(QVBoxLayout* fields);
     void setupQrCode(QVBoxLayout* fields);
     void setupActions(QHBoxLayout* actions);
+    PrintJobView view() const;
     void redraw();
     void redrawPreview();
     void toggle(QStringList& list, const QString& id, bool on);
