@@ -304,8 +304,8 @@ QCoro::Task<std::optional<VoucherTransaction>> CloudVoucherService::reverseRedem
 }
 
 // A status change moves no money: the entry carries the balance as it stands.
-VoucherTransaction CloudVoucherService::statusEntry(const Voucher& voucher, VoucherEventType type, const QString& userId,
-                                                    QString note)
+VoucherTransaction CloudVoucherService::statusEntry(const Voucher& voucher, VoucherEventType type,
+                                                    const QString& userId, QString note)
 {
     VoucherTransaction entry;
     entry.voucherId = voucher.id;

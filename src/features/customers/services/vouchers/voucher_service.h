@@ -113,8 +113,7 @@ private:
     QCoro::Task<void> createWithFreeCode(Voucher& voucher, VoucherTransaction entry, std::optional<QString> siteId);
     QString utcText(const QDateTime& time) const;
     QCoro::Task<void> auditStatusChange(AuditAction action, Voucher voucher, VoucherStatus after);
-    VoucherTransaction statusEntry(const Voucher& voucher, VoucherEventType type, const QString& userId,
-                                   QString note);
+    VoucherTransaction statusEntry(const Voucher& voucher, VoucherEventType type, const QString& userId, QString note);
 
     ProviderContainer& m_container;
     const Clock& m_clock;
