@@ -496,7 +496,7 @@ TEST_F(QuickChecksOnPeers, ASaveThatFailedFilesTheSameRecordWhenPressedAgain)
     saveAndWait(screen);
     EXPECT_EQ(screen->savedCount(), 0);
     EXPECT_EQ(screen->positionText(), "1 of 2");
-    EXPECT_TRUE(snackText(window.window).startsWith("Could not save: ")) << snackText(window.window).toStdString();
+    EXPECT_EQ(snackText(window.window), "Cannot record change: No authenticated user");
 
     device.container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
     saveAndWait(screen);

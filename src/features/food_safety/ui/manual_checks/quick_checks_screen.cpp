@@ -536,14 +536,14 @@ QCoro::Task<void> QuickChecksScreen::saveCurrent()
         container.invalidate(todaysChecksProvider);
         container.invalidate(recentExceptionsProvider);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the check."), lcFoodSafety());
     }
     if (alive.isCancelled())
         co_return;
     m_saving = false;
     if (failure) {
         follow();
-        tell(QStringLiteral("Could not save: ") + *failure, true);
+        tell(*failure, true);
         co_return;
     }
     if (m_position < m_walk.size() - 1)

@@ -440,12 +440,12 @@ QCoro::Task<void> UnitFormDialog::saveUnit()
         else
             co_await service.createUnit(name, m_chosenType, low, high, location);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the unit."), lcFoodSafety());
     }
     container.invalidate(activeUnitsProvider);
     if (alive.isCancelled())
         co_return;
-    finishChange(failure, QStringLiteral("Error: "), editing ? QStringLiteral("Unit updated") : QStringLiteral("Unit added"));
+    finishChange(failure, editing ? QStringLiteral("Unit updated") : QStringLiteral("Unit added"));
 }
 
 QCoro::Task<void> UnitFormDialog::deleteUnit()
@@ -466,22 +466,21 @@ QCoro::Task<void> UnitFormDialog::deleteUnit()
     try {
         co_await container.read(foodSafetyServiceProvider).deleteUnit(m_unit->id);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Could not delete the unit."), lcFoodSafety());
     }
     container.invalidate(activeUnitsProvider);
     if (alive.isCancelled())
         co_return;
-    finishChange(failure, QStringLiteral("Error deleting unit: "), QStringLiteral("Unit deleted"));
+    finishChange(failure, QStringLiteral("Unit deleted"));
 }
 
-void UnitFormDialog::finishChange(const std::optional<QString>& failure, const QString& failedPrefix,
-                                  const QString& succeeded)
+void UnitFormDialog::finishChange(const std::optional<QString>& failure, const QString& succeeded)
 {
     m_busy = false;
     follow();
     Clock& clock = m_container.read(clockProvider);
     if (failure) {
-        SnackBar::showOn(this, failedPrefix + *failure, SnackBar::Tone::danger)->lastFor(std::chrono::seconds(4), clock);
+        SnackBar::showOn(this, *failure, SnackBar::Tone::danger)->lastFor(std::chrono::seconds(4), clock);
         return;
     }
     SnackBar::showOn(parentWidget(), succeeded, SnackBar::Tone::success)->lastFor(std::chrono::seconds(4), clock);

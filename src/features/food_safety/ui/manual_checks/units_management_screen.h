@@ -109,7 +109,7 @@ private:
     QCoro::Task<void> deleteUnit();
     // After a save or a delete: the form usable again, then the failure said on it, or the
     // success said on the screen below as the form closes.
-    void finishChange(const std::optional<QString>& failure, const QString& failedPrefix, const QString& succeeded);
+    void finishChange(const std::optional<QString>& failure, const QString& succeeded);
 
     ProviderContainer& m_container;
     std::optional<FoodSafetyUnit> m_unit;

@@ -8,6 +8,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
@@ -203,14 +204,14 @@ QCoro::Task<void> PlaceDialog::save()
         const SiteRules base = read ? *read : SiteRules::unsaved(*siteId, m_clock.now());
         co_await service.saveSiteRules(base.copyWith(placeRulesContent(base.content, sentences)));
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the place."), lcFoodSafety());
     }
     if (alive.isCancelled())
         co_return;
     if (failure) {
         m_saving = false;
         follow();
-        SnackBar::showOn(this, QStringLiteral("Could not save: ") + *failure, SnackBar::Tone::danger)
+        SnackBar::showOn(this, *failure, SnackBar::Tone::danger)
             ->lastFor(std::chrono::seconds(4), m_clock);
         co_return;
     }

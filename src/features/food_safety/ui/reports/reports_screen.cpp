@@ -579,12 +579,12 @@ QCoro::Task<void> ReportsScreen::exporting()
         shared = co_await m_container.read(shareSheetProvider)
                      .shareFileWithResult(archive, name, QStringLiteral("application/zip"), name);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Send failed."), lcFoodSafety());
     }
     if (alive.isCancelled())
         co_return;
     if (failure) {
-        SnackBar::showOn(this, QStringLiteral("Send failed: ") + *failure, SnackBar::Tone::danger)
+        SnackBar::showOn(this, *failure, SnackBar::Tone::danger)
             ->lastFor(std::chrono::seconds(4), clock);
         co_return;
     }

@@ -10,6 +10,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/sensor_day_readings.h"
 #include "features/food_safety/services/temp_monitoring_service.h"
@@ -261,7 +262,7 @@ void SensorDetailScreen::showDay(const AsyncValue<QList<SensorReading>>& day)
     m_chartLoading->setVisible(m_chartState == QLatin1String("loading"));
     m_chartEmpty->setVisible(m_chartState == QLatin1String("empty"));
     if (day.hasError())
-        m_chartError->setText(QStringLiteral("Could not load readings.\n") + ErrorLogger::errorText(day.error()));
+        m_chartError->setText(staffSentence(day.error(), QStringLiteral("Could not load readings."), lcFoodSafety()));
     if (m_chartState != QLatin1String("chart"))
         return;
     const QTimeZone zone = m_container.read(clockProvider).timeZone();
