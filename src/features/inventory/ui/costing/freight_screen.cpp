@@ -26,7 +26,7 @@ namespace brelvo {
 
 namespace {
 
-std::optional<QDateTime> receivedTime(const Purchase& delivery)
+std::optional<QDateTime> deliveryReceivedAt(const Purchase& delivery)
 {
     if (!delivery.receivedAt)
         return std::nullopt;
@@ -70,7 +70,7 @@ QList<Purchase> freightDockets(const QList<Purchase>& deliveries, const QDateTim
     for (const Purchase& delivery : deliveries) {
         if (delivery.status != PurchaseStatus::received || !delivery.freight)
             continue;
-        const std::optional<QDateTime> at = receivedTime(delivery);
+        const std::optional<QDateTime> at = deliveryReceivedAt(delivery);
         if (at && at->toUTC() > from)
             kept.append(delivery);
     }
@@ -90,7 +90,7 @@ StockRowLook freightDocketRow(const Purchase& delivery, double defaultRate, cons
         if (part && !part->trimmed().isEmpty())
             title.append(part->trimmed());
     QStringList subtitle;
-    if (const std::optional<QDateTime> at = receivedTime(delivery))
+    if (const std::optional<QDateTime> at = deliveryReceivedAt(delivery))
         subtitle.append(formatDate(at->toLocalTime()));
     subtitle.append(money.format(freight) + QStringLiteral(" freight"));
     if (delivery.freightNote && !delivery.freightNote->trimmed().isEmpty())
