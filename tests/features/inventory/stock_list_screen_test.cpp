@@ -853,8 +853,10 @@ TEST_F(StockItemSheet, SuppliersAreOfferedOnceWithTheirCodesAndABlankCodeSavesAs
     EXPECT_TRUE(texts.contains("A supplier's code"));
     EXPECT_EQ(in<QLineEdit>(sheet, "stock-detail-supplier-sku-dairy")->text(), "D-1");
 
+    QWidget* dairyRow = in<QWidget>(sheet, "stock-detail-supplier-dairy");
     sheet->addSupplier("fresh");
     EXPECT_EQ(in<QWidget>(sheet, "stock-detail-supplier-add"), nullptr);   // nothing left to offer
+    EXPECT_EQ(in<QWidget>(sheet, "stock-detail-supplier-dairy"), dairyRow);  // kept while another joins
     QLineEdit* fresh = in<QLineEdit>(sheet, "stock-detail-supplier-sku-fresh");
     ASSERT_NE(fresh, nullptr);
     QTest::keyClicks(fresh, "   ");

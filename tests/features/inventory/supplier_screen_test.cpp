@@ -13,9 +13,12 @@
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/services/food_safety_media_service.h"
+#include "features/inventory/services/receiving/purchase_providers.h"
 #include "features/inventory/services/suppliers/supplier_documents_service.h"
-#include "features/inventory/ui/widgets/device_photo_camera.h"
+#include "features/inventory/services/suppliers/supplier_records_view.h"
 #include "features/inventory/ui/suppliers/supplier_screen.h"
+#include "features/inventory/ui/widgets/device_photo_camera.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,6 +65,114 @@ TEST(SupplierCertificates, WithoutExpiryFirstThenTheLatestAndAnExpiryTodayIsStil
     EXPECT_FALSE(expired);
     EXPECT_EQ(supplierDayText(QStringLiteral("2026-03-07")), "7 Mar 2026");
     EXPECT_EQ(supplierDayText(QStringLiteral("soon")), "");
+}
+
+Purchase supplierDelivery(const QString& id, const QString& supplierId, const QString& receivedAt,
+                          PurchaseStatus status = PurchaseStatus::received, QList<PurchaseLine> lines = {})
+{
+    Purchase delivery;
+    delivery.id = id;
+    delivery.supplierId = supplierId;
+    delivery.status = status;
+    delivery.receivedAt = receivedAt;
+    delivery.lines = std::move(lines);
+    return delivery;
+}
+
+StockItem suppliedItem(const QString& id, const QString& name, QList<SupplierItem> suppliers = {})
+{
+    StockItem item;
+    item.id = id;
+    item.name = name;
+    item.supplierItems = std::move(suppliers);
+    return item;
+}
+
+// The records block of a supplier's page, from what each list holds (none: still loading).
+TEST(SupplierRecords, SayWhatLoadsWhatTheySupplyAndTheirLatestDeliveriesHere)
+{
+    const Supplier fresh = Supplier::create("Fresh Co", QStringLiteral("sup1"));
+    const QList<FormEntry> noChecks;
+    const QList<Purchase> noPurchases;
+    const QList<StockItem> noItems;
+    Purchase invoiced = supplierDelivery("d1", "sup1", "2026-03-01T01:00:00.000Z", PurchaseStatus::received,
+                                         {PurchaseLine{.id = "l1", .itemId = "flour", .qtyBase = 2, .unitCost = 5}});
+    invoiced.invoiceNumber = "INV-9";
+    const QList<Purchase> purchases{invoiced,
+                                    supplierDelivery("d2", "sup1", "2026-03-02T01:00:00.000Z",
+                                                     PurchaseStatus::receiving,
+                                                     {PurchaseLine{.id = "l2", .itemId = "bread"}}),
+                                    supplierDelivery("d3", "other", "2026-03-03T01:00:00.000Z")};
+    const QList<StockItem> items{
+        suppliedItem("milk", "milk", {SupplierItem{.supplierId = "sup1", .supplierSku = "M-1", .packName = "Crate"}}),
+        suppliedItem("flour", "Flour"), suppliedItem("bread", "Bread")};
+    QList<Purchase> many;
+    for (int day = 1; day <= 12; ++day)
+        many.append(supplierDelivery(QStringLiteral("m%1").arg(day), "sup1",
+                                     QStringLiteral("2026-02-%1T01:00:00.000Z").arg(day, 2, 10, QLatin1Char('0'))));
+    const SupplierRecordBlock nothingSupplied{
+        .note = QStringLiteral("Nothing yet. Each delivery from them adds what came, with their code if you type it.")};
+    const SupplierRecordBlock noneReceived{.note = QStringLiteral("None received from them lately.")};
+
+    struct Case {
+        const char* name;
+        const QList<FormEntry>* checks;
+        const QList<Purchase>* purchases;
+        const QList<StockItem>* items;
+        SupplierRecordsView expected;
+        QStringList deliveryKeys;  // when not empty: only the deliveries' keys are compared
+    };
+    const QList<Case> cases{
+        {"nothing read yet",
+         nullptr,
+         nullptr,
+         nullptr,
+         {.checks = {.loading = true}, .supplies = nothingSupplied, .deliveries = {.loading = true}}},
+        {"all read, none theirs",
+         &noChecks,
+         &noPurchases,
+         &noItems,
+         {.checks = {.note = QStringLiteral("No food safety records name them in the last year.")},
+          .supplies = nothingSupplied,
+          .deliveries = noneReceived}},
+        {"a delivery, a code and a delivered item",
+         &noChecks,
+         &purchases,
+         &items,
+         {.checks = {.note = QStringLiteral("No food safety records name them in the last year.")},
+          .supplies = {.lines = {{.key = "flour", .title = "Flour"},
+                                 {.key = "milk", .title = "milk", .subtitle = "Code M-1 · Comes as Crate"}}},
+          .deliveries = {.lines = {{.key = "d1",
+                                    .title = "01 Mar 2026, 14:00",
+                                    .subtitle = "Invoice INV-9",
+                                    .figure = "$10.00"}}}}},
+        {"the latest ten",
+         &noChecks,
+         &many,
+         &items,
+         {},
+         {"m12", "m11", "m10", "m9", "m8", "m7", "m6", "m5", "m4", "m3"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const SupplierRecordsView view = supplierRecordsOf(
+            {.supplier = fresh,
+             .checks = test.checks,
+             .purchases = test.purchases,
+             .items = test.items,
+             .zone = QTimeZone("Pacific/Auckland"),
+             .money = [](double amount) { return QStringLiteral("$") + QString::number(amount, 'f', 2); }});
+        if (!test.deliveryKeys.isEmpty()) {
+            QStringList keys;
+            for (const SupplierRecordLine& line : view.deliveries.lines)
+                keys.append(line.key);
+            EXPECT_EQ(keys, test.deliveryKeys);
+            continue;
+        }
+        EXPECT_EQ(view.checks, test.expected.checks);
+        EXPECT_EQ(view.supplies, test.expected.supplies);
+        EXPECT_EQ(view.deliveries, test.expected.deliveries);
+    }
 }
 
 TEST(SupplierSaves, KeepWhatTheStoredCopyGainedSinceThePageWasFilled)
@@ -320,6 +431,37 @@ TEST_F(SupplierPage, APageLeftOpenKeepsANameAndAKeyAddedMeanwhileAfterSaveAndAft
         const auto* bar = window.findChild<SnackBar*>();
         return bar && bar->text() == "Fresh Co is put away. Its deliveries and codes are kept.";
     }));
+}
+
+TEST_F(SupplierPage, ADeliveryReceivedWhileThePageIsOpenJoinsItsListAndTheRowsShownStay)
+{
+    const Supplier fresh = Supplier::create("Fresh Co", QStringLiteral("sup1"));
+    test::runTask(till->suppliers().save(fresh, true));
+    const auto receive = [&](const QString& invoice, const QString& at) {
+        Purchase delivery = test::runTask(till->purchases().start(fresh));
+        delivery.status = PurchaseStatus::received;
+        delivery.invoiceNumber = invoice;
+        delivery.receivedAt = at;
+        test::runTask(till->purchases().save(delivery));
+        till->container->read(purchasesUpdateNotifierProvider.notifier()).bump();
+        return delivery.id;
+    };
+    open(QStringLiteral("sup1"));
+    auto* list = in<StockRowList>("supplier-deliveries-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isVisible());  // none yet
+    const QString first = receive("INV-1", "2026-03-01T01:00:00.000Z");
+    ASSERT_TRUE(test::waitUntil([&] { return list->row(first) != nullptr; }));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->row(first)->subtitle, "Invoice INV-1");
+
+    const QString second = receive("INV-2", "2026-03-02T01:00:00.000Z");
+    ASSERT_TRUE(test::waitUntil([&] { return list->row(second) != nullptr; }));
+    EXPECT_EQ(in<StockRowList>("supplier-deliveries-list"), list);
+    QStringList keys;
+    for (const StockRowLook& row : list->rows().records())
+        keys.append(row.key);
+    EXPECT_EQ(keys, (QStringList{second, first}));  // the latest first
 }
 
 TEST_F(SupplierPage, ANameAnotherSupplierHasIsRefused)

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -298,6 +299,29 @@ TEST_F(ProductImportRuns, APriceListSavedByCalcImportsWithItsCategoriesAndSkipsW
     test::runTask(screen->pickFile());
     ASSERT_TRUE(test::waitUntil([&] { return textOf(screen, "import-tally-existing-count") == "7"; }));
     EXPECT_FALSE(screen->outcome().has_value());
+}
+
+TEST_F(ProductImportRuns, MatchingAColumnAgainKeepsTheChoicesAndAsksForANameOnceItGoes)
+{
+    ProductImportScreen* screen = open(QByteArray("Name,Category,Price\nPie,Food,7\n"));
+    auto* name = find<QComboBox>(screen, "import-map-name");
+    auto* category = find<QComboBox>(screen, "import-map-category");
+    ASSERT_TRUE(name && category);
+    EXPECT_EQ(category->currentText(), "Category");
+    ASSERT_TRUE(shown(screen, "import-step-3"));
+    EXPECT_FALSE(find<QLabel>(screen, "import-needs-name")->isVisibleTo(screen));
+
+    QTest::keyClick(category, Qt::Key_Home);  // "— not in this file —"
+    ASSERT_TRUE(test::waitUntil([&] { return screen->plan() && !screen->plan()->rows.value(0).category; }));
+    EXPECT_EQ(find<QComboBox>(screen, "import-map-category"), category);
+    EXPECT_EQ(category->currentIndex(), 0);
+    EXPECT_EQ(name->currentText(), "Name");
+
+    QTest::keyClick(name, Qt::Key_Home);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QWidget*>("import-step-3") == nullptr; }));
+    EXPECT_EQ(find<QComboBox>(screen, "import-map-name"), name);
+    EXPECT_EQ(name->currentIndex(), 0);
+    EXPECT_TRUE(shown(screen, "import-needs-name"));
 }
 
 // Scrolling down the page with the wheel passes over the column choices and moves the page: no
@@ -572,6 +596,33 @@ TEST_F(MenuImportRuns, TheFixDialogReadsACommaAsThePoint)
     EXPECT_EQ(menuTypedPrice("$5.50"), 5.5);
     EXPECT_EQ(menuTypedPrice("-4"), 4.0);
     EXPECT_EQ(menuTypedPrice(""), std::nullopt);
+}
+
+TEST_F(MenuImportRuns, UntickingALineKeepsItsRowAndTickAndLeavesItOutOfTheSave)
+{
+    model.then(test::ScriptedLlmProvider::tools({menuCall(R"({"sections": [{"name": "Food", "items": [
+        {"name": "Pie", "price": 7}, {"name": "Soup", "price": 5}]}]})")}));
+    MenuImportScreen* screen = readThreePhotos();
+    ASSERT_NE(screen->plan(), nullptr);
+    const auto saveText = [](qsizetype count) {
+        return QStringLiteral("Save %1 %2").arg(count).arg(count == 1 ? "item" : "items");
+    };
+    const qsizetype before = screen->plan()->toSave().size();
+    ASSERT_GE(before, 2);
+    EXPECT_EQ(find<QPushButton>(screen, "menu-save")->text(), saveText(before));
+    QWidget* pie = find<QWidget>(screen, "menu-line-Pie");
+    QWidget* soup = find<QWidget>(screen, "menu-line-Soup");
+    auto* tick = find<QCheckBox>(screen, "menu-line-tick-0");
+    ASSERT_TRUE(tick->isChecked());
+
+    QTest::mouseClick(tick, Qt::LeftButton);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return find<QPushButton>(screen, "menu-save")->text() == saveText(before - 1); }));
+    EXPECT_EQ(find<QWidget>(screen, "menu-line-Pie"), pie);
+    EXPECT_EQ(find<QWidget>(screen, "menu-line-Soup"), soup);
+    EXPECT_EQ(find<QCheckBox>(screen, "menu-line-tick-0"), tick);
+    EXPECT_FALSE(tick->isChecked());
+    EXPECT_FALSE(screen->plan()->lines[0].include);
 }
 
 TEST_F(MenuImportRuns, SavingAgainAfterAStopLeavesOneProductPerLineAndOneCategory)

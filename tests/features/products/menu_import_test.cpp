@@ -4,6 +4,7 @@
 #include "exceptions/format_exception.h"
 #include "features/ai/services/bedrock_llm_provider.h"
 #include "features/products/model/menu_file.h"
+#include "features/products/services/menu_import/menu_check_view.h"
 #include "features/products/services/menu_import/menu_import_plan.h"
 #include "features/products/services/menu_import/menu_reader.h"
 
@@ -213,6 +214,82 @@ TEST(MenuPlan, EachLineIsNewAChangeTheSameUnpricedOrTwice)
     plan.lines[4].include = true;
     EXPECT_EQ(plan.toSave(), (QList<int>{2, 3, 4, 7, 8}));
     EXPECT_EQ(plan.lines[4].status, S::noPrice);
+}
+
+// The check list as it shows a plan: a failed page, the tallies, the new categories, a heading per
+// section over its lines, and the save button; a save under way or a page read again holds them.
+TEST(MenuCheckList, ShowsEachPieceOfThePlanAndHoldsItWhileASaveRuns)
+{
+    const MenuFile file = MenuFile::fromJson(menuJson(R"({"sections": [
+        {"name": "Coffee", "items": [{"name": "Flat white", "price": 4.5}, {"name": "Mocha", "price": 5},
+                                     {"name": "Soup", "unsure": "price smudged"}]},
+        {"name": "Food", "items": [{"name": "Pie", "price": 7, "choices": [{"name": "Sauce"}, {"name": "Gravy"}]}]}]})"));
+    const MenuImportPlan plan =
+        MenuImportPlan::build(file, {Category{.id = "c1", .name = "Coffee"}},
+                              {menuProduct("p1", "Flat white", 4.5), menuProduct("p2", "Mocha", 4)});
+    const QList<MenuPageFailure> failed{{.page = 2, .reason = "The model is busy"}};
+    const auto keysOf = [](const MenuCheckView& view) {
+        QStringList keys;
+        for (const MenuCheckItem& item : view.items)
+            keys.append(item.key);
+        return keys;
+    };
+    const auto itemOf = [](const MenuCheckView& view, const QString& key) {
+        for (const MenuCheckItem& item : view.items)
+            if (item.key == key)
+                return item;
+        return MenuCheckItem{};
+    };
+
+    const MenuCheckView idle = menuCheckViewOf(plan, failed, false, std::nullopt);
+    EXPECT_EQ(keysOf(idle),
+              (QStringList{"failed-2", "menu-tally-add", "menu-tally-change", "menu-tally-same", "menu-tally-no-price",
+                           "categories", "section-Coffee", "line-0", "line-1", "line-2", "section-Food", "line-3"}));
+    EXPECT_EQ(itemOf(idle, "failed-2").text, "Page 2 could not be read: The model is busy");
+    EXPECT_EQ(itemOf(idle, "categories").text, "New categories: Food");
+    EXPECT_EQ(idle.saveText, "Save 2 items");
+    EXPECT_TRUE(idle.canSave);
+
+    struct LineCase {
+        const char* key;
+        const char* text;
+        const char* detail;
+        MenuCheckTone tone;
+        bool ticked;
+        bool tappable;
+    };
+    for (const LineCase& line :
+         {LineCase{"line-0", "Flat white · $4.50", "already in your shop", MenuCheckTone::muted, false, false},
+          LineCase{"line-1", "Mocha · $5", "changes your item, now $4", MenuCheckTone::warn, true, true},
+          LineCase{"line-2", "Soup · no price", "needs a price", MenuCheckTone::danger, false, true},
+          LineCase{"line-3", "Pie · $7", "new", MenuCheckTone::success, true, true}}) {
+        SCOPED_TRACE(line.key);
+        const MenuCheckItem item = itemOf(idle, line.key);
+        EXPECT_EQ(item.text, line.text);
+        EXPECT_EQ(item.detail, line.detail);
+        EXPECT_EQ(item.tone, line.tone);
+        EXPECT_EQ(item.ticked, line.ticked);
+        EXPECT_EQ(item.tappable, line.tappable);
+    }
+    EXPECT_EQ(itemOf(idle, "line-3").choices, "Sauce, Gravy");
+    EXPECT_EQ(itemOf(idle, "line-2").unsure, "price smudged");
+
+    const MenuCheckView saving = menuCheckViewOf(plan, failed, false, std::pair{1, 2});
+    EXPECT_EQ(saving.saveText, "Saving 1 of 2…");
+    EXPECT_FALSE(saving.canSave);
+    EXPECT_FALSE(saving.canStartAgain);
+    EXPECT_FALSE(itemOf(saving, "line-3").enabled);
+    EXPECT_FALSE(itemOf(saving, "line-3").tappable);
+    EXPECT_FALSE(itemOf(saving, "failed-2").enabled);
+    EXPECT_FALSE(itemOf(menuCheckViewOf(plan, failed, true, std::nullopt), "failed-2").enabled);
+
+    // Unticking a line changes no look, only the tick and the count.
+    MenuImportPlan unticked = plan;
+    unticked.lines[3].include = false;
+    const MenuCheckView after = menuCheckViewOf(unticked, failed, false, std::nullopt);
+    EXPECT_TRUE(itemOf(after, "line-3").looksLike(itemOf(idle, "line-3")));
+    EXPECT_FALSE(itemOf(after, "line-3").ticked);
+    EXPECT_EQ(after.saveText, "Save 1 item");
 }
 
 TEST(MenuPlan, SizesMeetVariantsAndANewItemBecomesAProductWithGroups)

@@ -1,5 +1,6 @@
 #include "features/products/services/import/csv_parser.h"
 #include "features/products/services/import/product_import_plan.h"
+#include "features/products/services/import/product_import_view.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -245,6 +246,46 @@ TEST(ImportPlanRows, ADoubtfulColumnAsksAndTheAnswerReadsIt)
     const ImportPlan decimal = buildPlan({}, {}, kImportColumns, {ImportField::price}, rows);
     EXPECT_EQ(decimal.questions, grouped.questions);  // stays, so the answer can change
     EXPECT_EQ(decimal.rows[1].price, 2.5);
+}
+
+// The last step of the import, from the plan and the policy for rows already in the catalogue.
+TEST(ImportPreview, TalliesTheRowsShowsTheFirstProblemsAndSaysHowManyTheRunImports)
+{
+    Rows rows{{"Flat white", "Coffee", "4"}, {"Scone", "Baking", ""}, {"Pie", "Food", "1,200"}};
+    for (int i = 1; i <= 6; ++i)
+        rows.append({"", "Food", "3"});  // no name: skipped
+    const QList<Product> catalogue{importProduct("p1", "Flat white")};
+    const ImportPlan plan = buildPlan({"Coffee"}, catalogue, kImportColumns, {}, rows);
+    ASSERT_EQ(plan.questions.size(), 1);
+
+    const ImportPreviewView skipping = importPreviewOf(plan, DuplicatePolicy::skip);
+    EXPECT_EQ(skipping.tallies,
+              (QList<ImportTally>{{"import-tally-new", "New products", 2, ImportTone::accent},
+                                  {"import-tally-existing", "Already in the catalogue", 1, ImportTone::warn},
+                                  {"import-tally-categories", "Categories to create", 2, ImportTone::accent},
+                                  {"import-tally-no-price", "Without a price", 1, ImportTone::warn},
+                                  {"import-tally-skip", "Rows to skip", 6, ImportTone::danger}}));
+    EXPECT_EQ(skipping.newCategories, "New categories: Baking, Food");
+    EXPECT_EQ(skipping.problems.size(), 5);
+    EXPECT_EQ(skipping.problems.first(), "Line 5: No name");
+    EXPECT_EQ(skipping.moreProblems, "...and 1 more");
+    EXPECT_EQ(skipping.duplicates, "1 rows name something you already have.");
+    // The price that may read either way comes first.
+    EXPECT_EQ(skipping.samples.first(), "Pie  ·  Food  ·  1,200 -> 1200.00");
+    EXPECT_EQ(skipping.samples.value(2), "Scone  ·  Baking  ·  no price");
+    EXPECT_EQ(skipping.runText, "Import 2 products");
+    EXPECT_TRUE(skipping.canRun);
+
+    const ImportPreviewView updating = importPreviewOf(plan, DuplicatePolicy::update);
+    EXPECT_EQ(updating.runText, "Import 3 products");
+
+    // Nothing new and the catalogue's rows skipped: nothing to run.
+    const ImportPlan known = buildPlan({"Coffee"}, catalogue, kImportColumns, {}, Rows{{"Flat white", "Coffee", "5"}});
+    const ImportPreviewView nothing = importPreviewOf(known, DuplicatePolicy::skip);
+    EXPECT_FALSE(nothing.canRun);
+    EXPECT_TRUE(importPreviewOf(known, DuplicatePolicy::update).canRun);
+    EXPECT_EQ(nothing.moreProblems, std::nullopt);
+    EXPECT_EQ(nothing.newCategories, std::nullopt);
 }
 
 }  // namespace

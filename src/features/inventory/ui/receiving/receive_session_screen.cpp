@@ -28,13 +28,14 @@
 #include "features/inventory/services/receiving/purchase_providers.h"
 #include "features/inventory/services/stock/stock_labels_hooks.h"
 #include "features/inventory/services/stock/stock_providers.h"
-#include "features/inventory/ui/widgets/cost_inputs.h"
 #include "features/inventory/ui/receiving/delivery_line_sheet.h"
-#include "features/inventory/ui/widgets/discard_dialogs.h"
 #include "features/inventory/ui/receiving/invoice_check_sheet.h"
 #include "features/inventory/ui/receiving/receive_screen.h"
 #include "features/inventory/ui/receiving/receiving_link.h"
+#include "features/inventory/ui/widgets/cost_inputs.h"
+#include "features/inventory/ui/widgets/discard_dialogs.h"
 #include "features/inventory/ui/widgets/size_grid.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/widgets/stock_rows.h"
 #include "features/products/data/products_cached_repository.h"
 #include "routing/app_route.h"
@@ -90,15 +91,6 @@ std::function<std::optional<double>()> numberOf(const QString& text)
     return [value] { return value; };
 }
 
-QLabel* screenText(const QString& text, TextRole role, TextTone tone, const QString& key = {})
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(key);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
 QFrame* card(const QString& key)
 {
     auto* frame = new QFrame;
@@ -117,9 +109,9 @@ std::optional<QDateTime> localTime(const std::optional<QString>& stamp, const QT
     return parsed.toTimeZone(zone);
 }
 
-const QString kLinePrefix = QStringLiteral("purchase-line-");
+const QString kPurchaseLinePrefix = QStringLiteral("purchase-line-");
 const QString kItemPrefix = QStringLiteral("receive-item-");
-const QString kSizesPrefix = QStringLiteral("receive-sizes-");
+const QString kReceiveSizesPrefix = QStringLiteral("receive-sizes-");
 const QString kLeftPrefix = QStringLiteral("invoice-left-");
 
 }  // namespace
@@ -298,8 +290,8 @@ QVBoxLayout* ReceiveSessionScreen::setupStates(QVBoxLayout* outer)
     loading->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 0, Qt::AlignCenter);
     loading->addStretch(1);
     outer->addWidget(m_loading, 1);
-    m_notFound = screenText(QStringLiteral("Delivery not found"), TextRole::bodyLarge, TextTone::muted,
-                            QStringLiteral("receive-not-found"));
+    m_notFound = stockScreenText(QStringLiteral("Delivery not found"), TextRole::bodyLarge, TextTone::muted,
+                                 QStringLiteral("receive-not-found"));
     m_notFound->setAlignment(Qt::AlignCenter);
     outer->addWidget(m_notFound, 1);
 
@@ -321,20 +313,20 @@ void ReceiveSessionScreen::setupHeader(QVBoxLayout* column)
     headerColumn->setSpacing(4);
     auto* headerTop = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    m_title = screenText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("receive-supplier"));
-    m_subtitle = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("receive-started"));
+    m_title = stockScreenText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("receive-supplier"));
+    m_subtitle = stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("receive-started"));
     names->addWidget(m_title);
     names->addWidget(m_subtitle);
     headerTop->addLayout(names, 1);
-    m_total = screenText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("receive-total"));
+    m_total = stockScreenText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("receive-total"));
     m_total->setWordWrap(false);
     headerTop->addWidget(m_total, 0, Qt::AlignTop);
     headerColumn->addLayout(headerTop);
     m_checkRow = new ReceivingCheckRow(m_container, Purchase{}, [this](const QString& entryId) { linkCheck(entryId); });
     headerColumn->addWidget(m_checkRow);
-    m_equation = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("docket-equation"));
+    m_equation = stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("docket-equation"));
     headerColumn->addWidget(m_equation);
-    m_variance = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("invoice-variance"));
+    m_variance = stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("invoice-variance"));
     headerColumn->addWidget(m_variance);
     column->addWidget(header);
 }
@@ -373,10 +365,10 @@ void ReceiveSessionScreen::setupSearch(QVBoxLayout* column)
     progress->setTextVisible(false);
     progress->setMaximumHeight(4);
     readingColumn->addWidget(progress);
-    readingColumn->addWidget(screenText(QStringLiteral("Reading the invoice. This takes about half a minute."),
-                                        TextRole::bodySmall, TextTone::muted));
+    readingColumn->addWidget(stockScreenText(QStringLiteral("Reading the invoice. This takes about half a minute."),
+                                             TextRole::bodySmall, TextTone::muted));
     column->addWidget(m_readingRow);
-    m_readError = screenText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("receive-read-error"));
+    m_readError = stockScreenText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("receive-read-error"));
     column->addWidget(m_readError);
 }
 
@@ -388,9 +380,10 @@ void ReceiveSessionScreen::setupLeftOver(QVBoxLayout* column)
     leftColumn->setContentsMargins(16, 8, 8, 8);
     auto* leftTop = new QHBoxLayout;
     auto* leftTexts = new QVBoxLayout;
-    m_leftHeading = screenText({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("invoice-left-heading"));
+    m_leftHeading = stockScreenText({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("invoice-left-heading"));
     leftTexts->addWidget(m_leftHeading);
-    leftTexts->addWidget(screenText(QStringLiteral("Tap one to search for it, or scan it."), TextRole::bodySmall, TextTone::muted));
+    leftTexts->addWidget(
+        stockScreenText(QStringLiteral("Tap one to search for it, or scan it."), TextRole::bodySmall, TextTone::muted));
     leftTop->addLayout(leftTexts, 1);
     auto* leftClose = new QToolButton;
     leftClose->setObjectName(QStringLiteral("invoice-left-close"));
@@ -414,7 +407,7 @@ void ReceiveSessionScreen::setupLeftOver(QVBoxLayout* column)
     m_left->setResizeMode(QListView::Adjust);
     m_left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftColumn->addWidget(m_left);
-    m_leftMore = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("invoice-left-more"));
+    m_leftMore = stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("invoice-left-more"));
     leftColumn->addWidget(m_leftMore);
     column->addWidget(m_leftCard);
     connect(leftClose, &QToolButton::clicked, this, [this] {
@@ -430,9 +423,9 @@ void ReceiveSessionScreen::setupResults(QVBoxLayout* column)
                                                m_container.read(clockProvider)));
 
     m_results = new StockRowList([this](const QString& key) {
-        if (key.startsWith(kSizesPrefix)) {
+        if (key.startsWith(kReceiveSizesPrefix)) {
             const SizeGroups groups = sizeGroups();
-            const auto found = groups.byProduct.constFind(key.mid(kSizesPrefix.size()));
+            const auto found = groups.byProduct.constFind(key.mid(kReceiveSizesPrefix.size()));
             if (found != groups.byProduct.constEnd())
                 receiveSizes(*found);
             return;
@@ -460,7 +453,7 @@ void ReceiveSessionScreen::setupLines(QVBoxLayout* column)
     m_lines = new StockRowList([this](const QString& key) {
         if (!m_purchase || !editable())
             return;
-        const QString lineId = key.mid(kLinePrefix.size());
+        const QString lineId = key.mid(kPurchaseLinePrefix.size());
         for (const PurchaseLine& line : m_purchase->lines) {
             if (line.id != lineId)
                 continue;
@@ -471,7 +464,7 @@ void ReceiveSessionScreen::setupLines(QVBoxLayout* column)
     });
     m_lines->setOnSwiped([this](const QString& key) {
         if (editable())
-            removeLine(key.mid(kLinePrefix.size()));
+            removeLine(key.mid(kPurchaseLinePrefix.size()));
     });
     m_lines->setObjectName(QStringLiteral("receive-lines"));
     m_lines->setFitsRows(true);
@@ -511,7 +504,7 @@ void ReceiveSessionScreen::setupInvoice(QVBoxLayout* listColumn)
         auto* holderColumn = new QVBoxLayout(holder);
         holderColumn->setContentsMargins(0, 0, 0, 0);
         holderColumn->setSpacing(2);
-        holderColumn->addWidget(screenText(label, TextRole::bodySmall, TextTone::muted));
+        holderColumn->addWidget(stockScreenText(label, TextRole::bodySmall, TextTone::muted));
         holderColumn->addWidget(box);
         return holder;
     };
@@ -531,7 +524,7 @@ void ReceiveSessionScreen::setupInvoice(QVBoxLayout* listColumn)
         row->addWidget(first, 1, Qt::AlignTop);
         row->addWidget(second, 1, Qt::AlignTop);
         invoiceColumn->addLayout(row);
-        invoiceColumn->addWidget(screenText(help, TextRole::bodySmall, TextTone::muted));
+        invoiceColumn->addWidget(stockScreenText(help, TextRole::bodySmall, TextTone::muted));
     };
     QLineEdit* freightNote = field(QStringLiteral("freight-note-field"), 0);
     freightNote->setPlaceholderText(QStringLiteral("per pallet, fuel levy"));
@@ -547,7 +540,7 @@ void ReceiveSessionScreen::setupInvoice(QVBoxLayout* listColumn)
     m_taxSwitch->setProperty("variant", "switch");
     m_taxSwitch->setMinimumHeight(44);
     invoiceColumn->addWidget(m_taxSwitch);
-    m_taxSwitchNote = screenText({}, TextRole::bodySmall, TextTone::muted);
+    m_taxSwitchNote = stockScreenText({}, TextRole::bodySmall, TextTone::muted);
     invoiceColumn->addWidget(m_taxSwitchNote);
     connect(m_taxSwitch, &QPushButton::clicked, this, [this](bool on) { setTaxInclusive(on); });
     QLineEdit* note = field(QStringLiteral("invoice-note-field"), 0);
@@ -563,8 +556,9 @@ void ReceiveSessionScreen::setupInvoice(QVBoxLayout* listColumn)
 
 void ReceiveSessionScreen::setupPosting(QVBoxLayout* column)
 {
-    m_postNote = screenText(QStringLiteral("Saving puts these lines onto your stock and updates what each one costs you."),
-                            TextRole::bodySmall, TextTone::muted);
+    m_postNote =
+        stockScreenText(QStringLiteral("Saving puts these lines onto your stock and updates what each one costs you."),
+                        TextRole::bodySmall, TextTone::muted);
     m_postNote->setAlignment(Qt::AlignCenter);
     column->addWidget(m_postNote);
     m_post = new QPushButton(QStringLiteral("Save delivery"));
@@ -573,11 +567,13 @@ void ReceiveSessionScreen::setupPosting(QVBoxLayout* column)
     m_post->setMinimumHeight(48);
     column->addWidget(m_post);
     connect(m_post, &QPushButton::clicked, this, [this] { postDelivery(); });
-    m_blocked = screenText(QStringLiteral("Add what arrived before saving: scan a barcode or search for the item."),
-                           TextRole::bodySmall, TextTone::muted, QStringLiteral("post-delivery-blocked-reason"));
+    m_blocked =
+        stockScreenText(QStringLiteral("Add what arrived before saving: scan a barcode or search for the item."),
+                        TextRole::bodySmall, TextTone::muted, QStringLiteral("post-delivery-blocked-reason"));
     m_blocked->setAlignment(Qt::AlignCenter);
     column->addWidget(m_blocked);
-    m_received = screenText({}, TextRole::bodyMedium, TextTone::statusPass, QStringLiteral("post-delivery-received"));
+    m_received =
+        stockScreenText({}, TextRole::bodyMedium, TextTone::statusPass, QStringLiteral("post-delivery-received"));
     m_received->setAlignment(Qt::AlignCenter);
     column->addWidget(m_received);
 }
@@ -734,7 +730,9 @@ void ReceiveSessionScreen::redrawLines()
                        + QLatin1Char(')');
         if (line.posted)
             quantity += QStringLiteral(" · In stock");
-        StockRowLook row{.key = kLinePrefix + line.id, .title = known ? found->name : line.itemId, .subtitle = quantity,
+        StockRowLook row{.key = kPurchaseLinePrefix + line.id,
+                         .title = known ? found->name : line.itemId,
+                         .subtitle = quantity,
                          .tappable = known && editable()};
         if (line.unitCost)
             row.figures = {RowText{money.format(*line.unitCost * line.qtyBase), RowTone::ink, true}};
@@ -762,7 +760,7 @@ void ReceiveSessionScreen::redrawResults()
             return a->product.name.toLower() < b->product.name.toLower();
         });
         for (int i = 0; i < matchedGroups.size() && i < 3; ++i)
-            rows.append(StockRowLook{.key = kSizesPrefix + matchedGroups[i]->product.id,
+            rows.append(StockRowLook{.key = kReceiveSizesPrefix + matchedGroups[i]->product.id,
                                      .title = matchedGroups[i]->product.name + QStringLiteral(", all sizes"),
                                      .icon = PosIcon::gridOn});
         QList<StockItem> items;
@@ -1243,14 +1241,15 @@ QCoro::Task<void> ReceiveSessionScreen::showSummary(Purchase posted, QList<CostC
             auto* column = static_cast<QVBoxLayout*>(dialog.card()->layout());
             int at = column->count() - 1;
             if (!changes.isEmpty()) {
-                column->insertWidget(at++, screenText(QStringLiteral("Prices that moved"), TextRole::titleMedium, TextTone::ink));
+                column->insertWidget(at++, stockScreenText(QStringLiteral("Prices that moved"), TextRole::titleMedium,
+                                                           TextTone::ink));
                 for (const CostChange& change : changes) {
                     auto* row = new QWidget;
                     row->setObjectName(QStringLiteral("receive-summary-change-") + change.itemId);
                     auto* layout = new QHBoxLayout(row);
                     layout->setContentsMargins(0, 0, 0, 0);
-                    layout->addWidget(screenText(change.itemName, TextRole::bodyMedium, TextTone::ink), 1);
-                    QLabel* figures = screenText(costChangeText(change), TextRole::bodyMedium, TextTone::ink);
+                    layout->addWidget(stockScreenText(change.itemName, TextRole::bodyMedium, TextTone::ink), 1);
+                    QLabel* figures = stockScreenText(costChangeText(change), TextRole::bodyMedium, TextTone::ink);
                     setTextRole(figures, TextRole::bodyMedium,
                                 change.fraction && *change.fraction > 0 ? TextTone::danger : TextTone::ink, QFont::DemiBold);
                     layout->addWidget(figures);
@@ -1258,8 +1257,8 @@ QCoro::Task<void> ReceiveSessionScreen::showSummary(Purchase posted, QList<CostC
                 }
             }
             if (flag) {
-                QLabel* warning = screenText(*flag, TextRole::bodyMedium, TextTone::statusActionRequired,
-                                             QStringLiteral("receive-summary-freight-flag"));
+                QLabel* warning = stockScreenText(*flag, TextRole::bodyMedium, TextTone::statusActionRequired,
+                                                  QStringLiteral("receive-summary-freight-flag"));
                 setTextRole(warning, TextRole::bodyMedium, TextTone::statusActionRequired, QFont::DemiBold);
                 column->insertWidget(at++, warning);
             }

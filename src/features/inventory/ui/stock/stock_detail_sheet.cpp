@@ -4,7 +4,6 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/bottom_sheet.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
@@ -21,10 +20,10 @@
 #include "features/inventory/services/costing/product_cost_service.h"
 #include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/services/suppliers/supplier_providers.h"
+#include "features/inventory/ui/stock/stock_section.h"
 #include "features/inventory/ui/widgets/batch_dialog.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/widgets/stock_rows.h"
-#include "features/inventory/ui/stock/stock_section.h"
 #include "features/inventory/ui/widgets/unit_pickers.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -420,10 +419,23 @@ void StockDetailSheet::setupKeeping(QVBoxLayout* column)
 void StockDetailSheet::setupSuppliers(QVBoxLayout* column)
 {
     // 11. Suppliers.
-    m_suppliersHost = new QWidget;
-    new QVBoxLayout(m_suppliersHost);
-    m_suppliersHost->layout()->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_suppliersHost);
+    m_suppliersBlock = new QWidget;
+    m_suppliersBlock->setObjectName(QStringLiteral("stock-detail-suppliers"));
+    auto* block = new QVBoxLayout(m_suppliersBlock);
+    block->setContentsMargins(0, 0, 0, 12);
+    block->setSpacing(8);
+    m_suppliersTitle = new QLabel(QStringLiteral("Suppliers"));
+    setTextRole(m_suppliersTitle, TextRole::titleMedium, TextTone::ink);
+    block->addWidget(m_suppliersTitle);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(8);
+    m_supplierRows = std::make_unique<KeyedLooks<QWidget, SupplierLook>>(rows);
+    block->addLayout(rows);
+    m_supplierAddLine = new QVBoxLayout;
+    m_supplierAdd = std::make_unique<KeyedLooks<QPushButton, SupplierOffer>>(m_supplierAddLine);
+    block->addLayout(m_supplierAddLine);
+    column->addWidget(m_suppliersBlock);
+    buildSuppliers();
     m_consumer.watch(suppliersListFutureProvider, [this](const AsyncValue<QList<Supplier>>& list) {
         const QList<Supplier>* listed = list.valueOrNull();
         m_suppliers = listed ? *listed : QList<Supplier>();
@@ -821,65 +833,75 @@ QList<Supplier> StockDetailSheet::addableSuppliers() const
 
 void StockDetailSheet::buildSuppliers()
 {
-    clearLayout(m_suppliersHost->layout());
     const QList<Supplier> addable = addableSuppliers();
-    if (m_supplierItems.isEmpty() && addable.isEmpty())
-        return;
-    auto* block = new QWidget;
-    block->setObjectName(QStringLiteral("stock-detail-suppliers"));
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(8);
-    if (!m_supplierItems.isEmpty()) {
-        auto* title = new QLabel(QStringLiteral("Suppliers"));
-        setTextRole(title, TextRole::titleMedium, TextTone::ink);
-        column->addWidget(title);
-    }
+    m_suppliersBlock->setVisible(!m_supplierItems.isEmpty() || !addable.isEmpty());
+    m_suppliersTitle->setVisible(!m_supplierItems.isEmpty());
+    QList<SupplierLook> rows;
     for (const SupplierItem& entry : std::as_const(m_supplierItems)) {
-        const QString id = entry.supplierId;
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("stock-detail-supplier-") + id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* fieldColumn = new QVBoxLayout;
-        fieldColumn->setSpacing(2);
-        QString name = QStringLiteral("A supplier");
+        SupplierLook look{.id = entry.supplierId,
+                          .name = QStringLiteral("A supplier"),
+                          .packName = entry.packName.value_or(QString())};
         for (const Supplier& supplier : std::as_const(m_suppliers))
-            if (supplier.id == id)
-                name = supplier.name;
-        fieldColumn->addWidget(caption(name + QStringLiteral("'s code")));
-        auto* sku = new QLineEdit(m_skuTexts.value(id));
-        sku->setObjectName(QStringLiteral("stock-detail-supplier-sku-") + id);
-        sku->setMinimumHeight(48);
-        connect(sku, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-            touch();
-            m_skuTexts.insert(id, text);
-        });
-        fieldColumn->addWidget(sku);
-        if (entry.packName && !entry.packName->isEmpty())
-            fieldColumn->addWidget(helpLine(QStringLiteral("Comes as ") + *entry.packName));
-        line->addLayout(fieldColumn, 1);
-        QToolButton* remove = iconButton(PosIcon::close, QStringLiteral("Remove"), QStringLiteral("stock-detail-supplier-remove-") + id);
-        connect(remove, &QToolButton::clicked, this, [this, id] { removeSupplier(id); });
-        line->addWidget(remove, 0, Qt::AlignBottom);
-        column->addWidget(row);
+            if (supplier.id == look.id)
+                look.name = supplier.name;
+        rows.append(std::move(look));
     }
+    m_supplierRows->set(rows, &SupplierLook::id, [this](const SupplierLook& look) { return supplierRow(look); });
+    // The button offers what is left to add; none left, no button.
+    QList<SupplierOffer> offer;
     if (!addable.isEmpty()) {
-        auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("A supplier and their code"));
-        add->setObjectName(QStringLiteral("stock-detail-supplier-add"));
-        add->setProperty("variant", "text");
-        add->setIconSize(QSize(18, 18));
-        add->setMinimumHeight(48);
-        auto* menu = new QMenu(add);
-        for (const Supplier& supplier : addable) {
-            QAction* action = menu->addAction(supplier.name);
-            action->setObjectName(QStringLiteral("stock-detail-supplier-add-") + supplier.id);
-            connect(action, &QAction::triggered, this, [this, id = supplier.id] { addSupplier(id); });
-        }
-        add->setMenu(menu);
-        column->addWidget(add, 0, Qt::AlignLeft);
+        offer.append(SupplierOffer{});
+        for (const Supplier& supplier : addable)
+            offer.first().suppliers.append({supplier.id, supplier.name});
     }
-    m_suppliersHost->layout()->addWidget(block);
+    for (QPushButton* add : m_supplierAdd->set(offer, &SupplierOffer::key,
+                                               [this](const SupplierOffer& look) { return supplierAddButton(look); }))
+        m_supplierAddLine->setAlignment(add, Qt::AlignLeft);
+}
+
+QWidget* StockDetailSheet::supplierRow(const SupplierLook& look)
+{
+    const QString id = look.id;
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("stock-detail-supplier-") + id);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* fieldColumn = new QVBoxLayout;
+    fieldColumn->setSpacing(2);
+    fieldColumn->addWidget(caption(look.name + QStringLiteral("'s code")));
+    auto* sku = new QLineEdit(m_skuTexts.value(id));
+    sku->setObjectName(QStringLiteral("stock-detail-supplier-sku-") + id);
+    sku->setMinimumHeight(48);
+    connect(sku, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        touch();
+        m_skuTexts.insert(id, text);
+    });
+    fieldColumn->addWidget(sku);
+    if (!look.packName.isEmpty())
+        fieldColumn->addWidget(helpLine(QStringLiteral("Comes as ") + look.packName));
+    line->addLayout(fieldColumn, 1);
+    QToolButton* remove =
+        iconButton(PosIcon::close, QStringLiteral("Remove"), QStringLiteral("stock-detail-supplier-remove-") + id);
+    connect(remove, &QToolButton::clicked, this, [this, id] { removeSupplier(id); });
+    line->addWidget(remove, 0, Qt::AlignBottom);
+    return row;
+}
+
+QPushButton* StockDetailSheet::supplierAddButton(const SupplierOffer& offer)
+{
+    auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("A supplier and their code"));
+    add->setObjectName(QStringLiteral("stock-detail-supplier-add"));
+    add->setProperty("variant", "text");
+    add->setIconSize(QSize(18, 18));
+    add->setMinimumHeight(48);
+    auto* menu = new QMenu(add);
+    for (const auto& [id, name] : offer.suppliers) {
+        QAction* action = menu->addAction(name);
+        action->setObjectName(QStringLiteral("stock-detail-supplier-add-") + id);
+        connect(action, &QAction::triggered, this, [this, id] { addSupplier(id); });
+    }
+    add->setMenu(menu);
+    return add;
 }
 
 void StockDetailSheet::addSupplier(const QString& supplierId)

@@ -134,9 +134,23 @@ private:
         bool overdue = false;
         bool operator==(const BatchLook&) const = default;
     };
+    // A supplier's row, and the button that offers those not yet added.
+    struct SupplierLook {
+        QString id;
+        QString name;
+        QString packName;
+        bool operator==(const SupplierLook&) const = default;
+    };
+    struct SupplierOffer {
+        QString key = QStringLiteral("add");
+        QList<std::pair<QString, QString>> suppliers;  // id, name
+        bool operator==(const SupplierOffer&) const = default;
+    };
     void buildUnits();
     QWidget* unitPickers(std::optional<StockUnitLock> lock);
     QWidget* batchRow(const BatchLook& look);
+    QWidget* supplierRow(const SupplierLook& look);
+    QPushButton* supplierAddButton(const SupplierOffer& offer);
     void buildCost();
     void buildWarnAt();
     void buildShelfLife();
@@ -195,7 +209,11 @@ private:
     QWidget* m_batchesClosed = nullptr;
     QWidget* m_batchesBlock = nullptr;
     std::unique_ptr<KeyedLooks<QWidget, BatchLook>> m_batchRows;
-    QWidget* m_suppliersHost = nullptr;
+    QWidget* m_suppliersBlock = nullptr;
+    QLabel* m_suppliersTitle = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, SupplierLook>> m_supplierRows;
+    QVBoxLayout* m_supplierAddLine = nullptr;
+    std::unique_ptr<KeyedLooks<QPushButton, SupplierOffer>> m_supplierAdd;
     ProviderConsumer m_consumer;
     PrimaryButton* m_saveButton = nullptr;
     TaskScope m_tasks;  // last: goes first

@@ -2,7 +2,6 @@
 
 #include "base/di/provider_container.h"
 #include "common_widgets/app_messenger.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
@@ -95,6 +94,7 @@ StockSection::StockSection(ProviderContainer& container, StockSectionInputs inpu
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    m_bodyShown = std::make_unique<KeyedWidgets<QWidget>>(m_column);
     const QString id = m_inputs.product.id;
     m_consumer.watch(stockSummaryFutureProvider(id), [this](const AsyncValue<std::optional<StockSummary>>& summary) {
         m_summary = summary;
@@ -429,25 +429,35 @@ void StockSection::redrawWarnAt()
 
 void StockSection::rebuildBody()
 {
-    clearLayout(m_column);
+    // Each call is a new shape (another list of locations counts), so it gets a new body.
+    m_bodyShown->set({QString::number(++m_bodyBuilds)}, [this](const QString&) { return makeBody(); });
+}
+
+// The section as the shape reads now; the one before goes once this is in its place.
+QWidget* StockSection::makeBody()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     m_switch = nullptr;
     m_outers = nullptr;
     m_outersShown.reset();
     m_warnAt = nullptr;
     m_warnAtShown.reset();
     if (m_loadError) {
-        m_column->addWidget(stockLabel(QStringLiteral("Couldn't read this product's stock: ") + *m_loadError,
-                                       TextRole::bodyMedium, TextTone::danger));
+        column->addWidget(stockLabel(QStringLiteral("Couldn't read this product's stock: ") + *m_loadError,
+                                     TextRole::bodyMedium, TextTone::danger));
         auto* retry = new QPushButton(QStringLiteral("Try again"));
         retry->setObjectName(QStringLiteral("stock-retry"));
         retry->setProperty("variant", "outlined");
         connect(retry, &QPushButton::clicked, this, [this] { retryLoad(); });
-        m_column->addWidget(retry, 0, Qt::AlignLeft);
-        return;
+        column->addWidget(retry, 0, Qt::AlignLeft);
+        return body;
     }
     if (!m_loaded) {
-        m_column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
-        return;
+        column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
+        return body;
     }
     auto* switchRow = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
@@ -461,34 +471,34 @@ void StockSection::rebuildBody()
     m_switch->setEnabled(!m_inputs.readOnly && !m_busy && m_inputs.siteId.has_value());
     connect(m_switch, &PosSwitch::clicked, this, [this](bool on) { toggleTrack(on); });
     switchRow->addWidget(m_switch);
-    m_column->addLayout(switchRow);
+    column->addLayout(switchRow);
     if (m_busy)
-        m_column->addWidget(new ProgressSpinner, 0, Qt::AlignLeft);
+        column->addWidget(new ProgressSpinner, 0, Qt::AlignLeft);
     if (m_trackError) {
         auto* error = stockLabel(*m_trackError, TextRole::bodySmall, TextTone::danger);
         error->setObjectName(QStringLiteral("stock-track-error"));
-        m_column->addWidget(error);
+        column->addWidget(error);
     }
     if (!tracked())
-        return;
-    m_column->addSpacing(12);
-    m_column->addWidget(unitRow());
+        return body;
+    column->addSpacing(12);
+    column->addWidget(unitRow());
     if (m_inputs.hasSizes) {
         auto* note = stockLabel(
             QStringLiteral("Each size can have its own cost, in Sizes and colours. The cost here is for any size left blank."));
         note->setObjectName(QStringLiteral("stock-cost-per-size-note"));
-        m_column->addSpacing(8);
-        m_column->addWidget(note);
+        column->addSpacing(8);
+        column->addWidget(note);
     }
-    m_column->addSpacing(12);
-    m_column->addWidget(costField());
-    m_column->addSpacing(12);
+    column->addSpacing(12);
+    column->addWidget(costField());
+    column->addSpacing(12);
     m_outers = new QWidget;
     auto* outers = new QVBoxLayout(m_outers);
     outers->setContentsMargins(0, 0, 0, 0);
     m_outersShown = std::make_unique<KeyedWidgets<QWidget>>(outers);
-    m_column->addWidget(m_outers);
-    m_column->addSpacing(12);
+    column->addWidget(m_outers);
+    column->addSpacing(12);
     const QString siteId = *m_inputs.siteId;
     const StockSiteSettings* here = m_item->settingsFor(siteId);
     auto* location = new PickOrAddField(
@@ -507,19 +517,20 @@ void StockSection::rebuildBody()
          .addDialogTitle = QStringLiteral("New storage location"),
          .enabled = !m_inputs.readOnly,
          .key = QStringLiteral("stock-location-field")});
-    m_column->addWidget(location);
+    column->addWidget(location);
     if (!m_inputs.hasSizes) {
-        m_column->addSpacing(12);
+        column->addSpacing(12);
         m_warnAt = new QWidget;
         auto* warnAt = new QVBoxLayout(m_warnAt);
         warnAt->setContentsMargins(0, 0, 0, 0);
         m_warnAtShown = std::make_unique<KeyedWidgets<QWidget>>(warnAt);
         m_warnAtUnits.clear();
-        m_column->addWidget(m_warnAt);
+        column->addWidget(m_warnAt);
         redrawWarnAt();
     }
-    m_column->addSpacing(16);
-    m_column->addWidget(statsRow());
+    column->addSpacing(16);
+    column->addWidget(statsRow());
+    return body;
 }
 
 QWidget* StockSection::unitRow()

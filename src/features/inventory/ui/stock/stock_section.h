@@ -66,6 +66,7 @@ private:
     void watchItem();
     void redraw();
     void rebuildBody();
+    QWidget* makeBody();
     void redrawOuters();
     void redrawWarnAt();
     QWidget* unitRow();
@@ -93,6 +94,8 @@ private:
     QString m_shape;
 
     QVBoxLayout* m_column = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_bodyShown;  // one body per shape
+    int m_bodyBuilds = 0;
     PosSwitch* m_switch = nullptr;
     QWidget* m_outers = nullptr;
     QString m_outersShape;

@@ -3,7 +3,6 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/glyph_icon.h"
@@ -25,6 +24,7 @@
 #include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/services/suppliers/supplier_documents_service.h"
 #include "features/inventory/services/suppliers/supplier_providers.h"
+#include "features/inventory/services/suppliers/supplier_records_view.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/widgets/stock_rows.h"
 #include "routing/app_route.h"
@@ -109,11 +109,6 @@ QPushButton* textButton(const QString& text, const QString& key, std::optional<P
     button->setMinimumHeight(48);
     button->setAutoDefault(false);
     return button;
-}
-
-QString localTime(const QDateTime& at, const QTimeZone& zone)
-{
-    return at.isValid() ? at.toTimeZone(zone).toString(QStringLiteral("dd MMM yyyy, HH:mm")) : QString();
 }
 
 bool isAttachment(const SupplierDocument& document)
@@ -243,9 +238,9 @@ SupplierScreen::SupplierScreen(ProviderContainer& container, QString id, bool fo
         }
     });
     if (!m_filled) {
-        auto* spinner = new ProgressSpinner(36, m_container.read(clockProvider));
-        spinner->setObjectName(QStringLiteral("supplier-loading"));
-        m_host->addWidget(spinner, 0, Qt::AlignCenter);
+        m_loading = new ProgressSpinner(36, m_container.read(clockProvider));
+        m_loading->setObjectName(QStringLiteral("supplier-loading"));
+        m_host->addWidget(m_loading, 0, Qt::AlignCenter);
     }
 }
 
@@ -277,7 +272,9 @@ void SupplierScreen::fill(const std::optional<Supplier>& supplier)
     m_loaded = supplier;
     if (m_title)
         m_title->setText(title());
-    clearLayout(m_host);
+    if (m_loading)
+        discardWidget(m_loading);
+    m_loading = nullptr;
     if (!isNew() && !supplier) {
         QLabel* missing = textLine(QStringLiteral("Supplier not found"), TextRole::bodyLarge, TextTone::muted,
                                    QStringLiteral("supplier-not-found"));
@@ -392,9 +389,23 @@ void SupplierScreen::buildBody()
 
     if (!isNew()) {
         auto* records = new QWidget;
-        m_records = new QVBoxLayout(records);
-        m_records->setContentsMargins(0, 0, 0, 0);
-        m_records->setSpacing(12);
+        auto* recordsColumn = new QVBoxLayout(records);
+        recordsColumn->setContentsMargins(0, 0, 0, 0);
+        recordsColumn->setSpacing(12);
+        m_checks = recordBlock(recordsColumn, QStringLiteral("supplier-checks"), QStringLiteral("Receiving checks"),
+                               [this](const QString& entryId) {
+                                   m_container.read(appRouterProvider)
+                                       .pushNamed(routeName(AppRoute::foodSafetyFormEntryDetail),
+                                                  {{QStringLiteral("entryId"), entryId}});
+                               });
+        m_supplies = recordBlock(recordsColumn, QStringLiteral("supplier-supplies"), QStringLiteral("What they supply"),
+                                 [](const QString&) {});
+        m_deliveries =
+            recordBlock(recordsColumn, QStringLiteral("supplier-deliveries"), QStringLiteral("Deliveries here"),
+                        [this](const QString& id) {
+                            m_container.read(appRouterProvider)
+                                .pushNamed(routeName(AppRoute::inventoryReceiveSession), {{QStringLiteral("id"), id}});
+                        });
         column->addWidget(records);
         const bool archived = m_loaded && m_loaded->archived;
         QPushButton* archive = textButton(archived ? QStringLiteral("Buying from them again")
@@ -463,122 +474,61 @@ QWidget* SupplierScreen::certificateRow(const CertificateLook& look)
     return row;
 }
 
+SupplierScreen::RecordBlock SupplierScreen::recordBlock(QVBoxLayout* into, const QString& key, const QString& heading,
+                                                        std::function<void(const QString&)> onTap)
+{
+    auto* box = new QWidget;
+    box->setObjectName(key);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(textLine(heading, TextRole::titleMedium, TextTone::ink));
+    RecordBlock block{.note = noteLabel(QString()),
+                      .spinner = new ProgressSpinner(18, m_container.read(clockProvider)),
+                      .list = new StockRowList(std::move(onTap))};
+    column->addWidget(block.spinner, 0, Qt::AlignLeft);
+    column->addWidget(block.note);
+    block.list->setObjectName(key + QStringLiteral("-list"));
+    block.list->setFitsRows(true);
+    column->addWidget(block.list);
+    // Loading until the first read says otherwise.
+    block.note->hide();
+    block.list->hide();
+    into->addWidget(box);
+    return block;
+}
+
+void SupplierScreen::RecordBlock::show(const SupplierRecordBlock& block, bool tappable) const
+{
+    spinner->setVisible(block.loading);
+    note->setVisible(block.note.has_value());
+    note->setText(block.note.value_or(QString()));
+    QList<StockRowLook> rows;
+    for (const SupplierRecordLine& line : block.lines) {
+        StockRowLook look{.key = line.key, .title = line.title, .subtitle = line.subtitle, .tappable = tappable};
+        if (!line.figure.isEmpty())
+            look.figures = {RowText{line.figure}};
+        rows.append(std::move(look));
+    }
+    list->setVisible(!rows.isEmpty());
+    list->setRows(std::move(rows));
+}
+
 void SupplierScreen::buildRecords()
 {
-    if (!m_records || !m_loaded)
+    if (!m_checks.list || !m_loaded)
         return;
-    clearLayout(m_records);
-    const Supplier& supplier = *m_loaded;
-    const QTimeZone zone = m_container.read(clockProvider).timeZone();
-    const auto block = [&](const QString& key, const QString& heading) {
-        auto* box = new QWidget;
-        box->setObjectName(key);
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        column->addWidget(textLine(heading, TextRole::titleMedium, TextTone::ink));
-        m_records->addWidget(box);
-        return column;
-    };
-    const auto rows = [](QVBoxLayout* into, const QString& key, QList<StockRowLook> looks,
-                             std::function<void(const QString&)> onTap) {
-        if (looks.isEmpty())
-            return;
-        auto* list = new StockRowList(std::move(onTap));
-        list->setObjectName(key);
-        list->setFitsRows(true);
-        list->setRows(std::move(looks));
-        into->addWidget(list);
-    };
-
-    // Receiving checks naming them.
-    QVBoxLayout* checks = block(QStringLiteral("supplier-checks"), QStringLiteral("Receiving checks"));
-    const AsyncValue<QList<FormEntry>>& records = m_container.read(supplierRecordsProvider);
-    if (const QList<FormEntry>* entries = records.valueOrNull()) {
-        QList<FormEntry> matching;
-        for (const FormEntry& entry : *entries)
-            if (supplier.answersTo(SupplierChecks::supplierNameIn(entry)))
-                matching.append(entry);
-        checks->addWidget(noteLabel(matching.isEmpty() ? QStringLiteral("No food safety records name them in the last year.")
-                                                       : QString::number(matching.size())
-                                                             + QStringLiteral(" in the last year.")));
-        QList<StockRowLook> looks;
-        for (const FormEntry& entry : matching.mid(0, 10))
-            looks.append(StockRowLook{.key = entry.id, .title = localTime(entry.submittedAt, zone), .subtitle = entry.formName});
-        rows(checks, QStringLiteral("supplier-checks-list"), looks, [this](const QString& entryId) {
-            m_container.read(appRouterProvider)
-                .pushNamed(routeName(AppRoute::foodSafetyFormEntryDetail), {{QStringLiteral("entryId"), entryId}});
-        });
-    } else {
-        checks->addWidget(new ProgressSpinner(18, m_container.read(clockProvider)), 0, Qt::AlignLeft);
-    }
-
-    const AsyncValue<QList<Purchase>>& purchases = m_container.read(recentPurchasesFutureProvider);
-    QList<Purchase> received;
-    if (const QList<Purchase>* all = purchases.valueOrNull())
-        for (const Purchase& purchase : *all)
-            if (purchase.supplierId == supplier.id && purchase.status == PurchaseStatus::received)
-                received.append(purchase);
-
-    // What they supply.
-    QVBoxLayout* supplies = block(QStringLiteral("supplier-supplies"), QStringLiteral("What they supply"));
-    QSet<QString> delivered;
-    for (const Purchase& purchase : std::as_const(received))
-        for (const PurchaseLine& line : purchase.lines)
-            delivered.insert(line.itemId);
-    QList<StockItem> supplied;
-    if (const QList<StockItem>* items = m_container.read(stockItemsListFutureProvider).valueOrNull())
-        for (const StockItem& item : *items)
-            if (delivered.contains(item.id)
-                || std::any_of(item.supplierItems.begin(), item.supplierItems.end(),
-                               [&](const SupplierItem& entry) { return entry.supplierId == supplier.id; }))
-                supplied.append(item);
-    std::sort(supplied.begin(), supplied.end(),
-              [](const StockItem& a, const StockItem& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
-    if (supplied.isEmpty())
-        supplies->addWidget(noteLabel(QStringLiteral("Nothing yet. Each delivery from them adds what came, with their code "
-                                                     "if you type it.")));
-    QList<StockRowLook> suppliedLooks;
-    for (const StockItem& item : std::as_const(supplied)) {
-        QStringList parts;
-        for (const SupplierItem& entry : item.supplierItems) {
-            if (entry.supplierId != supplier.id)
-                continue;
-            if (entry.supplierSku && !entry.supplierSku->isEmpty())
-                parts.append(QStringLiteral("Code ") + *entry.supplierSku);
-            if (entry.packName)
-                parts.append(QStringLiteral("Comes as ") + *entry.packName);
-            break;
-        }
-        suppliedLooks.append(StockRowLook{.key = item.id, .title = item.name, .subtitle = parts.join(QStringLiteral(" · ")),
-                                          .tappable = false});
-    }
-    rows(supplies, QStringLiteral("supplier-supplies-list"), suppliedLooks, [](const QString&) {});
-
-    // Deliveries here.
-    QVBoxLayout* deliveries = block(QStringLiteral("supplier-deliveries"), QStringLiteral("Deliveries here"));
-    if (!purchases.valueOrNull()) {
-        deliveries->addWidget(new ProgressSpinner(18, m_container.read(clockProvider)), 0, Qt::AlignLeft);
-        return;
-    }
-    std::sort(received.begin(), received.end(), [](const Purchase& a, const Purchase& b) {
-        return a.receivedAt.value_or(QString()) > b.receivedAt.value_or(QString());
-    });
-    if (received.isEmpty())
-        deliveries->addWidget(noteLabel(QStringLiteral("None received from them lately.")));
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-    QList<StockRowLook> deliveryLooks;
-    for (const Purchase& purchase : received.mid(0, 10))
-        deliveryLooks.append(StockRowLook{
-            .key = purchase.id,
-            .title = localTime(QDateTime::fromString(purchase.receivedAt.value_or(QString()), Qt::ISODateWithMs), zone),
-            .subtitle = purchase.invoiceNumber && !purchase.invoiceNumber->isEmpty()
-                            ? QStringLiteral("Invoice ") + *purchase.invoiceNumber
-                            : QString(),
-            .figures = {RowText{money.format(purchase.total())}}});
-    rows(deliveries, QStringLiteral("supplier-deliveries-list"), deliveryLooks, [this](const QString& id) {
-        m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::inventoryReceiveSession), {{QStringLiteral("id"), id}});
-    });
+    const SupplierRecordsView view =
+        supplierRecordsOf({.supplier = *m_loaded,
+                           .checks = m_container.read(supplierRecordsProvider).valueOrNull(),
+                           .purchases = m_container.read(recentPurchasesFutureProvider).valueOrNull(),
+                           .items = m_container.read(stockItemsListFutureProvider).valueOrNull(),
+                           .zone = m_container.read(clockProvider).timeZone(),
+                           .money = [&money](double amount) { return money.format(amount); }});
+    m_checks.show(view.checks, true);
+    m_supplies.show(view.supplies, false);
+    m_deliveries.show(view.deliveries, true);
 }
 
 void SupplierScreen::addDocument(const SupplierDocument& document)

@@ -10,6 +10,8 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/supplier.h"
+#include "features/inventory/services/suppliers/supplier_records_view.h"
+#include "features/inventory/ui/widgets/stock_rows.h"
 
 #include <QDate>
 #include <QDialog>
@@ -98,6 +100,7 @@ private:
 
     QLabel* m_title = nullptr;
     QVBoxLayout* m_host = nullptr;   // the spinner, "Supplier not found", or the body
+    ProgressSpinner* m_loading = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_saveBar = nullptr;
     PrimaryButton* m_saveButton = nullptr;
@@ -120,7 +123,18 @@ private:
     QVBoxLayout* m_certificates = nullptr;
     QLabel* m_noCertificates = nullptr;
     std::unique_ptr<KeyedLooks<QWidget, CertificateLook>> m_certificateRows;
-    QVBoxLayout* m_records = nullptr;
+    // A block of records about them, as the view has it.
+    struct RecordBlock {
+        QLabel* note = nullptr;
+        ProgressSpinner* spinner = nullptr;
+        StockRowList* list = nullptr;
+        void show(const SupplierRecordBlock& block, bool tappable) const;
+    };
+    RecordBlock recordBlock(QVBoxLayout* into, const QString& key, const QString& heading,
+                            std::function<void(const QString&)> onTap);
+    RecordBlock m_checks;
+    RecordBlock m_supplies;
+    RecordBlock m_deliveries;
     QList<QLineEdit*> m_lines;
     QList<QPlainTextEdit*> m_texts;
     TaskScope m_tasks;  // last: goes first

@@ -85,6 +85,15 @@ QLabel* stockFieldLabel(const QString& text)
     return label;
 }
 
+QLabel* stockScreenText(const QString& text, TextRole role, TextTone tone, const QString& key)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(key);
+    label->setWordWrap(true);
+    setTextRole(label, role, tone);
+    return label;
+}
+
 QLineEdit* stockNumberBox(const QString& key, int decimals)
 {
     auto* box = new QLineEdit;

@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "core/stock_money.h"
+#include "core/theme/text_role.h"
 #include "features/inventory/model/stock_item.h"
 
 #include <QDate>
@@ -31,6 +32,8 @@ namespace brelvo {
 QWidget* labelledStockField(const QString& text, QWidget* field);
 // The small muted label over a field.
 QLabel* stockFieldLabel(const QString& text);
+// A wrapping line of text in `role` and `tone`, named `key` for the tests that read it.
+QLabel* stockScreenText(const QString& text, TextRole role, TextTone tone, const QString& key = {});
 // A number box filtered to `decimals` decimals, with a point or a comma.
 QLineEdit* stockNumberBox(const QString& key, int decimals);
 // A stock dialog's text "Cancel", a thumb high; a press while `saving` holds is ignored, so a

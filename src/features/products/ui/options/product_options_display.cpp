@@ -1,8 +1,8 @@
 #include "features/products/ui/options/product_options_display.h"
 
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "core/theme/text_role.h"
 #include "utils/log_categories.h"
 
@@ -148,6 +148,12 @@ ProductOptionsDisplay::ProductOptionsDisplay(ProviderContainer& container, Produ
 {
     auto* stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("product-options"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setProperty("clear", true);
+    stack->addWidget(m_scroll);
     redraw();
 }
 
@@ -168,23 +174,22 @@ bool ProductOptionsDisplay::hasWebNames(const ProductOption& option)
 
 void ProductOptionsDisplay::redraw()
 {
+    // The icon behind and the buttons are made again from the new fields (their callbacks are
+    // the caller's of now); the scroll area they sit in stays.
     auto* stack = static_cast<QStackedLayout*>(layout());
-    clearLayout(stack);
-
     const ProductOptionsDisplayFields& f = m_fields;
+    if (m_iconHolder)
+        discardWidget(m_iconHolder);
+    m_iconHolder = nullptr;
     if (f.icon) {
-        auto* holder = new QWidget;
-        auto* centre = new QVBoxLayout(holder);
-        QWidget* icon = f.icon(holder);
+        m_iconHolder = new QWidget;
+        auto* centre = new QVBoxLayout(m_iconHolder);
+        QWidget* icon = f.icon(m_iconHolder);
         centre->addWidget(icon, 0, Qt::AlignCenter);
-        stack->addWidget(holder);
+        stack->insertWidget(0, m_iconHolder);
     }
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("product-options"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
+    QWidget* before = m_scroll->takeWidget();
     m_content = new QWidget;
     auto* flow = new FlowLayout(0, 0, m_content);
     ModButtonFactory& buttons = m_container.read(modButtonFactoryProvider);
@@ -233,9 +238,10 @@ void ProductOptionsDisplay::redraw()
         connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(showEditDialog(std::nullopt)); });
         flow->addWidget(add);
     }
-    scroll->setWidget(m_content);
-    stack->addWidget(scroll);
-    stack->setCurrentWidget(scroll);
+    m_scroll->setWidget(m_content);
+    if (before)
+        discardWidget(before);
+    stack->setCurrentWidget(m_scroll);
 }
 
 QCoro::Task<void> ProductOptionsDisplay::showEditDialog(std::optional<ProductOption> option)

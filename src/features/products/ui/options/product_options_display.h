@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+
 namespace brelvo {
 
 // A product's options as a flowing set of option buttons, and the one place where its option
@@ -32,6 +34,8 @@ private:
 
     ProviderContainer& m_container;
     ProductOptionsDisplayFields m_fields;
+    QWidget* m_iconHolder = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     TaskScope m_tasks;  // last: goes first
 };

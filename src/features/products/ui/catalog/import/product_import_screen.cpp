@@ -1,7 +1,6 @@
 #include "features/products/ui/catalog/import/product_import_screen.h"
 
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -10,6 +9,7 @@
 #include "core/session/current_site.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/services/import/csv_parser.h"
+#include "features/products/services/import/product_import_view.h"
 #include "features/products/ui/catalog/import/import_widgets.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
@@ -29,8 +29,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kProductImportWidth = 720;
-constexpr int kProductImportSamples = 5;
-constexpr int kProductImportProblems = 5;
 
 QString importTwoDecimals(std::optional<double> value)
 {
@@ -58,8 +56,13 @@ ProductImportScreen::ProductImportScreen(ProviderContainer& container, Leading l
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Import products"), this);
     outer->addWidget(m_bar);
     auto* body = new QWidget;
-    m_column = importColumnOf(body, 16);
-    m_column->setContentsMargins(16, 16, 16, 24);
+    auto* column = importColumnOf(body, 16);
+    column->setContentsMargins(16, 16, 16, 24);
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(16);
+    m_steps = std::make_unique<KeyedWidgets<QWidget>>(steps);
+    column->addLayout(steps);
+    column->addStretch(1);
     QScrollArea* scroll = clearScrollArea(QStringLiteral("product-import-scroll"), Qt::Vertical);
     scroll->setWidget(new ResponsiveCenter(body, kProductImportWidth));
     outer->addWidget(scroll, 1);
@@ -89,15 +92,38 @@ std::optional<ImportPlan> ProductImportScreen::plan() const
 
 void ProductImportScreen::render()
 {
-    clearLayout(m_column);
+    // Each step is made again only when what it is made from changes; the columns' choices
+    // take the mapping in place, and the plan's step is drawn afresh each time.
+    QStringList keys;
     if (m_outcome)
-        m_column->addWidget(outcomeCard(*m_outcome));
-    m_column->addWidget(step(1, QStringLiteral("Choose a file"), filePicker()));
+        keys.append(QStringLiteral("outcome#") + QString::number(m_runs));
+    keys.append(QStringList{QStringLiteral("file"), m_fileName.value_or(QString()), m_error.value_or(QString()),
+                            QString::number(m_rows.size()), QString::number(m_headers.size())}
+                    .join(QChar(0x1f)));
     if (!m_rows.isEmpty())
-        m_column->addWidget(step(2, QStringLiteral("Match the columns"), mappingEditor()));
-    if (const std::optional<ImportPlan> shown = plan())
-        m_column->addWidget(step(3, QStringLiteral("Check and import"), preview(*shown)));
-    m_column->addStretch(1);
+        keys.append(QStringLiteral("map") + QChar(0x1f) + m_headers.join(QChar(0x1f)));
+    const std::optional<ImportPlan> shown = plan();
+    if (shown)
+        keys.append(QStringLiteral("plan#") + QString::number(++m_renders));
+    m_steps->set(keys, [&](const QString& key) -> QWidget* {
+        if (key.startsWith(QStringLiteral("outcome#")))
+            return outcomeCard(*m_outcome);
+        if (key.startsWith(QStringLiteral("file")))
+            return step(1, QStringLiteral("Choose a file"), filePicker());
+        if (key.startsWith(QStringLiteral("map")))
+            return step(2, QStringLiteral("Match the columns"), mappingEditor());
+        return step(3, QStringLiteral("Check and import"), preview(*shown));
+    });
+    showMapping();
+}
+
+void ProductImportScreen::showMapping()
+{
+    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it)
+        if (QComboBox* choice = it.value())
+            choice->setCurrentIndex(choice->findData(m_mapping.value(it.key(), -1)));
+    if (m_needsName)
+        m_needsName->setVisible(!m_mapping.contains(ImportField::name));
 }
 
 QWidget* ProductImportScreen::step(int number, const QString& title, QWidget* body)
@@ -205,6 +231,7 @@ QWidget* ProductImportScreen::mappingEditor()
     const PosTokens& tokens = PosTokensContext::of(this);
     auto* body = new QWidget;
     auto* column = importColumnOf(body);
+    m_choices.clear();
     for (const ImportField field : kImportFields) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
@@ -226,54 +253,41 @@ QWidget* ProductImportScreen::mappingEditor()
             const QString header = m_headers[i].isEmpty() ? QStringLiteral("Column %1").arg(i + 1) : m_headers[i];
             choice->addItem(header.size() > 40 ? header.left(39) + QStringLiteral("…") : header, i);
         }
-        choice->setCurrentIndex(choice->findData(m_mapping.value(field, -1)));
+        m_choices.insert(field, choice);
         connect(choice, &QComboBox::activated, this,
                 [this, field, choice](int index) { mapField(field, choice->itemData(index).toInt()); });
         line->addWidget(choice, 1);
         column->addLayout(line);
     }
-    if (!m_mapping.contains(ImportField::name))
-        column->addWidget(importText(QStringLiteral("Point Name at a column to go on."), TextRole::bodyMedium,
-                                     TextTone::danger, QStringLiteral("import-needs-name")));
+    m_needsName = importText(QStringLiteral("Point Name at a column to go on."), TextRole::bodyMedium, TextTone::danger,
+                             QStringLiteral("import-needs-name"));
+    column->addWidget(m_needsName);
     return body;
 }
 
 QWidget* ProductImportScreen::preview(const ImportPlan& plan)
 {
     const PosTokens& tokens = PosTokensContext::of(this);
+    const ImportPreviewView view = importPreviewOf(plan, m_policy);
     auto* body = new QWidget;
     auto* column = importColumnOf(body);
-    const QList<ImportRow> valid = plan.valid();
-    const QList<ImportRow> fresh = plan.fresh();
-    const QList<ImportRow> duplicates = plan.duplicates();
-    const QList<ImportRow> problems = plan.problems();
-    column->addWidget(importTally(QStringLiteral("import-tally-new"), QStringLiteral("New products"),
-                                  static_cast<int>(fresh.size()), tokens.accent));
-    if (!duplicates.isEmpty())
-        column->addWidget(importTally(QStringLiteral("import-tally-existing"), QStringLiteral("Already in the catalogue"),
-                                      static_cast<int>(duplicates.size()), tokens.warn));
-    if (!plan.newCategories.isEmpty())
-        column->addWidget(importTally(QStringLiteral("import-tally-categories"), QStringLiteral("Categories to create"),
-                                      static_cast<int>(plan.newCategories.size()), tokens.accent));
-    if (plan.withoutPrice() > 0)
-        column->addWidget(importTally(QStringLiteral("import-tally-no-price"), QStringLiteral("Without a price"),
-                                      plan.withoutPrice(), tokens.warn));
-    if (!problems.isEmpty())
-        column->addWidget(importTally(QStringLiteral("import-tally-skip"), QStringLiteral("Rows to skip"),
-                                      static_cast<int>(problems.size()), tokens.danger));
-    if (!plan.newCategories.isEmpty())
-        column->addWidget(importText(QStringLiteral("New categories: ") + plan.newCategories.join(QStringLiteral(", ")),
-                                     TextRole::bodySmall, TextTone::muted, QStringLiteral("import-new-categories")));
-    for (int i = 0; i < std::min<qsizetype>(problems.size(), kProductImportProblems); ++i)
-        column->addWidget(importText(QStringLiteral("Line %1: %2").arg(problems[i].line).arg(*problems[i].problem),
-                                     TextRole::bodySmall, TextTone::danger, QStringLiteral("import-problem-%1").arg(i)));
-    if (problems.size() > kProductImportProblems)
-        column->addWidget(importText(QStringLiteral("...and %1 more").arg(problems.size() - kProductImportProblems),
-                                     TextRole::bodySmall, TextTone::danger, QStringLiteral("import-problems-more")));
+    for (const ImportTally& tally : view.tallies)
+        column->addWidget(importTally(tally.key, tally.label, tally.count,
+                                      tally.tone == ImportTone::danger ? tokens.danger
+                                      : tally.tone == ImportTone::warn ? tokens.warn
+                                                                       : tokens.accent));
+    if (view.newCategories)
+        column->addWidget(importText(*view.newCategories, TextRole::bodySmall, TextTone::muted,
+                                     QStringLiteral("import-new-categories")));
+    for (int i = 0; i < view.problems.size(); ++i)
+        column->addWidget(importText(view.problems[i], TextRole::bodySmall, TextTone::danger,
+                                     QStringLiteral("import-problem-%1").arg(i)));
+    if (view.moreProblems)
+        column->addWidget(importText(*view.moreProblems, TextRole::bodySmall, TextTone::danger,
+                                     QStringLiteral("import-problems-more")));
     const bool busy = running();
-    if (!duplicates.isEmpty()) {
-        column->addWidget(importText(QStringLiteral("%1 rows name something you already have.").arg(duplicates.size()),
-                                     TextRole::bodyMedium, TextTone::ink));
+    if (view.duplicates) {
+        column->addWidget(importText(*view.duplicates, TextRole::bodyMedium, TextTone::ink));
         auto* group = new QButtonGroup(body);
         for (const DuplicatePolicy policy : {DuplicatePolicy::skip, DuplicatePolicy::update}) {
             auto* radio = new QRadioButton(duplicatePolicyLabel(policy));
@@ -292,26 +306,11 @@ QWidget* ProductImportScreen::preview(const ImportPlan& plan)
     }
     for (const MoneyQuestion& question : plan.questions)
         column->addWidget(moneyQuestion(question));
-    if (!valid.isEmpty()) {
+    if (!view.samples.isEmpty())
         column->addWidget(importText(QStringLiteral("First few:"), TextRole::bodySmall, TextTone::muted));
-        QList<ImportRow> samples;
-        for (const ImportRow& row : valid)
-            if (row.hasDoubtfulMoney())
-                samples.append(row);
-        for (const ImportRow& row : valid)
-            if (!row.hasDoubtfulMoney())
-                samples.append(row);
-        for (int i = 0; i < std::min<qsizetype>(samples.size(), kProductImportSamples); ++i) {
-            const ImportRow& row = samples[i];
-            QStringList parts{row.name};
-            if (row.category)
-                parts.append(*row.category);
-            parts.append(row.priceText ? *row.priceText + QStringLiteral(" -> ") + importTwoDecimals(row.price)
-                                       : QStringLiteral("no price"));
-            column->addWidget(importText(parts.join(QStringLiteral("  ·  ")), TextRole::bodySmall, TextTone::muted,
-                                         QStringLiteral("import-sample-%1").arg(i)));
-        }
-    }
+    for (int i = 0; i < view.samples.size(); ++i)
+        column->addWidget(importText(view.samples[i], TextRole::bodySmall, TextTone::muted,
+                                     QStringLiteral("import-sample-%1").arg(i)));
     if (busy) {
         m_progressBar = new QProgressBar;
         m_progressBar->setObjectName(QStringLiteral("import-progress"));
@@ -322,12 +321,10 @@ QWidget* ProductImportScreen::preview(const ImportPlan& plan)
         column->addWidget(m_progressText);
         showProgress();
     } else {
-        const qsizetype count = m_policy == DuplicatePolicy::skip ? fresh.size() : valid.size();
-        auto* run = new QPushButton(posIcon(PosIcon::download, TextTone::onAccent),
-                                    QStringLiteral("Import %1 products").arg(count));
+        auto* run = new QPushButton(posIcon(PosIcon::download, TextTone::onAccent), view.runText);
         run->setObjectName(QStringLiteral("import-run"));
         run->setMinimumHeight(48);
-        run->setEnabled(!valid.isEmpty() && !(m_policy == DuplicatePolicy::skip && fresh.isEmpty()));
+        run->setEnabled(view.canRun);
         connect(run, &QPushButton::clicked, this, [this] { m_tasks.start(import()); });
         column->addWidget(run);
     }
@@ -387,6 +384,7 @@ QCoro::Task<void> ProductImportScreen::import()
         co_return;
     m_progress.reset();
     m_outcome = outcome;
+    ++m_runs;
     m_rows.clear();
     m_headers.clear();
     render();

@@ -5,10 +5,12 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/soon_call.h"
 #include "features/products/services/import/product_import_controller.h"
 #include "features/products/services/import/product_import_plan.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -16,8 +18,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
@@ -44,6 +48,7 @@ public:
 
 private:
     void render();
+    void showMapping();
     QWidget* step(int number, const QString& title, QWidget* body);
     QWidget* filePicker();
     QWidget* mappingEditor();
@@ -56,7 +61,11 @@ private:
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar = nullptr;
-    QVBoxLayout* m_column = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_steps;
+    int m_runs = 0;                                     // imports finished: each outcome has a card of its own
+    int m_renders = 0;                                  // the plan's step is new on each draw
+    QHash<ImportField, QPointer<QComboBox>> m_choices;  // the columns' choices shown
+    QPointer<QLabel> m_needsName;
     SoonCall m_renderSoon{this, [this] { render(); }};
 
     std::optional<QString> m_fileName;

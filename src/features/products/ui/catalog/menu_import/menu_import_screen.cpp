@@ -3,7 +3,6 @@
 #include "base/di/settled.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
@@ -19,6 +18,7 @@
 #include "exceptions/format_exception.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/products/data/products_cached_repository.h"
+#include "features/products/services/menu_import/menu_check_view.h"
 #include "features/products/ui/catalog/import/import_widgets.h"
 #include "utils/error_logger.h"
 #include "utils/image_helpers.h"
@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace brelvo {
@@ -83,27 +84,16 @@ QString menuPlainPrice(std::optional<double> price)
     return text;
 }
 
-struct MenuStatusLook {
-    QString badge;
-    QColor colour;
-};
-
-MenuStatusLook menuStatusLook(const MenuLine& line, const PosTokens& tokens)
+QColor menuToneColour(MenuCheckTone tone, const PosTokens& tokens)
 {
-    switch (line.status) {
-    case MenuLineStatus::add:
-        return {QStringLiteral("new"), tokens.success};
-    case MenuLineStatus::change:
-        return {QStringLiteral("changes your item, now ") + menuMoneyText(line.existing ? line.existing->price : std::nullopt),
-                tokens.warn};
-    case MenuLineStatus::same:
-        return {QStringLiteral("already in your shop"), tokens.inkMuted};
-    case MenuLineStatus::noPrice:
-        return {line.item.hasPrice() ? QStringLiteral("new") : QStringLiteral("needs a price"), tokens.danger};
-    case MenuLineStatus::twice:
-        return {QStringLiteral("twice in the menu, kept the first"), tokens.inkMuted};
+    switch (tone) {
+    case MenuCheckTone::success: return tokens.success;
+    case MenuCheckTone::warn: return tokens.warn;
+    case MenuCheckTone::muted: return tokens.inkMuted;
+    case MenuCheckTone::danger: return tokens.danger;
+    case MenuCheckTone::none: break;
     }
-    return {};
+    return tokens.ink;
 }
 
 // A line that opens its fix dialog when tapped.
@@ -241,12 +231,12 @@ MenuImportScreen::MenuImportScreen(ProviderContainer& container, ShellLinks shel
     QVBoxLayout* column = menuColumnOf(body, 16);
     column->setContentsMargins(16, 16, 16, 24);
     auto* outcomes = new QWidget;
-    m_outcomeHolder = menuColumnOf(outcomes);
+    m_outcomeCard = std::make_unique<KeyedWidgets<QWidget>>(menuColumnOf(outcomes));
     column->addWidget(outcomes);
     m_source = buildSource();
     column->addWidget(m_source);
     auto* checks = new QWidget;
-    m_checkHolder = menuColumnOf(checks, 8);
+    m_checkList = std::make_unique<KeyedWidgets<QWidget>>(menuColumnOf(checks, 8));
     column->addWidget(checks);
     column->addStretch(1);
     QScrollArea* scroll = clearScrollArea(QStringLiteral("menu-import-scroll"), Qt::Vertical);
@@ -350,17 +340,18 @@ QWidget* MenuImportScreen::buildSource()
 
 void MenuImportScreen::render()
 {
-    clearLayout(m_outcomeHolder);
-    if (m_outcome)
-        m_outcomeHolder->addWidget(outcomeCard(*m_outcome));
+    m_outcomeCard->set(m_outcome ? QStringList{QString::number(m_runs)} : QStringList{},
+                       [this](const QString&) { return outcomeCard(*m_outcome); });
     m_source->setVisible(!m_plan);
     m_sourceBusy->setVisible(m_reading);
     m_sourceIdle->setVisible(!m_reading);
     m_error->setVisible(!m_error->text().isEmpty());
     m_adminBox->setVisible(m_admin);
-    clearLayout(m_checkHolder);
+    // One list per plan; its lines, tallies and buttons then follow the plan in place.
+    m_checkList->set(m_plan ? QStringList{QString::number(m_plans)} : QStringList{},
+                     [this](const QString&) { return checkList(); });
     if (m_plan)
-        m_checkHolder->addWidget(checkList());
+        showChecks();
 }
 
 QCoro::Task<void> MenuImportScreen::chooseFiles()
@@ -480,6 +471,7 @@ QCoro::Task<void> MenuImportScreen::checkMenuFile(MenuFile file)
     m_error->clear();
     m_outcome.reset();
     m_file = file;
+    ++m_plans;
     m_plan = std::make_shared<MenuImportPlan>(MenuImportPlan::build(file, site ? site->categories : QList<Category>{},
                                                                     products));
 }
@@ -513,95 +505,102 @@ QCoro::Task<void> MenuImportScreen::checkPastedFile()
 
 QWidget* MenuImportScreen::checkList()
 {
-    const PosTokens& tokens = PosTokensContext::of(this);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("menu-check-list"));
     QVBoxLayout* column = menuColumnOf(body, 8);
     column->addWidget(importText(QStringLiteral("Check each line. Tap one to fix its name or price, untick it to leave it "
                                                 "out. Nothing in your shop is removed because the menu doesn't list it."),
                                  TextRole::bodyMedium, TextTone::muted));
-    for (const MenuPageFailure& failed : m_failed) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("menu-page-failed-%1").arg(failed.page));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        line->addWidget(importText(QStringLiteral("Page %1 could not be read: %2").arg(failed.page).arg(failed.reason),
-                                   TextRole::bodyMedium, TextTone::danger,
-                                   QStringLiteral("menu-page-failed-text-%1").arg(failed.page)),
-                        1);
-        auto* again = new QPushButton(QStringLiteral("Read it again"));
-        again->setObjectName(QStringLiteral("menu-page-again-%1").arg(failed.page));
-        again->setProperty("variant", "outlined");
-        again->setMinimumHeight(44);
-        again->setEnabled(!m_reading && !m_progress);
-        connect(again, &QPushButton::clicked, this, [this, page = failed.page] { m_tasks.start(readPageAgain(page)); });
-        line->addWidget(again, 0, Qt::AlignVCenter);
-        column->addWidget(row);
-    }
-    const MenuImportPlan& plan = *m_plan;
-    column->addWidget(importTally(QStringLiteral("menu-tally-add"), QStringLiteral("New"), plan.count(MenuLineStatus::add),
-                                  tokens.success));
-    column->addWidget(importTally(QStringLiteral("menu-tally-change"), QStringLiteral("Changes your existing item"),
-                                  plan.count(MenuLineStatus::change), tokens.warn));
-    column->addWidget(importTally(QStringLiteral("menu-tally-same"), QStringLiteral("Already in your shop, skipped"),
-                                  plan.count(MenuLineStatus::same), tokens.inkMuted));
-    if (plan.count(MenuLineStatus::noPrice) > 0)
-        column->addWidget(importTally(QStringLiteral("menu-tally-no-price"), QStringLiteral("Needs a price"),
-                                      plan.count(MenuLineStatus::noPrice), tokens.danger));
-    if (const QStringList fresh = plan.newCategories(); !fresh.isEmpty())
-        column->addWidget(importText(QStringLiteral("New categories: ") + fresh.join(QStringLiteral(", ")),
-                                     TextRole::bodySmall, TextTone::muted, QStringLiteral("menu-new-categories")));
-    QStringList sections;
-    for (const MenuLine& line : plan.lines)
-        if (!sections.contains(line.section))
-            sections.append(line.section);
-    for (const QString& section : sections) {
-        column->addWidget(importText(section, TextRole::titleMedium, TextTone::ink));
-        for (int i = 0; i < plan.lines.size(); ++i)
-            if (plan.lines[i].section == section)
-                column->addWidget(lineRow(i));
-    }
+    auto* items = new QVBoxLayout;
+    items->setSpacing(8);
+    m_checkItems = std::make_unique<KeyedLooks<QWidget, CheckLook>>(items);
+    column->addLayout(items);
     auto* actions = new QHBoxLayout;
-    auto* again = new QPushButton(QStringLiteral("Start again"));
-    again->setObjectName(QStringLiteral("menu-start-again"));
-    again->setProperty("variant", "text");
-    const int count = static_cast<int>(plan.toSave().size());
-    auto* save = new QPushButton(m_progress ? QStringLiteral("Saving %1 of %2…").arg(m_progress->first).arg(m_progress->second)
-                                            : QStringLiteral("Save %1 %2").arg(count).arg(count == 1 ? "item" : "items"));
-    save->setObjectName(QStringLiteral("menu-save"));
-    for (QPushButton* button : {again, save})
+    m_startAgain = new QPushButton(QStringLiteral("Start again"));
+    m_startAgain->setObjectName(QStringLiteral("menu-start-again"));
+    m_startAgain->setProperty("variant", "text");
+    m_saveButton = new QPushButton;
+    m_saveButton->setObjectName(QStringLiteral("menu-save"));
+    for (QPushButton* button : {m_startAgain.data(), m_saveButton.data()})
         button->setMinimumHeight(48);
-    again->setEnabled(!m_progress);
-    save->setEnabled(!m_progress && count > 0);
-    connect(again, &QPushButton::clicked, this, [this] {
+    connect(m_startAgain, &QPushButton::clicked, this, [this] {
         m_plan.reset();
         m_failed.clear();
         m_renderSoon.ask();
     });
-    connect(save, &QPushButton::clicked, this, [this] { m_tasks.start(this->save()); });
-    actions->addWidget(again);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { m_tasks.start(this->save()); });
+    actions->addWidget(m_startAgain);
     actions->addStretch(1);
-    actions->addWidget(save);
+    actions->addWidget(m_saveButton);
     column->addLayout(actions);
     return body;
 }
 
-QWidget* MenuImportScreen::lineRow(int index)
+void MenuImportScreen::showChecks()
+{
+    const MenuCheckView view = menuCheckViewOf(*m_plan, m_failed, m_reading, m_progress);
+    QList<CheckLook> looks;
+    for (const MenuCheckItem& item : view.items)
+        looks.append({item});
+    m_checkItems->set(
+        looks, [](const CheckLook& look) { return look.item.key; },
+        [this](const CheckLook& look) { return checkItem(look.item); });
+    // A tick is set in place, so a tap keeps it and its focus.
+    for (const MenuCheckItem& item : view.items)
+        if (item.kind == MenuCheckKind::line)
+            if (auto* tick = findChild<QCheckBox*>(QStringLiteral("menu-line-tick-%1").arg(item.number))) {
+                const QSignalBlocker quiet(tick);
+                tick->setChecked(item.ticked);
+            }
+    m_saveButton->setText(view.saveText);
+    m_startAgain->setEnabled(view.canStartAgain);
+    m_saveButton->setEnabled(view.canSave);
+}
+
+QWidget* MenuImportScreen::checkItem(const MenuCheckItem& item)
 {
     const PosTokens& tokens = PosTokensContext::of(this);
-    const MenuLine& line = m_plan->lines[index];
-    const bool tappable = line.status != MenuLineStatus::same && line.status != MenuLineStatus::twice && !m_progress;
-    auto* row = new MenuLineRow(tappable ? std::function<void()>([this, index] { m_tasks.start(fixLine(index)); })
-                                         : std::function<void()>());
-    row->setObjectName(QStringLiteral("menu-line-") + line.item.name);
+    switch (item.kind) {
+    case MenuCheckKind::failedPage: {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("menu-page-failed-%1").arg(item.number));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(importText(item.text, TextRole::bodyMedium, TextTone::danger,
+                                   QStringLiteral("menu-page-failed-text-%1").arg(item.number)),
+                        1);
+        auto* again = new QPushButton(QStringLiteral("Read it again"));
+        again->setObjectName(QStringLiteral("menu-page-again-%1").arg(item.number));
+        again->setProperty("variant", "outlined");
+        again->setMinimumHeight(44);
+        again->setEnabled(item.enabled);
+        connect(again, &QPushButton::clicked, this, [this, page = item.number] { m_tasks.start(readPageAgain(page)); });
+        line->addWidget(again, 0, Qt::AlignVCenter);
+        return row;
+    }
+    case MenuCheckKind::tally: return importTally(item.key, item.text, item.number, menuToneColour(item.tone, tokens));
+    case MenuCheckKind::newCategories:
+        return importText(item.text, TextRole::bodySmall, TextTone::muted, QStringLiteral("menu-new-categories"));
+    case MenuCheckKind::section: return importText(item.text, TextRole::titleMedium, TextTone::ink);
+    case MenuCheckKind::line: break;
+    }
+    return lineRow(item);
+}
+
+QWidget* MenuImportScreen::lineRow(const MenuCheckItem& item)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    const int index = item.number;
+    auto* row = new MenuLineRow(item.tappable ? std::function<void()>([this, index] { m_tasks.start(fixLine(index)); })
+                                              : std::function<void()>());
+    row->setObjectName(QStringLiteral("menu-line-") + m_plan->lines[index].item.name);
     auto* outer = new QHBoxLayout(row);
     outer->setContentsMargins(0, 4, 0, 4);
     outer->setSpacing(8);
     auto* tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("menu-line-tick-%1").arg(index));
-    tick->setChecked(line.include && line.savable());
-    tick->setEnabled(line.savable() && !m_progress);
+    tick->setEnabled(item.enabled);
     tick->setMinimumSize(48, 48);
     connect(tick, &QCheckBox::toggled, this, [this, index](bool on) {
         m_plan->lines[index].include = on;
@@ -610,21 +609,15 @@ QWidget* MenuImportScreen::lineRow(int index)
     outer->addWidget(tick, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(importText(line.item.name + QStringLiteral(" · ") + line.sellsAt(), TextRole::bodyLarge,
-                                TextTone::ink, QStringLiteral("menu-line-title-%1").arg(index)));
-    const MenuStatusLook look = menuStatusLook(line, tokens);
-    texts->addWidget(importColouredText(look.badge, TextRole::bodySmall, look.colour,
+    texts->addWidget(
+        importText(item.text, TextRole::bodyLarge, TextTone::ink, QStringLiteral("menu-line-title-%1").arg(index)));
+    texts->addWidget(importColouredText(item.detail, TextRole::bodySmall, menuToneColour(item.tone, tokens),
                                         QStringLiteral("menu-line-badge-%1").arg(index)));
-    if (!line.item.choices.isEmpty()) {
-        QStringList names;
-        for (const MenuChoice& choice : line.item.choices)
-            names.append(choice.name);
-        texts->addWidget(importText(QStringLiteral("Choices: ") + names.join(QStringLiteral(", ")), TextRole::bodySmall,
-                                    TextTone::muted));
-    }
-    if (line.item.unsure)
-        texts->addWidget(importColouredText(QStringLiteral("Check this: ") + *line.item.unsure, TextRole::bodySmall,
-                                            tokens.warn));
+    if (!item.choices.isEmpty())
+        texts->addWidget(importText(QStringLiteral("Choices: ") + item.choices, TextRole::bodySmall, TextTone::muted));
+    if (!item.unsure.isEmpty())
+        texts->addWidget(
+            importColouredText(QStringLiteral("Check this: ") + item.unsure, TextRole::bodySmall, tokens.warn));
     outer->addLayout(texts, 1);
     return row;
 }
@@ -667,6 +660,7 @@ QCoro::Task<void> MenuImportScreen::save()
         co_return;
     m_progress.reset();
     m_outcome = outcome;
+    ++m_runs;
     if (!outcome.stoppedAt && !outcome.categoryFailure) {
         m_plan.reset();
         m_failed.clear();

@@ -5,13 +5,16 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/shell_links.h"
 #include "common_widgets/soon_call.h"
+#include "features/products/services/menu_import/menu_check_view.h"
 #include "features/products/services/menu_import/menu_import_controller.h"
 #include "features/products/services/menu_import/menu_reader.h"
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -69,8 +72,15 @@ public:
 private:
     QWidget* buildSource();
     void render();
+    // A piece of the check list as its widget shows it: a line's tick is set in place.
+    struct CheckLook {
+        menu_import::MenuCheckItem item;
+        bool operator==(const CheckLook& other) const { return item.looksLike(other.item); }
+    };
     QWidget* checkList();
-    QWidget* lineRow(int index);
+    void showChecks();
+    QWidget* checkItem(const menu_import::MenuCheckItem& item);
+    QWidget* lineRow(const menu_import::MenuCheckItem& item);
     QWidget* outcomeCard(const menu_import::MenuImportOutcome& outcome);
     QCoro::Task<void> checkMenuFile(menu_import::MenuFile file);
 
@@ -78,7 +88,7 @@ private:
     ShellLinks m_shell;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar = nullptr;
-    QVBoxLayout* m_outcomeHolder = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_outcomeCard;
     QWidget* m_source = nullptr;
     QWidget* m_sourceIdle = nullptr;
     QWidget* m_sourceBusy = nullptr;
@@ -87,7 +97,12 @@ private:
     QPlainTextEdit* m_pasted = nullptr;
     QWidget* m_adminBox = nullptr;
     QPlainTextEdit* m_pastedFile = nullptr;
-    QVBoxLayout* m_checkHolder = nullptr;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_checkList;  // one per plan
+    std::unique_ptr<KeyedLooks<QWidget, CheckLook>> m_checkItems;
+    QPointer<QPushButton> m_startAgain;
+    QPointer<QPushButton> m_saveButton;
+    int m_plans = 0;  // plans made: each has a list of its own
+    int m_runs = 0;   // saves finished: each outcome has a card of its own
     SoonCall m_renderSoon{this, [this] { render(); }};
 
     std::shared_ptr<menu_import::MenuImportPlan> m_plan;
