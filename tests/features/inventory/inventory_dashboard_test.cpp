@@ -4,13 +4,14 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/theme_controller.h"
-#include "core/theme/pos_preset.h"
-#include "core/theme/pos_theme.h"
 #include "core/session/current_site.h"
 #include "core/tax_providers.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "features/inventory/services/counts/count_providers.h"
-#include "features/inventory/services/stock/ledger_gap.h"
 #include "features/inventory/services/receiving/purchase_providers.h"
+#include "features/inventory/services/stock/inventory_dashboard_view.h"
+#include "features/inventory/services/stock/ledger_gap.h"
 #include "features/inventory/services/stock/scan_resolver.h"
 #include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
@@ -26,6 +27,59 @@
 
 namespace brelvo {
 namespace {
+
+// The home's frame, from what each list holds: read or not, failed or not, a shop new to stock or
+// on its way, and no shop at all.
+TEST(InventoryDashboardViews, SayWhatLoadsAndShowTheStepsOnlyToAShopStillStarting)
+{
+    const auto read = [](InventoryDashboardInputs in) {
+        in.items = AsyncValue<QList<StockItem>>::data({});
+        in.summaries = AsyncValue<QList<StockSummary>>::data({});
+        in.openCounts = AsyncValue<QList<CountSession>>::data({});
+        in.recentCounts = AsyncValue<QList<CountSession>>::data({});
+        in.openDeliveries = AsyncValue<QList<Purchase>>::data({});
+        if (!in.recentDeliveries.valueOrNull())
+            in.recentDeliveries = AsyncValue<QList<Purchase>>::data({});
+        in.products = AsyncValue<QList<Product>>::data({});
+        return in;
+    };
+    InventoryDashboardInputs failing;
+    failing.items = AsyncValue<QList<StockItem>>::error(std::make_exception_ptr(std::runtime_error("down")));
+    InventoryDashboardInputs received{.siteId = QStringLiteral("s1")};
+    Purchase delivery;
+    delivery.status = PurchaseStatus::received;
+    received.recentDeliveries = AsyncValue<QList<Purchase>>::data({delivery});
+
+    struct Case {
+        const char* name;
+        InventoryDashboardInputs inputs;
+        bool loaded;
+        bool failed;
+        bool why;
+        bool start;
+        const char* nothingToDo;
+    };
+    const QList<Case> cases{
+        {"nothing read yet", {.siteId = QStringLiteral("s1")}, false, false, false, false, "Nothing needs you yet."},
+        {"a list failed with nothing to show", failing, false, true, false, false, "Nothing needs you today."},
+        {"a shop new to stock", read({.siteId = QStringLiteral("s1")}), true, false, true, true,
+         "Nothing needs you yet."},
+        {"a shop that took a delivery", read(received), true, false, false, true, "Nothing needs you yet."},
+        {"no shop open", read({}), true, false, false, false, "Nothing needs you today."},
+    };
+    const WorkListService work;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const InventoryDashboardView view = inventoryDashboardOf(test.inputs, work);
+        EXPECT_EQ(view.loaded, test.loaded);
+        EXPECT_EQ(view.notReadFailed, test.failed);
+        EXPECT_EQ(view.notReadText,
+                  test.failed ? "Couldn't load your stock. Pull down to try again." : "Loading your stock…");
+        EXPECT_EQ(view.showWhy, test.why);
+        EXPECT_EQ(view.showStart, test.start);
+        EXPECT_EQ(view.nothingToDoText, test.nothingToDo);
+    }
+}
 
 TEST(WorkRowNames, ShowThreeAndCountTheRest)
 {

@@ -2,23 +2,24 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "common_widgets/clear_scroll_area.h"
-#include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
+#include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/small_controls.h"
 #include "core/session/current_site.h"
 #include "core/tax_providers.h"
 #include "core/theme/text_role.h"
+#include "features/inventory/data/stock_receipts_memory.h"
 #include "features/inventory/model/count_session.h"
 #include "features/inventory/model/stock_list_preset.h"
-#include "features/inventory/data/stock_receipts_memory.h"
 #include "features/inventory/services/counts/count_providers.h"
-#include "features/inventory/services/stock/ledger_gap.h"
 #include "features/inventory/services/receiving/purchase_providers.h"
+#include "features/inventory/services/stock/inventory_dashboard_view.h"
+#include "features/inventory/services/stock/ledger_gap.h"
 #include "features/inventory/services/stock/scan_resolver.h"
 #include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/ui/widgets/stock_rows.h"
@@ -106,18 +107,6 @@ std::optional<QString> presetLabel(WorkKind kind)
     case WorkKind::notSelling: return QStringLiteral("Not sold in a week");
     default: return std::nullopt;
     }
-}
-
-template <typename T>
-const T* latest(const AsyncValue<T>& value)
-{
-    return value.latestValue();
-}
-
-template <typename T>
-bool failedWithout(const AsyncValue<T>& value)
-{
-    return value.hasError() && !value.latestValue();
 }
 
 QFrame* dashboardCard(const QString& key)
@@ -249,6 +238,15 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    setupBar(outer);
+    setupBody(outer);
+    watchStock();
+    redraw();
+}
+
+// The title, and refresh with its spinner.
+void InventoryDashboardScreen::setupBar(QVBoxLayout* outer)
+{
     auto* bar = new AppBarFrame(m_links.leading ? m_links.leading(this) : nullptr, QStringLiteral("Inventory"), this);
     m_refresh = iconButton(PosIcon::refresh, QStringLiteral("Refresh"), QStringLiteral("inventory-refresh"), TextTone::barInk);
     connect(m_refresh, &QToolButton::clicked, this, [this] { refresh(); });
@@ -257,7 +255,12 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     m_refreshSpinner->hide();
     bar->addTrailing(m_refreshSpinner);
     outer->addWidget(bar);
+}
 
+// The page that scrolls: why it is worth it, getting started, the work to do, what is not read
+// yet, the doors to each room, and the footing.
+void InventoryDashboardScreen::setupBody(QVBoxLayout* outer)
+{
     auto* scroll = clearScrollArea(QString(), Qt::Vertical);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -266,7 +269,27 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
 
     m_why = buildWhyCard();
     column->addWidget(m_why);
+    setupStart(column);
+    setupWork(column);
+    setupNotReadYet(column);
+    column->addWidget(buildDoors());
+    m_footing = noteLabel(QString());
+    m_footing->setObjectName(QStringLiteral("inventory-footing"));
+    column->addWidget(m_footing);
+    column->addStretch(1);
+    // The wrapped lines grow taller as the page narrows: the scroll area asks the height for
+    // the width only when the policy says so.
+    auto* center = new ResponsiveCenter(body, 900, QMargins(16, 16, 16, 16));
+    QSizePolicy policy = center->sizePolicy();
+    policy.setHeightForWidth(true);
+    center->setSizePolicy(policy);
+    scroll->setWidget(center);
+    outer->addWidget(scroll, 1);
+    new PullToRefresh(scroll, [this] { refresh(); });
+}
 
+void InventoryDashboardScreen::setupStart(QVBoxLayout* column)
+{
     m_start = dashboardCard(QStringLiteral("inventory-get-started"));
     auto* startColumn = new QVBoxLayout(m_start);
     startColumn->setContentsMargins(16, 16, 16, 8);
@@ -279,7 +302,10 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     m_startSteps = std::make_unique<KeyedWidgets<QPushButton>>(m_startRows);
     startColumn->addLayout(m_startRows);
     column->addWidget(m_start);
+}
 
+void InventoryDashboardScreen::setupWork(QVBoxLayout* column)
+{
     m_work = new QWidget;
     auto* workColumn = new QVBoxLayout(m_work);
     workColumn->setContentsMargins(0, 0, 0, 0);
@@ -306,7 +332,10 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     });
     workColumn->addWidget(m_showAll, 0, Qt::AlignLeft);
     column->addWidget(m_work);
+}
 
+void InventoryDashboardScreen::setupNotReadYet(QVBoxLayout* column)
+{
     m_notReadYet = dashboardCard(QStringLiteral("inventory-not-read-yet"));
     auto* notRead = new QHBoxLayout(m_notReadYet);
     notRead->setContentsMargins(16, 16, 16, 16);
@@ -317,22 +346,11 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     setTextRole(m_notReadText, TextRole::bodyMedium, TextTone::muted);
     notRead->addWidget(m_notReadText, 1);
     column->addWidget(m_notReadYet);
+}
 
-    column->addWidget(buildDoors());
-    m_footing = noteLabel(QString());
-    m_footing->setObjectName(QStringLiteral("inventory-footing"));
-    column->addWidget(m_footing);
-    column->addStretch(1);
-    // The wrapped lines grow taller as the page narrows: the scroll area asks the height for
-    // the width only when the policy says so.
-    auto* center = new ResponsiveCenter(body, 900, QMargins(16, 16, 16, 16));
-    QSizePolicy policy = center->sizePolicy();
-    policy.setHeightForWidth(true);
-    center->setSizePolicy(policy);
-    scroll->setWidget(center);
-    outer->addWidget(scroll, 1);
-    new PullToRefresh(scroll, [this] { refresh(); });
-
+// Every list the page reads from draws it again.
+void InventoryDashboardScreen::watchStock()
+{
     const auto redrawn = [this](const auto&) { redraw(); };
     m_consumer.watch(stockItemsListFutureProvider, redrawn);
     m_consumer.watch(stockSummariesListFutureProvider, redrawn);
@@ -346,7 +364,6 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     m_consumer.watch(ledgerGapProvider, redrawn);
     m_consumer.watch(shopUsesBatchesProvider, redrawn);
     m_consumer.watch(stockMoneyProvider, redrawn);
-    redraw();
 }
 
 QWidget* InventoryDashboardScreen::buildWhyCard()
@@ -423,38 +440,33 @@ QPushButton* InventoryDashboardScreen::door(const QString& routeName) const
 
 void InventoryDashboardScreen::redraw()
 {
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     const AsyncValue<QList<StockItem>>& items = m_container.read(stockItemsListFutureProvider);
     const AsyncValue<QList<StockSummary>>& summaries = m_container.read(stockSummariesListFutureProvider);
-    const AsyncValue<QList<CountSession>>& openCounts = m_container.read(openCountSessionsFutureProvider);
-    const AsyncValue<QList<CountSession>>& recentCounts = m_container.read(recentCountSessionsFutureProvider);
-    const AsyncValue<QList<Purchase>>& openDeliveries = m_container.read(openPurchasesFutureProvider);
-    const AsyncValue<QList<Purchase>>& recentDeliveries = m_container.read(recentPurchasesFutureProvider);
-    const AsyncValue<QList<Product>>& products = m_container.read(productsListFutureProvider);
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
-    const SiteSettings settings = site && *site ? (*site)->settings : SiteSettings{};
-    const auto or_ = [](const auto* list) { return list ? *list : std::remove_cvref_t<decltype(*list)>{}; };
-    const QList<StockItem> itemList = or_(latest(items));
-    const QList<StockSummary> summaryList = or_(latest(summaries));
-
+    const QList<StockItem> itemList = items.latestValue() ? *items.latestValue() : QList<StockItem>{};
+    const QList<StockSummary> summaryList = summaries.latestValue() ? *summaries.latestValue() : QList<StockSummary>{};
+    // Before the view: a read that answers at once has its oldest receipts in this draw.
     if (siteId && !m_oldestRequested && !itemList.isEmpty())
         m_tasks.start(loadOldestReceipts(itemList, summaryList, *siteId));
 
-    const bool loaded = latest(items) && latest(summaries) && latest(openCounts) && latest(recentCounts)
-                        && latest(openDeliveries) && latest(recentDeliveries) && latest(products);
-    if (!siteId) {
-        m_workList = WorkList{};
-    } else {
-        const std::optional<LedgerGap>* gap = m_container.read(ledgerGapProvider).valueOrNull();
-        m_workList = m_container.read(workListServiceProvider)
-                         .build(itemList, gap ? *gap : std::nullopt, m_container.read(clockProvider).nowUtc(), m_oldest,
-                                or_(latest(openDeliveries)), or_(latest(openCounts)), or_(latest(products)),
-                                or_(latest(recentDeliveries)), or_(latest(recentCounts)), settings, *siteId, summaryList);
-    }
-
-    const bool anyDone = std::any_of(m_workList.steps.begin(), m_workList.steps.end(), [](bool done) { return done; });
-    m_why->setVisible(loaded && !m_workList.steps.isEmpty() && !anyDone);
-    m_start->setVisible(loaded && !m_workList.steps.isEmpty());
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
+    const std::optional<LedgerGap>* gap = m_container.read(ledgerGapProvider).valueOrNull();
+    const InventoryDashboardInputs inputs{.items = items,
+                                          .summaries = summaries,
+                                          .openCounts = m_container.read(openCountSessionsFutureProvider),
+                                          .recentCounts = m_container.read(recentCountSessionsFutureProvider),
+                                          .openDeliveries = m_container.read(openPurchasesFutureProvider),
+                                          .recentDeliveries = m_container.read(recentPurchasesFutureProvider),
+                                          .products = m_container.read(productsListFutureProvider),
+                                          .siteId = siteId,
+                                          .settings = site && *site ? (*site)->settings : SiteSettings{},
+                                          .gap = gap ? *gap : std::nullopt,
+                                          .nowUtc = m_container.read(clockProvider).nowUtc(),
+                                          .oldest = m_oldest};
+    const InventoryDashboardView view = inventoryDashboardOf(inputs, m_container.read(workListServiceProvider));
+    m_workList = view.work;
+    m_why->setVisible(view.showWhy);
+    m_start->setVisible(view.showStart);
     QStringList stepNames;
     QHash<QString, StartStep> steps;
     for (auto step = m_workList.steps.begin(); step != m_workList.steps.end(); ++step) {
@@ -479,16 +491,11 @@ void InventoryDashboardScreen::redraw()
         row->setEnabled(!done);
     }
 
-    m_work->setVisible(loaded);
-    m_notReadYet->setVisible(!loaded);
-    const bool failed = failedWithout(items) || failedWithout(summaries) || failedWithout(openCounts)
-                        || failedWithout(recentCounts) || failedWithout(openDeliveries) || failedWithout(recentDeliveries)
-                        || failedWithout(products);
-    m_notReadSpinner->setVisible(!failed);
-    m_notReadText->setText(failed ? QStringLiteral("Couldn't load your stock. Pull down to try again.")
-                                  : QStringLiteral("Loading your stock…"));
-    m_nothingToDo->setText(m_workList.steps.isEmpty() ? QStringLiteral("Nothing needs you today.")
-                                                      : QStringLiteral("Nothing needs you yet."));
+    m_work->setVisible(view.loaded);
+    m_notReadYet->setVisible(!view.loaded);
+    m_notReadSpinner->setVisible(!view.notReadFailed);
+    m_notReadText->setText(view.notReadText);
+    m_nothingToDo->setText(view.nothingToDoText);
     redrawWork();
 
     m_doors.value(routeName(AppRoute::inventoryExpiring))->setVisible(m_container.read(shopUsesBatchesProvider).value_or(true));

@@ -69,6 +69,12 @@ public:
     void refresh();
 
 private:
+    void setupBar(QVBoxLayout* outer);
+    void setupBody(QVBoxLayout* outer);
+    void setupStart(QVBoxLayout* column);
+    void setupWork(QVBoxLayout* column);
+    void setupNotReadYet(QVBoxLayout* column);
+    void watchStock();
     void redraw();
     void redrawWork();
     void openWork(const WorkItem& item);

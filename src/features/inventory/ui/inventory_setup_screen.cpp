@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <array>
+
 namespace brelvo {
 
 namespace {
@@ -83,6 +85,34 @@ Box setupBox(const QString& label, const QString& key, const QString& help, int 
     return {box, edit};
 }
 
+// The boxes in `SetupField` order, placed by section on the screen.
+std::array<Box, 7> setupBoxes()
+{
+    return {setupBox(QStringLiteral("What the tax is called"), QStringLiteral("tax-label-field"),
+                     QStringLiteral("GST here, VAT in Britain. Saved when you leave the field."), -1, {}, {}),
+            setupBox(QStringLiteral("Tell me when a price moves by"), QStringLiteral("cost-tolerance-field"),
+                     QStringLiteral("A delivery flags a buying price that moved more than this. Saved when you "
+                                    "leave the field."),
+                     1, {}, QStringLiteral("%")),
+            setupBox(QStringLiteral("Count again when it is out by"), QStringLiteral("count-flag-pct-field"),
+                     QStringLiteral("As a share of what was expected. Saved when you leave the field."), 1, {},
+                     QStringLiteral("%")),
+            setupBox(QStringLiteral("or when it is worth more than"), QStringLiteral("count-flag-value-field"),
+                     QStringLiteral("The value of the difference. Saved when you leave the field."), 2,
+                     QStringLiteral("$"), {}),
+            setupBox(QStringLiteral("Running out means fewer than"), QStringLiteral("low-cover-days-field"),
+                     QStringLiteral("About how long a delivery takes to arrive. Saved when you leave the field."), 0,
+                     {}, QStringLiteral("days")),
+            setupBox(QStringLiteral("Ask me to count everything every"), QStringLiteral("count-every-days-field"),
+                     QStringLiteral("Anything not counted for this long goes on the list. Saved when you leave "
+                                    "the field."),
+                     0, {}, QStringLiteral("days")),
+            setupBox(QStringLiteral("Warn me before best before by"), QStringLiteral("expiry-warn-days-field"),
+                     QStringLiteral("A batch this close to its date goes on Use first. Saved when you leave "
+                                    "the field."),
+                     0, {}, QStringLiteral("days"))};
+}
+
 }  // namespace
 
 InventorySetupScreen::InventorySetupScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
@@ -98,6 +128,21 @@ InventorySetupScreen::InventorySetupScreen(ProviderContainer& container, std::fu
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    setupSections(column);
+    column->addStretch(1);
+
+    auto* scroll = clearScrollArea(QStringLiteral("inventory-setup-scroll"), Qt::Vertical);
+    scroll->setWidget(new ResponsiveCenter(body, 600, QMargins(16, 16, 16, 16)));
+    outer->addWidget(scroll, 1);
+
+    m_saves = new InventorySetupSaves(m_container, this, m_fields);
+    m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
+    m_consumer.watch(shopUsesBatchesProvider, [this](const auto&) { redraw(); });
+}
+
+// The boxes, each under the section it belongs to; those a site holds wait for one.
+void InventorySetupScreen::setupSections(QVBoxLayout* column)
+{
     const auto needsSite = [this](QWidget* widget) {
         m_needsSite.append(widget);
         widget->hide();
@@ -109,30 +154,7 @@ InventorySetupScreen::InventorySetupScreen(ProviderContainer& container, std::fu
         column->addWidget(new SetupSectionHeader(title));
     };
 
-    // The boxes in `SetupField` order, placed by section below.
-    const Box taxLabel = setupBox(QStringLiteral("What the tax is called"), QStringLiteral("tax-label-field"),
-                                  QStringLiteral("GST here, VAT in Britain. Saved when you leave the field."), -1, {}, {});
-    const Box tolerance = setupBox(QStringLiteral("Tell me when a price moves by"), QStringLiteral("cost-tolerance-field"),
-                                   QStringLiteral("A delivery flags a buying price that moved more than this. Saved when you "
-                                                  "leave the field."),
-                                   1, {}, QStringLiteral("%"));
-    const Box flagPct = setupBox(QStringLiteral("Count again when it is out by"), QStringLiteral("count-flag-pct-field"),
-                                 QStringLiteral("As a share of what was expected. Saved when you leave the field."), 1, {},
-                                 QStringLiteral("%"));
-    const Box flagValue = setupBox(QStringLiteral("or when it is worth more than"), QStringLiteral("count-flag-value-field"),
-                                   QStringLiteral("The value of the difference. Saved when you leave the field."), 2,
-                                   QStringLiteral("$"), {});
-    const Box lowCover = setupBox(QStringLiteral("Running out means fewer than"), QStringLiteral("low-cover-days-field"),
-                                  QStringLiteral("About how long a delivery takes to arrive. Saved when you leave the field."),
-                                  0, {}, QStringLiteral("days"));
-    const Box countEvery = setupBox(QStringLiteral("Ask me to count everything every"), QStringLiteral("count-every-days-field"),
-                                    QStringLiteral("Anything not counted for this long goes on the list. Saved when you leave "
-                                                   "the field."),
-                                    0, {}, QStringLiteral("days"));
-    const Box expiryWarn = setupBox(QStringLiteral("Warn me before best before by"), QStringLiteral("expiry-warn-days-field"),
-                                    QStringLiteral("A batch this close to its date goes on Use first. Saved when you leave "
-                                                   "the field."),
-                                    0, {}, QStringLiteral("days"));
+    const auto [taxLabel, tolerance, flagPct, flagValue, lowCover, countEvery, expiryWarn] = setupBoxes();
     m_fields = {taxLabel.edit, tolerance.edit, flagPct.edit, flagValue.edit, lowCover.edit, countEvery.edit, expiryWarn.edit};
     m_expiryBox = expiryWarn.widget;
 
@@ -161,15 +183,6 @@ InventorySetupScreen::InventorySetupScreen(ProviderContainer& container, std::fu
                                                          "to ask."))));
     column->addWidget(needsSite(flagPct.widget));
     column->addWidget(needsSite(flagValue.widget));
-    column->addStretch(1);
-
-    auto* scroll = clearScrollArea(QStringLiteral("inventory-setup-scroll"), Qt::Vertical);
-    scroll->setWidget(new ResponsiveCenter(body, 600, QMargins(16, 16, 16, 16)));
-    outer->addWidget(scroll, 1);
-
-    m_saves = new InventorySetupSaves(m_container, this, m_fields);
-    m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
-    m_consumer.watch(shopUsesBatchesProvider, [this](const auto&) { redraw(); });
 }
 
 // Whether supplier prices are typed with tax in, said by a switch.

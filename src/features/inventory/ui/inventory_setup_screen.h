@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -36,6 +37,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setupSections(QVBoxLayout* column);
     QWidget* includeTaxRow();
     QWidget* storageLocationsRow();
     void redraw();

@@ -120,36 +120,48 @@ FreightScreen::FreightScreen(ProviderContainer& container, std::function<QWidget
     outer->setSpacing(0);
     outer->addWidget(new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Freight"), this));
 
+    setupBody(outer);
+    m_consumer.watch(freightWindowPurchasesFutureProvider, [this](const auto&) { redraw(); });
+    m_consumer.watch(taxRatesProvider, [this](const auto&) { redraw(); });
+    redraw();
+}
+
+// The figures, or the note that there are none yet, over the reminder that freight changes no cost.
+void FreightScreen::setupBody(QVBoxLayout* outer)
+{
     auto* scroll = clearScrollArea(QString(), Qt::Vertical);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    setupFigures(column);
+    m_nothingYet =
+        new QLabel(QStringLiteral("No delivery in the last 90 days recorded what freight cost. Type it into the "
+                                  "Freight field when you save one, and the rate builds itself."));
+    m_nothingYet->setObjectName(QStringLiteral("freight-nothing-yet"));
+    m_nothingYet->setWordWrap(true);
+    m_nothingYet->setAlignment(Qt::AlignCenter);
+    setTextRole(m_nothingYet, TextRole::bodyMedium, TextTone::muted);
+    column->addWidget(m_nothingYet);
+    column->addSpacing(24);
+    column->addWidget(
+        noteLabel(QStringLiteral("Freight is never added to what your stock is worth. It is shown as a rate "
+                                 "so you can price with it, and nothing here changes a cost.")));
+    column->addStretch(1);
+    scroll->setWidget(new ResponsiveCenter(body, 720, QMargins(16, 16, 16, 16)));
+    outer->addWidget(scroll, 1);
+    new PullToRefresh(scroll, [this] { refresh(); });
+}
+
+// The headline rate, its trend, and the suppliers and dockets behind it.
+void FreightScreen::setupFigures(QVBoxLayout* column)
+{
     m_figures = new QWidget;
     auto* figures = new QVBoxLayout(m_figures);
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(0);
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("freight-headline"));
-    card->setProperty("card", true);
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 16, 16, 16);
-    cardColumn->setSpacing(4);
-    m_headline = new QLabel;
-    m_headline->setWordWrap(true);
-    setTextRole(m_headline, TextRole::headlineSmall, TextTone::ink);
-    cardColumn->addWidget(m_headline);
-    m_headlineNote = noteLabel(QString());
-    setTextRole(m_headlineNote, TextRole::bodyMedium, TextTone::muted);
-    cardColumn->addWidget(m_headlineNote);
-    m_coverage = new QLabel;
-    m_coverage->setObjectName(QStringLiteral("freight-coverage"));
-    m_coverage->setWordWrap(true);
-    setTextRole(m_coverage, TextRole::bodySmall, TextTone::statusActionRequired);
-    cardColumn->addWidget(m_coverage);
-    figures->addWidget(card);
-    figures->addSpacing(16);
+    setupHeadline(figures);
     m_trendRow = new QWidget;
     m_trendRow->setObjectName(QStringLiteral("freight-trend"));
     auto* trendRow = new QHBoxLayout(m_trendRow);
@@ -177,25 +189,30 @@ FreightScreen::FreightScreen(ProviderContainer& container, std::function<QWidget
     m_dockets->setFitsRows(true);
     figures->addWidget(m_dockets);
     column->addWidget(m_figures);
+}
 
-    m_nothingYet = new QLabel(QStringLiteral("No delivery in the last 90 days recorded what freight cost. Type it into the "
-                                             "Freight field when you save one, and the rate builds itself."));
-    m_nothingYet->setObjectName(QStringLiteral("freight-nothing-yet"));
-    m_nothingYet->setWordWrap(true);
-    m_nothingYet->setAlignment(Qt::AlignCenter);
-    setTextRole(m_nothingYet, TextRole::bodyMedium, TextTone::muted);
-    column->addWidget(m_nothingYet);
-    column->addSpacing(24);
-    column->addWidget(noteLabel(QStringLiteral("Freight is never added to what your stock is worth. It is shown as a rate "
-                                               "so you can price with it, and nothing here changes a cost.")));
-    column->addStretch(1);
-    scroll->setWidget(new ResponsiveCenter(body, 720, QMargins(16, 16, 16, 16)));
-    outer->addWidget(scroll, 1);
-    new PullToRefresh(scroll, [this] { refresh(); });
-
-    m_consumer.watch(freightWindowPurchasesFutureProvider, [this](const auto&) { redraw(); });
-    m_consumer.watch(taxRatesProvider, [this](const auto&) { redraw(); });
-    redraw();
+void FreightScreen::setupHeadline(QVBoxLayout* figures)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("freight-headline"));
+    card->setProperty("card", true);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 16, 16, 16);
+    cardColumn->setSpacing(4);
+    m_headline = new QLabel;
+    m_headline->setWordWrap(true);
+    setTextRole(m_headline, TextRole::headlineSmall, TextTone::ink);
+    cardColumn->addWidget(m_headline);
+    m_headlineNote = noteLabel(QString());
+    setTextRole(m_headlineNote, TextRole::bodyMedium, TextTone::muted);
+    cardColumn->addWidget(m_headlineNote);
+    m_coverage = new QLabel;
+    m_coverage->setObjectName(QStringLiteral("freight-coverage"));
+    m_coverage->setWordWrap(true);
+    setTextRole(m_coverage, TextRole::bodySmall, TextTone::statusActionRequired);
+    cardColumn->addWidget(m_coverage);
+    figures->addWidget(card);
+    figures->addSpacing(16);
 }
 
 void FreightScreen::refresh()

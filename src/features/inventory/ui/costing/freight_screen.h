@@ -50,6 +50,9 @@ public:
     void refresh();
 
 private:
+    void setupBody(QVBoxLayout* outer);
+    void setupFigures(QVBoxLayout* column);
+    void setupHeadline(QVBoxLayout* figures);
     void redraw();
 
     ProviderContainer& m_container;

@@ -142,6 +142,17 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    setupBar(outer, leading);
+    setupViews(outer);
+    watchCosts();
+    setWhatIf(m_whatIf);
+    if (const std::optional<StockItem> item = selectedItem())
+        m_ingredient->setText(item->name);
+}
+
+// The bar: the list or what if, and the door to freight.
+void MenuMarginScreen::setupBar(QVBoxLayout* outer, const std::function<QWidget*(QWidget*)>& leading)
+{
     auto* bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Margins"), this);
     auto* modes = new QWidget;
     modes->setObjectName(QStringLiteral("menu-margin-mode"));
@@ -169,10 +180,14 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
             [this] { m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::inventoryFreight)); });
     bar->addTrailing(freight);
     outer->addWidget(bar);
+}
 
+// One page for the list and one for what if.
+void MenuMarginScreen::setupViews(QVBoxLayout* outer)
+{
     m_views = new QStackedWidget;
     m_list = new AsyncDataView<QList<MarginLine>>([this] { return new MarginList(m_container); },
-                                                  &container.read(debugLoggerProvider));
+                                                  &m_container.read(debugLoggerProvider));
     m_list->setObjectName(QStringLiteral("margins-view"));
     m_views->addWidget(new ResponsiveCenter(m_list, 900, QMargins(16, 8, 16, 8)));
 
@@ -193,7 +208,11 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     whatIfColumn->addWidget(m_form, 1);
     m_views->addWidget(new ResponsiveCenter(whatIfPage, 900, QMargins(16, 16, 16, 16)));
     outer->addWidget(m_views, 1);
+}
 
+// A change to any cost, product or stock draws what if again; most drop its basis first.
+void MenuMarginScreen::watchCosts()
+{
     m_list->watch(m_consumer, productMarginsFutureProvider);
     m_consumer.watch(stockItemsListFutureProvider, [this](const auto&) { redrawWhatIf(); });
     m_consumer.watch(stockMoneyProvider, [this](const auto&) { redrawWhatIf(); });
@@ -207,9 +226,6 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     m_consumer.watch(stockSummariesUpdateNotifierProvider, changed);
     m_consumer.watch(taxRatesProvider, changed);
     m_consumer.watch(currentSiteIdProvider, changed);
-    setWhatIf(m_whatIf);
-    if (const std::optional<StockItem> item = selectedItem())
-        m_ingredient->setText(item->name);
 }
 
 // What if: the ingredient, its new cost and "Apply cost".

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -76,6 +77,9 @@ public:
     void applyCost();
 
 private:
+    void setupBar(QVBoxLayout* outer, const std::function<QWidget*(QWidget*)>& leading);
+    void setupViews(QVBoxLayout* outer);
+    void watchCosts();
     std::optional<StockItem> selectedItem() const;
     void redrawWhatIf();
     void setupWhatIfCost(QVBoxLayout* form);

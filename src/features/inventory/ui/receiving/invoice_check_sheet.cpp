@@ -73,6 +73,15 @@ InvoiceCheckSheet::InvoiceCheckSheet(const InvoiceFile& invoice, QList<InvoiceLi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->setSpacing(8);
+    setupHeading(outer, invoice, money);
+    setupLines(outer, money);
+    setupFoot(outer, std::move(onClose));
+    recount();
+}
+
+// What to check, and the invoice's own summary.
+void InvoiceCheckSheet::setupHeading(QVBoxLayout* outer, const InvoiceFile& invoice, const CurrencyFormatter& money)
+{
     outer->addWidget(checkText(QStringLiteral("Check the invoice"), TextRole::titleLarge, TextTone::ink));
     const QString summary = invoiceCheckSummary(invoice, money);
     if (!summary.isEmpty()) {
@@ -83,7 +92,11 @@ InvoiceCheckSheet::InvoiceCheckSheet(const InvoiceFile& invoice, QList<InvoiceLi
     outer->addWidget(checkText(QStringLiteral("Ticked lines are added to this delivery. The rest stay on the invoice for you "
                                               "to scan or search."),
                                TextRole::bodyMedium, TextTone::muted));
+}
 
+// A line each, in a list that scrolls.
+void InvoiceCheckSheet::setupLines(QVBoxLayout* outer, const CurrencyFormatter& money)
+{
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -91,40 +104,50 @@ InvoiceCheckSheet::InvoiceCheckSheet(const InvoiceFile& invoice, QList<InvoiceLi
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(12);
-    for (int i = 0; i < m_matches.size(); ++i) {
-        const InvoiceLineMatch& match = m_matches[i];
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("invoice-line-") + QString::number(i));
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* tick = new QCheckBox;
-        tick->setObjectName(QStringLiteral("invoice-line-tick-") + QString::number(i));
-        tick->setChecked(countsAsTicked(match));
-        tick->setEnabled(match.purchaseLine.has_value());
-        tick->setMinimumSize(48, 48);
-        layout->addWidget(tick, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(checkText(match.line.label(), TextRole::bodyLarge, TextTone::ink));
-        if (const std::optional<QString> adds = invoiceLineAdds(match, money))
-            texts->addWidget(checkText(*adds, TextRole::bodySmall, TextTone::muted));
-        if (match.problem)
-            texts->addWidget(checkText(match.item ? match.item->name + QStringLiteral(" · ") + *match.problem : *match.problem,
-                                       TextRole::bodySmall, TextTone::danger));
-        if (match.line.unsure)
-            texts->addWidget(checkText(QStringLiteral("Check this: ") + *match.line.unsure, TextRole::bodySmall, TextTone::danger));
-        layout->addLayout(texts, 1);
-        rows->addWidget(row);
-        m_ticks.append(tick);
-        connect(tick, &QCheckBox::toggled, this, [this, i](bool on) {
-            m_matches[i].sure = on;
-            recount();
-        });
-    }
+    for (int i = 0; i < m_matches.size(); ++i)
+        rows->addWidget(lineRow(i, money));
     rows->addStretch(1);
     scroll->setWidget(list);
     outer->addWidget(scroll, 1);
+}
 
+// The invoice's line `i`: its tick, what it adds and what is wrong with it.
+QWidget* InvoiceCheckSheet::lineRow(int i, const CurrencyFormatter& money)
+{
+    const InvoiceLineMatch& match = m_matches[i];
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("invoice-line-") + QString::number(i));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tick = new QCheckBox;
+    tick->setObjectName(QStringLiteral("invoice-line-tick-") + QString::number(i));
+    tick->setChecked(countsAsTicked(match));
+    tick->setEnabled(match.purchaseLine.has_value());
+    tick->setMinimumSize(48, 48);
+    layout->addWidget(tick, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(checkText(match.line.label(), TextRole::bodyLarge, TextTone::ink));
+    if (const std::optional<QString> adds = invoiceLineAdds(match, money))
+        texts->addWidget(checkText(*adds, TextRole::bodySmall, TextTone::muted));
+    if (match.problem)
+        texts->addWidget(
+            checkText(match.item ? match.item->name + QStringLiteral(" · ") + *match.problem : *match.problem,
+                      TextRole::bodySmall, TextTone::danger));
+    if (match.line.unsure)
+        texts->addWidget(
+            checkText(QStringLiteral("Check this: ") + *match.line.unsure, TextRole::bodySmall, TextTone::danger));
+    layout->addLayout(texts, 1);
+    m_ticks.append(tick);
+    connect(tick, &QCheckBox::toggled, this, [this, i](bool on) {
+        m_matches[i].sure = on;
+        recount();
+    });
+    return row;
+}
+
+void InvoiceCheckSheet::setupFoot(QVBoxLayout* outer, std::function<void(bool)> onClose)
+{
     auto* foot = new QHBoxLayout;
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("invoice-cancel"));
@@ -140,7 +163,6 @@ InvoiceCheckSheet::InvoiceCheckSheet(const InvoiceFile& invoice, QList<InvoiceLi
     outer->addLayout(foot);
     connect(m_cancel, &QPushButton::clicked, this, [onClose] { onClose(false); });
     connect(m_add, &QPushButton::clicked, this, [onClose] { onClose(true); });
-    recount();
 }
 
 void InvoiceCheckSheet::recount()

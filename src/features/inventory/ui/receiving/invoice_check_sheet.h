@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -40,6 +41,10 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 private:
+    void setupHeading(QVBoxLayout* outer, const InvoiceFile& invoice, const CurrencyFormatter& money);
+    void setupLines(QVBoxLayout* outer, const CurrencyFormatter& money);
+    QWidget* lineRow(int i, const CurrencyFormatter& money);
+    void setupFoot(QVBoxLayout* outer, std::function<void(bool)> onClose);
     void recount();
 
     QList<InvoiceLineMatch>& m_matches;

@@ -88,7 +88,21 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
+    setupTitle(column);
+    setupModes(card, column);
+    setupQuantity(column);
+    setupReason(column);
+    setupActions(column);
+    redraw();
+    QTimer::singleShot(0, this, [this] {
+        if (QLineEdit* box = quantityBox(); box && box->isVisible())
+            box->setFocus(Qt::OtherFocusReason);
+    });
+}
 
+// The item's name and what the system holds.
+void AdjustDialog::setupTitle(QVBoxLayout* column)
+{
     auto* title = new QLabel(QStringLiteral("Adjust ") + m_item.name);
     title->setWordWrap(true);
     setTextRole(title, TextRole::titleLarge, TextTone::ink);
@@ -97,7 +111,11 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
                                + Units::format(m_item.baseUnit, StockSummary::heldOf(m_summary), m_item.displayUnit));
     system->setObjectName(QStringLiteral("adjust-system-says"));
     column->addWidget(system);
+}
 
+// Set the actual quantity, or add or remove some.
+void AdjustDialog::setupModes(QFrame* card, QVBoxLayout* column)
+{
     auto* modes = new QHBoxLayout;
     modes->setSpacing(4);
     auto* group = new QButtonGroup(card);
@@ -110,7 +128,11 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
     m_setActual = segment(QStringLiteral("Set actual quantity"), QStringLiteral("adjust-mode-set-actual"), AdjustMode::setActual);
     m_addRemove = segment(QStringLiteral("Add or remove"), QStringLiteral("adjust-mode-add-remove"), AdjustMode::addRemove);
     column->addLayout(modes);
+}
 
+// The quantity, one box per mode.
+void AdjustDialog::setupQuantity(QVBoxLayout* column)
+{
     const QString unit = unitLabel(m_item);
     m_actualBlock = new QWidget;
     auto* actualColumn = new QVBoxLayout(m_actualBlock);
@@ -139,7 +161,11 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
     deltaColumn->addWidget(labelledStockField(QStringLiteral("Quantity (") + unit + QStringLiteral(", signed)"), m_delta));
     deltaColumn->addWidget(noteLabel(QStringLiteral("Positive to add, negative to remove.")));
     column->addWidget(m_deltaBlock);
+}
 
+// Why, the warning when it has no cost, and a note.
+void AdjustDialog::setupReason(QVBoxLayout* column)
+{
     m_reasonBox = new QComboBox;
     m_reasonBox->setObjectName(QStringLiteral("adjust-reason-field"));
     m_reasonBox->setMinimumHeight(48);
@@ -165,7 +191,10 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
     m_note->setObjectName(QStringLiteral("adjust-note-field"));
     m_note->setMinimumHeight(48);
     column->addWidget(labelledStockField(QStringLiteral("Note (optional)"), m_note));
+}
 
+void AdjustDialog::setupActions(QVBoxLayout* column)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = stockDialogCancel(this, m_saving, QStringLiteral("adjust-cancel"));
@@ -175,11 +204,6 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
     m_save->setAutoDefault(false);
     actions->addWidget(m_save);
     column->addLayout(actions);
-    redraw();
-    QTimer::singleShot(0, this, [this] {
-        if (QLineEdit* box = quantityBox(); box && box->isVisible())
-            box->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 QLineEdit* AdjustDialog::quantityBox() const

@@ -16,9 +16,11 @@
 #include <optional>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -52,6 +54,11 @@ public:
     void submit();
 
 private:
+    void setupTitle(QVBoxLayout* column);
+    void setupModes(QFrame* card, QVBoxLayout* column);
+    void setupQuantity(QVBoxLayout* column);
+    void setupReason(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* column);
     std::optional<double> diffBase() const;
     void redraw();
     QCoro::Task<void> post(double quantity);

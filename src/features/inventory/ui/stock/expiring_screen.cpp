@@ -129,7 +129,15 @@ ExpiringScreen::ExpiringScreen(ProviderContainer& container, std::function<QWidg
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Expiring"), this));
+    setupWindows(outer);
+    setupStates(outer);
+    watchStock();
+    redraw();
+}
 
+// The chips of how far ahead to look, and how it is worked out.
+void ExpiringScreen::setupWindows(QVBoxLayout* outer)
+{
     auto* top = new QWidget;
     auto* topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(0, 0, 0, 0);
@@ -169,7 +177,11 @@ ExpiringScreen::ExpiringScreen(ProviderContainer& container, std::function<QWidg
     topColumn->addWidget(noteLabel(QStringLiteral(
         "Worked out from what is on hand, taking the soonest-dated as sold first. Nothing at the till picks a batch.")));
     outer->addWidget(new ResponsiveCenter(top, 900, QMargins(16, 8, 16, 8)));
+}
 
+// One page each: not read yet, nothing, the list, and the empty note.
+void ExpiringScreen::setupStates(QVBoxLayout* outer)
+{
     m_states = new QStackedWidget;
     m_notReadYet = new QWidget;
     m_notReadYet->setObjectName(QStringLiteral("expiring-not-read-yet"));
@@ -205,11 +217,13 @@ ExpiringScreen::ExpiringScreen(ProviderContainer& container, std::function<QWidg
     emptyColumn->addWidget(m_empty, 0, Qt::AlignCenter);
     m_states->addWidget(emptyPage);
     outer->addWidget(m_states, 1);
+}
 
+void ExpiringScreen::watchStock()
+{
     m_consumer.watch(stockItemsListFutureProvider, [this](const auto&) { redraw(); });
     m_consumer.watch(stockSummariesListFutureProvider, [this](const auto&) { redraw(); });
     m_consumer.watch(currentSiteIdProvider, [this](const auto&) { redraw(); });
-    redraw();
 }
 
 QAbstractButton* ExpiringScreen::chip(ExpiringWindow window) const

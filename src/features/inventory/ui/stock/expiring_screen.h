@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -50,6 +51,9 @@ public:
     void pickDate();
 
 private:
+    void setupWindows(QVBoxLayout* outer);
+    void setupStates(QVBoxLayout* outer);
+    void watchStock();
     QDate today() const;
     void redraw();
     QCoro::Task<void> runPickDate();

@@ -41,11 +41,36 @@ NewIngredientDialog::NewIngredientDialog(ProviderContainer& container, QStringLi
     auto* title = new QLabel(QStringLiteral("New ingredient"));
     setTextRole(title, TextRole::titleLarge, TextTone::ink);
     outer->addWidget(title);
+    setupForm(outer);
+    setupActions(outer);
+    setupUnits();
+    showUnits();
+    showCost();
+    QTimer::singleShot(0, this, [this] {
+        if (m_name->isVisible())
+            m_name->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// The fields, in a page that scrolls.
+void NewIngredientDialog::setupForm(QVBoxLayout* outer)
+{
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
+    setupNaming(column);
+    setupOnHand(column);
+    column->addStretch(1);
+    auto* scroll = clearScrollArea(QStringLiteral("new-ingredient-scroll"), Qt::Vertical);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+}
+
+// Its name and category, and the hosts of its units and cost.
+void NewIngredientDialog::setupNaming(QVBoxLayout* column)
+{
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("new-ingredient-name"));
     m_name->setMinimumHeight(48);
@@ -70,7 +95,11 @@ NewIngredientDialog::NewIngredientDialog(ProviderContainer& container, QStringLi
     m_costHost->layout()->setContentsMargins(0, 0, 0, 0);
     m_costField = std::make_unique<KeyedWidgets<QWidget>>(m_costHost->layout());
     column->addWidget(m_costHost);
+}
 
+// What is on hand now, and where it is kept.
+void NewIngredientDialog::setupOnHand(QVBoxLayout* column)
+{
     auto* qtyRow = new QWidget;
     auto* qtyLine = new QHBoxLayout(qtyRow);
     qtyLine->setContentsMargins(0, 0, 0, 0);
@@ -92,11 +121,10 @@ NewIngredientDialog::NewIngredientDialog(ProviderContainer& container, QStringLi
                                                                   m_location = std::move(value);
                                                               },
                                                               .key = QStringLiteral("new-ingredient-location")}));
-    column->addStretch(1);
-    auto* scroll = clearScrollArea(QStringLiteral("new-ingredient-scroll"), Qt::Vertical);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+}
 
+void NewIngredientDialog::setupActions(QVBoxLayout* outer)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     // Cancel stays available while the check runs; its answer is then dropped.
@@ -112,13 +140,6 @@ NewIngredientDialog::NewIngredientDialog(ProviderContainer& container, QStringLi
     m_create->setObjectName(QStringLiteral("new-ingredient-create"));
     actions->addWidget(m_create);
     outer->addLayout(actions);
-    setupUnits();
-    showUnits();
-    showCost();
-    QTimer::singleShot(0, this, [this] {
-        if (m_name->isVisible())
-            m_name->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void NewIngredientDialog::setupUnits()

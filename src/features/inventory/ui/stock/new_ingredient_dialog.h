@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -64,6 +65,10 @@ public:
     std::optional<NewIngredient> result() const { return m_result; }
 
 private:
+    void setupForm(QVBoxLayout* outer);
+    void setupNaming(QVBoxLayout* column);
+    void setupOnHand(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* outer);
     void setupUnits();
     void showUnits();
     void showCost();

@@ -134,15 +134,24 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     : QWidget(parent), m_inputs(std::move(inputs)), m_units(Units::entryUnitsFor(m_inputs.baseUnit))
 {
     setObjectName(QStringLiteral("pack-cost-field"));
-    const StockMoney shown = money();
-    const QString basis = m_inputs.money ? QStringLiteral(" (") + m_inputs.money->suffix() + QLatin1Char(')') : QString();
-    const QString unitLabel = label(m_inputs.baseUnit);
+    const QString basis =
+        m_inputs.money ? QStringLiteral(" (") + m_inputs.money->suffix() + QLatin1Char(')') : QString();
     const EntryUnit start = defaultUnitFor(m_inputs.baseUnit);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    setupModes(column);
+    setupOuterPage(column, basis, start);
+    setupPerUnitPage(column, basis);
+    fillOpening(start);
+    setupEdits();
+    redraw();
+}
 
+// The title and the choice of entering by the outer or per unit.
+void PackCostField::setupModes(QVBoxLayout* column)
+{
+    const QString unitLabel = label(m_inputs.baseUnit);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("How you buy it"));
     setTextRole(title, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
@@ -161,7 +170,11 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     connect(m_byOuter, &QPushButton::clicked, this, [this] { setMode(CostEntryMode::pack); });
     connect(m_perUnitChoice, &QPushButton::clicked, this, [this] { setMode(CostEntryMode::perUnit); });
     column->addLayout(header);
+}
 
+// By the outer: its size, unit, price, name and barcode, and what one unit comes to.
+void PackCostField::setupOuterPage(QVBoxLayout* column, const QString& basis, const EntryUnit& start)
+{
     auto* outer = new QWidget;
     m_outerPage = outer;
     auto* outerColumn = new QVBoxLayout(outer);
@@ -202,7 +215,12 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     derivedRow->addWidget(m_derived, 1);
     outerColumn->addLayout(derivedRow);
     column->addWidget(outer);
+}
 
+// Per unit: the one cost.
+void PackCostField::setupPerUnitPage(QVBoxLayout* column, const QString& basis)
+{
+    const QString unitLabel = label(m_inputs.baseUnit);
     auto* perUnit = new QWidget;
     m_perUnitPage = perUnit;
     auto* perUnitColumn = new QVBoxLayout(perUnit);
@@ -213,8 +231,12 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     perUnitColumn->addWidget(m_perUnit);
     perUnitColumn->addWidget(noteLabel(QStringLiteral("What one ") + unitLabel + QStringLiteral(" costs you.")));
     column->addWidget(perUnit);
+}
 
-    // The opening values, taken once.
+// The opening values, taken once, and the mode they read as.
+void PackCostField::fillOpening(const EntryUnit& start)
+{
+    const StockMoney shown = money();
     const std::optional<StockPack>& pack = m_inputs.pack;
     if (pack) {
         m_size->setText(trimPackSize(pack->qtyBase / start.factor));
@@ -235,14 +257,16 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
         m_mode = known && std::abs(*m_inputs.unitCost - own) > 0.005 * std::abs(own) ? CostEntryMode::perUnit
                                                                                      : CostEntryMode::pack;
     }
+}
 
+void PackCostField::setupEdits()
+{
     for (QLineEdit* box : {m_size, m_price, m_name, m_barcode, m_perUnit})
         connect(box, &QLineEdit::textEdited, this, [this] { emitValue(); });
     connect(m_unit, &QComboBox::activated, this, [this] { emitValue(); });
     for (QWidget* control : std::initializer_list<QWidget*>{m_byOuter, m_perUnitChoice, m_size, m_unit, m_price, m_name,
                                                             m_barcode, m_perUnit})
         control->setEnabled(m_inputs.enabled);
-    redraw();
 }
 
 StockMoney PackCostField::money() const

@@ -97,6 +97,11 @@ private:
     std::optional<double> quantityBase() const;
     std::optional<double> priceWithoutTax() const;
     QString effectiveName() const;
+    void setupModes(QVBoxLayout* column);
+    void setupOuterPage(QVBoxLayout* column, const QString& basis, const EntryUnit& start);
+    void setupPerUnitPage(QVBoxLayout* column, const QString& basis);
+    void fillOpening(const EntryUnit& start);
+    void setupEdits();
     void emitValue();
     void redraw();
 

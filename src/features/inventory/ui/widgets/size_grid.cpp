@@ -60,7 +60,15 @@ SizeGridDialog::SizeGridDialog(QString doneLabel, const Product& product, const 
     setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
     heading->setWordWrap(true);
     column->addWidget(heading);
+    setupBody(column, product, options);
+    setupActions(column, doneLabel);
+    card->setMinimumWidth(280);
+    card->setMaximumWidth(720);
+}
 
+// The grid of sizes across, and the one cost when it is asked for, in a page that scrolls.
+void SizeGridDialog::setupBody(QVBoxLayout* column, const Product& product, const SizeGridOptions& options)
+{
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +104,10 @@ SizeGridDialog::SizeGridDialog(QString doneLabel, const Product& product, const 
     QScrollArea* down = clearScrollArea(QStringLiteral("size-grid-body"), Qt::Vertical);
     down->setWidget(body);
     column->addWidget(down, 1);
+}
 
+void SizeGridDialog::setupActions(QVBoxLayout* column, const QString& doneLabel)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -111,8 +122,6 @@ SizeGridDialog::SizeGridDialog(QString doneLabel, const Product& product, const 
     connect(finish, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     actions->addWidget(finish);
     column->addLayout(actions);
-    card->setMinimumWidth(280);
-    card->setMaximumWidth(720);
 }
 
 QWidget* SizeGridDialog::grid(const Product& product)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QLineEdit;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -46,6 +47,8 @@ public:
     void reject() override;
 
 private:
+    void setupBody(QVBoxLayout* column, const Product& product, const SizeGridOptions& options);
+    void setupActions(QVBoxLayout* column, const QString& doneLabel);
     QWidget* grid(const Product& product);
 
     QList<ProductVariant> m_open;

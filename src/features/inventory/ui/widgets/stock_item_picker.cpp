@@ -63,7 +63,18 @@ StockItemPickerDialog::StockItemPickerDialog(QList<StockItem> items, CreateStock
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 8, 8, 16);
     column->setSpacing(8);
+    setupHeader(column);
+    setupSearch(column);
+    setupList(column);
+    redraw();
+    QTimer::singleShot(0, m_search, [search = QPointer<QLineEdit>(m_search)] {
+        if (search)
+            search->setFocus();
+    });
+}
 
+void StockItemPickerDialog::setupHeader(QVBoxLayout* column)
+{
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Add ingredient"));
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
@@ -73,7 +84,11 @@ StockItemPickerDialog::StockItemPickerDialog(QList<StockItem> items, CreateStock
     connect(close, &QToolButton::clicked, this, [this] { done(Rejected); });
     header->addWidget(close);
     column->addLayout(header);
+}
 
+// The search box, its lens drawn inside it.
+void StockItemPickerDialog::setupSearch(QVBoxLayout* column)
+{
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("ingredient-picker-search"));
     m_search->setPlaceholderText(QStringLiteral("Search ingredients"));
@@ -88,7 +103,11 @@ StockItemPickerDialog::StockItemPickerDialog(QList<StockItem> items, CreateStock
     searchRow->setContentsMargins(0, 0, 8, 0);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
+}
 
+// A new ingredient first, then every item by name, each a tile made once.
+void StockItemPickerDialog::setupList(QVBoxLayout* column)
+{
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("ingredient-picker-list"));
     scroll->setWidgetResizable(true);
@@ -126,11 +145,6 @@ StockItemPickerDialog::StockItemPickerDialog(QList<StockItem> items, CreateStock
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
-    redraw();
-    QTimer::singleShot(0, m_search, [search = QPointer<QLineEdit>(m_search)] {
-        if (search)
-            search->setFocus();
-    });
 }
 
 void StockItemPickerDialog::resizeEvent(QResizeEvent* event)
@@ -225,7 +239,17 @@ NewStockItemDialog::NewStockItemDialog(ProviderContainer& container, const QStri
     column->setSpacing(8);
     scroll->setWidget(body);
     outer->addWidget(scroll);
+    setupFields(column, proposedName);
+    setupActions(column);
+    QTimer::singleShot(0, m_name, [name = QPointer<QLineEdit>(m_name)] {
+        if (name)
+            name->setFocus();
+    });
+}
 
+// Its name, unit, cost and category.
+void NewStockItemDialog::setupFields(QVBoxLayout* column, const QString& proposedName)
+{
     auto* title = new QLabel(QStringLiteral("New ingredient"));
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     column->addWidget(title);
@@ -258,7 +282,10 @@ NewStockItemDialog::NewStockItemDialog(ProviderContainer& container, const QStri
     m_category->setObjectName(QStringLiteral("new-ingredient-category"));
     column->addWidget(m_category);
     column->addWidget(noteLabel(QStringLiteral("Optional.")));
+}
 
+void NewStockItemDialog::setupActions(QVBoxLayout* column)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -273,10 +300,6 @@ NewStockItemDialog::NewStockItemDialog(ProviderContainer& container, const QStri
     connect(createButton, &QPushButton::clicked, this, [this] { create(); });
     actions->addWidget(createButton);
     column->addLayout(actions);
-    QTimer::singleShot(0, m_name, [name = QPointer<QLineEdit>(m_name)] {
-        if (name)
-            name->setFocus();
-    });
 }
 
 PackCostField* NewStockItemDialog::costField() const

@@ -54,6 +54,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setupHeader(QVBoxLayout* column);
+    void setupSearch(QVBoxLayout* column);
+    void setupList(QVBoxLayout* column);
     void redraw();
     QCoro::Task<void> runCreate(QString name);
 
@@ -93,6 +96,8 @@ public:
                               RandomSource& random = RandomSource::secure());
 
 private:
+    void setupFields(QVBoxLayout* column, const QString& proposedName);
+    void setupActions(QVBoxLayout* column);
     void rebuildCost();
 
     ProviderContainer& m_container;

@@ -49,7 +49,16 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 8, 12);
     column->setSpacing(8);
+    setupHeader(column);
+    setupFields(column, sideBySide);
+    setupFooter(column);
+    m_consumer.watch(productsCatalogControllerProvider,
+                     [this](const CatalogueControllerState& state) { setBusy(state.isBusy()); });
+}
 
+// The title, how many were added, and done.
+void ProductQuickAddRow::setupHeader(QVBoxLayout* column)
+{
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new IconView(glyphIcon(kQuickAddGlyph, TextTone::accent), 20));
@@ -76,7 +85,11 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     });
     header->addWidget(done);
     column->addLayout(header);
+}
 
+// The name, category and price, side by side or stood one under the other.
+void ProductQuickAddRow::setupFields(QVBoxLayout* column, bool sideBySide)
+{
     m_nameBox->setObjectName(QStringLiteral("quick-add-name"));
     // Each word starts with a capital, as the product form's name does.
     ProductEditFormView::capitaliseWords(m_nameBox);
@@ -96,7 +109,7 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     auto* holder = new QVBoxLayout(m_categoryHolder);
     holder->setContentsMargins(0, 0, 0, 0);
     m_category = new CategoryDropdown(
-        container, std::nullopt, [this](const QString& id) { m_categoryId = id; }, true, QStringLiteral("Category"));
+        m_container, std::nullopt, [this](const QString& id) { m_categoryId = id; }, true, QStringLiteral("Category"));
     holder->addWidget(m_category);
 
     m_fields = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -106,7 +119,11 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     m_fields->addWidget(quickAddField(QStringLiteral("Price"), m_priceBox), 2, Qt::AlignTop);
     column->addLayout(m_fields);
     standFields(sideBySide);
+}
 
+// The failure line, the hint and add.
+void ProductQuickAddRow::setupFooter(QVBoxLayout* column)
+{
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(QStringLiteral("quick-add-error"));
     setTextRole(m_errorLabel, TextRole::bodySmall, TextTone::danger);
@@ -124,9 +141,6 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     m_save->setObjectName(QStringLiteral("quick-add-save"));
     footer->addWidget(m_save);
     column->addLayout(footer);
-
-    m_consumer.watch(productsCatalogControllerProvider,
-                     [this](const CatalogueControllerState& state) { setBusy(state.isBusy()); });
 }
 
 void ProductQuickAddRow::showEvent(QShowEvent* event)

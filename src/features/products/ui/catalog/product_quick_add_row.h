@@ -14,6 +14,7 @@
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -41,6 +42,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setupHeader(QVBoxLayout* column);
+    void setupFields(QVBoxLayout* column, bool sideBySide);
+    void setupFooter(QVBoxLayout* column);
     bool canSubmit() const;
     void submit();
     void setBusy(bool busy);

@@ -187,6 +187,22 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, Leading leading, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    setupBar();
+    column->addWidget(m_bar);
+    column->addWidget(centred(buildRefusals()));
+    auto* body = new AsyncDataView<QList<Product>>([this] { return static_cast<CatalogueContent*>(buildContent()); },
+                                                   &m_container.read(debugLoggerProvider));
+    body->setObjectName(QStringLiteral("products-body"));
+    column->addWidget(body, 1);
+    m_bulkBar = buildBulkBar();
+    column->addWidget(m_bulkBar);
+    watchCatalogue(body);
+    refreshSelection();
+}
+
+// The bar: how many there are, select, the two imports and add.
+void ProductsScreen::setupBar()
+{
     m_bar = new AppBarFrame(m_leading ? m_leading(this) : nullptr, QStringLiteral("Products"), this);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("products-count"));
@@ -218,16 +234,12 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, Leading leading, QW
     connect(add, &QToolButton::clicked, this,
             [this] { m_container.read(areaGoFromProvider)(this, routeName(AppRoute::productAdd), {}, {}); });
     m_bar->addTrailing(add);
-    column->addWidget(m_bar);
-    column->addWidget(centred(buildRefusals()));
+}
 
-    auto* body = new AsyncDataView<QList<Product>>([this] { return static_cast<CatalogueContent*>(buildContent()); },
-                                                   &container.read(debugLoggerProvider));
-    body->setObjectName(QStringLiteral("products-body"));
-    column->addWidget(body, 1);
-    m_bulkBar = buildBulkBar();
-    column->addWidget(m_bulkBar);
-
+// The site's categories and features, the catalogue's rule and its controller, then the list
+// and what saves were refused.
+void ProductsScreen::watchCatalogue(AsyncDataView<QList<Product>>* body)
+{
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& value) {
         const std::optional<Site>* site = value.latestValue();
         m_online = site && *site && (*site)->hasFeature(SiteFeature::selfOrder);
@@ -258,7 +270,6 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, Leading leading, QW
         m_refusalsText->setText(refused.join(QLatin1Char('\n')));
         m_refusals->parentWidget()->setVisible(!refused.isEmpty());
     });
-    refreshSelection();
 }
 
 QWidget* ProductsScreen::buildRefusals()

@@ -32,6 +32,8 @@ namespace brelvo {
 
 class AppBarFrame;
 class PosChip;
+template <typename T>
+class AsyncDataView;
 
 class ProductsScreen : public QWidget {
     Q_OBJECT
@@ -57,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setupBar();
+    void watchCatalogue(AsyncDataView<QList<Product>>* body);
     friend class CatalogueContent;
 
     QWidget* buildContent();

@@ -96,7 +96,20 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    setupTile(column);
+    setupOptions(column);
+    setupTotal(column);
+    m_panel = new ScrollingSidePanel({{content, 1}});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_panel);
+    m_currentPrice = priceWith(m_product, m_selected);
+    redraw(true);
+}
 
+// The heading and the product's tile as the till shows it.
+void ProductOptionsPreviewPanel::setupTile(QVBoxLayout* column)
+{
     auto* heading = new QLabel(QStringLiteral("Preview"));
     setTextRole(heading, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
     column->addWidget(heading);
@@ -107,7 +120,7 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
     auto* tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(12, 12, 12, 12);
     tileRow->setSpacing(12);
-    m_image = new ProductImage(container, {.width = 48, .height = 48});
+    m_image = new ProductImage(m_container, {.width = 48, .height = 48});
     m_image->setObjectName(QStringLiteral("preview-image"));
     tileRow->addWidget(m_image, 0, Qt::AlignTop);
     auto* tileTexts = new QVBoxLayout;
@@ -123,7 +136,11 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
     tileTexts->addWidget(m_tilePrice);
     tileRow->addLayout(tileTexts, 1);
     column->addWidget(tile);
+}
 
+// Whether it is online, the options to pick, and the note when there are none.
+void ProductOptionsPreviewPanel::setupOptions(QVBoxLayout* column)
+{
     m_online = new QWidget;
     auto* onlineRow = new QHBoxLayout(m_online);
     onlineRow->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +156,7 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
     column->addWidget(m_hint);
     column->addWidget(divider());
 
-    m_display = new ProductOptionsDisplay(container, {});
+    m_display = new ProductOptionsDisplay(m_container, {});
     m_display->setObjectName(QStringLiteral("preview-options"));
     m_display->setMinimumHeight(120);
     column->addWidget(m_display, 1);
@@ -150,7 +167,10 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
     setTextRole(m_noOptions, TextRole::bodySmall, TextTone::muted);
     column->addWidget(m_noOptions);
     column->addWidget(divider());
+}
 
+void ProductOptionsPreviewPanel::setupTotal(QVBoxLayout* column)
+{
     auto* totalRow = new QHBoxLayout;
     m_totalLabel = new QLabel;
     setTextRole(m_totalLabel, TextRole::bodyMedium, TextTone::ink);
@@ -160,13 +180,6 @@ ProductOptionsPreviewPanel::ProductOptionsPreviewPanel(ProviderContainer& contai
     setTextRole(m_total, TextRole::headlineSmall, TextTone::accent, QFont::Bold);
     totalRow->addWidget(m_total);
     column->addLayout(totalRow);
-
-    m_panel = new ScrollingSidePanel({{content, 1}});
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_panel);
-    m_currentPrice = priceWith(m_product, m_selected);
-    redraw(true);
 }
 
 void ProductOptionsPreviewPanel::setInputs(Product product, bool visibleToCustomer)

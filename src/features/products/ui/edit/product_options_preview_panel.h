@@ -43,6 +43,9 @@ public:
                                             const ModButtonValChange& change);
 
 private:
+    void setupTile(QVBoxLayout* column);
+    void setupOptions(QVBoxLayout* column);
+    void setupTotal(QVBoxLayout* column);
     // `buttons`: the option buttons too, for a product whose options changed.
     void redraw(bool buttons);
 

@@ -161,7 +161,13 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
     setObjectName(QStringLiteral("HomeAppBar"));
     setFixedHeight(kPreferredHeight);
     m_signIn->setObjectName(QStringLiteral("menuSignIn"));
+    setupTitle();
+    setupTrailing();
+    watchView();
+}
 
+void HomeAppBar::setupTitle()
+{
     // The logo before the title, the chip right after it.
     QAction* title = nullptr;
     QAction* afterTitle = nullptr;
@@ -184,7 +190,11 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
     insertWidget(afterTitle, m_chipGap);
     insertWidget(afterTitle, m_chip);
     titleLabel()->setTextFormat(Qt::PlainText);
+}
 
+// The dot, sign in, briefing, bell, cart, tables, new cart and the account, and what a tap on each does.
+void HomeAppBar::setupTrailing()
+{
     addTrailing(m_dot);
     addTrailing(m_signIn);
     addTrailing(m_briefing);
@@ -219,7 +229,10 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
         if (m_parts.goInArea)
             m_parts.goInArea(QStringLiteral("newCart"));
     });
+}
 
+void HomeAppBar::watchView()
+{
     m_consumer.watch(homeAppBarViewProvider, [this](const HomeAppBarView&) { refresh(); });
     // The cart icon's count is the till's, through its hook.
     if (m_parts.hooks.orderLinesCount)

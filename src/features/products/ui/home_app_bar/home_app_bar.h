@@ -89,6 +89,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setupTitle();
+    void setupTrailing();
+    void watchView();
     void refresh();
     void placeTitle();
     void watchWindow();
