@@ -615,7 +615,7 @@ TEST_F(MenuImportRuns, UntickingALineKeepsItsRowAndTickAndLeavesItOutOfTheSave)
     auto* tick = find<QCheckBox>(screen, "menu-line-tick-0");
     ASSERT_TRUE(tick->isChecked());
 
-    QTest::mouseClick(tick, Qt::LeftButton);
+    tick->click();
     ASSERT_TRUE(
         test::waitUntil([&] { return find<QPushButton>(screen, "menu-save")->text() == saveText(before - 1); }));
     EXPECT_EQ(find<QWidget>(screen, "menu-line-Pie"), pie);

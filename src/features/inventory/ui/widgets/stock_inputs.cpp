@@ -262,7 +262,14 @@ PackRowField::PackRowField(PackRowFieldInputs inputs, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    setupSize(column, start, on);
+    setupPrice(column, on);
+    redrawSell();
+}
 
+// Its name, what it holds and in which unit, and remove.
+void PackRowField::setupSize(QVBoxLayout* column, const EntryUnit& start, bool on)
+{
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     m_name = new QLineEdit(m_inputs.pack.name);
@@ -288,7 +295,11 @@ PackRowField::PackRowField(PackRowFieldInputs inputs, QWidget* parent)
     });
     top->addWidget(remove, 0, Qt::AlignBottom);
     column->addLayout(top);
+}
 
+// Its price and barcode, selling it, and what an edit reports.
+void PackRowField::setupPrice(QVBoxLayout* column, bool on)
+{
     auto* second = new QHBoxLayout;
     second->setSpacing(8);
     m_price = stockNumberBox(QStringLiteral("pack-price"), 2);
@@ -315,7 +326,6 @@ PackRowField::PackRowField(PackRowFieldInputs inputs, QWidget* parent)
         connect(box, &QLineEdit::textEdited, this, [this] { report(); });
     }
     connect(m_unit, &QComboBox::activated, this, [this] { report(); });
-    redrawSell();
 }
 
 StockPack PackRowField::value() const

@@ -25,6 +25,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -133,6 +134,8 @@ public:
     StockPack value() const;
 
 private:
+    void setupSize(QVBoxLayout* column, const EntryUnit& start, bool on);
+    void setupPrice(QVBoxLayout* column, bool on);
     void report();
     void redrawSell();
 

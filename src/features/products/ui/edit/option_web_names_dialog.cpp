@@ -73,7 +73,14 @@ OptionWebNamesDialog::OptionWebNamesDialog(ProductOption group, QWidget* parent)
     title->setObjectName(QStringLiteral("option-web-names-title"));
     setTextRole(title, TextRole::dialogTitle);
     outer->addWidget(title);
+    setupNames(outer);
+    setupButtons(outer);
+    resize(460, std::min(560, sizeHint().height() + 40));
+}
 
+// The group's name and each choice shown online, each with the name customers see, in a page that scrolls.
+void OptionWebNamesDialog::setupNames(QVBoxLayout* outer)
+{
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -111,7 +118,10 @@ OptionWebNamesDialog::OptionWebNamesDialog(ProductOption group, QWidget* parent)
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
+}
 
+void OptionWebNamesDialog::setupButtons(QVBoxLayout* outer)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -125,7 +135,6 @@ OptionWebNamesDialog::OptionWebNamesDialog(ProductOption group, QWidget* parent)
     buttons->addWidget(cancel);
     buttons->addWidget(done);
     outer->addLayout(buttons);
-    resize(460, std::min(560, sizeHint().height() + 40));
 }
 
 ProductOption OptionWebNamesDialog::result() const

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLineEdit;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -28,6 +29,8 @@ public:
     ProductOption result() const;
 
 private:
+    void setupNames(QVBoxLayout* outer);
+    void setupButtons(QVBoxLayout* outer);
     ProductOption m_source;
     QLineEdit* m_group = nullptr;
     QHash<QString, QLineEdit*> m_children;
