@@ -77,6 +77,98 @@ TEST(DaysLeftText, FollowsTheLastWeeksSales)
         EXPECT_EQ(daysLeftText(c.summary), QString::fromUtf8(c.shown));
 }
 
+// The stock section's frame and figures, from what it has read.
+TEST(StockSectionViews, SayTheStageTheSwitchAndTheFiguresAnItemHas)
+{
+    StockItem flour;
+    flour.id = QStringLiteral("flour");
+    flour.baseUnit = BaseUnit::g;
+    const StockItem tracked = flour.withSiteSettings(QStringLiteral("s1"), StockSiteSettings{.track = true});
+    StockSummary moved;
+    moved.onHand = 2500;
+    moved.vel7 = 3500;
+    moved.lastMoveAt = QStringLiteral("2026-03-01T00:00:00.000Z");
+    const auto summary = [](std::optional<StockSummary> figures) {
+        return AsyncValue<std::optional<StockSummary>>::data(std::move(figures));
+    };
+    const StockSectionFacts ready{.item = tracked,
+                                  .loaded = true,
+                                  .siteId = QStringLiteral("s1"),
+                                  .summary = summary(moved)};
+    const auto with = [&](auto change) {
+        StockSectionFacts facts = ready;
+        change(facts);
+        return facts;
+    };
+    struct Case {
+        const char* name;
+        StockSectionFacts facts;
+        StockSectionStage stage;
+        bool tracked;
+        bool switchEnabled;
+        OnHandShows onHand;
+        QString onHandText;
+        QString daysLeft;
+    };
+    const QString none = QStringLiteral("\u2014");
+    const QString onHand = Units::format(BaseUnit::g, 2500, std::nullopt);
+    const QList<Case> cases{
+        {"a failed read",
+         with([](StockSectionFacts& f) { f.loadError = QStringLiteral("offline"); }),
+         StockSectionStage::failed,
+         true,
+         false,
+         OnHandShows::reading,
+         {},
+         {}},
+        {"still loading",
+         with([](StockSectionFacts& f) { f.loaded = false; }),
+         StockSectionStage::loading,
+         true,
+         false,
+         OnHandShows::reading,
+         {},
+         {}},
+        {"tracked and moved", ready, StockSectionStage::ready, true, true, OnHandShows::figure, onHand,
+         QStringLiteral("5.0 days")},
+        {"never moved: the opening count",
+         with([&](StockSectionFacts& f) { f.summary = summary(std::nullopt); }),
+         StockSectionStage::ready,
+         true,
+         true,
+         OnHandShows::opening,
+         {},
+         none},
+        {"never moved, read only", with([&](StockSectionFacts& f) {
+             f.summary = summary(std::nullopt);
+             f.readOnly = true;
+         }),
+         StockSectionStage::ready, true, false, OnHandShows::figure, none, none},
+        {"kept per size", with([](StockSectionFacts& f) { f.hasSizes = true; }), StockSectionStage::ready, true, true,
+         OnHandShows::perSize, QStringLiteral("Kept per size"), QStringLiteral("5.0 days")},
+        {"the figures still reading", with([](StockSectionFacts& f) { f.summary = {}; }), StockSectionStage::ready,
+         true, true, OnHandShows::reading, QStringLiteral("\u2026"), none},
+        {"not tracked here", with([&](StockSectionFacts& f) { f.item = flour; }), StockSectionStage::ready, false, true,
+         OnHandShows::figure, onHand, QStringLiteral("5.0 days")},
+        {"busy switching", with([](StockSectionFacts& f) { f.busy = true; }), StockSectionStage::ready, true, false,
+         OnHandShows::figure, onHand, QStringLiteral("5.0 days")},
+        {"no shop", with([](StockSectionFacts& f) { f.siteId.reset(); }), StockSectionStage::ready, false, false,
+         OnHandShows::figure, onHand, QStringLiteral("5.0 days")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const StockSectionView view = stockSectionViewOf(test.facts);
+        EXPECT_EQ(view.stage, test.stage);
+        EXPECT_EQ(view.tracked, test.tracked);
+        EXPECT_EQ(view.summaryText, test.tracked ? "Tracked" : "Not tracked");
+        EXPECT_EQ(view.switchEnabled, test.switchEnabled);
+        EXPECT_EQ(view.onHand, test.onHand);
+        EXPECT_EQ(view.onHandText, test.onHandText);
+        EXPECT_EQ(view.daysLeft, test.daysLeft);
+    }
+    EXPECT_EQ(stockSectionViewOf(cases[0].facts).failure, "Couldn't read this product's stock: offline");
+}
+
 // A form's side of the sections: it keeps what they report and hands it back, as the product
 // form does.
 struct FormDouble {

@@ -14,6 +14,7 @@
 #include "features/inventory/services/costing/outer_product_service.h"
 #include "features/inventory/services/stock/product_stock_link.h"
 #include "features/inventory/services/stock/stock_providers.h"
+#include "features/inventory/services/stock/stock_section_view.h"
 #include "features/inventory/ui/widgets/cost_inputs.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/widgets/unit_pickers.h"
@@ -29,17 +30,6 @@
 #include <QTimer>
 
 namespace brelvo {
-
-QString daysLeftText(const std::optional<StockSummary>& summary)
-{
-    if (!summary)
-        return QStringLiteral("\u2014");
-    const double perDay = summary->vel7.value_or(0) / 7;
-    if (!(perDay > 0))
-        return QStringLiteral("\u2014");
-    const double days = std::min(90.0, std::max(summary->held(), 0.0) / perDay);
-    return QString::number(days, 'f', 1) + QStringLiteral(" days");
-}
 
 namespace {
 
@@ -360,8 +350,10 @@ void StockSection::say(const QString& text)
 
 void StockSection::redraw()
 {
-    if (m_inputs.onSummary)
-        m_inputs.onSummary({tracked() ? QStringLiteral("Tracked") : QStringLiteral("Not tracked"), tracked()});
+    if (m_inputs.onSummary) {
+        const StockSectionView shown = view();
+        m_inputs.onSummary({shown.summaryText, shown.tracked});
+    }
     QStringList shape{QString::number(m_loaded), m_loadError.value_or(QStringLiteral("-")),
                       m_trackError.value_or(QStringLiteral("-")), QString::number(m_busy), QString::number(tracked()),
                       QString::number(m_inputs.readOnly), QString::number(m_inputs.siteId.has_value()),
@@ -434,8 +426,21 @@ void StockSection::rebuildBody()
 }
 
 // The section as the shape reads now; the one before goes once this is in its place.
+StockSectionView StockSection::view() const
+{
+    return stockSectionViewOf({.item = m_item,
+                               .loaded = m_loaded,
+                               .loadError = m_loadError,
+                               .busy = m_busy,
+                               .readOnly = m_inputs.readOnly,
+                               .siteId = m_inputs.siteId,
+                               .hasSizes = m_inputs.hasSizes,
+                               .summary = m_summary});
+}
+
 QWidget* StockSection::makeBody()
 {
+    const StockSectionView shown = view();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -445,9 +450,8 @@ QWidget* StockSection::makeBody()
     m_outersShown.reset();
     m_warnAt = nullptr;
     m_warnAtShown.reset();
-    if (m_loadError) {
-        column->addWidget(stockLabel(QStringLiteral("Couldn't read this product's stock: ") + *m_loadError,
-                                     TextRole::bodyMedium, TextTone::danger));
+    if (shown.stage == StockSectionStage::failed) {
+        column->addWidget(stockLabel(shown.failure, TextRole::bodyMedium, TextTone::danger));
         auto* retry = new QPushButton(QStringLiteral("Try again"));
         retry->setObjectName(QStringLiteral("stock-retry"));
         retry->setProperty("variant", "outlined");
@@ -455,7 +459,7 @@ QWidget* StockSection::makeBody()
         column->addWidget(retry, 0, Qt::AlignLeft);
         return body;
     }
-    if (!m_loaded) {
+    if (shown.stage == StockSectionStage::loading) {
         column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
         return body;
     }
@@ -467,8 +471,8 @@ QWidget* StockSection::makeBody()
     m_switch = new PosSwitch;
     m_switch->setObjectName(QStringLiteral("stock-track-switch"));
     m_switch->setMinimumSize(48, 48);
-    m_switch->setChecked(tracked());
-    m_switch->setEnabled(!m_inputs.readOnly && !m_busy && m_inputs.siteId.has_value());
+    m_switch->setChecked(shown.tracked);
+    m_switch->setEnabled(shown.switchEnabled);
     connect(m_switch, &PosSwitch::clicked, this, [this](bool on) { toggleTrack(on); });
     switchRow->addWidget(m_switch);
     column->addLayout(switchRow);
@@ -479,7 +483,7 @@ QWidget* StockSection::makeBody()
         error->setObjectName(QStringLiteral("stock-track-error"));
         column->addWidget(error);
     }
-    if (!tracked())
+    if (!shown.tracked)
         return body;
     column->addSpacing(12);
     column->addWidget(unitRow());
@@ -529,7 +533,7 @@ QWidget* StockSection::makeBody()
         redrawWarnAt();
     }
     column->addSpacing(16);
-    column->addWidget(statsRow());
+    column->addWidget(statsRow(shown));
     return body;
 }
 
@@ -649,32 +653,19 @@ QWidget* StockSection::outersEditor()
     return editor;
 }
 
-QWidget* StockSection::statsRow()
+QWidget* StockSection::statsRow(const StockSectionView& view)
 {
     auto* row = new QWidget;
     auto* columns = new QHBoxLayout(row);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(12);
-    const std::optional<StockSummary>* summary = m_summary.valueOrNull();
-    const bool ready = summary && !m_summary.isLoading() && !m_summary.hasError();
-    const std::optional<StockSummary> figures = ready ? *summary : std::nullopt;
-    QWidget* left = nullptr;
-    if (m_inputs.hasSizes) {
-        left = statBlock(QStringLiteral("On hand"), QStringLiteral("Kept per size"),
-                         QStringLiteral("Count each size in a stocktake"), QStringLiteral("stock-on-hand"));
-    } else if (!ready) {
-        left = statBlock(QStringLiteral("On hand"), QStringLiteral("\u2026"), std::nullopt, QStringLiteral("stock-on-hand"));
-    } else if ((figures && figures->lastMoveAt) || m_inputs.readOnly) {
-        const QString onHand =
-            figures ? Units::format(m_item->baseUnit, figures->held(), m_item->displayUnit) : QStringLiteral("\u2014");
-        left = statBlock(QStringLiteral("On hand"), onHand, QStringLiteral("Adjust it from Stock"),
-                         QStringLiteral("stock-on-hand"));
-    } else {
-        left = openingField();
-    }
-    columns->addWidget(left, 1);
-    columns->addWidget(statBlock(QStringLiteral("Days left"), ready ? daysLeftText(figures) : QStringLiteral("\u2014"),
-                                 std::nullopt, QStringLiteral("stock-days-left")),
+    columns->addWidget(view.onHand == OnHandShows::opening
+                           ? openingField()
+                           : statBlock(QStringLiteral("On hand"), view.onHandText, view.onHandHint,
+                                       QStringLiteral("stock-on-hand")),
+                       1);
+    columns->addWidget(statBlock(QStringLiteral("Days left"), view.daysLeft, std::nullopt,
+                                 QStringLiteral("stock-days-left")),
                        1);
     return row;
 }

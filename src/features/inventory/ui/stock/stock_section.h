@@ -11,6 +11,7 @@
 #include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
+#include "features/inventory/services/stock/stock_section_view.h"
 #include "features/inventory/ui/widgets/cost_inputs.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 
@@ -29,10 +30,6 @@ class QVBoxLayout;
 namespace brelvo {
 
 class PosSwitch;
-
-// "5.0 days": on hand over the daily sales of the last week, capped at 90; "—" without sales or
-// without a summary.
-QString daysLeftText(const std::optional<StockSummary>& summary);
 
 class StockSection : public StockSectionBody {
     Q_OBJECT
@@ -67,12 +64,13 @@ private:
     void redraw();
     void rebuildBody();
     QWidget* makeBody();
+    StockSectionView view() const;
     void redrawOuters();
     void redrawWarnAt();
     QWidget* unitRow();
     QWidget* costField();
     QWidget* outersEditor();
-    QWidget* statsRow();
+    QWidget* statsRow(const StockSectionView& view);
     QWidget* openingField();
     void say(const QString& text);
 
