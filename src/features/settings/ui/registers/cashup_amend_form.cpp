@@ -5,6 +5,7 @@
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "features/settings/ui/registers/cash_count_form.h"
+#include "features/settings/ui/registers/close_register_page.h"
 #include "utils/error_handlers.h"
 
 #include <QFrame>
