@@ -1,6 +1,7 @@
 #include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/customers/model/layby.h"
+#include "features/customers/services/laybys/layby_create_controller.h"
 #include "features/customers/services/laybys/layby_detail_view.h"
 #include "features/customers/services/laybys/layby_reporting.h"
 
@@ -136,6 +137,101 @@ TEST(LaybyDetailViews, EachReadShowsItsBody)
         EXPECT_EQ(view.record, c.layby);
         EXPECT_EQ(view.actions, c.actions);
     }
+}
+
+// The create dialog from no customer to the layby made: the phone read from the record decides
+// the warning, and only a refusal for want of a phone offers the fix.
+TEST(LaybyCreateViews, EachStageShowsWhatStaffNeedNext)
+{
+    const Customer ana{.id = "c1", .name = "Ana Smith"};
+    Customer phoned = ana;
+    phoned.phone = " 021 555 0101 ";
+    const Layby made{.id = "20261214210000#AbCd1234",
+                     .customerName = "Ana Smith",
+                     .totalAmount = 240,
+                     .amountPaid = 40};
+    struct Case {
+        const char* what;
+        LaybyCreateState state;
+        std::optional<QString> name;
+        QString phone;
+        bool noPhone, fixShown, createEnabled, busy;
+        QString findHint;
+    };
+    const Case cases[] = {
+        {"no customer", {}, std::nullopt, "", false, false, false, false, "Find a customer"},
+        {"customer not read yet",
+         {.customer = ana},
+         "Ana Smith",
+         "",
+         false,
+         false,
+         true,
+         false,
+         "Find a different customer"},
+        {"read without a phone",
+         {.customer = ana, .stored = ana},
+         "Ana Smith",
+         "",
+         true,
+         false,
+         true,
+         false,
+         "Find a different customer"},
+        {"read with a phone",
+         {.customer = ana, .stored = phoned},
+         "Ana Smith",
+         "021 555 0101",
+         false,
+         false,
+         true,
+         false,
+         "Find a different customer"},
+        {"creating",
+         {.customer = ana, .stored = phoned, .creating = true},
+         "Ana Smith",
+         "021 555 0101",
+         false,
+         false,
+         false,
+         true,
+         "Find a different customer"},
+        {"refused for the phone",
+         {.customer = ana,
+          .stored = ana,
+          .phoneProblem = true,
+          .error = "Customer must have a phone number for laybys"},
+         "Ana Smith",
+         "",
+         true,
+         true,
+         true,
+         false,
+         "Find a different customer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LaybyCreateView view = LaybyCreateView::of(c.state, CurrencyFormatter());
+        EXPECT_EQ(view.title, "Create Layby");
+        EXPECT_EQ(view.searchHint, !c.name);
+        EXPECT_EQ(view.customerName, c.name);
+        EXPECT_EQ(view.phone, c.phone);
+        EXPECT_EQ(view.noPhone, c.noPhone);
+        EXPECT_EQ(view.error, c.state.error);
+        EXPECT_EQ(view.fixShown, c.fixShown);
+        EXPECT_EQ(view.createEnabled, c.createEnabled);
+        EXPECT_EQ(view.cancelEnabled, !c.busy);
+        EXPECT_EQ(view.contactEnabled, !c.busy);
+        EXPECT_EQ(view.busy, c.busy);
+        EXPECT_EQ(view.findHint, c.findHint);
+        EXPECT_FALSE(view.created);
+    }
+    const LaybyCreateView done = LaybyCreateView::of({.customer = phoned, .layby = made}, CurrencyFormatter());
+    EXPECT_EQ(done.title, "Layby Created");
+    EXPECT_EQ(done.created, (LaybyCreatedLines{.reference = "20261214210000",
+                                               .customer = "Customer: Ana Smith",
+                                               .total = "Total: $240.00",
+                                               .balance = "Balance: $200.00"}));
 }
 
 // The payment history for each state of its read: a failure's own sentence or the lead, and a

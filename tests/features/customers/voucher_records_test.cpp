@@ -6,6 +6,7 @@
 #include "features/customers/model/voucher_code_generator.h"
 #include "features/customers/services/vouchers/voucher_batch_view.h"
 #include "features/customers/services/vouchers/voucher_detail_view.h"
+#include "features/customers/services/vouchers/voucher_redeem_controller.h"
 #include "features/customers/services/vouchers/voucher_reporting.h"
 #include "features/customers/services/vouchers/voucher_service.h"
 #include "features/customers/ui/vouchers/voucher_redeem_dialog.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimeZone>
 
 #include <stdexcept>
 #include <tuple>
@@ -53,6 +55,94 @@ TEST(VoucherRedeemAmount, TypedAmountsReadAsCentsOrNotAtAll)
     EXPECT_EQ(voucherNotRedeemableReason(used), "Voucher K7QM-4XP has been voided and can no longer be used");
     used.status = VoucherStatus::expired;
     EXPECT_EQ(voucherNotRedeemableReason(used), "Voucher K7QM-4XP has expired");
+}
+
+// What the redeem dialog shows as it looks up, offers several, holds one and takes the payment.
+TEST(VoucherRedeemView, EachStageShowsItsPartsAndTheChosenVoucherAsTheShopReadsIt)
+{
+    const Voucher gift{.code = "ZZ9P-2QA",
+                       .originalValue = 50,
+                       .expiresAt = "2029-12-04T18:30:00.000Z",
+                       .customerName = "Mere Tane",
+                       .id = "v2",
+                       .status = VoucherStatus::partialUsed,
+                       .currentValue = 20,
+                       .referenceId = "XMAS-7"};
+    const Voucher spent{.code = "K7QM-4XP", .originalValue = 30, .id = "v1", .status = VoucherStatus::fullyUsed};
+    struct Case {
+        const char* name;
+        VoucherRedeemState state;
+        bool codeEnabled, spinner, searchShown, redeemShown, amountEnabled;
+        QString redeemLabel;
+        std::optional<VoucherRedeemShown> shown;
+    };
+    const VoucherRedeemShown giftShown{.voucher = gift,
+                                       .reference = "Ref: XMAS-7",
+                                       .original = "$50.00",
+                                       .remaining = "$20.00",
+                                       .remainingLeft = true,
+                                       .expires = "Expires: 5 Dec 2029",
+                                       .buyer = "Purchased by: Mere Tane",
+                                       .amountHelp = "Max: $20.00 | Order remaining: $80.00"};
+    const VoucherRedeemShown spentShown{.voucher = spent,
+                                        .original = "$30.00",
+                                        .remaining = "$0.00",
+                                        .amountHelp = "Max: $0.00 | Order remaining: $80.00"};
+    const Case cases[] = {
+        {"typing", {.orderBalance = 8000}, true, false, true, false, true, "Redeem", std::nullopt},
+        {"looking up hides the last choice",
+         {.orderBalance = 8000, .lookingUp = true, .selected = gift},
+         false,
+         true,
+         false,
+         true,
+         true,
+         "Redeem",
+         std::nullopt},
+        {"several found",
+         {.orderBalance = 8000, .matches = {gift, spent}},
+         true,
+         false,
+         true,
+         false,
+         true,
+         "Redeem",
+         std::nullopt},
+        {"one chosen", {.orderBalance = 8000, .selected = gift}, true, false, false, true, true, "Redeem", giftShown},
+        {"one used up, nothing optional",
+         {.orderBalance = 8000, .selected = spent},
+         true,
+         false,
+         false,
+         true,
+         true,
+         "Redeem",
+         spentShown},
+        {"redeeming",
+         {.orderBalance = 8000, .redeeming = true, .selected = gift},
+         false,
+         false,
+         false,
+         true,
+         false,
+         "Redeeming…",
+         giftShown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VoucherRedeemView view =
+            VoucherRedeemView::of(c.state, CurrencyFormatter(), QTimeZone("Pacific/Auckland"));
+        EXPECT_EQ(view.codeEnabled, c.codeEnabled);
+        EXPECT_EQ(view.spinner, c.spinner);
+        EXPECT_EQ(view.searchShown, c.searchShown);
+        EXPECT_EQ(view.searchEnabled, !c.state.lookingUp);
+        EXPECT_EQ(view.redeemShown, c.redeemShown);
+        EXPECT_EQ(view.amountEnabled, c.amountEnabled);
+        EXPECT_EQ(view.cancelEnabled, c.amountEnabled);
+        EXPECT_EQ(view.redeemLabel, c.redeemLabel);
+        EXPECT_EQ(view.matches, c.state.matches);
+        EXPECT_EQ(view.shown, c.shown);
+    }
 }
 
 TEST(VoucherCodes, EveryCodeHasTheShapeAndNoLookAlikes)

@@ -5,15 +5,10 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
-#include "core/connectivity/staff_sentence.h"
-#include "features/customers/data/customers_remote_repository.h"
-#include "features/customers/services/laybys/layby_orders_hooks.h"
-#include "features/customers/services/laybys/layby_service.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/customers/ui/customers/customer_profile_form.h"
 #include "features/customers/ui/widgets/customer_text.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -77,26 +72,30 @@ std::optional<QString> laybyMoreLines(const Cart& cart)
 LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr),
       m_container(container),
-      m_cart(std::move(cart)),
-      m_customer(m_cart.account),
+      m_controller(container, std::move(cart), *this),
       m_form(new QWidget),
       m_success(new QWidget),
-      m_searchHint(customerText(QStringLiteral("Search by name, phone or email, or add a new customer."), TextRole::bodySmall,
-                                TextTone::muted, QStringLiteral("layby-create-search-hint"))),
+      m_searchHint(customerText(QStringLiteral("Search by name, phone or email, or add a new customer."),
+                                TextRole::bodySmall, TextTone::muted, QStringLiteral("layby-create-search-hint"))),
       m_customerRow(new QWidget),
-      m_customerName(customerText({}, TextRole::bodyLarge, TextTone::ink, QStringLiteral("layby-create-customer"), QFont::Bold)),
+      m_customerName(
+          customerText({}, TextRole::bodyLarge, TextTone::ink, QStringLiteral("layby-create-customer"), QFont::Bold)),
       m_customerPhone(customerText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("layby-create-phone"))),
       m_editContact(new QPushButton),
       m_noPhone(laybyPanel(TextTone::statusActionRequired, QStringLiteral("layby-create-no-phone"))),
-      m_addPhone(setupDialogButton(QStringLiteral("Add"), QStringLiteral("layby-create-add-phone"), SetupButtonLook::outlined)),
+      m_addPhone(setupDialogButton(QStringLiteral("Add"), QStringLiteral("layby-create-add-phone"),
+                                   SetupButtonLook::outlined)),
       m_errorBox(laybyPanel(TextTone::danger, QStringLiteral("layby-create-error"))),
       m_errorLabel(customerText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("layby-create-error-text"))),
-      m_fix(setupDialogButton(QStringLiteral("Fix contact"), QStringLiteral("layby-create-fix"), SetupButtonLook::outlined)),
-      m_cancel(setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("layby-create-cancel"), SetupButtonLook::text)),
-      m_create(setupDialogButton(QStringLiteral("Create Layby"), QStringLiteral("layby-create-create"), SetupButtonLook::filled)),
+      m_fix(setupDialogButton(QStringLiteral("Fix contact"), QStringLiteral("layby-create-fix"),
+                              SetupButtonLook::outlined)),
+      m_cancel(
+          setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("layby-create-cancel"), SetupButtonLook::text)),
+      m_create(setupDialogButton(QStringLiteral("Create Layby"), QStringLiteral("layby-create-create"),
+                                 SetupButtonLook::filled)),
       m_close(setupDialogButton(QStringLiteral("Close"), QStringLiteral("layby-create-close"), SetupButtonLook::text)),
-      m_print(setupDialogButton(QStringLiteral("Print Receipt"), QStringLiteral("layby-create-print"), SetupButtonLook::filled)),
-      m_consumer(container),
+      m_print(setupDialogButton(QStringLiteral("Print Receipt"), QStringLiteral("layby-create-print"),
+                                SetupButtonLook::filled)),
       m_tasks(logFailureTo(lcCustomers(), "LaybyCreateDialog"))
 {
     setObjectName(QStringLiteral("layby-create-dialog"));
@@ -115,16 +114,15 @@ LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QW
     setupNotes(form);
     frame.content->addWidget(m_form);
 
-    m_successLines = new QVBoxLayout(m_success);
-    m_successLines->setContentsMargins(0, 0, 0, 0);
-    m_successLines->setSpacing(8);
+    auto* successLines = new QVBoxLayout(m_success);
+    successLines->setContentsMargins(0, 0, 0, 0);
+    successLines->setSpacing(8);
+    setupSuccess(successLines);
     frame.content->addWidget(m_success);
-    m_success->setVisible(false);
 
     setupActions(frame);
-    showCustomer();
-    refresh();
-    m_tasks.start(readCurrentCustomer());
+    redraw();
+    m_tasks.start(m_controller.open(m_tasks.token()));
 }
 
 void LaybyCreateDialog::setupCustomer(QVBoxLayout* form)
@@ -172,26 +170,28 @@ void LaybyCreateDialog::setupCustomer(QVBoxLayout* form)
 
 void LaybyCreateDialog::setupItems(QVBoxLayout* form)
 {
-    form->addWidget(customerText(QStringLiteral("Items (") + QString::number(m_cart.items.size()) + QLatin1Char(')'),
-                                 TextRole::labelLarge, TextTone::ink, QStringLiteral("layby-create-items-heading"), QFont::Bold));
+    const Cart& cart = m_controller.cart();
+    form->addWidget(customerText(QStringLiteral("Items (") + QString::number(cart.items.size()) + QLatin1Char(')'),
+                                 TextRole::labelLarge, TextTone::ink, QStringLiteral("layby-create-items-heading"),
+                                 QFont::Bold));
     auto* lines = new QFrame;
     lines->setProperty("card", true);
     auto* lineColumn = new QVBoxLayout(lines);
     lineColumn->setContentsMargins(12, 8, 12, 8);
     const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
-    for (const QString& line : laybyCartLines(m_cart, money)) {
+    for (const QString& line : laybyCartLines(cart, money)) {
         QLabel* label = customerText(line, TextRole::bodyMedium, TextTone::ink, QStringLiteral("layby-create-line"));
         label->setWordWrap(false);
         label->setMinimumWidth(0);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lineColumn->addWidget(label);
     }
-    if (const std::optional<QString> more = laybyMoreLines(m_cart))
+    if (const std::optional<QString> more = laybyMoreLines(cart))
         lineColumn->addWidget(customerText(*more, TextRole::bodySmall, TextTone::muted, QStringLiteral("layby-create-more")));
     form->addWidget(lines);
     auto* totalLine = new QHBoxLayout;
     totalLine->addWidget(customerText(QStringLiteral("Total Amount:"), TextRole::titleMedium, TextTone::ink), 1);
-    totalLine->addWidget(customerText(money.format(m_cart.totalBalance()), TextRole::headlineSmall, TextTone::ink,
+    totalLine->addWidget(customerText(money.format(cart.totalBalance()), TextRole::headlineSmall, TextTone::ink,
                                       QStringLiteral("layby-create-total"), QFont::Bold));
     form->addLayout(totalLine);
 }
@@ -224,17 +224,17 @@ void LaybyCreateDialog::setupActions(const SetupDialogFrame& frame)
     for (QPushButton* button : {m_cancel, m_create, m_close, m_print})
         frame.actions->addWidget(button);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_creating)
+        if (!creating())
             QDialog::reject();
     });
     connect(m_create, &QPushButton::clicked, this, [this] {
-        if (!m_creating)
+        if (!creating())
             m_tasks.start(createLayby());
     });
     connect(m_close, &QPushButton::clicked, this, [this] { accept(); });
     connect(m_print, &QPushButton::clicked, this, [this] {
-        if (m_layby)
-            m_tasks.start(m_container.read(customerPrintHooksProvider).showLaybyPrintPreview(this, *m_layby));
+        if (const std::optional<Layby>& layby = created())
+            m_tasks.start(m_container.read(customerPrintHooksProvider).showLaybyPrintPreview(this, *layby));
     });
 }
 
@@ -242,193 +242,112 @@ LaybyCreateDialog::~LaybyCreateDialog() = default;
 
 QString LaybyCreateDialog::errorText() const
 {
-    return m_error;
+    return m_controller.state().error;
 }
 
 void LaybyCreateDialog::reject()
 {
     // Only "Cancel" and "Close" leave; Escape does nothing while a layby is being made.
-    if (m_creating)
+    if (creating())
         return;
-    if (m_layby)
+    if (created())
         accept();
     else
         QDialog::reject();
 }
 
-QCoro::Task<void> LaybyCreateDialog::readCurrentCustomer()
+void LaybyCreateDialog::setupSuccess(QVBoxLayout* lines)
 {
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    std::optional<Cart> live;
-    try {
-        live = co_await container.read(laybyOrdersProvider).currentCart();
-    } catch (...) {
-    }
-    if (alive.isCancelled() || !live || live->id != m_cart.id)
-        co_return;
-    if (live->account != m_customer) {
-        m_customer = live->account;
-        showCustomer();
-        refresh();
-    }
+    lines->addWidget(
+        customerText(QStringLiteral("The layby has been created successfully."), TextRole::bodyMedium, TextTone::ink));
+    auto* reference = new QFrame;
+    reference->setProperty("card", true);
+    auto* refLines = new QVBoxLayout(reference);
+    refLines->addWidget(customerText(QStringLiteral("Reference:"), TextRole::labelSmall, TextTone::muted));
+    m_createdReference = selectable(
+        customerText({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("layby-created-reference"), QFont::Bold));
+    QFont mono = m_createdReference->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    m_createdReference->setFont(mono);
+    refLines->addWidget(m_createdReference);
+    lines->addWidget(reference);
+    m_createdCustomer = customerText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("layby-created-customer"));
+    lines->addWidget(m_createdCustomer);
+    m_createdTotal = customerText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("layby-created-total"));
+    lines->addWidget(m_createdTotal);
+    m_createdBalance = customerText({}, TextRole::bodyLarge, TextTone::statusActionRequired,
+                                    QStringLiteral("layby-created-balance"), QFont::Bold);
+    lines->addWidget(m_createdBalance);
+    QFrame* stay = laybyPanel(TextTone::statusPass, QStringLiteral("layby-created-info"));
+    auto* stayLine = new QHBoxLayout(stay);
+    stayLine->setContentsMargins(12, 10, 12, 10);
+    stayLine->addWidget(new IconView(posIcon(PosIcon::infoOutline, TextTone::statusPass), 20), 0, Qt::AlignTop);
+    stayLine->addWidget(customerText(QStringLiteral(
+                                         "Stay on the payment screen to take a deposit now, or dismiss to let the "
+                                         "customer pay later."),
+                                     TextRole::bodySmall, TextTone::ink),
+                        1);
+    lines->addWidget(stay);
 }
 
-void LaybyCreateDialog::showCustomer()
+void LaybyCreateDialog::redraw()
 {
-    m_stored.reset();
-    m_consumer.clear();
-    m_field->setHintText(m_customer ? QStringLiteral("Find a different customer") : QStringLiteral("Find a customer"));
-    if (!m_customer)
-        return;
-    const QString id = m_customer->id;
-    m_consumer.watch(customerFutureProvider(id), [this, id](const AsyncValue<std::optional<Customer>>& value) {
-        if (!m_customer || m_customer->id != id)
-            return;
-        if (const std::optional<Customer>* read = value.valueOrNull())
-            m_stored = read->value_or(Customer{});
-        refresh();
-    });
-}
-
-void LaybyCreateDialog::refresh()
-{
-    const bool done = m_layby.has_value();
+    const LaybyCreateView view = m_controller.view();
+    const bool done = view.created.has_value();
+    m_title->setText(view.title);
+    m_check->setVisible(done);
     m_form->setVisible(!done);
     m_success->setVisible(done);
+    if (done) {
+        m_createdReference->setText(view.created->reference);
+        m_createdCustomer->setText(view.created->customer);
+        m_createdTotal->setText(view.created->total);
+        m_createdBalance->setText(view.created->balance);
+    }
     m_cancel->setVisible(!done);
     m_create->setVisible(!done);
     m_close->setVisible(done);
     m_print->setVisible(done);
-    m_searchHint->setVisible(!m_customer);
-    m_customerRow->setVisible(m_customer.has_value());
-    if (m_customer) {
-        m_customerName->setText(m_customer->name);
-        const QString phone = m_stored ? m_stored->phone.value_or(QString()).trimmed() : QString();
-        m_customerPhone->setText(phone);
-        m_customerPhone->setVisible(!phone.isEmpty());
+    m_field->setHintText(view.findHint);
+    m_searchHint->setVisible(view.searchHint);
+    m_customerRow->setVisible(view.customerName.has_value());
+    if (view.customerName) {
+        m_customerName->setText(*view.customerName);
+        m_customerPhone->setText(view.phone);
+        m_customerPhone->setVisible(!view.phone.isEmpty());
     }
-    m_noPhone->setVisible(m_customer && m_stored && m_stored->phone.value_or(QString()).trimmed().isEmpty());
-    m_editContact->setEnabled(!m_creating);
-    m_addPhone->setEnabled(!m_creating);
-    m_errorBox->setVisible(!m_error.isEmpty());
-    m_errorLabel->setText(m_error);
-    m_fix->setVisible(m_phoneProblem && m_customer);
-    m_fix->setEnabled(!m_creating);
-    m_cancel->setEnabled(!m_creating);
-    m_create->setEnabled(!m_creating && m_customer);
-    setButtonBusy(m_create, m_creating);
+    m_noPhone->setVisible(view.noPhone);
+    m_editContact->setEnabled(view.contactEnabled);
+    m_addPhone->setEnabled(view.contactEnabled);
+    m_errorBox->setVisible(!view.error.isEmpty());
+    m_errorLabel->setText(view.error);
+    m_fix->setVisible(view.fixShown);
+    m_fix->setEnabled(view.contactEnabled);
+    m_cancel->setEnabled(view.cancelEnabled);
+    m_create->setEnabled(view.createEnabled);
+    setButtonBusy(m_create, view.busy);
+}
+
+QCoro::Task<std::optional<Customer>> LaybyCreateDialog::editContact(Customer contact)
+{
+    return showCustomerQuickEditDialog(m_container, this, CustomerProfileField::phone, std::move(contact),
+                                       phoneRequired, QStringLiteral("Edit contact"));
 }
 
 QCoro::Task<void> LaybyCreateDialog::createLayby()
 {
-    if (!m_customer)
-        co_return;
-    const CancellationToken alive = m_tasks.token();
-    m_creating = true;
-    m_error.clear();
-    m_phoneProblem = false;
-    refresh();
-    ProviderContainer& container = m_container;
-    const Cart cart = m_cart;
-    const Customer customer = *m_customer;
-    std::optional<Layby> made;
-    std::exception_ptr failure;
-    bool refused = false;
-    try {
-        const Layby layby = co_await container.read(laybyServiceProvider).createLayby(cart, customer);
-        co_await container.read(laybyOrdersProvider).linkCurrentCart(layby.id);
-        made = layby;
-    } catch (const LaybyValidationException&) {
-        refused = true;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.isCancelled())
-        co_return;
-    m_creating = false;
-    if (made) {
-        m_layby = made;
-        const CurrencyFormatter money = container.read(currencyFormatterProvider);
-        m_title->setText(QStringLiteral("Layby Created"));
-        m_check->setVisible(true);
-        m_successLines->addWidget(customerText(QStringLiteral("The layby has been created successfully."), TextRole::bodyMedium, TextTone::ink));
-        auto* reference = new QFrame;
-        reference->setProperty("card", true);
-        auto* refLines = new QVBoxLayout(reference);
-        refLines->addWidget(customerText(QStringLiteral("Reference:"), TextRole::labelSmall, TextTone::muted));
-        QLabel* ref = selectable(customerText(m_layby->reference(), TextRole::titleMedium, TextTone::ink,
-                                              QStringLiteral("layby-created-reference"), QFont::Bold));
-        QFont mono = ref->font();
-        mono.setFamily(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        ref->setFont(mono);
-        refLines->addWidget(ref);
-        m_successLines->addWidget(reference);
-        m_successLines->addWidget(customerText(QStringLiteral("Customer: ") + m_layby->customerName, TextRole::bodyMedium,
-                                               TextTone::ink, QStringLiteral("layby-created-customer")));
-        m_successLines->addWidget(customerText(QStringLiteral("Total: ") + money.format(m_layby->totalAmount), TextRole::bodyMedium,
-                                               TextTone::ink, QStringLiteral("layby-created-total")));
-        m_successLines->addWidget(customerText(QStringLiteral("Balance: ") + money.format(m_layby->amountRemaining()),
-                                               TextRole::bodyLarge, TextTone::statusActionRequired,
-                                               QStringLiteral("layby-created-balance"), QFont::Bold));
-        QFrame* stay = laybyPanel(TextTone::statusPass, QStringLiteral("layby-created-info"));
-        auto* stayLine = new QHBoxLayout(stay);
-        stayLine->setContentsMargins(12, 10, 12, 10);
-        stayLine->addWidget(new IconView(posIcon(PosIcon::infoOutline, TextTone::statusPass), 20), 0, Qt::AlignTop);
-        stayLine->addWidget(customerText(QStringLiteral("Stay on the payment screen to take a deposit now, or dismiss to let the "
-                                                        "customer pay later."),
-                                         TextRole::bodySmall, TextTone::ink),
-                            1);
-        m_successLines->addWidget(stay);
-    } else if (refused) {
-        m_error = ErrorLogger::errorText(failure);
-        m_phoneProblem = m_error.contains(QStringLiteral("phone number"));
-    } else {
-        m_error = staffSentence(failure, QStringLiteral("Couldn't create the layby."), lcCustomers());
-    }
-    refresh();
+    return m_controller.createLayby(m_tasks.token());
 }
 
 QCoro::Task<void> LaybyCreateDialog::selectCustomer(std::optional<Customer> customer)
 {
-    if (!customer)
-        co_return;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    co_await container.read(laybyOrdersProvider).setCurrentCustomer(*customer);
-    if (alive.isCancelled())
-        co_return;
-    m_customer = Customer{.id = customer->id, .name = customer->name};
-    m_error.clear();
-    m_phoneProblem = false;
-    showCustomer();
-    refresh();
+    return m_controller.selectCustomer(std::move(customer), m_tasks.token());
 }
 
 QCoro::Task<void> LaybyCreateDialog::fixCustomer(bool retry)
 {
-    if (!m_customer)
-        co_return;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    const Customer attached = *m_customer;
-    std::optional<Customer> stored;
-    try {
-        stored = co_await container.read(customersRemoteRepositoryProvider).fetchCustomer(attached.id);
-    } catch (...) {
-    }
-    if (alive.isCancelled())
-        co_return;
-    const std::optional<Customer> edited = co_await showCustomerQuickEditDialog(
-        container, this, CustomerProfileField::phone, stored.value_or(attached), phoneRequired, QStringLiteral("Edit contact"));
-    if (!edited || alive.isCancelled())
-        co_return;
-    container.invalidate(customerFutureProvider(edited->id));
-    co_await selectCustomer(*edited);
-    if (retry && !alive.isCancelled())
-        co_await createLayby();
+    return m_controller.fixCustomer(retry, m_tasks.token());
 }
 
 QCoro::Task<std::optional<Layby>> showLaybyCreateDialog(ProviderContainer& container, QWidget* context, Cart cart)

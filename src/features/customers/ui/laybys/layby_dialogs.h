@@ -4,10 +4,10 @@
 // customer with a phone number, and what a layby stands at after a payment on its order.
 
 #include "base/async/task_scope.h"
-#include "base/di/provider_consumer.h"
 #include "core/theme/text_role.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/layby.h"
+#include "features/customers/services/laybys/layby_create_controller.h"
 #include "features/pos/model/cart.h"
 #include "utils/currency_formatter.h"
 
@@ -40,7 +40,7 @@ QFrame* laybyPanel(TextTone tone, const QString& name);
 QStringList laybyCartLines(const Cart& cart, const CurrencyFormatter& money);
 std::optional<QString> laybyMoreLines(const Cart& cart);
 
-class LaybyCreateDialog : public QDialog {
+class LaybyCreateDialog : public QDialog, private LaybyCreateScreenPort {
     Q_OBJECT
 public:
     static inline const QString phoneRequired = QStringLiteral("Required for a layby");
@@ -48,9 +48,9 @@ public:
     LaybyCreateDialog(ProviderContainer& container, Cart cart, QWidget* parent);
     ~LaybyCreateDialog() override;
 
-    const std::optional<Layby>& created() const { return m_layby; }
-    const std::optional<Customer>& customer() const { return m_customer; }
-    bool creating() const { return m_creating; }
+    const std::optional<Layby>& created() const { return m_controller.state().layby; }
+    const std::optional<Customer>& customer() const { return m_controller.state().customer; }
+    bool creating() const { return m_controller.state().creating; }
     QString errorText() const;
     CustomerField* customerField() const { return m_field; }
     QPushButton* createButton() const { return m_create; }
@@ -70,19 +70,13 @@ private:
     void setupCustomer(QVBoxLayout* form);
     void setupItems(QVBoxLayout* form);
     void setupNotes(QVBoxLayout* form);
+    void setupSuccess(QVBoxLayout* lines);
     void setupActions(const SetupDialogFrame& frame);
-    void refresh();
-    void showCustomer();
-    QCoro::Task<void> readCurrentCustomer();
+    void redraw() override;
+    QCoro::Task<std::optional<Customer>> editContact(Customer contact) override;
 
     ProviderContainer& m_container;
-    Cart m_cart;
-    std::optional<Customer> m_customer;
-    std::optional<Customer> m_stored;   // the attached customer's record, once read
-    std::optional<Layby> m_layby;
-    bool m_creating = false;
-    bool m_phoneProblem = false;
-    QString m_error;
+    LaybyCreateController m_controller;
     QLabel* m_title = nullptr;
     QWidget* m_check = nullptr;
     QWidget* m_form;
@@ -98,12 +92,14 @@ private:
     QWidget* m_errorBox;
     QLabel* m_errorLabel;
     QPushButton* m_fix;
-    QVBoxLayout* m_successLines;
+    QLabel* m_createdReference = nullptr;
+    QLabel* m_createdCustomer = nullptr;
+    QLabel* m_createdTotal = nullptr;
+    QLabel* m_createdBalance = nullptr;
     QPushButton* m_cancel;
     QPushButton* m_create;
     QPushButton* m_close;
     QPushButton* m_print;
-    ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };
 

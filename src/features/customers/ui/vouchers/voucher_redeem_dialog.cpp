@@ -8,21 +8,13 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/status_pill.h"
 #include "core/app_tasks.h"
-#include "core/connectivity/offline_error.h"
-#include "core/connectivity/staff_sentence.h"
-#include "core/deadline.h"
 #include "features/customers/services/vouchers/voucher_payments.h"
-#include "features/customers/services/vouchers/voucher_service.h"
 #include "features/customers/ui/widgets/customer_text.h"
-#include "features/settings/services/register_providers.h"
 #include "utils/currency_formatter.h"
-#include "utils/date_extensions.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,21 +23,9 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-#include <algorithm>
-
 namespace brelvo {
 
 namespace {
-
-QString twoPlaces(qint64 cents)
-{
-    return QString::number(cents / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-}
-
-qint64 centsOf(double amount)
-{
-    return std::llround(amount * 100);
-}
 
 std::pair<StatusTone, QString> redeemStatusLook(VoucherStatus status)
 {
@@ -61,32 +41,10 @@ std::pair<StatusTone, QString> redeemStatusLook(VoucherStatus status)
 
 }  // namespace
 
-std::optional<qint64> voucherAmountCents(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral("^(\\d*)(?:\\.(\\d{0,2}))?$"));
-    const QRegularExpressionMatch match = shape.match(text.trimmed());
-    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()) || match.captured(1).size() > 12)
-        return std::nullopt;
-    const qint64 whole = match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong();
-    const QString fraction = match.captured(2).leftJustified(2, QLatin1Char('0'));
-    return whole * 100 + fraction.toInt();
-}
-
-QString voucherNotRedeemableReason(const Voucher& voucher)
-{
-    const QString lead = QStringLiteral("Voucher ") + voucher.code;
-    switch (voucher.status) {
-    case VoucherStatus::fullyUsed: return lead + QStringLiteral(" has already been fully used");
-    case VoucherStatus::cancelled: return lead + QStringLiteral(" has been voided and can no longer be used");
-    case VoucherStatus::expired: return lead + QStringLiteral(" has expired");
-    default: return lead + QStringLiteral(" cannot be redeemed");
-    }
-}
-
 VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 orderBalance, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr),
       m_container(container),
-      m_orderBalance(orderBalance),
+      m_controller(container, orderBalance, *this),
       m_code(new QLineEdit),
       m_spinner(new QWidget),
       m_matchesBox(new QWidget),
@@ -94,9 +52,12 @@ VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 or
       m_amount(new QLineEdit),
       m_amountHelp(customerText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("voucher-redeem-max"))),
       m_error(customerText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("voucher-redeem-error"))),
-      m_cancel(setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("voucher-redeem-cancel"), SetupButtonLook::text)),
-      m_redeem(setupDialogButton(QStringLiteral("Redeem"), QStringLiteral("voucher-redeem-redeem"), SetupButtonLook::filled)),
-      m_search(setupDialogButton(QStringLiteral("Search"), QStringLiteral("voucher-redeem-search"), SetupButtonLook::filled)),
+      m_cancel(
+          setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("voucher-redeem-cancel"), SetupButtonLook::text)),
+      m_redeem(setupDialogButton(QStringLiteral("Redeem"), QStringLiteral("voucher-redeem-redeem"),
+                                 SetupButtonLook::filled)),
+      m_search(setupDialogButton(QStringLiteral("Search"), QStringLiteral("voucher-redeem-search"),
+                                 SetupButtonLook::filled)),
       m_tasks(logFailureTo(lcCustomers(), "VoucherRedeemDialog"))
 {
     setObjectName(QStringLiteral("voucher-redeem-dialog"));
@@ -113,15 +74,9 @@ VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 or
     frame.actions->addWidget(m_search);
     frame.actions->addWidget(m_redeem);
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_search, &QPushButton::clicked, this, [this] {
-        if (!m_lookingUp)
-            m_tasks.start(lookUp());
-    });
-    connect(m_redeem, &QPushButton::clicked, this, [this] {
-        if (!m_redeeming)
-            m_tasks.start(redeem());
-    });
-    refresh();
+    connect(m_search, &QPushButton::clicked, this, [this] { m_tasks.start(lookUp()); });
+    connect(m_redeem, &QPushButton::clicked, this, [this] { m_tasks.start(redeem()); });
+    redraw();
     m_code->setFocus();
 }
 
@@ -135,14 +90,8 @@ void VoucherRedeemDialog::setupCode(QVBoxLayout* content)
     find->setIcon(posIcon(PosIcon::search, TextTone::muted));
     find->setToolTip(QStringLiteral("Search"));
     find->setObjectName(QStringLiteral("voucher-redeem-find"));
-    connect(find, &QAction::triggered, this, [this] {
-        if (!m_lookingUp)
-            m_tasks.start(lookUp());
-    });
-    connect(m_code, &QLineEdit::returnPressed, this, [this] {
-        if (!m_lookingUp)
-            m_tasks.start(lookUp());
-    });
+    connect(find, &QAction::triggered, this, [this] { m_tasks.start(lookUp()); });
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { m_tasks.start(lookUp()); });
     content->addWidget(m_code);
 }
 
@@ -192,15 +141,9 @@ QList<QPushButton*> VoucherRedeemDialog::matchRows() const
     return m_matchRows->widgets();
 }
 
-void VoucherRedeemDialog::setError(const QString& text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 void VoucherRedeemDialog::reject()
 {
-    if (m_redeeming)
+    if (isRedeeming())
         return;
     m_payment.reset();
     QDialog::reject();
@@ -260,196 +203,79 @@ QPushButton* VoucherRedeemDialog::matchRow(const Voucher& voucher)
     return row;
 }
 
-void VoucherRedeemDialog::refresh()
+void VoucherRedeemDialog::redraw()
 {
-    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
-    m_code->setEnabled(!m_lookingUp && !m_redeeming);
-    m_spinner->setVisible(m_lookingUp);
+    const VoucherRedeemView view = m_controller.view();
+    m_code->setEnabled(view.codeEnabled);
+    m_spinner->setVisible(view.spinner);
 
-    m_matchesBox->setVisible(!m_matches.isEmpty());
-    m_matchRows->set(m_matches, &Voucher::id, [this](const Voucher& voucher) { return matchRow(voucher); });
+    m_matchesBox->setVisible(!view.matches.isEmpty());
+    m_matchRows->set(view.matches, &Voucher::id, [this](const Voucher& voucher) { return matchRow(voucher); });
 
-    const bool shown = m_selected && !m_lookingUp;
-    m_voucherBox->setVisible(shown);
-    if (shown) {
-        const Voucher& voucher = *m_selected;
-        const auto [tone, label] = redeemStatusLook(voucher.status);
+    m_voucherBox->setVisible(view.shown.has_value());
+    if (const std::optional<VoucherRedeemShown>& shown = view.shown) {
+        const auto [tone, label] = redeemStatusLook(shown->voucher.status);
         m_selectedStatus->setStatus(tone, label);
-        m_selectedCode->setText(voucher.code);
-        const bool referenced = voucher.referenceId && !voucher.referenceId->isEmpty();
-        m_selectedRef->setText(referenced ? QStringLiteral("Ref: ") + *voucher.referenceId : QString());
-        m_selectedRef->setVisible(referenced);
-        m_selectedOriginal->setText(money.format(voucher.originalValue));
-        m_selectedRemaining->setText(money.format(voucher.currentValue));
-        setTextRole(m_selectedRemaining, TextRole::titleMedium, voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted,
-                    QFont::Bold);
-        if (voucher.expiresAt) {
-            // The stored time is UTC: shown as the shop's day, never as the stored text.
-            const QDateTime at = QDateTime::fromString(*voucher.expiresAt, Qt::ISODateWithMs);
-            const QString day = at.isValid() ? formatDate(at.toTimeZone(m_container.read(clockProvider).timeZone()),
-                                                          QStringLiteral("d MMM yyyy"))
-                                             : *voucher.expiresAt;
-            m_selectedExpires->setText(QStringLiteral("Expires: ") + day);
-        }
-        m_selectedExpires->setVisible(voucher.expiresAt.has_value());
-        const bool named = voucher.customerName && !voucher.customerName->isEmpty();
-        m_selectedBuyer->setText(named ? QStringLiteral("Purchased by: ") + *voucher.customerName : QString());
-        m_selectedBuyer->setVisible(named);
-        m_amountHelp->setText(QStringLiteral("Max: ") + money.format(voucher.currentValue) + QStringLiteral(" | Order remaining: ")
-                              + money.format(double(m_orderBalance) / 100));
+        m_selectedCode->setText(shown->voucher.code);
+        m_selectedRef->setText(shown->reference);
+        m_selectedRef->setVisible(!shown->reference.isEmpty());
+        m_selectedOriginal->setText(shown->original);
+        m_selectedRemaining->setText(shown->remaining);
+        setTextRole(m_selectedRemaining, TextRole::titleMedium,
+                    shown->remainingLeft ? TextTone::statusPass : TextTone::muted, QFont::Bold);
+        m_selectedExpires->setText(shown->expires);
+        m_selectedExpires->setVisible(!shown->expires.isEmpty());
+        m_selectedBuyer->setText(shown->buyer);
+        m_selectedBuyer->setVisible(!shown->buyer.isEmpty());
+        m_amountHelp->setText(shown->amountHelp);
     }
-    m_amount->setEnabled(!m_redeeming);
-    m_cancel->setEnabled(!m_redeeming);
-    m_redeem->setVisible(m_selected.has_value());
-    m_redeem->setEnabled(!m_redeeming);
-    m_redeem->setText(m_redeeming ? QStringLiteral("Redeeming…") : QStringLiteral("Redeem"));
-    m_redeem->setIcon(m_redeeming ? QIcon() : posIcon(PosIcon::check, TextTone::onAccent));
-    m_search->setVisible(!m_selected);
-    m_search->setEnabled(!m_lookingUp);
+    m_error->setText(view.error);
+    m_error->setVisible(!view.error.isEmpty());
+    m_amount->setEnabled(view.amountEnabled);
+    m_cancel->setEnabled(view.cancelEnabled);
+    m_redeem->setVisible(view.redeemShown);
+    m_redeem->setEnabled(view.redeemEnabled);
+    m_redeem->setText(view.redeemLabel);
+    m_redeem->setIcon(isRedeeming() ? QIcon() : posIcon(PosIcon::check, TextTone::onAccent));
+    m_search->setVisible(view.searchShown);
+    m_search->setEnabled(view.searchEnabled);
+}
+
+void VoucherRedeemDialog::setAmount(const QString& text)
+{
+    m_amount->setText(text);
+}
+
+void VoucherRedeemDialog::paid(const CartPayment& payment)
+{
+    m_payment = payment;
+    done(QDialog::Accepted);
 }
 
 QCoro::Task<void> VoucherRedeemDialog::lookUp()
 {
-    const QString text = m_code->text().trimmed();
-    if (text.isEmpty())
-        co_return;
-    const CancellationToken alive = m_tasks.token();
-    m_lookingUp = true;
-    setError({});
-    m_selected.reset();
-    m_matches.clear();
-    refresh();
-    VoucherService& vouchers = m_container.read(voucherServiceProvider);
-    Clock& clock = m_container.read(clockProvider);
-    const std::chrono::seconds limit(kLookupSeconds);
-    QString error;
-    QList<Voucher> found;
-    std::optional<Voucher> known;
-    try {
-        found = co_await withDeadline(vouchers.searchVouchersForRedemption(text), clock, limit);
-        if (found.isEmpty())
-            known = co_await withDeadline(vouchers.lookupVoucherByCode(text), clock, limit);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        error = isOfflineError(failure)
-                    ? QStringLiteral("Can't look up vouchers while offline.")
-                    : staffSentence(failure, QStringLiteral("Couldn't look up the voucher."), lcCustomers());
-    }
-    if (!alive)
-        co_return;
-    m_lookingUp = false;
-    if (!error.isEmpty())
-        setError(error);
-    else if (found.isEmpty())
-        setError(known ? voucherNotRedeemableReason(*known) : QStringLiteral("Voucher not found or not redeemable"));
-    else if (found.size() == 1) {
-        selectVoucher(found.first());
-        co_return;
-    } else
-        m_matches = found;
-    refresh();
+    return m_controller.lookUp(m_code->text(), m_tasks.token());
 }
 
 void VoucherRedeemDialog::selectVoucher(const Voucher& voucher)
 {
-    m_matches.clear();
-    const QDateTime expires = voucher.expiresAt ? QDateTime::fromString(*voucher.expiresAt, Qt::ISODateWithMs) : QDateTime();
-    if (expires.isValid() && expires < m_container.read(clockProvider).now()) {
-        m_selected.reset();
-        setError(QStringLiteral("Voucher has expired"));
-        refresh();
-        return;
-    }
-    setError({});
-    m_selected = voucher;
-    m_amount->setText(twoPlaces(std::min(centsOf(voucher.currentValue), m_orderBalance)));
-    refresh();
+    m_controller.selectVoucher(voucher);
 }
 
 QCoro::Task<void> VoucherRedeemDialog::redeem()
 {
-    if (!m_selected || m_redeeming)
-        co_return;
-    const Voucher voucher = *m_selected;
-    const qint64 cents = voucherAmountCents(m_amount->text()).value_or(0);
-    const qint64 balance = centsOf(voucher.currentValue);
-    if (cents <= 0) {
-        setError(QStringLiteral("Please enter a valid amount"));
-        co_return;
-    }
-    if (cents > balance) {
-        setError(QStringLiteral("Amount exceeds voucher balance of $") + twoPlaces(balance));
-        co_return;
-    }
-    if (cents > m_orderBalance) {
-        setError(QStringLiteral("Amount exceeds remaining order balance of $") + twoPlaces(m_orderBalance));
-        co_return;
-    }
-    const CancellationToken alive = m_tasks.token();
-    m_redeeming = true;
-    setError({});
-    refresh();
-    ProviderContainer& container = m_container;
-    const VoucherTill till = container.read(voucherTillProvider);
-    QString error;
-    std::optional<CartPayment> payment;
-    std::optional<Cart> cart;
-    try {
-        cart = co_await till.currentCart();
-        if (!cart)
-            throw AppException(QStringLiteral("There is no sale on this device to pay"));
-        payment = co_await container.read(voucherPaymentServiceProvider)
-                      .pay(voucher, cents, cart->id, container.read(currentRegisterProvider).id);
-    } catch (const VoucherRedemptionException& refused) {
-        error = refused.userMessage();
-    } catch (const VoucherChargedException& charged) {
-        error = charged.userMessage();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        error = isOfflineError(failure)
-                    ? QStringLiteral("Can't take voucher payments while offline.")
-                    : staffSentence(failure, QStringLiteral("Couldn't redeem the voucher."), lcCustomers());
-    }
-    if (payment) {
-        if (std::optional<Cart> paid = co_await till.currentCart())
-            co_await till.printDocketsWhenPaid(*paid);
-    }
-    if (!alive)
-        co_return;
-    m_redeeming = false;
-    if (payment) {
-        m_payment = payment;
-        done(QDialog::Accepted);
-        co_return;
-    }
-    setError(error);
-    refresh();
+    return m_controller.redeem(m_amount->text(), m_tasks.token());
 }
 
 QCoro::Task<void> VoucherRedeemDialog::finishLeftOver()
 {
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    const std::optional<Cart> cart = co_await container.read(voucherTillProvider).currentCart();
-    if (!cart)
-        co_return;
-    QList<CartPayment> finished;
-    try {
-        finished = co_await container.read(voucherPaymentServiceProvider).finishLeftOver(cart->id);
-    } catch (...) {
-        // Checked again the next time the dialog or the payment screen opens on this order.
-        logFailureTo(lcCustomers(), "VoucherRedeemDialog finishLeftOver")(std::current_exception());
-    }
-    if (alive && !finished.isEmpty() && !m_redeeming) {
-        m_payment = finished.first();
-        done(QDialog::Accepted);
-    }
+    return m_controller.finishLeftOver(m_tasks.token());
 }
 
 QCoro::Task<std::optional<CartPayment>> showVoucherRedeemDialog(ProviderContainer& container, QWidget* context,
                                                                 double orderBalance)
 {
-    QPointer<VoucherRedeemDialog> dialog = new VoucherRedeemDialog(container, centsOf(orderBalance), context);
+    QPointer<VoucherRedeemDialog> dialog = new VoucherRedeemDialog(container, voucherCentsOf(orderBalance), context);
     dialog->setModal(true);
     QCoro::Task<std::optional<int>> answer = awaitDialogOrItsEnd(dialog.data());
     co_await dialog->finishLeftOver();

@@ -7,6 +7,7 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/voucher.h"
+#include "features/customers/services/vouchers/voucher_redeem_controller.h"
 #include "features/pos/model/cart_payment.h"
 
 #include <QDialog>
@@ -27,17 +28,9 @@ namespace brelvo {
 
 class StatusPill;
 
-// The amount typed, in cents: digits with at most one point and two decimals; none otherwise.
-std::optional<qint64> voucherAmountCents(const QString& text);
-
-// Why a voucher found by its code cannot be taken.
-QString voucherNotRedeemableReason(const Voucher& voucher);
-
-class VoucherRedeemDialog : public QDialog {
+class VoucherRedeemDialog : public QDialog, private VoucherRedeemScreenPort {
     Q_OBJECT
 public:
-    static constexpr int kLookupSeconds = 15;
-
     // `orderBalance`: what the order still owes, in cents.
     VoucherRedeemDialog(ProviderContainer& container, qint64 orderBalance, QWidget* parent);
     ~VoucherRedeemDialog() override;
@@ -48,11 +41,11 @@ public:
     QPushButton* redeemButton() const { return m_redeem; }
     QPushButton* searchButton() const { return m_search; }
     QString errorText() const;
-    const std::optional<Voucher>& selected() const { return m_selected; }
-    const QList<Voucher>& matches() const { return m_matches; }
+    const std::optional<Voucher>& selected() const { return m_controller.state().selected; }
+    const QList<Voucher>& matches() const { return m_controller.state().matches; }
     QList<QPushButton*> matchRows() const;
-    bool isLookingUp() const { return m_lookingUp; }
-    bool isRedeeming() const { return m_redeeming; }
+    bool isLookingUp() const { return m_controller.state().lookingUp; }
+    bool isRedeeming() const { return m_controller.state().redeeming; }
     const std::optional<CartPayment>& payment() const { return m_payment; }
 
     QCoro::Task<void> lookUp();
@@ -69,11 +62,12 @@ private:
     void setupVoucher(QVBoxLayout* content);
     QVBoxLayout* setupSelected();
     QPushButton* matchRow(const Voucher& voucher);
-    void refresh();
-    void setError(const QString& text);
+    void redraw() override;
+    void setAmount(const QString& text) override;
+    void paid(const CartPayment& payment) override;
 
     ProviderContainer& m_container;
-    qint64 m_orderBalance;
+    VoucherRedeemController m_controller;
     QLineEdit* m_code;
     QWidget* m_spinner;
     QWidget* m_matchesBox;
@@ -92,10 +86,6 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_redeem;
     QPushButton* m_search;
-    std::optional<Voucher> m_selected;
-    QList<Voucher> m_matches;
-    bool m_lookingUp = false;
-    bool m_redeeming = false;
     std::optional<CartPayment> m_payment;
     TaskScope m_tasks;  // last: goes first
 };
