@@ -1,19 +1,14 @@
 #include "features/auth/ui/pin_code_dialog.h"
 
 #include "base/clock_provider.h"
-#include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/backdrop_card.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/audit/audit_service.h"
-#include "core/connectivity/offline_error.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
-#include "core/session/current_staff_id.h"
 #include "core/session/loaded_site.h"
 #include "core/session/skip_pin_once.h"
 #include "core/session/staff_list.h"
@@ -24,13 +19,11 @@
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -39,13 +32,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace brelvo {
 
 namespace {
 
-constexpr int kPinLength = 4;
+constexpr int kPinLength = PinPadView::kPinLength;
 constexpr int kKeySize = 64;
 constexpr int kDotSize = 14;
 constexpr int kStatusHeight = 24;
@@ -201,25 +192,17 @@ QPushButton* textButton(const QString& text, const QString& name, QWidget* paren
     return button;
 }
 
-std::optional<Staff> firstMatch(const QList<Staff>& staff, const QString& digits)
-{
-    for (const Staff& member : staff)
-        if (member.enabled && member.pinMatches(digits))
-            return member;
-    return std::nullopt;
-}
-
-bool isNetworkFailure(const std::exception_ptr& error)
-{
-    return isConnectionError(error) || ErrorLogger::errorText(error).toLower().contains(QStringLiteral("network"));
-}
-
 }  // namespace
 
 PinCodeDialog::PinCodeDialog(ProviderContainer& container, std::function<void(bool)> onResult, Options options,
                              QWidget* parent)
-    : QWidget(parent), m_container(container), m_clock(container.read(clockProvider)),
-      m_onResult(std::move(onResult)), m_options(std::move(options)), m_consumer(container),
+    : QWidget(parent),
+      m_container(container),
+      m_clock(container.read(clockProvider)),
+      m_onResult(std::move(onResult)),
+      m_options(std::move(options)),
+      m_controller(container, PinPadRules{m_options.overrideMinLevel, m_options.onOverrideStaff}, *this),
+      m_consumer(container),
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "PinCodeDialog"); })
 {
     if (!m_options.key.isEmpty())
@@ -253,8 +236,8 @@ PinCodeDialog::PinCodeDialog(ProviderContainer& container, std::function<void(bo
     layout->addWidget(scroll);
 
     if (!m_picker) {
-        m_consumer.watch(pinAttemptsProvider, [this](const PinAttempts&) { refreshLock(); });
-        showDigits();
+        m_consumer.watch(pinAttemptsProvider, [this](const PinAttempts&) { redraw(); });
+        redraw();
     }
 }
 
@@ -364,16 +347,13 @@ QWidget* PinCodeDialog::buildPicker()
     auto* proceed = new QPushButton(tr("Continue"), m_noStaff);
     proceed->setObjectName(QStringLiteral("pick-staff-continue"));
     proceed->setAutoDefault(false);
-    connect(proceed, &QPushButton::clicked, this, [this] { succeed(); });
+    connect(proceed, &QPushButton::clicked, this, [this] { m_controller.succeed(); });
     none->addWidget(proceed, 0, Qt::AlignCenter);
     column->addWidget(m_noStaff);
     column->addWidget(bottomRow(false));
 
-    m_consumer.watch(staffListFutureProvider, [this](const AsyncValue<QList<Staff>>& list) {
-        const QList<Staff>* held = list.latestValue();
-        m_pickerLoading->setVisible(!held && list.isLoading());
-        showStaffTiles(held ? *held : QList<Staff>{});
-    });
+    m_consumer.watch(staffListFutureProvider,
+                     [this](const AsyncValue<QList<Staff>>& list) { showStaffTiles(PinPickerView::of(list)); });
     return content;
 }
 
@@ -396,40 +376,23 @@ QWidget* PinCodeDialog::bottomRow(bool withForgotPin)
     return bar;
 }
 
-void PinCodeDialog::showStaffTiles(const QList<Staff>& staff)
+void PinCodeDialog::showStaffTiles(const PinPickerView& view)
 {
-    QList<Staff> enabled;
-    for (const Staff& member : staff)
-        if (member.enabled)
-            enabled.append(member);
-    m_staffTiles->set(enabled, &Staff::id, [this](const Staff& member) {
+    m_pickerLoading->setVisible(view.loading);
+    m_staffTiles->set(view.staff, &Staff::id, [this](const Staff& member) {
         auto* tile = new StaffTile(member, m_tiles);
-        connect(tile, &QAbstractButton::clicked, this, [this, member] { m_tasks.start(signIn(member, QStringLiteral("pick"))); });
+        connect(tile, &QAbstractButton::clicked, this,
+                [this, member] { m_controller.signIn(member, QStringLiteral("pick")); });
         return tile;
     });
-    const bool shown = !m_staffTiles->isEmpty();
-    m_tiles->setVisible(shown);
-    m_noStaff->setVisible(!shown && !m_pickerLoading->isVisibleTo(this));
+    m_tiles->setVisible(!view.staff.isEmpty());
+    m_noStaff->setVisible(view.noStaff);
 }
 
 void PinCodeDialog::press(const QString& key)
 {
-    if (m_picker || m_checking)
-        return;
-    if (m_container.read(pinAttemptsProvider).lockedFor(m_clock.nowMicros()))
-        return;
-    if (key == QStringLiteral("<")) {
-        if (!m_digits.isEmpty())
-            m_digits.chop(1);
-        showDigits();
-        return;
-    }
-    if (key.size() != 1 || !key[0].isDigit() || m_digits.size() >= kPinLength)
-        return;
-    m_digits += key;
-    showDigits();
-    if (m_digits.size() == kPinLength)
-        m_tasks.start(check());
+    if (!m_picker && m_controller.press(key))
+        m_tasks.start(m_controller.check(m_tasks.token()));
 }
 
 void PinCodeDialog::keyPressEvent(QKeyEvent* event)
@@ -446,32 +409,23 @@ void PinCodeDialog::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void PinCodeDialog::showDigits()
+void PinCodeDialog::redraw()
 {
+    if (m_picker)
+        return;
+    const PinPadView view = m_controller.view();
     for (int i = 0; i < m_dots.size(); ++i)
-        static_cast<PinDot*>(m_dots[i])->setFilled(m_digits.size() > i);
-}
-
-void PinCodeDialog::clearDigits()
-{
-    m_digits.clear();
-    showDigits();
-}
-
-void PinCodeDialog::refreshLock()
-{
-    const std::optional<qint64> left = m_container.read(pinAttemptsProvider).lockedFor(m_clock.nowMicros());
+        static_cast<PinDot*>(m_dots[i])->setFilled(view.filled > i);
+    m_checkingRow->setVisible(view.checking);
     for (QAbstractButton* key : m_keys)
-        key->setEnabled(!left);
-    m_lockLine->setVisible(left.has_value() && !m_checking);
-    if (!left) {
+        key->setEnabled(view.keysEnabled);
+    m_lockLine->setVisible(view.lockLine.has_value());
+    m_lockLine->setText(view.lockLine.value_or(m_lockLine->text()));
+    if (!view.lockedMicros) {
         m_unlock.cancel();
         return;
     }
-    const int seconds = int(std::ceil(double(*left) / 1e6));
-    m_lockLine->setText(seconds <= 60 ? tr("Too many incorrect PINs. Try again in %n second(s).", nullptr, seconds)
-                                      : tr("Too many incorrect PINs. Try again in %n minute(s).", nullptr, (seconds + 59) / 60));
-    m_unlock = m_clock.singleShot(std::chrono::microseconds(*left), [this] { refreshLock(); });
+    m_unlock = m_clock.singleShot(std::chrono::microseconds(*view.lockedMicros), [this] { redraw(); });
 }
 
 bool PinCodeDialog::eventFilter(QObject* watched, QEvent* event)
@@ -485,99 +439,6 @@ bool PinCodeDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QCoro::Task<void> PinCodeDialog::check()
-{
-    const CancellationToken alive = m_tasks.token();
-    if (m_digits.isEmpty())
-        co_return;
-    const QString digits = m_digits;
-    m_checking = true;
-    m_checkingRow->show();
-    std::exception_ptr failure;
-    try {
-        const QList<Staff> staff = co_await settledValue(m_container, staffListFutureProvider);
-        if (!alive)
-            co_return;
-        std::optional<Staff> match = firstMatch(staff, digits);
-        bool unverifiable = false;
-        if (!match) {
-            // A PIN set on another device since the list was read is found in a fresh copy.
-            std::optional<QList<Staff>> fresh = co_await m_container.read(staffListRefresherProvider).fresh();
-            if (!alive)
-                co_return;
-            if (fresh)
-                match = firstMatch(*fresh, digits);
-            // No list at all, here or in the cloud: the PIN cannot be checked, so it is not called wrong.
-            unverifiable = !fresh && staff.isEmpty();
-        }
-        if (unverifiable) {
-            m_container.invalidate(staffListFutureProvider);
-            co_await alert(tr("Network Error"),
-                           tr("Unable to verify PIN code. Please check your internet connection and try again."));
-            if (!alive)
-                co_return;
-            clearDigits();
-        } else if (!match) {
-            const PinAttemptsNotifier::Miss miss = m_container.read(pinAttemptsProvider.notifier()).recordMiss(m_clock.nowMicros());
-            // The digits never leave the dialog, not even to the audit trail.
-            AuditService& audit = m_container.read(auditServiceProvider);
-            if (miss.counted)
-                audit.logEvent(AuditAction::authenticationFailed, QJsonObject{{"loginMethod", "pin"}});
-            if (miss.locked)
-                audit.logEvent(AuditAction::authenticationFailed,
-                               QJsonObject{{"loginMethod", "pin"}, {"lockedSeconds", qint64(miss.locked->count())}});
-            co_await alert(tr("Incorrect pin"), tr("Please try again."));
-            if (!alive)
-                co_return;
-            clearDigits();
-        } else if (!m_options.overrideMinLevel) {
-            co_await signIn(*match, QStringLiteral("pin"));
-        } else if (!atLeast(match->level(), *m_options.overrideMinLevel)) {
-            co_await alert(tr("This PIN doesn't have permission"),
-                           QStringLiteral("A %1 PIN is required. Please try again.").arg(memberName(*m_options.overrideMinLevel)));
-            if (!alive)
-                co_return;
-            clearDigits();
-        } else {
-            if (m_options.onOverrideStaff)
-                m_options.onOverrideStaff(*match);
-            succeed();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        if (isNetworkFailure(failure))
-            co_await alert(tr("Network Error"),
-                           tr("Unable to verify PIN code. Please check your internet connection and try again."));
-        else
-            co_await alert(tr("Error"), staffSentence(failure, QStringLiteral("An error occurred."), lcAuth()));
-        if (!alive)
-            co_return;
-        clearDigits();
-        m_container.invalidate(staffListFutureProvider);
-    }
-    m_checking = false;
-    m_checkingRow->hide();
-    refreshLock();
-}
-
-QCoro::Task<void> PinCodeDialog::signIn(Staff member, QString method)
-{
-    m_container.read(currentStaffIdProvider.notifier()).set(member.id);
-    QJsonObject details;
-    details.insert(QStringLiteral("staffId"), member.id);
-    details.insert(QStringLiteral("staffName"), member.displayName());
-    details.insert(QStringLiteral("loginMethod"), method);
-    m_container.read(auditServiceProvider).logEvent(AuditAction::staffLogin, std::move(details));
-    if (method == QStringLiteral("pin"))
-        m_container.read(pinAttemptsProvider.notifier()).recordSignIn(m_clock.nowMicros());
-    succeed();
-    co_return;
 }
 
 QCoro::Task<void> PinCodeDialog::forgotPin()
@@ -600,11 +461,8 @@ QCoro::Task<void> PinCodeDialog::alert(QString title, QString text)
     co_await showAlertDialog(this, title, text, std::nullopt, QStringLiteral("OK"));
 }
 
-void PinCodeDialog::succeed()
+void PinCodeDialog::succeeded()
 {
-    if (m_reported)
-        return;
-    m_reported = true;
     m_onResult(true);
 }
 

@@ -5,6 +5,7 @@
 #include "base/di/provider.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
+#include "features/auth/services/pin_pad_controller.h"
 #include "features/auth/ui/pin_code_hooks.h"
 #include "features/settings/model/staff.h"
 
@@ -35,7 +36,7 @@ class ProviderContainer;
 // given and centres its card there, scrolling when the window is small. It reports success once
 // through `onResult(true)` and never reports false: closing without success is its host's
 // closing of the route, asked for by `closeRequested`.
-class PinCodeDialog : public QWidget {
+class PinCodeDialog : public QWidget, private PinPadScreenPort {
     Q_OBJECT
 public:
     struct Options {
@@ -51,8 +52,8 @@ public:
     PinCodeDialog(ProviderContainer& container, std::function<void(bool)> onResult, Options options,
                   QWidget* parent = nullptr);
 
-    QString enteredDigits() const { return m_digits; }
-    bool isChecking() const { return m_checking; }
+    QString enteredDigits() const { return m_controller.digits(); }
+    bool isChecking() const { return m_controller.isChecking(); }
     bool showsPicker() const { return m_picker; }
     // Pressed on the keypad: a digit, or "<" for backspace.
     void press(const QString& key);
@@ -72,24 +73,18 @@ private:
     QWidget* buildPad();
     QWidget* buildPicker();
     QWidget* bottomRow(bool withForgotPin);
-    void showDigits();
-    void refreshLock();
-    void showStaffTiles(const QList<Staff>& staff);
-    void clearDigits();
-    QCoro::Task<void> check();
-    QCoro::Task<void> signIn(Staff member, QString method);
+    void redraw() override;
+    void showStaffTiles(const PinPickerView& view);
     QCoro::Task<void> forgotPin();
-    QCoro::Task<void> alert(QString title, QString text);
-    void succeed();
+    QCoro::Task<void> alert(QString title, QString text) override;
+    void succeeded() override;
 
     ProviderContainer& m_container;
     Clock& m_clock;
     std::function<void(bool)> m_onResult;
     Options m_options;
+    PinPadController m_controller;
     bool m_picker = false;
-    QString m_digits;
-    bool m_checking = false;
-    bool m_reported = false;
     BackdropCard* m_card = nullptr;
     QWidget* m_page = nullptr;
     QList<QWidget*> m_dots;
