@@ -33,6 +33,56 @@ TEST(CustomerSearchFieldRules, ShortTextAndShortNumbersStartNoSearch)
         EXPECT_EQ(CustomerSearchField::shouldSearchCustomers(text), searches) << text;
 }
 
+// The note over the suggestions says where the search stands; the customers found and the line
+// that adds one by the query follow it.
+TEST(CustomerSearchFieldRules, TheSuggestionsSayWhereTheSearchStands)
+{
+    using Note = CustomerSuggestionsView::Note;
+    const QList<Customer> ann{Customer{.id = "c1", .name = "Ann Lee"}};
+    struct Case {
+        const char* name;
+        CustomerSearchResults results;
+        Note note;
+        QString text;
+        QList<Customer> customers;
+    };
+    const Case cases[] = {
+        {"first search running", {.query = "an"}, Note::searching, "Searching...", {}},
+        {"found", {.query = "an", .customers = ann}, Note::none, "", ann},
+        {"nobody", {.query = "zz", .customers = QList<Customer>{}}, Note::noMatch, "No customer matches \"zz\".", {}},
+        {"offline, the accounts kept here",
+         {.query = "an", .customers = ann, .fromCache = true},
+         Note::offline,
+         "search customers not on account",
+         ann},
+        {"failed",
+         {.query = "an", .customers = QList<Customer>{}, .failed = true},
+         Note::failed,
+         "Couldn't search customers just now.",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CustomerSuggestionsView view = CustomerSuggestionsView::of(c.results);
+        EXPECT_EQ(view.note, c.note);
+        EXPECT_EQ(view.noteText, c.text);
+        EXPECT_EQ(view.customers, c.customers);
+        EXPECT_EQ(view.newCustomer, QString("New customer \"%1\"").arg(c.results.query));
+    }
+    const QList<Customer> stored{Customer{.id = "c1", .name = "Ann Lee", .phone = "021 555 0101"},
+                                 Customer{.id = "c2", .name = "Bob", .email = "BOB@Example.com"}};
+    const std::pair<const char*, QStringList> finds[] = {{"ann", {"c1"}},
+                                                         {"555", {"c1"}},
+                                                         {"bob@ex", {"c2"}},
+                                                         {"lee bob", {}}};
+    for (const auto& [text, ids] : finds) {
+        QStringList found;
+        for (const Customer& customer : customersMatching(stored, text))
+            found.append(customer.id);
+        EXPECT_EQ(found, ids) << text;
+    }
+}
+
 class CustomerSearchFieldTest : public ::testing::Test {
 protected:
     CustomerSearchFieldTest()

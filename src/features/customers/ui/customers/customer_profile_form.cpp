@@ -3,8 +3,8 @@
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -15,10 +15,10 @@
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/services/customers/customer_edit_controller.h"
+#include "features/customers/services/customers/customer_profile_view.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -93,7 +93,7 @@ void alertOnCustomerEditFailure(ProviderConsumer& consumer, QWidget* screen, Tas
         if (state.kind != CustomerEditState::Kind::failed)
             return;
         // Nothing follows the alert, so it may end with the screen's window.
-        tasks.start(showAlertDialogOrItsEnd(screen, QStringLiteral("Error"), ErrorLogger::errorText(state.error),
+        tasks.start(showAlertDialogOrItsEnd(screen, QStringLiteral("Error"), customerEditFailureSentence(state),
                                             std::nullopt, QStringLiteral("OK")));
     });
 }
@@ -189,35 +189,30 @@ QLabel* CustomerProfileForm::messageOf(CustomerProfileField field) const
     return m_nameMessage;
 }
 
+CustomerProfileTyped CustomerProfileForm::typed() const
+{
+    return {.name = m_name->text(),
+            .phone = m_phone->text(),
+            .email = m_email->text(),
+            .notes = m_notes->toPlainText()};
+}
+
 bool CustomerProfileForm::validate()
 {
-    const CustomerValidator& validator = m_container.read(customerValidatorProvider);
-    std::optional<QString> phoneProblem;
-    if (m_phoneRequired && m_phone->text().trimmed().isEmpty())
-        phoneProblem = m_phoneRequired;
-    else
-        phoneProblem = validator.phoneValidator(m_phone->text());
-    bool passes = customerFieldPasses(m_name, m_nameMessage, validator.nameValidator(m_name->text()));
-    passes = customerFieldPasses(m_phone, m_phoneMessage, phoneProblem) && passes;
-    passes = customerFieldPasses(m_email, m_emailMessage, validator.emailValidator(m_email->text())) && passes;
-    return passes;
+    const CustomerProfileChecks checks =
+        CustomerProfileChecks::of(typed(), m_phoneRequired, m_container.read(customerValidatorProvider));
+    customerFieldPasses(m_name, m_nameMessage, checks.name);
+    customerFieldPasses(m_phone, m_phoneMessage, checks.phone);
+    customerFieldPasses(m_email, m_emailMessage, checks.email);
+    return checks.passes();
 }
 
 QCoro::Task<std::optional<Customer>> CustomerProfileForm::submit()
 {
     if (!validate())
         co_return std::nullopt;
-    // As typed: the record leaves blank fields out. The account stays as it is: a profile save
-    // never moves a balance.
-    CustomerSave save{.customer = m_customer,
-                      .adding = m_adding,
-                      .name = m_name->text(),
-                      .accountEnabled = m_customer.accountEnabled,
-                      .email = m_email->text(),
-                      .phone = m_phone->text(),
-                      .notes = m_notes->toPlainText()};
     CustomerEditController& controller = m_container.read(customerEditControllerProvider.notifier());
-    co_return co_await controller.upsertCustomer(std::move(save));
+    co_return co_await controller.upsertCustomer(customerProfileSave(m_customer, m_adding, typed()));
 }
 
 // ---- the page
@@ -259,20 +254,20 @@ CustomerEditProfileScreen::CustomerEditProfileScreen(ProviderContainer& containe
     m_consumer.watch(customerFutureProvider(*customerId), [this](const AsyncValue<std::optional<Customer>>& value) {
         if (m_form)
             return;   // what staff typed stays; a save closes the page
-        if (const std::optional<Customer>* loaded = value.latestValue()) {
-            if (*loaded) {
-                showLoaded(*loaded);
-                return;
-            }
-            showMessage(customerCentredMessage(QStringLiteral("Customer not found")), QStringLiteral("missing"));
+        const RecordPageView<Customer> view = customerProfilePageView(value);
+        switch (view.body) {
+        case RecordPageView<Customer>::Body::record: showLoaded(view.record); return;
+        case RecordPageView<Customer>::Body::missing:
+            showMessage(customerCentredMessage(view.message), QStringLiteral("missing"));
+            return;
+        case RecordPageView<Customer>::Body::error:
+            showMessage(new ErrorMessageWidget(view.message), QStringLiteral("error"));
+            return;
+        case RecordPageView<Customer>::Body::loading:
+            m_bodies->setCurrentWidget(m_busy);
+            m_bodies->currentWidget()->setProperty("body", QStringLiteral("loading"));
             return;
         }
-        if (value.hasError()) {
-            showMessage(new ErrorMessageWidget(ErrorLogger::errorText(value.error())), QStringLiteral("error"));
-            return;
-        }
-        m_bodies->setCurrentWidget(m_busy);
-        m_bodies->currentWidget()->setProperty("body", QStringLiteral("loading"));
     });
 }
 

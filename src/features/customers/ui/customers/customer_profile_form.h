@@ -6,6 +6,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "features/customers/model/customer.h"
+#include "features/customers/services/customers/customer_profile_view.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -60,6 +61,8 @@ public:
     QLabel* messageOf(CustomerProfileField field) const;
 
 private:
+    CustomerProfileTyped typed() const;
+
     ProviderContainer& m_container;
     Customer m_customer;
     CustomerProfileField m_autofocus;

@@ -1,18 +1,11 @@
 #include "features/customers/ui/customers/customer_search_field.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_icon.h"
 #include "core/theme/text_role.h"
 #include "features/customers/ui/customers/customer_profile_form.h"
-#include "base/clock_provider.h"
-#include "core/connectivity/connectivity_notifier.h"
-#include "core/session/current_session.h"
-#include "core/deadline.h"
-#include "core/connectivity/offline_error.h"
-#include "features/customers/data/customers_cached_repository.h"
-#include "features/customers/data/customers_remote_repository.h"
 #include "utils/error_handlers.h"
-#include "utils/http_client.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -31,12 +24,6 @@
 namespace brelvo {
 
 namespace {
-
-void sortedByName(QList<Customer>& customers)
-{
-    std::stable_sort(customers.begin(), customers.end(),
-                     [](const Customer& a, const Customer& b) { return a.name < b.name; });
-}
 
 bool customerSearchWordCharacter(QChar c)
 {
@@ -150,6 +137,7 @@ CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs in
       m_inputs(std::move(inputs)),
       m_row(new QHBoxLayout(this)),
       m_editor(new QLineEdit(this)),
+      m_search(container, *this),
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CustomerSearchField"); })
 {
     setObjectName(QStringLiteral("customer-search-field"));
@@ -174,16 +162,8 @@ CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs in
 
 CustomerSearchField::~CustomerSearchField()
 {
-    m_timer.cancel();
     m_editor->removeEventFilter(this);
     delete m_panel.data();   // it lies over the window, not inside the field
-}
-
-bool CustomerSearchField::shouldSearchCustomers(const QString& text)
-{
-    static const QRegularExpression shortNumber(QStringLiteral("^\\d{1,3}$"));
-    const QString trimmed = text.trimmed();
-    return trimmed.size() >= 2 && !shortNumber.match(trimmed).hasMatch();
 }
 
 void CustomerSearchField::setText(const QString& text)
@@ -205,8 +185,7 @@ void CustomerSearchField::setSuggestionsEnabled(bool enabled)
 {
     m_inputs.suggestionsEnabled = enabled;
     if (!enabled) {
-        stopSearch();
-        m_results.reset();
+        m_search.clear();
         hideResults();
     }
 }
@@ -240,8 +219,7 @@ bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event)
             m_lastLooked = m_editor->text().trimmed();   // what is there already starts no search
         } else if (event->type() == QEvent::FocusOut
                    && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            stopSearch();
-            m_results.reset();
+            m_search.clear();
             hideResults();
             commit();
         } else if (event->type() == QEvent::KeyPress && suggestionsShown()) {
@@ -304,136 +282,22 @@ void CustomerSearchField::lookAtText()
     if (trimmed != m_lastLooked) {
         m_lastLooked = trimmed;
         if (shouldSearchCustomers(trimmed)) {
-            startSearch(trimmed);
+            m_search.start(trimmed);
             return;
         }
-        stopSearch();
-        m_results.reset();
+        m_search.clear();
     }
     showResults();
-}
-
-void CustomerSearchField::startSearch(const QString& text)
-{
-    stopSearch();
-    const int generation = m_generation;
-    // The device's copy answers as staff type; only the cloud is spared every keystroke.
-    if (copyAnswers()) {
-        m_tasks.start(search(text, generation));
-        return;
-    }
-    // The list found before stays while the new one is fetched.
-    m_results = Results{.query = text, .customers = m_results ? m_results->customers : std::nullopt};
-    showResults();
-    if (!m_container.read(isOnlineProvider)) {
-        m_tasks.start(search(text, generation));
-        return;
-    }
-    m_timer = m_clock.singleShot(searchDelay, [this, text, generation] { m_tasks.start(search(text, generation)); });
-}
-
-bool CustomerSearchField::copyAnswers()
-{
-    CustomersCachedRepository* found = nullptr;
-    try {
-        found = &m_container.read(customersCachedRepositoryProvider);
-    } catch (...) {
-        return false;   // no device store: the cloud answers, as without a copy
-    }
-    CustomersCachedRepository& copy = *found;
-    switch (copy.copyState()) {
-    case CustomersCopyState::fresh: return true;
-    case CustomersCopyState::stale:
-        if (!m_container.read(isOnlineProvider))
-            return true;  // the cloud cannot be asked: the copy is the best there is
-        copy.refreshSoon();
-        return false;
-    case CustomersCopyState::missing: return false;
-    }
-    return false;
-}
-
-void CustomerSearchField::stopSearch()
-{
-    m_timer.cancel();
-    ++m_generation;
-}
-
-QCoro::Task<void> CustomerSearchField::search(QString text, int generation)
-{
-    const CancellationToken alive = m_tasks.token();
-    Results results{.query = text};
-    std::exception_ptr failure;
-    try {
-        if (copyAnswers()) {
-            results.customers = m_container.read(customersCachedRepositoryProvider).searchCopy(text);
-            if (generation == m_generation) {
-                m_results = std::move(results);
-                showResults();
-            }
-            co_return;
-        }
-        if (!m_container.read(isOnlineProvider))
-            throw TimeoutException("offline");
-        CustomersRemoteRepository& remote = m_container.read(customersRemoteRepositoryProvider);
-        QCoro::Task<QList<Customer>> fetching = withDeadline(remote.fetchCustomers(text), m_clock, searchLimit);
-        QList<Customer> found = co_await std::move(fetching);
-        sortedByName(found);
-        results.customers = std::move(found);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.isCancelled())
-        co_return;
-    if (failure && isOfflineError(failure)) {
-        QCoro::Task<QList<Customer>> reading = accountCustomersHere(text);
-        results.customers = co_await std::move(reading);
-        results.fromCache = true;
-        if (alive.isCancelled())
-            co_return;
-    } else if (failure) {
-        results.customers = QList<Customer>{};
-        results.failed = true;
-    }
-    if (generation != m_generation)
-        co_return;   // overtaken by a newer search
-    m_results = std::move(results);
-    showResults();
-}
-
-QCoro::Task<QList<Customer>> CustomerSearchField::accountCustomersHere(QString text)
-{
-    if (!m_container.read(currentSiteIdProvider))
-        co_return QList<Customer>{};
-    QList<Customer> all;
-    try {
-        QCoro::Task<QList<Customer>> reading = m_container.read(customersCachedRepositoryProvider).fetchAccountCustomers();
-        all = co_await std::move(reading);
-    } catch (...) {
-        co_return QList<Customer>{};
-    }
-    QList<Customer> found = matching(all, text);
-    sortedByName(found);
-    co_return found;
-}
-
-QList<Customer> CustomerSearchField::matching(const QList<Customer>& customers, const QString& text)
-{
-    const QString wanted = text.toLower();
-    QList<Customer> found;
-    for (const Customer& customer : customers)
-        if (customer.name.toLower().contains(wanted) || customer.phone.value_or(QString()).contains(wanted)
-            || customer.email.value_or(QString()).toLower().contains(wanted))
-            found.append(customer);
-    return found;
 }
 
 void CustomerSearchField::showResults()
 {
-    if (!m_results || !m_inputs.suggestionsEnabled || !m_editor->hasFocus()) {
+    const std::optional<CustomerSearchResults>& results = m_search.results();
+    if (!results || !m_inputs.suggestionsEnabled || !m_editor->hasFocus()) {
         hideResults();
         return;
     }
+    const CustomerSuggestionsView view = CustomerSuggestionsView::of(*results);
     QWidget* over = window();
     if (!m_panel || m_panel->parentWidget() != over) {
         delete m_panel.data();
@@ -462,15 +326,13 @@ void CustomerSearchField::showResults()
         auto* row = new QListWidgetItem(posIcon(icon), text, m_panel);
         row->setFlags(Qt::NoItemFlags);   // a note, not a choice
     };
-    const Results& results = *m_results;
-    if (!results.customers)
-        note(PosIcon::hourglass, QStringLiteral("Searching..."));
-    else if (results.fromCache)
-        note(PosIcon::cloudOff, needsInternetText(QStringLiteral("search customers not on account")));
-    else if (results.failed)
-        note(PosIcon::errorOutline, QStringLiteral("Couldn't search customers just now."));
-    else if (results.customers->isEmpty())
-        note(PosIcon::searchOff, QStringLiteral("No customer matches \"%1\".").arg(results.query));
+    switch (view.note) {
+    case CustomerSuggestionsView::Note::none: break;
+    case CustomerSuggestionsView::Note::searching: note(PosIcon::hourglass, view.noteText); break;
+    case CustomerSuggestionsView::Note::offline: note(PosIcon::cloudOff, needsInternetText(view.noteText)); break;
+    case CustomerSuggestionsView::Note::failed: note(PosIcon::errorOutline, view.noteText); break;
+    case CustomerSuggestionsView::Note::noMatch: note(PosIcon::searchOff, view.noteText); break;
+    }
     m_noteRows = m_panel->count();
     m_rowWidth = rowWidth;
     auto* divider = new QListWidgetItem(m_panel);
@@ -479,11 +341,11 @@ void CustomerSearchField::showResults()
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     m_panel->setItemWidget(divider, rule);
-    auto* add = new QListWidgetItem(posIcon(PosIcon::personAdd), QStringLiteral("New customer \"%1\"").arg(results.query),
-                                    m_panel);
+    auto* add = new QListWidgetItem(posIcon(PosIcon::personAdd), view.newCustomer, m_panel);
     add->setData(Qt::AccessibleTextRole, add->text());
     add->setSizeHint(QSize(rowWidth, 48));
-    m_shownCustomers = results.customers.value_or(QList<Customer>{});
+    m_shownQuery = results->query;
+    m_shownCustomers = view.customers;
     buildMoreRows();
     int rowsHeight = 0;
     for (int row = 0; row < m_panel->count(); ++row)
@@ -499,7 +361,7 @@ void CustomerSearchField::buildMoreRows()
     // Rows are widgets: a short query over a large shop matches thousands, so they are made a
     // page at a time as the list scrolls, never all while staff type.
     const qsizetype upTo = std::min(m_shownCustomers.size(), m_builtRows + rowsPerPage);
-    const QString query = m_results ? m_results->query : QString();
+    const QString& query = m_shownQuery;
     while (m_builtRows < upTo) {
         // Counted before the insert, which can move the scroll bar and call here again.
         const qsizetype at = m_builtRows++;
@@ -527,9 +389,9 @@ bool CustomerSearchField::isChoice(int row) const
 
 void CustomerSearchField::chosen(int row)
 {
-    if (row == m_newCustomerRow && m_results) {
+    if (row == m_newCustomerRow && m_search.results()) {
         m_edited = false;
-        m_tasks.start(addNewCustomer(m_results->query));
+        m_tasks.start(addNewCustomer(m_search.results()->query));
         return;
     }
     const int index = row - m_noteRows;
@@ -544,8 +406,7 @@ QCoro::Task<void> CustomerSearchField::addNewCustomer(QString text)
 {
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
-    stopSearch();
-    m_results.reset();
+    m_search.clear();
     hideResults();
     const CustomerProfileField first = text.isEmpty() ? CustomerProfileField::name : CustomerProfileField::phone;
     const std::optional<Customer> saved =
@@ -565,8 +426,7 @@ QCoro::Task<void> CustomerSearchField::addNewCustomer(QString text)
 void CustomerSearchField::picked(const Customer& customer)
 {
     m_edited = false;
-    stopSearch();
-    m_results.reset();
+    m_search.clear();
     hideResults();
     m_editor->clear();
     m_editor->clearFocus();

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/di/provider_container.h"
 #include "features/customers/model/customer.h"
+#include "features/customers/services/customers/customer_search.h"
 #include "features/customers/ui/customer_hooks.h"
 
 #include <QList>
@@ -58,11 +59,11 @@ private:
     QString m_plain;
 };
 
-class CustomerSearchField : public CustomerField {
+class CustomerSearchField : public CustomerField, private CustomerSearchPort {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds searchDelay{250};
-    static constexpr std::chrono::seconds searchLimit{15};
+    static constexpr std::chrono::milliseconds searchDelay = CustomerSearch::searchDelay;
+    static constexpr std::chrono::seconds searchLimit = CustomerSearch::searchLimit;
     // Customer rows made at once; more as the list is scrolled to its end.
     static constexpr qsizetype rowsPerPage = 50;
 
@@ -71,11 +72,7 @@ public:
     CustomerSearchField(ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
     ~CustomerSearchField() override;
 
-    // Two characters at least, and not a number of 1 to 3 digits.
-    static bool shouldSearchCustomers(const QString& text);
-    // The customers of the device's copy whose name, phone as stored or e-mail holds the text
-    // whole, in any letter case.
-    static QList<Customer> matching(const QList<Customer>& customers, const QString& text);
+    static bool shouldSearchCustomers(const QString& text) { return brelvo::shouldSearchCustomers(text); }
 
     // What the caller shows; applied after this frame unless staff are typing.
     void setText(const QString& text) override;
@@ -96,21 +93,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Results {
-        QString query;
-        std::optional<QList<Customer>> customers;   // none while the first search runs
-        bool fromCache = false;
-        bool failed = false;
-    };
-
     void onEdited();
     void lookAtText();
-    void startSearch(const QString& text);
-    void stopSearch();
-    // Whether the device's copy of the shop's customers is the one to search now.
-    bool copyAnswers();
-    QCoro::Task<void> search(QString text, int generation);
-    QCoro::Task<QList<Customer>> accountCustomersHere(QString text);
+    void resultsChanged() override { showResults(); }
     void showResults();
     void buildMoreRows();
     void hideResults();
@@ -131,14 +116,13 @@ private:
     QPointer<QListWidget> m_panel;
     bool m_edited = false;
     QString m_lastLooked;
-    std::optional<Results> m_results;
+    QString m_shownQuery;
     QList<Customer> m_shownCustomers;   // by row, after the note rows
     qsizetype m_builtRows = 0;          // of them, the rows made so far
     int m_rowWidth = 0;
     int m_noteRows = 0;
     int m_newCustomerRow = -1;          // the last line, which adds a customer by the text
-    TimerHandle m_timer;
-    int m_generation = 0;
+    CustomerSearch m_search;
     TaskScope m_tasks;
 };
 
