@@ -123,7 +123,7 @@ TEST(LaybyLooks, CardsDatesPercentagesAndCancelSentences)
     EXPECT_EQ(laybyCancelFailureMessage(std::make_exception_ptr(AppException("Transaction cancelled [ConditionalCheckFailed, None]"))),
               "This layby is no longer active. It may already have been cancelled or completed.");
     EXPECT_EQ(laybyCancelFailureMessage(std::make_exception_ptr(AppException("Layby is not active"))),
-              "Failed to cancel layby: Layby is not active");
+              "Layby is not active");
 
     Cart cart{.id = "o1"};
     for (int i = 0; i < 7; ++i)

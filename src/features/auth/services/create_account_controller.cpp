@@ -1,6 +1,7 @@
 #include "features/auth/services/create_account_controller.h"
 
 #include "base/di/provider_container.h"
+#include "core/connectivity/staff_sentence.h"
 #include "exceptions/app_exception.h"
 #include "features/auth/data/user_records.h"
 #include "features/auth/services/default_site_factory.h"
@@ -17,7 +18,6 @@ namespace brelvo {
 namespace {
 
 const QString kCodeExpired = QStringLiteral("Your code has expired. Please go back and request a new one.");
-const QString kFailedToCreate = QStringLiteral("Failed to create account: ");
 
 QString siteItemKey(const Site& site)
 {
@@ -127,7 +127,7 @@ QCoro::Task<bool> CreateAccountController::submit()
         co_await starting;
         progress.set(std::nullopt);
     } catch (...) {
-        failure = kFailedToCreate + ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't create the account."), lcAuth());
     }
     if (!alive)
         co_return false;

@@ -1,14 +1,15 @@
 #include "features/auth/services/otp_controller.h"
 
-#include "core/session/auth_api_client.h"
-#include "core/session/auth_providers.h"
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "core/connectivity/staff_sentence.h"
+#include "core/session/auth_api_client.h"
+#include "core/session/auth_providers.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"
 #include "features/auth/services/signup_progress.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QHash>
 
@@ -128,7 +129,7 @@ QCoro::Task<bool> OtpController::submit()
     if (!alive)
         co_return false;
     if (failure) {
-        endRequest(ErrorLogger::errorText(failure));
+        endRequest(staffSentence(failure, QStringLiteral("Couldn't check the code."), lcAuth()));
         co_return false;
     }
     if (!signedIn) {
@@ -219,7 +220,7 @@ QCoro::Task<bool> OtpController::savePassword(QString password)
         co_return false;
     if (failure) {
         // The pending sign-in stays, so the user can try again or go on without a password.
-        endRequest(ErrorLogger::errorText(failure));
+        endRequest(staffSentence(failure, QStringLiteral("Couldn't set the password."), lcAuth()));
         co_return false;
     }
     QCoro::Task<void> finishing = finishSignIn();

@@ -1,5 +1,6 @@
 #include "features/auth/services/welcome_controllers.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/auth_api_client.h"
 #include "core/session/auth_providers.h"
 #include "core/session/session_persistence_service.h"
@@ -7,7 +8,7 @@
 #include "exceptions/app_exception.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -22,7 +23,7 @@ std::exception_ptr failureWith(const QString& sentence)
 
 QString WelcomeStatus::message() const
 {
-    return ErrorLogger::errorText(failure);
+    return staffSentence(failure, QStringLiteral("Couldn't sign in."), lcAuth());
 }
 
 void WelcomeScreenController::fail(std::exception_ptr failure)
@@ -191,7 +192,7 @@ QCoro::Task<bool> UsernamePasswordSignInController::submit()
         co_return true;
     } catch (const SignInRefusedException&) {
     } catch (...) {
-        unanswered = ErrorLogger::errorText(std::current_exception());
+        unanswered = staffSentence(std::current_exception(), QStringLiteral("Couldn't sign in just now."), lcAuth());
     }
     if (!unanswered)
         logSignInEvent(container, AuditAction::authenticationFailed,

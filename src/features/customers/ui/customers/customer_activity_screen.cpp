@@ -12,12 +12,11 @@
 #include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
-#include "features/customers/ui/widgets/activity_row.h"
 #include "features/customers/ui/customer_order_hooks.h"
+#include "features/customers/ui/widgets/activity_row.h"
 #include "features/customers/ui/widgets/customer_text.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -332,7 +331,8 @@ void CustomerActivityScreen::showPanel()
     }
     case PanelShows::failed: {
         panel = messagePanel(PosIcon::cloudOff, QStringLiteral("Can't open this order"),
-                             ErrorLogger::errorText(m_orderFailure), QStringLiteral("activity-order-failed"));
+                             staffSentence(m_orderFailure, QStringLiteral("Couldn't load the order."), lcCustomers()),
+                             QStringLiteral("activity-order-failed"));
         m_retry = new QPushButton(posIcon(PosIcon::refresh, TextTone::onAccent), QStringLiteral("Retry"));
         m_retry->setObjectName(QStringLiteral("activity-order-retry"));
         m_retry->setMinimumHeight(48);

@@ -15,12 +15,12 @@
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/services/customers/customer_account_service.h"
 #include "features/customers/services/customers/customer_edit_controller.h"
+#include "features/customers/services/customers/customer_profile_view.h"
 #include "features/customers/ui/customers/customer_profile_form.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -143,16 +143,13 @@ CustomerEditAccountScreen::CustomerEditAccountScreen(ProviderContainer& containe
     m_consumer.watch(customerFutureProvider(customerId), [this](const AsyncValue<std::optional<Customer>>& value) {
         if (m_customer)
             return;   // what staff typed stays; a save closes the page
-        if (const std::optional<Customer>* loaded = value.latestValue()) {
-            if (*loaded)
-                showLoaded(**loaded);
-            else
-                showMessage(accountText(QStringLiteral("Customer not found"), TextRole::bodyLarge, TextTone::ink),
-                            QStringLiteral("missing"));
-            return;
-        }
-        if (value.hasError())
-            showMessage(new ErrorMessageWidget(ErrorLogger::errorText(value.error())), QStringLiteral("error"));
+        const RecordPageView<Customer> view = customerProfilePageView(value);
+        if (view.body == RecordPageView<Customer>::Body::record)
+            showLoaded(*view.record);
+        else if (view.body == RecordPageView<Customer>::Body::missing)
+            showMessage(accountText(view.message, TextRole::bodyLarge, TextTone::ink), QStringLiteral("missing"));
+        else if (view.body == RecordPageView<Customer>::Body::error)
+            showMessage(new ErrorMessageWidget(view.message), QStringLiteral("error"));
     });
 }
 

@@ -170,7 +170,7 @@ QString laybyCancelFailureMessage(const std::exception_ptr& error)
         return QStringLiteral("No connection. Check the till is online and try again.");
     if (text.contains(QStringLiteral("ConditionalCheckFailed")) || text.contains(QStringLiteral("TransactionCanceled")))
         return QStringLiteral("This layby is no longer active. It may already have been cancelled or completed.");
-    return QStringLiteral("Failed to cancel layby: ") + text;
+    return staffSentence(error, QStringLiteral("Couldn't cancel the layby."), lcCustomers());
 }
 
 QCoro::Task<bool> showTakeLaybyPaymentDialog(QWidget* context, const QString& customerName, const QString& remaining)

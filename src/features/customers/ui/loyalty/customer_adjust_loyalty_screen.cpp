@@ -24,7 +24,6 @@
 #include "features/customers/ui/widgets/customer_text.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
-#include "utils/error_logger.h"
 #include "utils/id_gen.h"
 #include "utils/log_categories.h"
 
@@ -346,7 +345,8 @@ void ProgramAdjustCard::showHistory()
     const QList<LoyaltyTransaction> shown = loading || failed ? QList<LoyaltyTransaction>{} : *entries.latestValue();
     m_historyLoading->setVisible(loading);
     if (failed)
-        m_historyFailure->setText(ErrorLogger::errorText(entries.error()));
+        m_historyFailure->setText(
+            staffSentence(entries.error(), QStringLiteral("Couldn't load the points history."), lcCustomers()));
     m_historyFailure->setVisible(failed);
     m_noHistory->setVisible(!loading && !failed && shown.isEmpty());
 

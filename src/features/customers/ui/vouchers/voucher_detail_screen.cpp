@@ -19,7 +19,6 @@
 #include "features/customers/ui/widgets/record_pages.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -165,13 +164,15 @@ QCoro::Task<void> editVoucherText(QWidget* context, ProviderContainer& container
         else
             co_await vouchers.updateVoucherReferenceId(voucherId, stored);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(),
+                                note ? QStringLiteral("Couldn't save the note.")
+                                     : QStringLiteral("Couldn't save the reference ID."),
+                                lcCustomers());
     }
     if (!page)
         co_return;
     if (!failure.isEmpty()) {
-        SnackBar::showOn(page, (note ? QStringLiteral("Failed to save note: ") : QStringLiteral("Failed to save reference ID: ")) + failure,
-                         SnackBar::Tone::danger);
+        SnackBar::showOn(page, failure, SnackBar::Tone::danger);
         co_return;
     }
     container.invalidate(voucherFutureProvider(voucherId));
@@ -609,13 +610,15 @@ QCoro::Task<void> VoucherDetailScreen::changeStatus(bool voidIt)
         else
             co_await vouchers.reinstateVoucher(userId, voucher.id);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(),
+                                voidIt ? QStringLiteral("Couldn't void the voucher.")
+                                       : QStringLiteral("Couldn't re-enable the voucher."),
+                                lcCustomers());
     }
     if (!alive)
         co_return;
     if (!failure.isEmpty()) {
-        SnackBar::showOn(this, (voidIt ? QStringLiteral("Failed to void voucher: ") : QStringLiteral("Failed to re-enable voucher: ")) + failure,
-                         SnackBar::Tone::danger);
+        SnackBar::showOn(this, failure, SnackBar::Tone::danger);
         co_return;
     }
     container.invalidate(voucherFutureProvider(m_voucherId));
@@ -652,12 +655,13 @@ QCoro::Task<void> VoucherDetailScreen::confirmDelete()
     try {
         co_await container.read(voucherServiceProvider).deleteVoucher(voucher.id);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure =
+            staffSentence(std::current_exception(), QStringLiteral("Couldn't delete the voucher."), lcCustomers());
     }
     if (!alive)
         co_return;
     if (!failure.isEmpty()) {
-        SnackBar::showOn(this, QStringLiteral("Failed to delete voucher: ") + failure, SnackBar::Tone::danger);
+        SnackBar::showOn(this, failure, SnackBar::Tone::danger);
         co_return;
     }
     container.invalidate(vouchersListControllerProvider);
