@@ -1,6 +1,7 @@
 #include "features/inventory/model/batches_on_shelf.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -88,6 +89,11 @@ QList<StockBatch> BatchesOnShelf::withoutSoldThrough(const QList<StockBatch>& ba
         kept.append(batch);
     }
     return kept;
+}
+
+QString bestBeforeLabel(const QDate& day)
+{
+    return QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy"));
 }
 
 }  // namespace brelvo

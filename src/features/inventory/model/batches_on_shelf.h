@@ -42,4 +42,7 @@ QList<ExpiringBatch> expiring(const QList<StockItem>& items, const QString& site
 QList<StockBatch> withoutSoldThrough(const QList<StockBatch>& batches, const QDateTime& now, double onHand);
 }  // namespace BatchesOnShelf
 
+// A best-before as staff read it: "7 Mar 2025".
+QString bestBeforeLabel(const QDate& day);
+
 }  // namespace brelvo

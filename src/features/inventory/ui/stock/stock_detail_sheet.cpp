@@ -10,25 +10,14 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/tap_area.h"
-#include "core/stock_money.h"
-#include "core/tax_providers.h"
 #include "core/theme/text_role.h"
-#include "exceptions/duplicate_barcode.h"
-#include "features/inventory/data/stock_items_cached_repository.h"
-#include "features/inventory/model/batches_on_shelf.h"
-#include "features/inventory/services/costing/outer_product_service.h"
-#include "features/inventory/services/costing/product_cost_service.h"
 #include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/services/suppliers/supplier_providers.h"
-#include "features/inventory/ui/stock/stock_section.h"
 #include "features/inventory/ui/widgets/batch_dialog.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/widgets/stock_rows.h"
 #include "features/inventory/ui/widgets/unit_pickers.h"
-#include "utils/currency_formatter.h"
-#include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -97,17 +86,6 @@ QFrame* tintedPanel(const QString& key)
     return panel;
 }
 
-QString useName(const WhereUsed& use)
-{
-    return use.option ? use.product.name + QStringLiteral(" - ") + use.option->name : use.product.name;
-}
-
-bool blankOuter(const StockPack& pack)
-{
-    return pack.name.trimmed().isEmpty() && pack.qtyBase <= 0 && !pack.lastCost
-           && pack.barcode.value_or(QString()).trimmed().isEmpty();
-}
-
 // A press on the scrim beside the sheet asks to leave, as the close button does.
 class LeaveOnScrim : public QObject {
 public:
@@ -132,96 +110,18 @@ private:
 
 }  // namespace
 
-QList<StockFigure> stockDetailFigures(const StockItem& item, const std::optional<StockSummary>& summary,
-                                      const StockMoney& money, const QTimeZone& zone)
-{
-    const double onHand = StockSummary::heldOf(summary);
-    const double costValue = summary ? summary->costValue : 0;
-    QString average = QStringLiteral("\u2014");
-    if (onHand > 0 && isAboveZero(costValue)) {
-        const StockMoney forItem = money.forItem(item.taxRate);
-        average = QStringLiteral("$") + QString::number(forItem.show(costValue / onHand), 'f', 2) + QStringLiteral(" / ")
-                  + label(item.baseUnit) + QStringLiteral(" ") + forItem.suffix();
-    } else if (onHand > 0) {
-        average = QStringLiteral("set by the first delivery");
-    }
-    QString lastCount = QStringLiteral("Never");
-    if (summary && summary->lastCountAt) {
-        const QDateTime at = QDateTime::fromString(*summary->lastCountAt, Qt::ISODateWithMs);
-        if (at.isValid())
-            lastCount = formatDateTime(at.toTimeZone(zone));
-    }
-    return {{QStringLiteral("On hand"), Units::format(item.baseUnit, onHand, item.displayUnit)},
-            {QStringLiteral("Days left"), daysLeftText(summary)},
-            {QStringLiteral("Avg cost"), average},
-            {QStringLiteral("Last count"), lastCount}};
-}
-
-std::optional<StockUnitLock> stockUnitLock(const StockItem& item, const std::optional<StockSummary>& summary,
-                                           const QList<Product>& products,
-                                           const std::optional<QHash<QString, double>>& acrossSites)
-{
-    if (StockSummary::heldOf(summary) != 0)
-        return StockUnitLock::onHand;
-    // The item is the account's: another shop's stock of it would be read in the new unit.
-    if (acrossSites)
-        for (const double held : *acrossSites)
-            if (!isNoStock(held))
-                return StockUnitLock::elsewhere;
-    if (!CostWhatIfService::whereUsed(item.id, products).isEmpty())
-        return StockUnitLock::recipe;
-    if (!acrossSites)
-        return StockUnitLock::unchecked;
-    return std::nullopt;
-}
-
-std::optional<Product> selfProductOf(const StockItem& item, const QList<Product>& products)
-{
-    for (const Product& product : products)
-        if (product.id == item.id && product.consumes.size() == 1 && product.consumes.front().stockItemId == item.id)
-            return product;
-    return std::nullopt;
-}
-
-std::optional<Product> sizeProductOf(const StockItem& item, const QList<Product>& products)
-{
-    for (const Product& product : products)
-        for (const ProductVariant& variant : product.variants)
-            if (variant.id == item.id)
-                return product;
-    return std::nullopt;
-}
-
 StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInputs inputs,
                                    std::function<void(std::optional<StockDetailResult>)> leave, QWidget* parent)
-    : QWidget(parent), m_container(container), m_inputs(std::move(inputs)), m_leave(std::move(leave)),
-      m_item(m_inputs.item), m_consumer(container),
+    : QWidget(parent),
+      m_container(container),
+      m_controller(container, std::move(inputs), *this),
+      m_leave(std::move(leave)),
+      m_consumer(container),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "StockDetailSheet"); })
 {
     setObjectName(QStringLiteral("stock-detail-sheet"));
-    const StockItem& item = m_inputs.item;
-    const StockSiteSettings* here = item.settingsFor(m_inputs.siteId);
-    m_category = item.category;
-    m_location = here ? here->location : std::nullopt;
-    m_warnAt = here ? here->reorderPoint : std::nullopt;
-    m_batches = here ? here->batches : QList<StockBatch>();
-    m_batchesOpen = !m_batches.isEmpty();
-    m_supplierItems = item.supplierItems;
-    for (const SupplierItem& entry : std::as_const(m_supplierItems))
-        m_skuTexts.insert(entry.supplierId, entry.supplierSku.value_or(QString()));
-    m_shelfLifeOpen = item.shelfLifeDays.has_value();
-    m_buyPackAtOpen = item.buyPack();
-    for (const StockPack& pack : item.packs)
-        if (!(m_buyPackAtOpen && pack == *m_buyPackAtOpen && pack.defaultBuy))
-            m_otherPacks.append(pack);
-    for (int i = 0; i < m_otherPacks.size(); ++i)
-        m_packIds.append(i);
-    m_nextPackId = int(m_otherPacks.size());
-    m_costStartPack = m_buyPackAtOpen;
-    m_costStartUnit = item.typedCost;
-    m_cost = PackCost{m_buyPackAtOpen, item.typedCost};
-    const std::optional<Product> self = selfProductOf(item, m_inputs.products);
-    const std::optional<Product> sized = sizeProductOf(item, m_inputs.products);
+    m_batchesOpen = !m_controller.draft().batches.isEmpty();
+    const StockDetailView view = m_controller.view();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -235,24 +135,23 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
 
-    setupHeading(column);
-    setupIdentity(column, self, sized);
+    setupHeading(column, view);
+    setupIdentity(column, view);
     setupKeeping(column);
     setupSuppliers(column);
     setupActions(column);
-    setupUses(column);
+    setupUses(column, view);
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 }
 
 // The heading and the item's figures.
-void StockDetailSheet::setupHeading(QVBoxLayout* column)
+void StockDetailSheet::setupHeading(QVBoxLayout* column, const StockDetailView& view)
 {
-    const StockItem& item = m_inputs.item;
     // 1. Heading.
     auto* headRow = new QHBoxLayout;
-    m_heading = new QLabel(item.name);
+    m_heading = new QLabel(view.heading);
     m_heading->setObjectName(QStringLiteral("stock-detail-heading"));
     m_heading->setWordWrap(true);
     setTextRole(m_heading, TextRole::titleLarge, TextTone::ink);
@@ -263,13 +162,13 @@ void StockDetailSheet::setupHeading(QVBoxLayout* column)
     column->addLayout(headRow);
 
     // 2. Figures.
-    if (item.trackedAt(m_inputs.siteId)) {
+    if (view.trackedHere) {
         auto* figures = new QWidget;
         figures->setObjectName(QStringLiteral("stock-detail-figures"));
         auto* lines = new QVBoxLayout(figures);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(6);
-        for (const StockFigure& figure : this->figures()) {
+        for (const StockFigure& figure : view.figures) {
             auto* line = new QHBoxLayout;
             line->addWidget(figureLabel(figure.label, false));
             line->addStretch(1);
@@ -288,35 +187,28 @@ void StockDetailSheet::setupHeading(QVBoxLayout* column)
 }
 
 // Its name and category, and its units and cost.
-void StockDetailSheet::setupIdentity(QVBoxLayout* column, const std::optional<Product>& self, const std::optional<Product>& sized)
+void StockDetailSheet::setupIdentity(QVBoxLayout* column, const StockDetailView& view)
 {
-    const StockItem& item = m_inputs.item;
     // 3. Name.
     column->addWidget(caption(QStringLiteral("Name")));
-    m_name = new QLineEdit(item.name);
+    m_name = new QLineEdit(view.heading);
     m_name->setObjectName(QStringLiteral("stock-detail-name"));
     m_name->setMinimumHeight(48);
-    m_name->setReadOnly(self || sized);
+    m_name->setReadOnly(view.nameReadOnly);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        touch();
-        m_item.name = text;
+        m_controller.setName(text);
         m_heading->setText(text);
     });
     column->addWidget(m_name);
-    if (sized)
-        column->addWidget(helpLine(QStringLiteral("Named with the product's sizes.")));
-    else if (self)
-        column->addWidget(helpLine(QStringLiteral("Renamed with the product, below.")));
+    if (view.nameHint)
+        column->addWidget(helpLine(*view.nameHint));
 
     // 4. Category.
     column->addWidget(new PickOrAddField(PickOrAddFieldInputs{
         .label = QStringLiteral("Category"),
-        .options = m_inputs.categoryOptions,
-        .value = m_category,
-        .onChanged = [this](std::optional<QString> value) {
-            touch();
-            m_category = std::move(value);
-        },
+        .options = m_controller.inputs().categoryOptions,
+        .value = m_controller.draft().category,
+        .onChanged = [this](std::optional<QString> value) { m_controller.setCategory(std::move(value)); },
         .key = QStringLiteral("stock-detail-category")}));
 
     // 5. Units.
@@ -324,31 +216,17 @@ void StockDetailSheet::setupIdentity(QVBoxLayout* column, const std::optional<Pr
     new QVBoxLayout(m_unitsHost);
     m_unitsHost->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_unitsHost);
-    if (self) {
-        QFrame* panel = tintedPanel(QStringLiteral("stock-detail-unit-owned-by-product"));
-        auto* panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(12, 10, 12, 10);
-        QString unit = QStringLiteral("Unit ") + label(item.baseUnit);
-        if (item.displayUnit)
-            unit += QStringLiteral(", shown as ") + label(*item.displayUnit);
-        panelColumn->addWidget(figureLabel(unit, true));
-        panelColumn->addWidget(helpLine(
-            QStringLiteral("You sell this as it comes, so its name and unit belong to ") + self->name
-            + QStringLiteral(". Changing the unit here would leave that product selling the wrong amount off the shelf, "
-                             "and a rename would be undone the next time the product is saved.")));
-        QPushButton* change = outlinedButton(QStringLiteral("Change it in ") + self->name, PosIcon::openInNew,
-                                             QStringLiteral("stock-detail-open-product"));
-        connect(change, &QPushButton::clicked, this,
-                [this, id = self->id] { leaveWith(StockDetailResult{StockDetailAction::product, id}); });
-        panelColumn->addWidget(change, 0, Qt::AlignLeft);
-        m_unitsHost->layout()->addWidget(panel);
+    if (view.unitOwner) {
+        m_unitsHost->layout()->addWidget(ownerPanel(QStringLiteral("stock-detail-unit-owned-by-product"),
+                                                    *view.unitOwner,
+                                                    {figureLabel(view.ownedUnit, true), helpLine(view.ownedUnitHelp)}));
     } else {
         buildUnits();
-        m_consumer.watch(stockOnHandAcrossSitesProvider(item.id),
+        m_consumer.watch(stockOnHandAcrossSitesProvider(m_controller.inputs().item.id),
                          [this](const AsyncValue<QHash<QString, double>>& read) {
                              const QHash<QString, double>* held = read.valueOrNull();
-                             m_acrossSites =
-                                 held && !read.isLoading() && !read.hasError() ? std::optional(*held) : std::nullopt;
+                             m_controller.setAcrossSites(
+                                 held && !read.isLoading() && !read.hasError() ? std::optional(*held) : std::nullopt);
                              buildUnits();
                          });
     }
@@ -358,25 +236,29 @@ void StockDetailSheet::setupIdentity(QVBoxLayout* column, const std::optional<Pr
     new QVBoxLayout(m_costHost);
     m_costHost->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_costHost);
-    if (sized) {
-        QFrame* panel = tintedPanel(QStringLiteral("stock-detail-cost-by-size"));
-        auto* panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(12, 10, 12, 10);
-        panelColumn->addWidget(caption(QStringLiteral("Cost per each")));
-        panelColumn->addWidget(figureLabel(item.typedCost ? m_container.read(currencyFormatterProvider).format(*item.typedCost)
-                                                          : QStringLiteral("Not set yet"),
-                                           true));
-        panelColumn->addWidget(helpLine(QStringLiteral("Set in ") + sized->name
-                                        + QStringLiteral("'s Sizes and colours, beside its price.")));
-        QPushButton* change = outlinedButton(QStringLiteral("Change it in ") + sized->name, PosIcon::openInNew,
-                                             QStringLiteral("stock-detail-open-product"));
-        connect(change, &QPushButton::clicked, this,
-                [this, id = sized->id] { leaveWith(StockDetailResult{StockDetailAction::product, id}); });
-        panelColumn->addWidget(change, 0, Qt::AlignLeft);
-        m_costHost->layout()->addWidget(panel);
-    } else {
+    if (view.costOwner)
+        m_costHost->layout()->addWidget(ownerPanel(QStringLiteral("stock-detail-cost-by-size"), *view.costOwner,
+                                                   {caption(QStringLiteral("Cost per each")),
+                                                    figureLabel(view.ownedCost, true), helpLine(view.ownedCostHelp)}));
+    else
         buildCost();
-    }
+}
+
+// What a product owns of the item, and the way to change it there.
+QWidget* StockDetailSheet::ownerPanel(const QString& key, const StockDetailOwner& owner, const QList<QWidget*>& lines)
+{
+    QFrame* panel = tintedPanel(key);
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(12, 10, 12, 10);
+    for (QWidget* line : lines)
+        panelColumn->addWidget(line);
+    QPushButton* change = outlinedButton(QStringLiteral("Change it in ") + owner.name, PosIcon::openInNew,
+                                         QStringLiteral("stock-detail-open-product"));
+    connect(change, &QPushButton::clicked, this, [this, id = owner.productId] {
+        leaveWith(StockDetailResult{StockDetailAction::product, id});
+    });
+    panelColumn->addWidget(change, 0, Qt::AlignLeft);
+    return panel;
 }
 
 // Where it is kept, when to reorder, how long it keeps, its batches.
@@ -385,12 +267,9 @@ void StockDetailSheet::setupKeeping(QVBoxLayout* column)
     // 7. Storage location.
     column->addWidget(new PickOrAddField(PickOrAddFieldInputs{
         .label = QStringLiteral("Storage location"),
-        .options = m_inputs.locationOptions,
-        .value = m_location,
-        .onChanged = [this](std::optional<QString> value) {
-            touch();
-            m_location = std::move(value);
-        },
+        .options = m_controller.inputs().locationOptions,
+        .value = m_controller.draft().location,
+        .onChanged = [this](std::optional<QString> value) { m_controller.setLocation(std::move(value)); },
         .key = QStringLiteral("stock-detail-location")}));
 
     // 8. Warn-at.
@@ -429,7 +308,7 @@ void StockDetailSheet::setupSuppliers(QVBoxLayout* column)
     block->addWidget(m_suppliersTitle);
     auto* rows = new QVBoxLayout;
     rows->setSpacing(8);
-    m_supplierRows = std::make_unique<KeyedLooks<QWidget, SupplierLook>>(rows);
+    m_supplierRows = std::make_unique<KeyedLooks<QWidget, StockSupplierLook>>(rows);
     block->addLayout(rows);
     m_supplierAddLine = new QVBoxLayout;
     m_supplierAdd = std::make_unique<KeyedLooks<QPushButton, SupplierOffer>>(m_supplierAddLine);
@@ -438,7 +317,7 @@ void StockDetailSheet::setupSuppliers(QVBoxLayout* column)
     buildSuppliers();
     m_consumer.watch(suppliersListFutureProvider, [this](const AsyncValue<QList<Supplier>>& list) {
         const QList<Supplier>* listed = list.valueOrNull();
-        m_suppliers = listed ? *listed : QList<Supplier>();
+        m_controller.setSuppliers(listed ? *listed : QList<Supplier>());
         buildSuppliers();
     });
 
@@ -479,23 +358,21 @@ void StockDetailSheet::setupActions(QVBoxLayout* column)
 }
 
 // Where it is used, and the cost what-if.
-void StockDetailSheet::setupUses(QVBoxLayout* column)
+void StockDetailSheet::setupUses(QVBoxLayout* column, const StockDetailView& view)
 {
-    const StockItem& item = m_inputs.item;
     // 14. Where used.
-    const QList<WhereUsed> uses = CostWhatIfService::whereUsed(item.id, m_inputs.products);
-    if (!uses.isEmpty()) {
+    if (!view.uses.isEmpty()) {
         auto* title = new QLabel(QStringLiteral("Where used"));
         setTextRole(title, TextRole::titleMedium, TextTone::ink);
         column->addWidget(title);
         QList<StockRowLook> rows;
-        for (int i = 0; i < uses.size(); ++i)
+        for (int i = 0; i < view.uses.size(); ++i)
             rows.append(StockRowLook{.key = kUsePrefix + QString::number(i),
-                                     .title = useName(uses[i]),
-                                     .figures = {RowText{Units::format(item.baseUnit, uses[i].qtyBase, item.displayUnit)}}});
-        auto* list = new StockRowList([this, uses](const QString& key) {
+                                     .title = view.uses[i].title,
+                                     .figures = {RowText{view.uses[i].amount}}});
+        auto* list = new StockRowList([this, uses = view.uses](const QString& key) {
             const int at = key.mid(kUsePrefix.size()).toInt();
-            leaveWith(StockDetailResult{StockDetailAction::product, uses.value(at).product.id});
+            leaveWith(StockDetailResult{StockDetailAction::product, uses.value(at).productId});
         });
         list->setObjectName(QStringLiteral("stock-detail-where-used"));
         list->setFitsRows(true);
@@ -504,8 +381,7 @@ void StockDetailSheet::setupUses(QVBoxLayout* column)
     }
 
     // 15. Cost what-if.
-    auto* whatIf = new QPushButton(posIcon(PosIcon::arrowUpward),
-                                   QStringLiteral("Cost goes to $__ per ") + label(item.baseUnit));
+    auto* whatIf = new QPushButton(posIcon(PosIcon::arrowUpward), view.whatIf);
     whatIf->setObjectName(QStringLiteral("stock-detail-whatif"));
     whatIf->setProperty("variant", "text");
     whatIf->setMinimumHeight(48);
@@ -513,60 +389,36 @@ void StockDetailSheet::setupUses(QVBoxLayout* column)
     column->addWidget(whatIf, 0, Qt::AlignLeft);
 }
 
-StockMoney StockDetailSheet::money() const
-{
-    return m_container.read(stockMoneyProvider).forItem(m_item.taxRate);
-}
-
-QList<StockFigure> StockDetailSheet::figures() const
-{
-    return stockDetailFigures(m_inputs.item, m_inputs.summary, m_container.read(stockMoneyProvider),
-                              m_container.read(clockProvider).timeZone());
-}
-
 void StockDetailSheet::buildUnits()
 {
     if (!m_unitsShown)
         m_unitsShown = std::make_unique<KeyedWidgets<QWidget>>(m_unitsHost->layout());
-    const std::optional<StockUnitLock> lock = stockUnitLock(m_item, m_inputs.summary, m_inputs.products, m_acrossSites);
-    const QString shape = QStringList{dbName(m_item.baseUnit),
-                                      m_item.displayUnit ? QString::number(int(*m_item.displayUnit)) : QString(),
-                                      lock ? QString::number(int(*lock)) : QString()}
-                              .join(QLatin1Char('|'));
-    m_unitsShown->set({shape}, [&](const QString&) { return unitPickers(lock); });
+    const StockDetailView view = m_controller.view();
+    m_unitsShown->set({view.unitShape}, [&](const QString&) { return unitPickers(view); });
 }
 
-QWidget* StockDetailSheet::unitPickers(std::optional<StockUnitLock> lock)
+QWidget* StockDetailSheet::unitPickers(const StockDetailView& view)
 {
+    const StockItem& item = m_controller.draft().item;
     auto* row = new QWidget;
     auto* pickers = new QHBoxLayout(row);
     pickers->setContentsMargins(0, 0, 0, 0);
     pickers->setSpacing(12);
     auto* countedColumn = new QVBoxLayout;
     countedColumn->addWidget(caption(QStringLiteral("Counted in")));
-    QComboBox* counted = countedInPicker(QStringLiteral("stock-detail-unit"), m_item.baseUnit,
+    QComboBox* counted = countedInPicker(QStringLiteral("stock-detail-unit"), item.baseUnit,
                                          [this](BaseUnit unit) { setCountedIn(unit); });
     counted->setMinimumHeight(48);
-    counted->setEnabled(!lock);
+    counted->setEnabled(!view.unitLock);
     countedColumn->addWidget(counted);
-    QString help = QStringLiteral("Everything below is measured in this.");
-    if (lock == StockUnitLock::onHand)
-        help = QStringLiteral("Locked while there is stock on hand. Count it to zero first.");
-    else if (lock == StockUnitLock::elsewhere)
-        help = QStringLiteral("Locked while another shop has stock of it. Count it to zero there first.");
-    else if (lock == StockUnitLock::unchecked)
-        help = QStringLiteral("Locked until the other shops' stock of it has been checked.");
-    else if (lock == StockUnitLock::recipe)
-        help = QStringLiteral("Locked because a recipe measures this in ") + label(m_item.baseUnit)
-               + QStringLiteral(". Change the recipes under Where used first.");
-    QLabel* helpText = helpLine(help);
+    QLabel* helpText = helpLine(view.unitHelp);
     helpText->setObjectName(QStringLiteral("stock-detail-unit-help"));
     countedColumn->addWidget(helpText);
     pickers->addLayout(countedColumn, 1);
 
     auto* shownColumn = new QVBoxLayout;
     shownColumn->addWidget(caption(QStringLiteral("Show as")));
-    QComboBox* shownAs = shownAsPicker(QStringLiteral("stock-detail-display-unit"), m_item.baseUnit, m_item.displayUnit,
+    QComboBox* shownAs = shownAsPicker(QStringLiteral("stock-detail-display-unit"), item.baseUnit, item.displayUnit,
                                        [this](std::optional<DisplayUnit> unit) { setShownAs(unit); });
     shownAs->setMinimumHeight(48);
     shownColumn->addWidget(shownAs);
@@ -579,22 +431,19 @@ void StockDetailSheet::buildCost()
 {
     if (!m_costShown)
         m_costShown = std::make_unique<KeyedWidgets<QWidget>>(m_costHost->layout());
-    const BaseUnit base = m_item.baseUnit;
+    const BaseUnit base = m_controller.draft().item.baseUnit;
     m_costShown->set({dbName(base)}, [this, base](const QString& key) -> QWidget* {
-    auto* gate = new CostGate(m_container, [this, base](bool allowed) -> QWidget* {
-        auto* field = new PackCostField(PackCostFieldInputs{.baseUnit = base,
-                                                            .money = money(),
-                                                            .onChanged = [this](const PackCost& cost) {
-                                                                touch();
-                                                                m_cost = cost;
-                                                            },
-                                                            .pack = m_costStartPack,
-                                                            .unitCost = m_costStartUnit,
-                                                            .enabled = allowed});
-        return field;
-    });
-    gate->setObjectName(QStringLiteral("stock-detail-cost-") + key);
-    return gate;
+        auto* gate = new CostGate(m_container, [this, base](bool allowed) -> QWidget* {
+            return new PackCostField(PackCostFieldInputs{
+                .baseUnit = base,
+                .money = m_controller.money(),
+                .onChanged = [this](const PackCost& cost) { m_controller.setCost(cost.pack, cost.unitCost); },
+                .pack = m_controller.draft().costStartPack,
+                .unitCost = m_controller.draft().costStartUnit,
+                .enabled = allowed});
+        });
+        gate->setObjectName(QStringLiteral("stock-detail-cost-") + key);
+        return gate;
     });
 }
 
@@ -602,26 +451,24 @@ void StockDetailSheet::buildWarnAt()
 {
     if (!m_warnAtShown)
         m_warnAtShown = std::make_unique<KeyedWidgets<QWidget>>(m_warnAtHost->layout());
-    m_warnAtShown->set({WarnAtField::unitsKey(m_item)}, [this](const QString&) -> QWidget* {
-    return new WarnAtField(WarnAtFieldInputs{.item = m_item,
-                                                                        .value = m_warnAt,
-                                                                        .onChanged = [this](std::optional<double> level) {
-                                                                            touch();
-                                                                            m_warnAt = level;
-                                                                        },
-                                                                        .enabled = true});
+    m_warnAtShown->set({WarnAtField::unitsKey(m_controller.draft().item)}, [this](const QString&) -> QWidget* {
+        return new WarnAtField(
+            WarnAtFieldInputs{.item = m_controller.draft().item,
+                              .value = m_controller.draft().warnAt,
+                              .onChanged = [this](std::optional<double> level) { m_controller.setWarnAt(level); },
+                              .enabled = true});
     });
 }
 
 void StockDetailSheet::buildShelfLife()
 {
     // Closed, it is one line; opened, the field for the days, for good.
-    if (!m_shelfLifeOpen) {
+    if (!m_controller.draft().shelfLifeOpen) {
         if (m_shelfLifeClosed)
             return;
         QPushButton* open = closedLine(QStringLiteral("stock-detail-shelf-life-open"), QStringLiteral("Good for (how long it keeps)"));
         connect(open, &QPushButton::clicked, this, [this] {
-            m_shelfLifeOpen = true;
+            m_controller.openShelfLife();
             buildShelfLife();
         });
         m_shelfLifeClosed = open;
@@ -633,18 +480,18 @@ void StockDetailSheet::buildShelfLife()
     m_shelfLifeClosed = nullptr;
     if (m_shelfLife)
         return;
-    const QString typed = m_item.shelfLifeDays ? QString::number(*m_item.shelfLifeDays) : QString();
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(caption(QStringLiteral("Good for")));
     auto* row = new QHBoxLayout;
-    m_shelfLife = new QLineEdit(typed);
+    m_shelfLife = new QLineEdit(m_controller.draft().shelfLifeText);
     m_shelfLife->setObjectName(QStringLiteral("stock-detail-shelf-life"));
     m_shelfLife->setValidator(decimalInput(0, m_shelfLife));
     m_shelfLife->setInputMethodHints(Qt::ImhDigitsOnly);
     m_shelfLife->setMinimumHeight(48);
-    connect(m_shelfLife, &QLineEdit::textEdited, this, [this] { touch(); });
+    connect(m_shelfLife, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_controller.setShelfLifeText(text); });
     row->addWidget(m_shelfLife, 1);
     row->addWidget(figureLabel(QStringLiteral("days"), false));
     column->addLayout(row);
@@ -657,37 +504,32 @@ void StockDetailSheet::buildPacks()
 {
     if (!m_packs)
         m_packs = std::make_unique<KeyedWidgets<QWidget>>(m_packRows);
+    const StockDetailDraft& draft = m_controller.draft();
     // By the outer, the unit its size is typed in and the last clear of the sizes.
-    const QString made = QLatin1Char('|') + dbName(m_item.baseUnit) + QLatin1Char('|') + QString::number(m_packsCleared);
+    const QString made =
+        QLatin1Char('|') + dbName(draft.item.baseUnit) + QLatin1Char('|') + QString::number(draft.packsCleared);
     QStringList keys;
     QHash<QString, int> ids;
-    for (int i = 0; i < m_otherPacks.size(); ++i) {
-        keys.append(QString::number(m_packIds.value(i)) + made);
-        ids.insert(keys.last(), m_packIds.value(i));
+    for (const int id : draft.packIds) {
+        keys.append(QString::number(id) + made);
+        ids.insert(keys.last(), id);
     }
     m_packs->set(keys, [&](const QString& key) -> QWidget* {
         const int id = ids.value(key);
         auto* gate = new CostGate(m_container, [this, id](bool allowed) -> QWidget* {
-            const int index = int(m_packIds.indexOf(id));
-            auto* row = new PackRowField(PackRowFieldInputs{
-                .pack = m_otherPacks.value(index),
-                .baseUnit = m_item.baseUnit,
-                .money = money(),
-                .onChanged = [this, id](const StockPack& pack) {
-                    const int at = int(m_packIds.indexOf(id));
-                    if (at < 0)
-                        return;
-                    touch();
-                    m_otherPacks[at] = pack;
-                },
-                .onRemove = [this, id] { removeOuter(int(m_packIds.indexOf(id))); },
-                .editable = allowed,
-                .onSell = [this, id] {
-                    const int at = int(m_packIds.indexOf(id));
-                    if (at >= 0)
-                        m_tasks.start(runSellOuter(m_otherPacks[at]));
-                }});
-            return row;
+            return new PackRowField(
+                PackRowFieldInputs{.pack = m_controller.outerOfRow(id).value_or(StockPack{}),
+                                   .baseUnit = m_controller.draft().item.baseUnit,
+                                   .money = m_controller.money(),
+                                   .onChanged = [this, id](const StockPack& pack) { m_controller.setOuter(id, pack); },
+                                   .onRemove = [this,
+                                                id] { removeOuter(int(m_controller.draft().packIds.indexOf(id))); },
+                                   .editable = allowed,
+                                   .onSell =
+                                       [this, id] {
+                                           if (const std::optional<StockPack> outer = m_controller.outerOfRow(id))
+                                               m_tasks.start(m_controller.sellOuter(*outer, m_tasks.token()));
+                                       }});
         });
         gate->setObjectName(QStringLiteral("ingredient-pack-") + QString::number(id));
         return gate;
@@ -729,43 +571,23 @@ void StockDetailSheet::buildBatches()
                                                   "worked out from what is on hand, taking the soonest-dated as sold first.")));
         auto* rows = new QVBoxLayout;
         rows->setSpacing(4);
-        m_batchRows = std::make_unique<KeyedLooks<QWidget, BatchLook>>(rows);
+        m_batchRows = std::make_unique<KeyedLooks<QWidget, StockBatchLook>>(rows);
         column->addLayout(rows);
         QPushButton* add = closedLine(QStringLiteral("stock-detail-batch-add"), QStringLiteral("Add batch"));
         connect(add, &QPushButton::clicked, this, [this] { editBatch(std::nullopt); });
         column->addWidget(add, 0, Qt::AlignLeft);
         m_batchesHost->layout()->addWidget(m_batchesBlock);
     }
-    const QDate today = m_container.read(clockProvider).now().date();
-    const double onHand = StockSummary::heldOf(m_inputs.summary);
-    QList<BatchLook> looks;
-    for (const BatchLeft& left : BatchesOnShelf::estimate(m_batches, onHand)) {
-        const StockBatch& batch = left.batch;
-        const QString code = batch.lot.code.value_or(QString());
-        QStringList parts;
-        const std::optional<QDate> bestBefore = batch.lot.expiryDate();
-        if (bestBefore)
-            parts.append(QStringLiteral("Best before ") + bestBeforeLabel(*bestBefore));
-        parts.append(left.left > 0 ? QStringLiteral("about ") + Units::format(m_item.baseUnit, left.left, m_item.displayUnit)
-                                         + QStringLiteral(" left")
-                                   : QStringLiteral("sold through"));
-        looks.append({.id = batch.id,
-                      .name = code.isEmpty() ? QStringLiteral("No batch number") : QStringLiteral("Batch ") + code,
-                      .subtitle = parts.join(QStringLiteral(" · ")),
-                      .overdue = left.left > 0 && bestBefore && *bestBefore < today});
-    }
-    m_batchRows->set(looks, &BatchLook::id, [this](const BatchLook& look) { return batchRow(look); });
+    m_batchRows->set(m_controller.view().batches, &StockBatchLook::id,
+                     [this](const StockBatchLook& look) { return batchRow(look); });
 }
 
-QWidget* StockDetailSheet::batchRow(const BatchLook& look)
+QWidget* StockDetailSheet::batchRow(const StockBatchLook& look)
 {
     // A tap edits the batch as it is held now.
     auto* row = new TapArea([this, id = look.id] {
-        for (const StockBatch& held : std::as_const(m_batches))
-            if (held.id == id) {
-                editBatch(held);
-                return;
-            }
+        if (const std::optional<StockBatch> held = m_controller.batch(id))
+            editBatch(held);
     });
     row->setObjectName(QStringLiteral("stock-detail-batch-") + look.id);
     row->setMinimumHeight(48);
@@ -799,67 +621,37 @@ QCoro::Task<void> StockDetailSheet::runEditBatch(std::optional<StockBatch> batch
     const CancellationToken alive = m_tasks.token();
     const bool adding = !batch;
     QCoro::Task<std::optional<StockBatch>> asking =
-        showBatchDialog(this, m_item, batch, m_container.read(clockProvider).now().date());
+        showBatchDialog(this, m_controller.draft().item, batch, m_container.read(clockProvider).now().date());
     const std::optional<StockBatch> saved = co_await asking;
     if (!alive || !saved)
         co_return;
-    touch();
-    if (adding) {
-        m_batches.append(*saved);
-    } else {
-        for (StockBatch& held : m_batches)
-            if (held.id == saved->id)
-                held = *saved;
-    }
+    m_controller.putBatch(*saved, adding);
     buildBatches();
 }
 
 void StockDetailSheet::removeBatch(const QString& id)
 {
-    touch();
-    m_batches.removeIf([&id](const StockBatch& batch) { return batch.id == id; });
+    m_controller.removeBatch(id);
     buildBatches();
-}
-
-QList<Supplier> StockDetailSheet::addableSuppliers() const
-{
-    QList<Supplier> addable;
-    for (const Supplier& supplier : m_suppliers)
-        if (!supplier.archived && std::none_of(m_supplierItems.begin(), m_supplierItems.end(),
-                                               [&](const SupplierItem& entry) { return entry.supplierId == supplier.id; }))
-            addable.append(supplier);
-    return addable;
 }
 
 void StockDetailSheet::buildSuppliers()
 {
-    const QList<Supplier> addable = addableSuppliers();
-    m_suppliersBlock->setVisible(!m_supplierItems.isEmpty() || !addable.isEmpty());
-    m_suppliersTitle->setVisible(!m_supplierItems.isEmpty());
-    QList<SupplierLook> rows;
-    for (const SupplierItem& entry : std::as_const(m_supplierItems)) {
-        SupplierLook look{.id = entry.supplierId,
-                          .name = QStringLiteral("A supplier"),
-                          .packName = entry.packName.value_or(QString())};
-        for (const Supplier& supplier : std::as_const(m_suppliers))
-            if (supplier.id == look.id)
-                look.name = supplier.name;
-        rows.append(std::move(look));
-    }
-    m_supplierRows->set(rows, &SupplierLook::id, [this](const SupplierLook& look) { return supplierRow(look); });
+    const StockDetailView view = m_controller.view();
+    m_suppliersBlock->setVisible(view.suppliersShown);
+    m_suppliersTitle->setVisible(view.suppliersTitled);
+    m_supplierRows->set(view.suppliers, &StockSupplierLook::id,
+                        [this](const StockSupplierLook& look) { return supplierRow(look); });
     // The button offers what is left to add; none left, no button.
     QList<SupplierOffer> offer;
-    if (!addable.isEmpty()) {
-        offer.append(SupplierOffer{});
-        for (const Supplier& supplier : addable)
-            offer.first().suppliers.append({supplier.id, supplier.name});
-    }
+    if (!view.addable.isEmpty())
+        offer.append(SupplierOffer{.suppliers = view.addable});
     for (QPushButton* add : m_supplierAdd->set(offer, &SupplierOffer::key,
                                                [this](const SupplierOffer& look) { return supplierAddButton(look); }))
         m_supplierAddLine->setAlignment(add, Qt::AlignLeft);
 }
 
-QWidget* StockDetailSheet::supplierRow(const SupplierLook& look)
+QWidget* StockDetailSheet::supplierRow(const StockSupplierLook& look)
 {
     const QString id = look.id;
     auto* row = new QWidget;
@@ -869,13 +661,10 @@ QWidget* StockDetailSheet::supplierRow(const SupplierLook& look)
     auto* fieldColumn = new QVBoxLayout;
     fieldColumn->setSpacing(2);
     fieldColumn->addWidget(caption(look.name + QStringLiteral("'s code")));
-    auto* sku = new QLineEdit(m_skuTexts.value(id));
+    auto* sku = new QLineEdit(m_controller.draft().skuTexts.value(id));
     sku->setObjectName(QStringLiteral("stock-detail-supplier-sku-") + id);
     sku->setMinimumHeight(48);
-    connect(sku, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-        touch();
-        m_skuTexts.insert(id, text);
-    });
+    connect(sku, &QLineEdit::textEdited, this, [this, id](const QString& text) { m_controller.setSku(id, text); });
     fieldColumn->addWidget(sku);
     if (!look.packName.isEmpty())
         fieldColumn->addWidget(helpLine(QStringLiteral("Comes as ") + look.packName));
@@ -906,48 +695,37 @@ QPushButton* StockDetailSheet::supplierAddButton(const SupplierOffer& offer)
 
 void StockDetailSheet::addSupplier(const QString& supplierId)
 {
-    touch();
-    m_supplierItems.append(SupplierItem{.supplierId = supplierId});
-    m_skuTexts.insert(supplierId, QString());
+    m_controller.addSupplier(supplierId);
     buildSuppliers();
 }
 
 void StockDetailSheet::removeSupplier(const QString& supplierId)
 {
-    touch();
-    m_supplierItems.removeIf([&](const SupplierItem& entry) { return entry.supplierId == supplierId; });
-    m_skuTexts.remove(supplierId);
+    m_controller.removeSupplier(supplierId);
     buildSuppliers();
 }
 
 void StockDetailSheet::setCountedIn(BaseUnit unit)
 {
-    if (unit == m_item.baseUnit)
+    if (unit == m_controller.draft().item.baseUnit)
         return;
-    const bool hasOuters = !m_otherPacks.isEmpty() || m_buyPackAtOpen;
-    m_item = m_item.countedIn(unit);
-    const StockSiteSettings* here = m_item.settingsFor(m_inputs.siteId);
-    m_warnAt = here ? here->reorderPoint : std::nullopt;
-    m_costStartPack.reset();
-    m_costStartUnit.reset();
-    m_cost = PackCost{};
+    const bool askAboutOuters = m_controller.setCountedIn(unit);
     buildUnits();
     if (m_costHost->findChild<CostGate*>())
         buildCost();
     buildWarnAt();
     buildPacks();
-    if (hasOuters)
+    if (askAboutOuters)
         m_tasks.start(askClearOuters());
 }
 
 QCoro::Task<void> StockDetailSheet::askClearOuters()
 {
     const CancellationToken alive = m_tasks.token();
-    // The sizes were typed in the former unit: kept, a 25 kg bag of 25000 g would hold 25000 each.
     QCoro::Task<std::optional<bool>> asking = showAlertDialogOrItsEnd(
         this, QStringLiteral("Clear the outer sizes?"),
         QStringLiteral("Their sizes were typed in the old unit. Clear them to say again how much each holds in ")
-            + label(m_item.baseUnit) + QStringLiteral("."),
+            + label(m_controller.draft().item.baseUnit) + QStringLiteral("."),
         QStringLiteral("Keep"), QStringLiteral("Clear"), [](AlertDialog& dialog) {
             dialog.setObjectName(QStringLiteral("stock-detail-clear-outers"));
             dialog.cancelButton()->setObjectName(QStringLiteral("stock-detail-clear-outers-keep"));
@@ -956,199 +734,77 @@ QCoro::Task<void> StockDetailSheet::askClearOuters()
     const std::optional<bool> clear = co_await asking;
     if (!alive || clear != true)
         co_return;
-    for (StockPack& pack : m_otherPacks)
-        pack.qtyBase = 0;
-    if (m_buyPackAtOpen)
-        m_buyPackAtOpen->qtyBase = 0;
-    ++m_packsCleared;
+    m_controller.clearOuterSizes();
     buildPacks();
 }
 
 void StockDetailSheet::setShownAs(std::optional<DisplayUnit> unit)
 {
-    m_item.displayUnit = unit;
+    m_controller.setShownAs(unit);
     buildWarnAt();
 }
 
 void StockDetailSheet::addOuter()
 {
-    touch();
-    m_otherPacks.append(StockPack{});
-    m_packIds.append(m_nextPackId++);
+    m_controller.addOuter();
     buildPacks();
 }
 
 void StockDetailSheet::removeOuter(int index)
 {
-    if (index < 0 || index >= m_otherPacks.size())
-        return;
-    touch();
-    m_otherPacks.removeAt(index);
-    m_packIds.removeAt(index);
+    m_controller.removeOuter(index);
     buildPacks();
 }
 
 void StockDetailSheet::leaveWith(std::optional<StockDetailResult> result)
 {
-    m_tasks.start(runLeave(std::move(result)));
-}
-
-QCoro::Task<void> StockDetailSheet::runLeave(std::optional<StockDetailResult> result)
-{
-    const CancellationToken alive = m_tasks.token();
-    if (m_edited) {
-        QCoro::Task<std::optional<bool>> asking = showAlertDialogOrItsEnd(
-            this, QStringLiteral("Leave without saving?"),
-            QStringLiteral("Your changes to ") + m_item.name + QStringLiteral(" have not been saved."),
-            QStringLiteral("Keep editing"), QStringLiteral("Discard"), [](AlertDialog& dialog) {
-                dialog.setObjectName(QStringLiteral("stock-detail-discard"));
-                dialog.cancelButton()->setObjectName(QStringLiteral("stock-detail-discard-stay"));
-                dialog.defaultButton()->setObjectName(QStringLiteral("stock-detail-discard-go"));
-            });
-        const std::optional<bool> go = co_await asking;
-        if (!alive || go != true)
-            co_return;
-        m_edited = false;
-    }
-    if (m_left || !m_leave)
-        co_return;
-    m_left = true;
-    m_leave(std::move(result));
+    m_tasks.start(m_controller.leave(std::move(result), m_tasks.token()));
 }
 
 QCoro::Task<bool> StockDetailSheet::persist()
 {
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    // The former buy pack, kept as an ordinary outer, answers to the same rules as the rows.
-    QList<StockPack> candidates = m_otherPacks;
-    if (!m_cost.pack && m_buyPackAtOpen)
-        candidates.append(m_buyPackAtOpen->copyWith(std::nullopt, false));
-    QList<StockPack> packs;
-    for (const StockPack& pack : std::as_const(candidates)) {
-        if (blankOuter(pack))
-            continue;
-        if (pack.qtyBase <= 0) {
-            const QString name = pack.name.trimmed();
-            SnackBar::showOn(this, name.isEmpty()
-                                       ? QStringLiteral("One of the outers has no amount in it. Say how much it holds, or "
-                                                        "remove it.")
-                                       : QStringLiteral("Say how much \"") + name + QStringLiteral("\" holds, or remove it."),
-                             SnackBar::Tone::warning);
-            co_return false;
-        }
-        packs.append(pack);
-    }
-    m_saving = true;
-    redrawSaving();
-    if (m_cost.pack)
-        packs.append(*m_cost.pack);
-    const StockItem& given = m_inputs.item;
-    const bool ownedName = selfProductOf(given, m_inputs.products) || sizeProductOf(given, m_inputs.products);
-    StockItem item = m_item;
-    if (selfProductOf(given, m_inputs.products)) {
-        item.baseUnit = given.baseUnit;
-        item.displayUnit = given.displayUnit;
-    }
-    item.name = ownedName ? given.name : m_name->text().trimmed();
-    item.packs = packs;
-    StockSiteSettings settings = item.siteSettings.value(m_inputs.siteId);
-    settings.track = true;
-    settings.archived = false;
-    settings.location = m_location;
-    settings.reorderPoint = m_warnAt;
-    settings.batches = m_batches;
-    item.siteSettings.insert(m_inputs.siteId, settings);
-    item.supplierItems.clear();
-    for (const SupplierItem& entry : std::as_const(m_supplierItems)) {
-        const QString code = m_skuTexts.value(entry.supplierId).trimmed();
-        item.supplierItems.append(SupplierItem{.supplierId = entry.supplierId,
-                                               .supplierSku = code.isEmpty() ? std::nullopt : std::optional(code),
-                                               .packName = entry.packName});
-    }
-    item.category = m_category;
-    item.typedCost = m_cost.unitCost;
-    item.shelfLifeDays.reset();
-    if (m_shelfLife) {
-        bool whole = false;
-        const int days = m_shelfLife->text().trimmed().toInt(&whole);
-        if (whole && days >= 1)
-            item.shelfLifeDays = days;
-    } else if (!m_shelfLifeOpen) {
-        item.shelfLifeDays = given.shelfLifeDays;
-    }
-    try {
-        QCoro::Task<void> saving = container.read(stockItemsCachedRepositoryProvider).save(item);
-        co_await saving;
-    } catch (const DuplicateBarcode& clash) {
-        if (alive) {
-            m_saving = false;
-            redrawSaving();
-            SnackBar::showOn(this, clash.userMessage(), SnackBar::Tone::danger);
-        }
-        co_return false;
-    } catch (...) {
-        if (alive) {
-            m_saving = false;
-            redrawSaving();
-        }
-        throw;
-    }
-    container.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
-    if (!alive)
-        co_return false;
-    m_saving = false;
-    m_edited = false;
-    m_item = item;
-    redrawSaving();
-    co_return true;
+    return m_controller.persist(m_tasks.token());
 }
 
 void StockDetailSheet::save()
 {
-    if (m_saving)
-        return;
-    m_tasks.start(runSave());
+    if (!m_controller.saving())
+        m_tasks.start(m_controller.save(m_tasks.token()));
 }
 
-QCoro::Task<void> StockDetailSheet::runSave()
+void StockDetailSheet::savingChanged()
 {
-    const CancellationToken alive = m_tasks.token();
-    bool saved = false;
-    try {
-        QCoro::Task<bool> saving = persist();
-        saved = co_await saving;
-    } catch (...) {
-        if (alive)
-            showSaveFailure(this, std::current_exception());
-        co_return;
-    }
-    if (!alive || !saved || m_left || !m_leave)
-        co_return;
-    m_left = true;
-    m_leave(std::nullopt);
+    m_saveButton->setLoading(m_controller.saving());
 }
 
-QCoro::Task<void> StockDetailSheet::runSellOuter(StockPack outer)
+void StockDetailSheet::refuse(const QString& sentence, StockDetailRefusal tone)
 {
-    const CancellationToken alive = m_tasks.token();
-    if (m_edited) {
-        QCoro::Task<bool> saving = persist();
-        const bool saved = co_await saving;
-        if (!alive || !saved)
-            co_return;
-    }
-    QCoro::Task<QString> selling = m_container.read(outerProductServiceProvider).sellOuter(m_item, outer);
-    const QString productId = co_await selling;
-    if (!alive || m_left || !m_leave)
-        co_return;
-    m_left = true;
-    m_leave(StockDetailResult{StockDetailAction::product, productId});
+    SnackBar::showOn(this, sentence,
+                     tone == StockDetailRefusal::danger ? SnackBar::Tone::danger : SnackBar::Tone::warning);
 }
 
-void StockDetailSheet::redrawSaving()
+void StockDetailSheet::showSaveFailure(std::exception_ptr failure)
 {
-    m_saveButton->setLoading(m_saving);
+    brelvo::showSaveFailure(this, failure);
+}
+
+QCoro::Task<bool> StockDetailSheet::askDiscard(const QString& itemName)
+{
+    QCoro::Task<std::optional<bool>> asking =
+        showAlertDialogOrItsEnd(this, QStringLiteral("Leave without saving?"),
+                                QStringLiteral("Your changes to ") + itemName + QStringLiteral(" have not been saved."),
+                                QStringLiteral("Keep editing"), QStringLiteral("Discard"), [](AlertDialog& dialog) {
+                                    dialog.setObjectName(QStringLiteral("stock-detail-discard"));
+                                    dialog.cancelButton()->setObjectName(QStringLiteral("stock-detail-discard-stay"));
+                                    dialog.defaultButton()->setObjectName(QStringLiteral("stock-detail-discard-go"));
+                                });
+    co_return co_await asking == true;
+}
+
+void StockDetailSheet::leave(std::optional<StockDetailResult> result)
+{
+    if (m_leave)
+        m_leave(std::move(result));
 }
 
 QCoro::Task<std::optional<StockDetailResult>> showStockDetailSheet(ProviderContainer& container, QWidget* screen,

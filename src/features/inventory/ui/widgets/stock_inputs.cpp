@@ -518,11 +518,6 @@ QString bestBeforeValue(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString bestBeforeLabel(const QDate& day)
-{
-    return QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy"));
-}
-
 BatchFields::BatchFields(BatchFieldsInputs inputs, QWidget* parent)
     : QWidget(parent), m_inputs(std::move(inputs)),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "BatchFields"); })

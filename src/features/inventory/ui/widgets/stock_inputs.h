@@ -7,6 +7,7 @@
 #include "base/async/task_scope.h"
 #include "core/stock_money.h"
 #include "core/theme/text_role.h"
+#include "features/inventory/model/batches_on_shelf.h"
 #include "features/inventory/model/stock_item.h"
 
 #include <QDate>
@@ -44,7 +45,7 @@ QPushButton* stockDialogCancel(QDialog* dialog, const bool& saving, const QStrin
 // at the right of a stock dialog's foot; `accept` receives the filled button.
 QHBoxLayout* stockDialogActions(QDialog* dialog, const QString& cancelKey, const QString& acceptText,
                                 const QString& acceptKey, std::function<bool()> ready, QPushButton** accept);
-// "Couldn't save: " and the failure's text, in a snack bar over `context`'s window.
+// The failure as staff read it ("Couldn't save." unless it says more), in a snack bar over `context`'s window.
 void showSaveFailure(QWidget* context, std::exception_ptr failure);
 // One segment of a two-way choice in a stock dialog, a member of `group`, a thumb high.
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group);
@@ -209,7 +210,6 @@ private:
 // are blank.
 std::optional<StockLot> lotFrom(const QString& code, const std::optional<QDate>& bestBefore);
 QString bestBeforeValue(const QDate& day);  // stored: "2025-03-07"
-QString bestBeforeLabel(const QDate& day);  // shown: "7 Mar 2025"
 
 struct BatchFieldsInputs {
     QString code;  // the batch number as typed so far
