@@ -22,6 +22,7 @@
 #include "features/inventory/ui/widgets/discard_dialogs.h"
 #include "features/inventory/ui/widgets/say_stock_sheet.h"
 #include "features/inventory/ui/widgets/size_grid.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/products/data/products_cached_repository.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
@@ -53,15 +54,6 @@ const QString kConfirmPrefix = QStringLiteral("count-confirm-");
 const QString kVariancePrefix = QStringLiteral("count-variance-");
 const QString kFlagPrefix = QStringLiteral("count-flag-");
 const QString kFinishedPrefix = QStringLiteral("count-finished-");
-
-QLabel* countText(const QString& text, TextRole role, TextTone tone, const QString& key = {})
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(key);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
 
 QString format(const std::optional<StockItem>& item, double qty)
 {
@@ -463,8 +455,8 @@ void CountSessionScreen::setupPages(QVBoxLayout* outer)
     loading->addWidget(new ProgressSpinner(36, clock), 0, Qt::AlignCenter);
     loading->addStretch(1);
     m_pages->addWidget(m_loading);
-    m_notFound = countText(QStringLiteral("Stocktake not found"), TextRole::bodyLarge, TextTone::muted,
-                            QStringLiteral("count-not-found"));
+    m_notFound = stockScreenText(QStringLiteral("Stocktake not found"), TextRole::bodyLarge, TextTone::muted,
+                                 QStringLiteral("count-not-found"));
     m_notFound->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_notFound);
 }
@@ -484,8 +476,8 @@ void CountSessionScreen::setupCounting()
     headerRow->setContentsMargins(16, 12, 12, 12);
     auto* headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(4);
-    m_scope = countText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-scope-label"));
-    m_headerLine = countText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-header-line"));
+    m_scope = stockScreenText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-scope-label"));
+    m_headerLine = stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-header-line"));
     headerTexts->addWidget(m_scope);
     headerTexts->addWidget(m_headerLine);
     headerRow->addLayout(headerTexts, 1);
@@ -543,7 +535,7 @@ void CountSessionScreen::setupCounting()
             removeLine(key.mid(kCountLinePrefix.size()));
     });
     m_listArea->addWidget(m_rows);
-    m_empty = countText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("count-empty"));
+    m_empty = stockScreenText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("count-empty"));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->setContentsMargins(0, 32, 0, 32);
     m_listArea->addWidget(m_empty);
@@ -565,12 +557,14 @@ void CountSessionScreen::setupReview()
             recount(key.mid(kFlagPrefix.size()));
     });
     reviewColumn->addWidget(m_reviewRows, 1);
-    m_nothingCounted = countText(QStringLiteral("Nothing counted yet"), TextRole::bodyMedium, TextTone::muted,
-                                  QStringLiteral("count-review-empty"));
+    m_nothingCounted = stockScreenText(QStringLiteral("Nothing counted yet"), TextRole::bodyMedium, TextTone::muted,
+                                       QStringLiteral("count-review-empty"));
     m_nothingCounted->setAlignment(Qt::AlignCenter);
     reviewColumn->addWidget(m_nothingCounted, 1);
-    QLabel* finishNote = countText(QStringLiteral("Finishing puts every difference above onto your stock. Nothing changes until you do."),
-                                    TextRole::bodySmall, TextTone::muted, QStringLiteral("post-count-note"));
+    QLabel* finishNote =
+        stockScreenText(QStringLiteral(
+                            "Finishing puts every difference above onto your stock. Nothing changes until you do."),
+                        TextRole::bodySmall, TextTone::muted, QStringLiteral("post-count-note"));
     finishNote->setAlignment(Qt::AlignCenter);
     reviewColumn->addWidget(finishNote);
     m_finish = new QPushButton(QStringLiteral("Finish stocktake"));
@@ -597,18 +591,18 @@ void CountSessionScreen::setupFinished()
     auto* finishedTexts = new QVBoxLayout(finishedCard);
     finishedTexts->setContentsMargins(16, 12, 16, 12);
     finishedTexts->setSpacing(4);
-    m_finishedTitle = countText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-finished-title"));
-    m_finishedLine = countText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-line"));
+    m_finishedTitle = stockScreenText({}, TextRole::titleLarge, TextTone::ink, QStringLiteral("count-finished-title"));
+    m_finishedLine = stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-line"));
     finishedTexts->addWidget(m_finishedTitle);
     finishedTexts->addWidget(m_finishedLine);
     finishedColumn->addWidget(finishedCard);
     m_finishedRows = rowList(QStringLiteral("count-finished-rows"), {});
     finishedColumn->addWidget(m_finishedRows, 1);
-    m_finishedEmpty = countText(QStringLiteral("Nothing was counted on this stocktake"), TextRole::bodyMedium,
-                                 TextTone::muted, QStringLiteral("count-finished-empty"));
+    m_finishedEmpty = stockScreenText(QStringLiteral("Nothing was counted on this stocktake"), TextRole::bodyMedium,
+                                      TextTone::muted, QStringLiteral("count-finished-empty"));
     m_finishedEmpty->setAlignment(Qt::AlignCenter);
     finishedColumn->addWidget(m_finishedEmpty, 1);
-    m_finishedNote = countText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-note"));
+    m_finishedNote = stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("count-finished-note"));
     m_finishedNote->setAlignment(Qt::AlignCenter);
     finishedColumn->addWidget(m_finishedNote);
     m_finishedPage = new ResponsiveCenter(finished, 640, QMargins(16, 8, 16, 16));
