@@ -5,13 +5,14 @@
 #include "base/async/shared_result.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/theme_controller.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/inventory/services/costing/product_cost_service.h"
 #include "features/inventory/ui/costing/ingredients_section.h"
-#include "features/inventory/ui/widgets/stock_item_picker.h"
-#include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/stock/stock_section.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
+#include "features/inventory/ui/widgets/stock_item_picker.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ TEST(StockSectionViews, SayTheStageTheSwitchAndTheFiguresAnItemHas)
     const QString onHand = Units::format(BaseUnit::g, 2500, std::nullopt);
     const QList<Case> cases{
         {"a failed read",
-         with([](StockSectionFacts& f) { f.loadError = QStringLiteral("offline"); }),
+         with([](StockSectionFacts& f) { f.loadError = QStringLiteral("Couldn't read this product's stock."); }),
          StockSectionStage::failed,
          true,
          false,
@@ -166,7 +167,7 @@ TEST(StockSectionViews, SayTheStageTheSwitchAndTheFiguresAnItemHas)
         EXPECT_EQ(view.onHandText, test.onHandText);
         EXPECT_EQ(view.daysLeft, test.daysLeft);
     }
-    EXPECT_EQ(stockSectionViewOf(cases[0].facts).failure, "Couldn't read this product's stock: offline");
+    EXPECT_EQ(stockSectionViewOf(cases[0].facts).failure, "Couldn't read this product's stock.");
 }
 
 // A form's side of the sections: it keeps what they report and hands it back, as the product
@@ -404,6 +405,7 @@ TEST_F(ProductSections, AFailedReadOffersARetryAndAFailedStartShowsWhyAndFreesTh
     till->goOffline();
     openStock();
     ASSERT_NE(stock->findChild<QPushButton*>("stock-retry"), nullptr);
+    EXPECT_EQ(stock->findChild<QLabel*>("stock-load-error")->text(), offlineSentence());
     EXPECT_FALSE(stock->loaded());
     stock->toggleTrack(true);
     QTest::qWait(20);

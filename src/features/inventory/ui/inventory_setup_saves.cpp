@@ -3,9 +3,10 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "features/settings/services/site_service.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -167,13 +168,12 @@ QCoro::Task<void> InventorySetupSaves::runSave(std::function<QCoro::Task<void>(S
     try {
         co_await write(m_container.read(siteServiceProvider));
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't save."), lcInventory());
     }
     // A write made as the page goes still completes; its message goes with the page.
     if (!alive || !m_page || !m_page->isVisible())
         co_return;
-    SnackBar::showOn(m_page, failure ? QStringLiteral("Couldn't save: ") + *failure : message,
-                     failure ? SnackBar::Tone::danger : SnackBar::Tone::plain);
+    SnackBar::showOn(m_page, failure.value_or(message), failure ? SnackBar::Tone::danger : SnackBar::Tone::plain);
 }
 
 }  // namespace brelvo

@@ -9,6 +9,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/staff_sentence_after.h"
 #include "core/theme/text_role.h"
 #include "features/labels/services/label_pdfs.h"
 #include "features/labels/services/label_preferences.h"
@@ -16,7 +17,6 @@
 #include "features/print/services/setup/print_setup_providers.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QButtonGroup>
@@ -519,7 +519,8 @@ QCoro::Task<void> LabelsScreen::send(QString printerName, int labels, std::funct
         notify(sentText(labels, printerName));
         co_return;
     }
-    const QString text = QStringLiteral("Could not print on %1: %2").arg(printerName, ErrorLogger::errorText(failure));
+    const QString text =
+        staffSentenceAfter(failure, QStringLiteral("Could not print on %1.").arg(printerName), lcLabels());
     notify(text, true, QStringLiteral("Retry"), [this, printerName, labels, printing] {
         run([this, printerName, labels, printing] { return send(printerName, labels, printing); });
     });

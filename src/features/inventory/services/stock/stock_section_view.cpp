@@ -22,7 +22,7 @@ StockSectionView stockSectionViewOf(const StockSectionFacts& facts)
     view.summaryText = view.tracked ? QStringLiteral("Tracked") : QStringLiteral("Not tracked");
     if (facts.loadError) {
         view.stage = StockSectionStage::failed;
-        view.failure = QStringLiteral("Couldn't read this product's stock: ") + *facts.loadError;
+        view.failure = *facts.loadError;
         return view;
     }
     if (!facts.loaded)

@@ -17,7 +17,7 @@ namespace brelvo {
 struct StockSectionFacts {
     std::optional<StockItem> item;
     bool loaded = false;
-    std::optional<QString> loadError;
+    std::optional<QString> loadError;  // as staff read it
     bool busy = false;
     bool readOnly = false;
     std::optional<QString> siteId;
@@ -31,7 +31,7 @@ enum class OnHandShows { perSize, reading, figure, opening };
 
 struct StockSectionView {
     StockSectionStage stage = StockSectionStage::loading;
-    QString failure;  // "Couldn't read this product's stock: " and why
+    QString failure;  // "Couldn't read this product's stock." or what the failure says
     bool tracked = false;
     QString summaryText;  // "Tracked", "Not tracked"
     bool switchEnabled = false;

@@ -3,16 +3,11 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
-#include "features/inventory/data/stock_items_cached_repository.h"
-#include "features/inventory/services/stock/stock_adjustment_service.h"
-#include "exceptions/duplicate_barcode.h"
-#include "utils/id_gen.h"
-#include "features/inventory/ui/stock/new_ingredient_dialog.h"
-#include "common_widgets/field_icons.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/barcode_scanner_widget.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/floating_action_button.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
@@ -21,18 +16,23 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/unknown_barcode_sheet.h"
+#include "core/connectivity/staff_sentence_after.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
 #include "core/stock_money.h"
 #include "core/tax_providers.h"
 #include "core/theme/text_role.h"
+#include "exceptions/duplicate_barcode.h"
+#include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/services/stock/scan_resolver.h"
+#include "features/inventory/services/stock/stock_adjustment_service.h"
 #include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/services/stock/wastage_service.h"
 #include "features/inventory/ui/stock/adjust_dialog.h"
 #include "features/inventory/ui/stock/log_wastage_dialog.h"
-#include "features/inventory/ui/widgets/say_stock_sheet.h"
+#include "features/inventory/ui/stock/new_ingredient_dialog.h"
 #include "features/inventory/ui/stock/stock_detail_sheet.h"
+#include "features/inventory/ui/widgets/say_stock_sheet.h"
 #include "features/products/data/products_cached_repository.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
@@ -40,7 +40,8 @@
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/id_gen.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QBoxLayout>
@@ -935,11 +936,13 @@ QCoro::Task<void> StockListScreen::runSayWastage()
             ++logged;
         }
     } catch (...) {
-        const QString failure = ErrorLogger::errorText(std::current_exception());
+        // What was logged stays said, so staff know what to log again.
+        const QString failure = staffSentenceAfter(std::current_exception(),
+                                                   QStringLiteral("Logged ") + QString::number(logged)
+                                                       + QStringLiteral(", then could not log the rest."),
+                                                   lcInventory());
         if (alive)
-            SnackBar::showOn(this, QStringLiteral("Logged ") + QString::number(logged)
-                                       + QStringLiteral(", then could not log the rest: ") + failure,
-                             SnackBar::Tone::warning);
+            SnackBar::showOn(this, failure, SnackBar::Tone::warning);
         co_return;
     }
     if (alive)

@@ -19,7 +19,6 @@
 #include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/widgets/unit_pickers.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -150,7 +149,8 @@ QCoro::Task<void> StockSection::load()
     try {
         item = co_await m_container.read(stockItemsCachedRepositoryProvider).fetchOneOrFail(m_inputs.product.id);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't read this product's stock."),
+                                lcInventory());
     }
     if (!alive)
         co_return;
@@ -451,7 +451,9 @@ QWidget* StockSection::makeBody()
     m_warnAt = nullptr;
     m_warnAtShown.reset();
     if (shown.stage == StockSectionStage::failed) {
-        column->addWidget(stockLabel(shown.failure, TextRole::bodyMedium, TextTone::danger));
+        QLabel* failure = stockLabel(shown.failure, TextRole::bodyMedium, TextTone::danger);
+        failure->setObjectName(QStringLiteral("stock-load-error"));
+        column->addWidget(failure);
         auto* retry = new QPushButton(QStringLiteral("Try again"));
         retry->setObjectName(QStringLiteral("stock-retry"));
         retry->setProperty("variant", "outlined");

@@ -14,6 +14,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/tap_area.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/services/food_safety_media_service.h"
@@ -33,8 +34,8 @@
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 #include "utils/url_opener_provider.h"
 
 #include <QBoxLayout>
@@ -813,7 +814,7 @@ QCoro::Task<void> CertificateDialog::runTake(bool photo)
             photo ? documents.takePhoto(m_supplierId) : documents.pickFile(m_supplierId);
         media = co_await taking;
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't add the document."), lcInventory());
     }
     if (!alive)
         co_return;

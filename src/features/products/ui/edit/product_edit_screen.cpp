@@ -4,10 +4,11 @@
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/keyed_widgets.h"
+#include "core/connectivity/staff_sentence.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/services/product_edit_form.h"
 #include "features/products/ui/edit/product_edit_form_view.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QBoxLayout>
@@ -97,7 +98,9 @@ ProductEditScreen::ProductEditScreen(ProviderContainer& container, std::optional
     auto* view = new AsyncDataView<std::optional<Product>>(
         [&container, id = *productId, leading] { return new LoadedProduct(container, id, leading); },
         &container.read(debugLoggerProvider), {},
-        [](std::exception_ptr error) { return centredError(ErrorLogger::errorText(error)); });
+        [](std::exception_ptr error) {
+            return centredError(staffSentence(error, QStringLiteral("Couldn't load the product."), lcProducts()));
+        });
     column->addWidget(view);
     view->watch(m_consumer, productFutureProvider(*productId));
 }
