@@ -8,16 +8,12 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/products/services/product_edit_form.h"
 #include "features/products/services/product_form_hooks.h"
 #include "features/products/ui/edit/size_list_dialogs.h"
-#include "features/settings/services/site_service.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -33,6 +29,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace brelvo {
 
@@ -61,11 +59,6 @@ std::optional<QString> trimmedOrNone(const QString& text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-bool noBarcode(const ProductVariant& row)
-{
-    return !row.barcode || row.barcode->isEmpty();
 }
 
 }  // namespace
@@ -100,7 +93,10 @@ struct VariantsSection::RowEditor {
 };
 
 VariantsSection::VariantsSection(ProviderContainer& container, VariantsSectionInputs inputs, QWidget* parent)
-    : QWidget(parent), m_container(container), m_inputs(std::move(inputs)), m_consumer(container),
+    : QWidget(parent),
+      m_container(container),
+      m_controller(container, std::move(inputs), *this),
+      m_consumer(container),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "VariantsSection"); })
 {
     setObjectName(QStringLiteral("variants-section"));
@@ -129,7 +125,7 @@ VariantsSection::VariantsSection(ProviderContainer& container, VariantsSectionIn
     m_makeBarcodes->setObjectName(QStringLiteral("variants-make-barcodes"));
     m_makeBarcodes->setProperty("variant", "text");
     connect(m_makeBarcodes, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!m_controller.busy())
             m_tasks.start(makeBarcodes());
     });
     column->addWidget(m_makeBarcodes, 0, Qt::AlignLeft);
@@ -170,50 +166,8 @@ VariantsSection::~VariantsSection()
 
 void VariantsSection::setInputs(VariantsSectionInputs inputs)
 {
-    const bool same = inputs.dims == m_inputs.dims && inputs.rows == m_inputs.rows && inputs.options == m_inputs.options
-                      && inputs.readOnly == m_inputs.readOnly;
-    m_inputs = std::move(inputs);
-    m_pending.reset();
-    if (!same)
+    if (m_controller.setInputs(std::move(inputs)))
         redraw();
-}
-
-QList<VariantDim> VariantsSection::currentDims() const
-{
-    return m_pending ? m_pending->first : m_inputs.dims;
-}
-
-QList<ProductVariant> VariantsSection::currentRows() const
-{
-    return m_pending ? m_pending->second : m_inputs.rows;
-}
-
-void VariantsSection::send(const QList<VariantDim>& dims, const QList<ProductVariant>& rows)
-{
-    m_pending = std::make_pair(dims, rows);
-    if (m_inputs.onChanged)
-        m_inputs.onChanged(dims, rows);
-}
-
-bool VariantsSection::setDims(const QList<VariantDim>& dims, const QList<VariantEditing::AddedValue>& added)
-{
-    const std::optional<QList<ProductVariant>> rows =
-        VariantEditing::rowsFor(dims, currentRows(), m_inputs.storedIds, added);
-    if (!rows) {
-        say(VariantEditing::kLimitMessage);
-        return false;
-    }
-    send(dims, *rows);
-    return true;
-}
-
-void VariantsSection::setRow(const ProductVariant& row)
-{
-    QList<ProductVariant> rows = currentRows();
-    for (ProductVariant& existing : rows)
-        if (existing.id == row.id)
-            existing = row;
-    send(currentDims(), rows);
 }
 
 void VariantsSection::say(const QString& text)
@@ -223,32 +177,38 @@ void VariantsSection::say(const QString& text)
     SnackBar::showOn(window(), text);
 }
 
+void VariantsSection::showBarcode(const QString& rowId, const QString& code)
+{
+    if (RowEditor* editor = m_rows.value(rowId))
+        editor->barcode->setText(code);
+}
+
+QCoro::Task<std::optional<QString>> VariantsSection::askListName(const QString& initial)
+{
+    return askName(this, {.title = QStringLiteral("Save this list"),
+                          .initial = initial,
+                          .fieldKey = QStringLiteral("size-list-name"),
+                          .saveKey = QStringLiteral("size-list-save"),
+                          .hint = QStringLiteral("For example Women's shoes AU, or Clothing XS-XL.")});
+}
+
+QCoro::Task<std::optional<QString>> VariantsSection::scanBarcode()
+{
+    return m_container.read(barcodeCameraScanProvider)(this);
+}
+
 // The list changes ------------------------------------------------------------------------------
 
 void VariantsSection::commitTyped(bool keepLast, std::optional<std::set<int>> only)
 {
-    QList<VariantDim> dims = currentDims();
-    QList<VariantEditing::AddedValue> added;
-    QList<std::pair<QLineEdit*, QString>> boxes;
-    for (int i = 0; i < dims.size() && i < VariantEditing::kMaxLists; ++i) {
-        if (only && !only->contains(i))
-            continue;
-        if (!m_lists[i])
-            continue;
-        QLineEdit* box = m_lists[i]->addBox;
-        const VariantEditing::TypedValues typed = VariantEditing::typedValues(box->text(), keepLast, dims[i].values);
-        if (!typed.boxChanged)
-            continue;
-        boxes.append({box, typed.boxText});
-        for (const QString& value : typed.taken) {
-            dims[i].values.append(value);
-            added.append({i, value});
-        }
-    }
+    QList<TypedBox> typed;
+    for (int i = 0; i < VariantEditing::kMaxLists; ++i)
+        if (m_lists[i] && m_lists[i]->addBox && (!only || only->contains(i)))
+            typed.append({i, m_lists[i]->addBox->text()});
+    const std::optional<QList<TypedBox>> boxes = m_controller.commitTyped(typed, keepLast);
     // Refused for the limit, the boxes keep what was typed, so nothing typed is lost.
-    if (!added.isEmpty() && !setDims(dims, added))
-        return;
-    for (const auto& [box, text] : boxes) {
+    for (const auto& [position, text] : boxes.value_or(QList<TypedBox>())) {
+        QLineEdit* box = m_lists[position]->addBox;
         box->setText(text);
         box->setCursorPosition(static_cast<int>(text.size()));
     }
@@ -256,142 +216,42 @@ void VariantsSection::commitTyped(bool keepLast, std::optional<std::set<int>> on
 
 void VariantsSection::addList()
 {
-    QList<VariantDim> dims = currentDims();
-    if (dims.size() >= VariantEditing::kMaxLists)
-        return;
-    dims.append(VariantDim{VariantEditing::nextListName(dims), {}});
-    setDims(dims);
+    m_controller.addList();
 }
 
 void VariantsSection::removeList(int position)
 {
-    QList<VariantDim> dims = currentDims();
-    if (position < 0 || position >= dims.size())
-        return;
-    dims.removeAt(position);
-    setDims(dims);
+    m_controller.removeList(position);
 }
 
 void VariantsSection::removeValue(int position, const QString& value)
 {
-    QList<VariantDim> dims = currentDims();
-    if (position < 0 || position >= dims.size())
-        return;
-    dims[position].values.removeAll(value);
-    setDims(dims);
-}
-
-void VariantsSection::renameList(int position, const QString& text)
-{
-    QList<VariantDim> dims = currentDims();
-    if (position < 0 || position >= dims.size())
-        return;
-    dims[position].name = text;
-    send(dims, currentRows());
+    m_controller.removeValue(position, value);
 }
 
 void VariantsSection::useSaved(int position, const SizeList& list)
 {
-    QList<VariantDim> dims = currentDims();
-    if (position < 0 || position >= dims.size())
-        return;
-    const QString own = dims[position].name;
-    dims[position] = VariantDim{own.trimmed().isEmpty() ? list.name : own, list.values};
-    setDims(dims);
+    m_controller.useSaved(position, list);
 }
 
 void VariantsSection::stopUsing()
 {
-    QList<ProductVariant> rows = currentRows();
-    for (ProductVariant& row : rows)
-        row = row.copyWith({.active = false});
-    send(currentDims(), rows);
+    m_controller.stopUsing();
 }
 
 QCoro::Task<void> VariantsSection::saveAsList(int position)
 {
-    const CancellationToken alive = m_tasks.token();
-    const QList<VariantDim> dims = currentDims();
-    if (position < 0 || position >= dims.size())
-        co_return;
-    const VariantDim list = dims[position];
-    const std::optional<QString> name =
-        co_await askName(this, {.title = QStringLiteral("Save this list"),
-                                .initial = list.name,
-                                .fieldKey = QStringLiteral("size-list-name"),
-                                .saveKey = QStringLiteral("size-list-save"),
-                                .hint = QStringLiteral("For example Women's shoes AU, or Clothing XS-XL.")});
-    if (!alive || !name || name->trimmed().isEmpty())
-        co_return;
-    const QString trimmed = name->trimmed();
-    co_await m_container.read(siteServiceProvider).updateSizeLists([trimmed, list](const QList<SizeList>& lists) {
-        QList<SizeList> next = lists;
-        next.append(SizeList{trimmed, list.values});
-        return next;
-    });
-    if (alive)
-        say(QStringLiteral("Saved \"") + trimmed + QStringLiteral("\" to pick next time."));
+    return m_controller.saveAsList(position, m_tasks.token());
 }
-
-// Barcodes ---------------------------------------------------------------------------------------
 
 QCoro::Task<void> VariantsSection::makeBarcodes()
 {
-    const CancellationToken alive = m_tasks.token();
-    m_busy = true;
-    redraw();
-    QHash<QString, QString> made;
-    try {
-        QSet<QString> taken;
-        for (const ProductVariant& row : currentRows())
-            if (!noBarcode(row))
-                taken.insert(*row.barcode);
-        const MakeFreeBarcode& make = m_container.read(makeFreeBarcodeProvider);
-        for (const ProductVariant& row : currentRows()) {
-            if (!row.active || !noBarcode(row))
-                continue;
-            // One after another: each code joins the taken ones before the next is asked for.
-            const QString code = co_await make(taken);
-            if (!alive)
-                co_return;
-            taken.insert(code);
-            made.insert(row.id, code);
-        }
-    } catch (...) {
-        if (alive) {
-            say(staffSentence(std::current_exception(), QStringLiteral("Could not make barcodes."), lcProducts()));
-            m_busy = false;
-            redraw();
-        }
-        co_return;
-    }
-    if (!alive)
-        co_return;
-    QList<ProductVariant> rows = currentRows();
-    for (ProductVariant& row : rows) {
-        const auto code = made.constFind(row.id);
-        if (code == made.constEnd())
-            continue;
-        if (RowEditor* editor = m_rows.value(row.id))
-            editor->barcode->setText(*code);
-        row = row.copyWith({.barcode = [value = *code] { return std::optional<QString>(value); }});
-    }
-    m_busy = false;
-    send(currentDims(), rows);
-    redraw();
+    return m_controller.makeBarcodes(m_tasks.token());
 }
 
 QCoro::Task<void> VariantsSection::scanInto(QString rowId)
 {
-    const CancellationToken alive = m_tasks.token();
-    const std::optional<QString> code = co_await m_container.read(barcodeCameraScanProvider)(this);
-    if (!alive || !code)
-        co_return;
-    if (RowEditor* editor = m_rows.value(rowId))
-        editor->barcode->setText(*code);
-    for (const ProductVariant& row : currentRows())
-        if (row.id == rowId)
-            setRow(row.copyWith({.barcode = [value = *code] { return std::optional<QString>(value); }}));
+    return m_controller.scanInto(std::move(rowId), m_tasks.token());
 }
 
 // Drawing ------------------------------------------------------------------------------------------
@@ -412,10 +272,11 @@ VariantsSection::ListEditor& VariantsSection::listEditor(int position)
     editor->name = new QLineEdit;
     editor->name->setObjectName(QStringLiteral("variants-list-name-") + at);
     editor->name->setPlaceholderText(QStringLiteral("Size, Colour, Width"));
-    editor->name->setReadOnly(m_inputs.readOnly);
-    connect(editor->name, &QLineEdit::textEdited, this, [this, position](const QString& text) { renameList(position, text); });
+    editor->name->setReadOnly(m_controller.inputs().readOnly);
+    connect(editor->name, &QLineEdit::textEdited, this,
+            [this, position](const QString& text) { m_controller.renameList(position, text); });
     top->addWidget(labelled(QStringLiteral("List name"), editor->name), 1);
-    if (!m_inputs.readOnly) {
+    if (!m_controller.inputs().readOnly) {
         editor->pickSaved = iconButton(PosIcon::viewAgenda, QStringLiteral("Pick a saved list"),
                                        QStringLiteral("variants-pick-saved-") + at);
         editor->pickSaved->setPopupMode(QToolButton::InstantPopup);
@@ -446,7 +307,7 @@ VariantsSection::ListEditor& VariantsSection::listEditor(int position)
     editor->chips = new QWidget;
     editor->chipValues = std::make_unique<KeyedWidgets<QPushButton>>(new FlowLayout(6, 6, editor->chips));
     column->addWidget(editor->chips);
-    if (!m_inputs.readOnly) {
+    if (!m_controller.inputs().readOnly) {
         editor->addRow = new QWidget;
         auto* addLine = new QHBoxLayout(editor->addRow);
         addLine->setContentsMargins(0, 0, 0, 0);
@@ -484,20 +345,19 @@ bool VariantsSection::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void VariantsSection::redrawList(int position)
+void VariantsSection::redrawList(int position, const VariantListLook& look, bool hasSavedLists)
 {
     ListEditor& editor = listEditor(position);
-    const VariantDim& dim = m_inputs.dims[position];
     editor.frame->show();
-    if (editor.name->text() != dim.name)
-        editor.name->setText(dim.name);
+    if (editor.name->text() != look.name)
+        editor.name->setText(look.name);
     if (editor.pickSaved)
-        editor.pickSaved->setVisible(!savedSizeLists(m_container).isEmpty());
-    editor.chipValues->set(dim.values, [this, position](const QString& value) {
+        editor.pickSaved->setVisible(hasSavedLists);
+    editor.chipValues->set(look.values, [this, position](const QString& value) {
         auto* chip = new QPushButton(value);
         chip->setObjectName(QStringLiteral("variants-value-%1-%2").arg(position).arg(value));
         chip->setProperty("variant", "outlined");
-        if (!m_inputs.readOnly) {
+        if (!m_controller.inputs().readOnly) {
             chip->setIcon(posIcon(PosIcon::close, TextTone::muted));
             chip->setLayoutDirection(Qt::RightToLeft);
             chip->setToolTip(QStringLiteral("Remove ") + value);
@@ -507,13 +367,10 @@ void VariantsSection::redrawList(int position)
         }
         return chip;
     });
-    editor.chips->setVisible(!dim.values.isEmpty());
+    editor.chips->setVisible(!look.values.isEmpty());
     if (editor.addBox) {
-        editor.addBox->setPlaceholderText(dim.values.isEmpty()
-                                              ? QStringLiteral("Type them, separated by commas: ")
-                                                    + VariantEditing::exampleValues(dim.name)
-                                              : QStringLiteral("Add another"));
-        editor.saveList->setVisible(!dim.values.isEmpty());
+        editor.addBox->setPlaceholderText(look.addHint);
+        editor.saveList->setVisible(look.savable);
     }
 }
 
@@ -533,13 +390,13 @@ VariantsSection::RowEditor& VariantsSection::rowEditor(const ProductVariant& row
     editor->sold->setObjectName(QStringLiteral("variants-sold-") + id);
     editor->sold->setMinimumSize(48, 48);
     connect(editor->sold, &QCheckBox::clicked, this, [this, id](bool checked) {
-        for (const ProductVariant& current : currentRows())
-            if (current.id == id)
-                setRow(current.copyWith({.active = checked}));
+        m_controller.changeRow(id, [checked](const ProductVariant& current) {
+            return current.copyWith({.active = checked});
+        });
     });
     editor->label = new QLabel;
     editor->label->setWordWrap(true);
-    const bool readOnly = m_inputs.readOnly;
+    const bool readOnly = m_controller.inputs().readOnly;
     const auto box = [readOnly](const QString& key, const QString& text) {
         auto* field = new QLineEdit(text);
         field->setObjectName(key);
@@ -568,9 +425,7 @@ VariantsSection::RowEditor& VariantsSection::rowEditor(const ProductVariant& row
     using Field = std::function<ProductVariant(const ProductVariant&, const QString&)>;
     const auto bind = [this, id](QLineEdit* field, Field change) {
         connect(field, &QLineEdit::textEdited, this, [this, id, field, change] {
-            for (const ProductVariant& current : currentRows())
-                if (current.id == id)
-                    setRow(change(current, field->text()));
+            m_controller.changeRow(id, [&](const ProductVariant& current) { return change(current, field->text()); });
         });
     };
     bind(editor->barcode, [](const ProductVariant& r, const QString& text) {
@@ -644,59 +499,55 @@ void VariantsSection::resizeEvent(QResizeEvent* event)
 
 void VariantsSection::redraw()
 {
-    const QList<VariantDim>& dims = m_inputs.dims;
-    const QList<ProductVariant>& rows = m_inputs.rows;
-    const bool readOnly = m_inputs.readOnly;
+    const VariantsSectionView view = m_controller.view();
+    const bool readOnly = m_controller.inputs().readOnly;
+    const bool hasSavedLists = !savedSizeLists(m_container).isEmpty();
     for (int i = 0; i < VariantEditing::kMaxLists; ++i) {
-        if (i < dims.size())
-            redrawList(i);
+        if (i < view.lists.size())
+            redrawList(i, view.lists[i], hasSavedLists);
         else if (m_lists[i])
             m_lists[i]->frame->hide();
     }
-    m_addList->setVisible(!readOnly && dims.size() < VariantEditing::kMaxLists);
-    const QString next = VariantEditing::nextListName(dims);
-    m_addList->setText(next == QStringLiteral("Size")     ? QStringLiteral("Add sizes")
-                       : next == QStringLiteral("Colour") ? QStringLiteral("Add colours")
-                                                          : QStringLiteral("Add another list"));
-
-    const int sold = VariantEditing::soldCount(rows);
-    m_soldLine->setVisible(!rows.isEmpty());
-    m_soldLine->setText(QStringLiteral("%1 of %2 sold").arg(sold).arg(combinationsOf(dims).size()));
+    m_addList->setVisible(view.addListShown);
+    m_addList->setText(view.addListText);
+    m_soldLine->setVisible(view.soldLineShown);
+    m_soldLine->setText(view.soldLine);
 
     // The rows shown, in their order; the others keep their fields for when they come back.
     for (RowEditor* editor : std::as_const(m_rows)) {
         m_rowsColumn->removeWidget(editor->widget);
         editor->widget->hide();
     }
-    int withoutBarcode = 0;
-    for (const ProductVariant& row : rows) {
-        if (row.values.size() != dims.size())
-            continue;
-        RowEditor& editor = rowEditor(row);
+    const QList<ProductVariant>& rows = m_controller.inputs().rows;
+    for (const VariantRowLook& look : view.rows) {
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const ProductVariant& held) { return held.id == look.id; });
+        RowEditor& editor = rowEditor(*row);
         m_rowsColumn->removeWidget(editor.widget);
         m_rowsColumn->addWidget(editor.widget);
         editor.widget->show();
-        editor.sold->setChecked(row.active);
+        editor.sold->setChecked(look.sold);
         editor.sold->setEnabled(!readOnly);
-        editor.label->setText(row.label());
-        setTextRole(editor.label, TextRole::bodyMedium, row.active ? TextTone::ink : TextTone::muted);
-        if (row.active && noBarcode(row))
-            ++withoutBarcode;
+        editor.label->setText(look.label);
+        setTextRole(editor.label, TextRole::bodyMedium, look.sold ? TextTone::ink : TextTone::muted);
     }
-    m_makeBarcodes->setVisible(!readOnly && withoutBarcode > 0);
-    m_makeBarcodes->setText(withoutBarcode == 1
-                                ? QStringLiteral("Make a barcode for the 1 size without one")
-                                : QStringLiteral("Make barcodes for the %1 sizes without one").arg(withoutBarcode));
-    m_makeBarcodes->setEnabled(!m_busy);
-    m_onlineNote->setVisible(sold > 0);
-    m_updateNote->setVisible(sold > 0);
-    m_oldGroups->set(VariantEditing::oldSizeGroups(dims, rows, m_inputs.options), [](const QString& name) {
-        QLabel* line = noteLabel(QStringLiteral("This product also has a ") + name
-                                 + QStringLiteral(" option. Remove it when you are happy with the new sizes."));
+    m_makeBarcodes->setVisible(view.makeBarcodesShown);
+    m_makeBarcodes->setText(view.makeBarcodesText);
+    m_makeBarcodes->setEnabled(!m_controller.busy());
+    m_onlineNote->setVisible(view.soldNotesShown);
+    m_updateNote->setVisible(view.soldNotesShown);
+    QStringList oldGroups;
+    QHash<QString, QString> notes;
+    for (const auto& [name, note] : view.oldGroups) {
+        oldGroups.append(name);
+        notes.insert(name, note);
+    }
+    m_oldGroups->set(oldGroups, [&notes](const QString& name) {
+        QLabel* line = noteLabel(notes.value(name));
         line->setObjectName(QStringLiteral("variants-old-option-") + name);
         return line;
     });
-    m_stop->setVisible(!readOnly && sold > 0);
+    m_stop->setVisible(view.stopShown);
 }
 
 }  // namespace brelvo

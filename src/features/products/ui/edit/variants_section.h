@@ -8,9 +8,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
-#include "features/products/model/product_option.h"
-#include "features/products/model/product_variant.h"
-#include "features/products/services/variant_editing.h"
+#include "features/products/services/variants_section_controller.h"
 #include "features/settings/model/size_list.h"
 
 #include <QHash>
@@ -36,16 +34,9 @@ namespace brelvo {
 
 class ProviderContainer;
 
-struct VariantsSectionInputs {
-    QList<VariantDim> dims;
-    QList<ProductVariant> rows;
-    QList<ProductOption> options;  // read for the older size groups only
-    std::function<void(const QList<VariantDim>&, const QList<ProductVariant>&)> onChanged;
-    QSet<QString> storedIds;  // the rows the product carried when the form opened
-    bool readOnly = false;
-};
-
-class VariantsSection : public QWidget {
+// The section draws what its controller's view says and answers the controller's asks: the
+// snack bars, the name of a list to save, the camera.
+class VariantsSection : public QWidget, private VariantsSectionPort {
     Q_OBJECT
 public:
     // From this width a row stands on one line.
@@ -68,7 +59,7 @@ public:
     void removeValue(int position, const QString& value);
     void useSaved(int position, const SizeList& list);
     QCoro::Task<void> saveAsList(int position);
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_controller.busy(); }
     // The on-screen keyboard's height now: when it closes, what is typed goes into the lists.
     void keyboardHeightChanged(int height);
 
@@ -80,24 +71,19 @@ private:
     struct ListEditor;
     struct RowEditor;
 
-    QList<VariantDim> currentDims() const;
-    QList<ProductVariant> currentRows() const;
-    void send(const QList<VariantDim>& dims, const QList<ProductVariant>& rows);
-    bool setDims(const QList<VariantDim>& dims, const QList<VariantEditing::AddedValue>& added = {});
-    void setRow(const ProductVariant& row);
-    void renameList(int position, const QString& text);
-    void say(const QString& text);
     ListEditor& listEditor(int position);
     RowEditor& rowEditor(const ProductVariant& row);
-    void redraw();
-    void redrawList(int position);
+    void redraw() override;
+    void redrawList(int position, const VariantListLook& look, bool hasSavedLists);
+    void say(const QString& text) override;
+    void showBarcode(const QString& rowId, const QString& code) override;
+    QCoro::Task<std::optional<QString>> askListName(const QString& initial) override;
+    QCoro::Task<std::optional<QString>> scanBarcode() override;
     void arrangeRows();
     void arrange(RowEditor& row);
 
     ProviderContainer& m_container;
-    VariantsSectionInputs m_inputs;
-    std::optional<std::pair<QList<VariantDim>, QList<ProductVariant>>> m_pending;
-    bool m_busy = false;
+    VariantsSectionController m_controller;
     bool m_wide = false;
     int m_keyboardHeight = 0;
     QVBoxLayout* m_listsColumn = nullptr;
