@@ -162,6 +162,20 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
     m_frame = new CropFrame(this, content);
     column->addWidget(m_frame, 0, Qt::AlignHCenter);
 
+    setupZoomRow(column);
+    if (m_request.safeBandFraction)
+        setupSafeBandLegend(column);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    setupActions(outer);
+    if (parent != nullptr)
+        parent->window()->installEventFilter(this);
+    sizeTo(parent != nullptr ? parent->window()->size() : QSize(800, 600));
+}
+
+void ImageCropDialog::setupZoomRow(QVBoxLayout* column)
+{
     auto* zoomRow = new QHBoxLayout;
     auto* zoomOut = new QToolButton;
     zoomOut->setIcon(posIcon(PosIcon::zoomOut, TextTone::ink));
@@ -180,26 +194,28 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
         if (!m_scale || std::abs(target - *m_scale) > 1e-9 * target)
             setScale(target);
     });
+}
 
-    if (m_request.safeBandFraction) {
-        auto* legend = new QHBoxLayout;
-        auto* line = new QFrame;
-        line->setFixedSize(14, 2);
-        line->setAutoFillBackground(true);   // white, as the band's lines on the photo
-        QPalette white = line->palette();
-        white.setColor(QPalette::Window, Qt::white);
-        line->setPalette(white);
-        auto* text = new QLabel(QStringLiteral(
-            "Keep what matters between the lines — that band is what stays visible on a wide screen."));
-        text->setWordWrap(true);
-        setTextRole(text, TextRole::dialogNote);
-        legend->addWidget(line);
-        legend->addWidget(text, 1);
-        column->addLayout(legend);
-    }
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+void ImageCropDialog::setupSafeBandLegend(QVBoxLayout* column)
+{
+    auto* legend = new QHBoxLayout;
+    auto* line = new QFrame;
+    line->setFixedSize(14, 2);
+    line->setAutoFillBackground(true);   // white, as the band's lines on the photo
+    QPalette white = line->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    line->setPalette(white);
+    auto* text = new QLabel(QStringLiteral(
+        "Keep what matters between the lines — that band is what stays visible on a wide screen."));
+    text->setWordWrap(true);
+    setTextRole(text, TextRole::dialogNote);
+    legend->addWidget(line);
+    legend->addWidget(text, 1);
+    column->addLayout(legend);
+}
 
+void ImageCropDialog::setupActions(QVBoxLayout* outer)
+{
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -216,9 +232,6 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
     outer->addLayout(actions);
     connect(m_cancel, &QPushButton::clicked, this, &ImageCropDialog::reject);
     connect(m_use, &QPushButton::clicked, this, [this] { m_tasks.start(accept_()); });
-    if (parent != nullptr)
-        parent->window()->installEventFilter(this);
-    sizeTo(parent != nullptr ? parent->window()->size() : QSize(800, 600));
 }
 
 QWidget* ImageCropDialog::frame() const

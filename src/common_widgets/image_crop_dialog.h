@@ -14,6 +14,7 @@
 
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -64,6 +65,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setupZoomRow(QVBoxLayout* column);
+    void setupSafeBandLegend(QVBoxLayout* column);
+    void setupActions(QVBoxLayout* outer);
     void sizeTo(const QSize& window);   // the content follows the window the dialog opened over
     QCoro::Task<void> accept_();
     void setBusy(bool busy);
