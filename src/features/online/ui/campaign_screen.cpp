@@ -23,7 +23,6 @@
 #include "features/online/ui/online_tap_card.h"
 #include "features/online/ui/online_text.h"
 #include "routing/screen_names.h"
-#include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
 #include "utils/log_categories.h"
 
@@ -185,34 +184,23 @@ QString CampaignScreen::figure(const QString& label) const { return m_figures.va
 
 void CampaignScreen::showCampaigns()
 {
-    const AsyncValue<QList<Campaign>> campaigns = m_container.read(campaignsProvider);
-    if (campaigns.isLoading() && !campaigns.hasValue()) {
+    const CampaignScreenView view = CampaignScreenView::of(m_container.read(campaignsProvider), m_tag);
+    if (view.body == CampaignScreenView::Body::loading) {
         m_states->setCurrentWidget(m_loading);
         return;
     }
-    if (campaigns.hasError()) {
+    if (!view.campaign) {
         m_campaign.reset();
         m_bar->setTitle(QString());
         m_edit->hide();
         m_menu->hide();
-        m_notice->setText(staffSentence(campaigns.error(), QStringLiteral("Could not load."), lcOnline()));
+        m_notice->setText(view.notice);
         m_states->setCurrentWidget(m_noticePage);
         return;
     }
-    const QList<Campaign>& list = campaigns.value();
-    const auto found = std::find_if(list.begin(), list.end(), [this](const Campaign& c) { return c.tag == m_tag; });
-    if (found == list.end()) {
-        m_campaign.reset();
-        m_bar->setTitle(QString());
-        m_edit->hide();
-        m_menu->hide();
-        m_notice->setText(QStringLiteral("No campaign with that tag."));
-        m_states->setCurrentWidget(m_noticePage);
+    if (m_campaign && *m_campaign == *view.campaign && m_view)
         return;
-    }
-    if (m_campaign && *m_campaign == *found && m_view)
-        return;
-    showView(*found);
+    showView(*view.campaign);
 }
 
 void CampaignScreen::showView(const Campaign& campaign)
@@ -296,8 +284,7 @@ void CampaignScreen::showView(const Campaign& campaign)
     m_states->addWidget(m_view);
     m_states->setCurrentWidget(m_view);
 
-    const QDateTime from(campaign.start, QTime(0, 0), m_container.read(clockProvider).timeZone());
-    const CampaignActivityKey key{from, campaign.hasCode ? std::optional<QString>(campaign.tag) : std::nullopt};
+    const CampaignActivityKey key = campaignActivityKeyOf(campaign, m_container.read(clockProvider).timeZone());
     m_activity = m_container.listen(campaignActivityProvider(key), [this](const auto&) { showResults(); });
     showResults();
 }
@@ -306,76 +293,31 @@ void CampaignScreen::showResults()
 {
     if (!m_campaign || !m_results)
         return;
-    const ResultsLook look = resultsLook(*m_campaign);
+    const CampaignResultsView look =
+        CampaignResultsView::of(*m_campaign,
+                                m_container.read(campaignActivityProvider(
+                                    campaignActivityKeyOf(*m_campaign, m_container.read(clockProvider).timeZone()))));
     m_figures.clear();
     for (const auto& [heading, shown] : look.sections)
         for (const auto& [label, value] : shown)
             m_figures.insert(label, value);
     m_resultsShown->set(
-        {look}, [](const ResultsLook&) { return QStringLiteral("results"); },
-        [this](const ResultsLook& shown) { return results(shown); });
+        {look}, [](const CampaignResultsView&) { return QStringLiteral("results"); },
+        [this](const CampaignResultsView& shown) { return results(shown); });
 }
 
-CampaignScreen::ResultsLook CampaignScreen::resultsLook(const Campaign& campaign) const
-{
-    ResultsLook look;
-    const QDateTime from(campaign.start, QTime(0, 0), m_container.read(clockProvider).timeZone());
-    const AsyncValue<OnlineActivity> activity = m_container.read(
-        campaignActivityProvider(CampaignActivityKey{from, campaign.hasCode ? std::optional<QString>(campaign.tag) : std::nullopt}));
-    if (activity.isLoading())
-        return look;
-    if (activity.hasError()) {
-        look.state = ResultsLook::State::failed;
-        look.failure = staffSentence(activity.error(), QStringLiteral("Could not load visits."), lcOnline());
-        return look;
-    }
-    look.state = ResultsLook::State::shown;
-    const SourceSummary& total = activity.value().total;
-    const CurrencyFormatter money;
-    const auto figures = [&look](const QString& heading, const QList<std::pair<QString, QString>>& shown) {
-        look.sections.append({heading, shown});
-    };
-    QList<std::pair<QString, QString>> since{{QStringLiteral("Visits"), QString::number(total.visits)},
-                                             {QStringLiteral("Added to cart"), QString::number(total.addedToCart)},
-                                             {QStringLiteral("Opened checkout"), QString::number(total.openedCheckout)},
-                                             {QStringLiteral("Orders"), QString::number(total.orders)},
-                                             {QStringLiteral("Order value"), money.format(total.orderValue)}};
-    if (total.counterSales > 0 || !campaign.hasLink)
-        since.append({QStringLiteral("At the counter: %1 %2")
-                          .arg(total.counterSales)
-                          .arg(total.counterSales == 1 ? QStringLiteral("sale") : QStringLiteral("sales")),
-                      money.format(total.counterValue)});
-    figures(QStringLiteral("Since it started"), since);
-    if (campaign.cost || campaign.offer || total.discount > 0) {
-        QList<std::pair<QString, QString>> spent{
-            {QStringLiteral("Brought in"), money.format(total.orderValue + total.counterValue)}};
-        if (campaign.offer || total.discount > 0)
-            spent.append({QStringLiteral("Discount given"), money.format(total.discount)});
-        if (campaign.cost) {
-            spent.append({QStringLiteral("What it cost"), money.format(*campaign.cost)});
-            const int count = total.orders + total.counterSales;
-            spent.append({QStringLiteral("Cost per order"), count == 0 ? QStringLiteral("-") : money.format(*campaign.cost / count)});
-        }
-        figures(QStringLiteral("Money"), spent);
-    }
-    for (const DaySummary& day : activity.value().days)
-        look.days.append({QLocale::c().toString(day.day, QStringLiteral("ddd d MMM")), QString::number(day.visits),
-                          QString::number(day.orders), money.format(day.orderValue)});
-    return look;
-}
-
-QWidget* CampaignScreen::results(const ResultsLook& look)
+QWidget* CampaignScreen::results(const CampaignResultsView& look)
 {
     auto* shown = new QWidget;
     auto* column = new QVBoxLayout(shown);
     column->setContentsMargins(0, 0, 0, 0);
     switch (look.state) {
-    case ResultsLook::State::loading: column->addWidget(new ProgressSpinner(28)); return shown;
-    case ResultsLook::State::failed:
+    case CampaignResultsView::State::loading: column->addWidget(new ProgressSpinner(28)); return shown;
+    case CampaignResultsView::State::failed:
         column->addWidget(onlineText(look.failure, TextRole::bodyMedium, TextTone::danger,
                                      QStringLiteral("campaign-results-failure")));
         return shown;
-    case ResultsLook::State::shown: break;
+    case CampaignResultsView::State::shown: break;
     }
     for (const auto& [heading, figures] : look.sections) {
         column->addWidget(onlineText(heading, TextRole::titleMedium));

@@ -9,6 +9,7 @@
 #include "common_widgets/keyed_widgets.h"
 #include "features/online/model/campaign.h"
 #include "features/online/model/online_activity.h"
+#include "features/online/services/campaign_view.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -71,21 +72,10 @@ public:
     QCoro::Task<void> changeDestination();
 
 private:
-    // What the results show of one read of the campaign's activity; drawn again only when it changes.
-    struct ResultsLook {
-        enum class State { loading, failed, shown };
-        State state = State::loading;
-        QString failure;
-        QList<std::pair<QString, QList<std::pair<QString, QString>>>> sections;  // heading, figures
-        QList<QStringList> days;
-        bool operator==(const ResultsLook&) const = default;
-    };
-
     void showCampaigns();
     void showView(const Campaign& campaign);
     void showResults();
-    ResultsLook resultsLook(const Campaign& campaign) const;
-    QWidget* results(const ResultsLook& look);
+    QWidget* results(const CampaignResultsView& look);
 
     ProviderContainer& m_container;
     QString m_tag;
@@ -98,7 +88,7 @@ private:
     QWidget* m_noticePage;
     QWidget* m_view = nullptr;
     QWidget* m_results = nullptr;
-    std::optional<KeyedLooks<QWidget, ResultsLook>> m_resultsShown;
+    std::optional<KeyedLooks<QWidget, CampaignResultsView>> m_resultsShown;
     QHash<QString, QString> m_figures;
     QStandardItemModel* m_days;
     std::optional<Campaign> m_campaign;
