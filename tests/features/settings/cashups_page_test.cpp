@@ -36,6 +36,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -68,6 +70,76 @@ TEST(CashupFilter, KeepsTheChosenRegisterOnlyWhileItIsListed)
     EXPECT_EQ(filteredCashups(listed, std::nullopt).size(), 3);
     EXPECT_EQ(effectiveRegisterFilter(listed, QString("Bar")), std::nullopt);
     EXPECT_EQ(filteredCashups(listed, QString("Bar")).size(), 3);
+}
+
+TEST(CashupsListView, EachReadAndChoiceShowsItsChipsRowsAndLine)
+{
+    const QList<Cashup> twoTills{cashup("3", "Front Till", ""), cashup("2", "Back Till", ""),
+                                 cashup("1", "Front Till", "")};
+    const auto ids = [](const QList<Cashup>& rows) {
+        QStringList found;
+        for (const Cashup& row : rows)
+            found << row.id;
+        return found;
+    };
+    const struct {
+        const char* what;
+        AsyncValue<QList<Cashup>> read;
+        std::optional<QString> chosen;
+        bool loading;
+        QStringList chips;  // a chosen one ends in "*"
+        QStringList rows;
+        QString message;
+    } cases[] = {
+        {"nothing read yet", AsyncValue<QList<Cashup>>::loading(), std::nullopt, true, {}, {}, ""},
+        {"one register has no chips",
+         AsyncValue<QList<Cashup>>::data({cashup("1", "Front Till", "")}),
+         std::nullopt,
+         false,
+         {},
+         {"1"},
+         ""},
+        {"two registers, all",
+         AsyncValue<QList<Cashup>>::data(twoTills),
+         std::nullopt,
+         false,
+         {"All*", "Front Till", "Back Till"},
+         {"3", "2", "1"},
+         ""},
+        {"two registers, one chosen",
+         AsyncValue<QList<Cashup>>::data(twoTills),
+         QString("Back Till"),
+         false,
+         {"All", "Front Till", "Back Till*"},
+         {"2"},
+         ""},
+        {"a chosen register no longer listed",
+         AsyncValue<QList<Cashup>>::data(twoTills),
+         QString("Bar"),
+         false,
+         {"All*", "Front Till", "Back Till"},
+         {"3", "2", "1"},
+         ""},
+        {"none closed yet", AsyncValue<QList<Cashup>>::data({}), std::nullopt, false, {}, {}, "No cashups found"},
+        {"a failed read says the lead alone",
+         AsyncValue<QList<Cashup>>::error(std::make_exception_ptr(std::runtime_error("ResourceNotFoundException"))),
+         QString("Back Till"),
+         false,
+         {},
+         {},
+         "Couldn't load the cashups."},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const CashupsListView view = CashupsListView::of(item.read, item.chosen);
+        EXPECT_EQ(view.loading, item.loading);
+        QStringList chips;
+        for (const CashupFilterChip& chip : view.chips)
+            chips << chip.label + (chip.checked ? "*" : "");
+        EXPECT_EQ(chips, item.chips);
+        EXPECT_EQ(ids(view.rows), item.rows);
+        EXPECT_EQ(view.message, item.message);
+    }
 }
 
 TEST(CashupCorrection, StartsFromTheCountedFiguresWithAnEmptyReason)
@@ -198,6 +270,30 @@ TEST_F(CashupsScreen, OneRegisterShowsNoFilterAndTwoShowAllAndEachName)
     ASSERT_TRUE(test::waitUntil([&] { return page->rows().rowCount() == 3 && chipLabels().contains("Bar"); }));
     EXPECT_EQ(page->registerFilter(), std::nullopt);
     EXPECT_EQ(chipLabels().first(), "All*");
+}
+
+TEST_F(CashupsScreen, AChipStaysTheSameWidgetWhileARegisterComesAndGoes)
+{
+    open({cashup("3", "Front Till", "2026-03-05T17:05:00.000+13:00"),
+          cashup("2", "Back Till", "2026-03-05T16:00:00.000+13:00")});
+    ASSERT_EQ(chipLabels(), (QStringList{"All*", "Front Till", "Back Till"}));
+    PosChip* all = page->chips()[0];
+    PosChip* front = page->chips()[1];
+    front->click();
+    ASSERT_EQ(chipLabels(), (QStringList{"All", "Front Till*", "Back Till"}));
+
+    listed.append(cashup("1", "Bar", "2026-03-04T17:05:00.000+13:00"));
+    container->invalidate(cashupsListFutureProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return chipLabels().contains("Bar"); }));
+    EXPECT_EQ(chipLabels(), (QStringList{"All", "Front Till*", "Back Till", "Bar"}));
+    EXPECT_EQ(page->chips()[0], all);
+    EXPECT_EQ(page->chips()[1], front);
+
+    // Down to one register: no chips, its cash-up listed.
+    listed = {listed[0]};
+    container->invalidate(cashupsListFutureProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return page->chips().isEmpty(); }));
+    EXPECT_EQ(page->rows().rowCount(), 1);
 }
 
 TEST_F(CashupsScreen, SelectingBringsAHiddenPanelToCountsAndTheDetailHidesIt)

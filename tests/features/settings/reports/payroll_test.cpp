@@ -18,6 +18,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_staff_id.h"
@@ -41,6 +42,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -169,6 +172,45 @@ TEST(StaffTimeRows, TimesCutToTheMinuteAndTheNoteBeneath)
     EXPECT_EQ(StaffTimeRow(StaffTime{"s", at(4, 9, 5), std::nullopt, "late bus"}).texts(),
               (QStringList{"Wed", "04 Mar", "09:05 - ", "", "Note: late bus"}));
     EXPECT_EQ(StaffTimeRow(StaffTime{"s", at(4, 9, 5), at(4, 9, 35), ""}).texts().size(), 4);   // an empty note: no line
+}
+
+TEST(StaffTimesView, EachReadShowsItsBodyAndARowPerRecord)
+{
+    using Body = StaffTimesView::Body;
+    const StaffTime closed{"a-ana", at(5, 9, 0), at(5, 17, 0)};
+    const StaffTime open{"a-ana", at(4, 8, 0)};
+    const struct {
+        const char* what;
+        AsyncValue<QList<StaffTime>> read;
+        Body body;
+        QString message;
+        QStringList rows;
+    } cases[] = {
+        {"not read yet", AsyncValue<QList<StaffTime>>::loading(), Body::loading, "", {}},
+        {"none in the period", AsyncValue<QList<StaffTime>>::data({}), Body::empty, "No time entries found", {}},
+        {"a failed read says the lead alone",
+         AsyncValue<QList<StaffTime>>::error(std::make_exception_ptr(std::runtime_error("ValidationException"))),
+         Body::failed,
+         "Could not load the time entries.",
+         {}},
+        {"records, one still checked in",
+         AsyncValue<QList<StaffTime>>::data({closed, open}),
+         Body::rows,
+         "",
+         {"Thu, 05 Mar | 09:00 | 17:00 | 08:00", "Wed, 04 Mar | 08:00 | - | "}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const StaffTimesView view = StaffTimesView::of(item.read);
+        EXPECT_EQ(view.body, item.body);
+        EXPECT_EQ(view.message, item.message);
+        QStringList rows;
+        for (const StaffTimeRowLook& row : view.rows)
+            rows << row.texts().join(" | ");
+        EXPECT_EQ(rows, item.rows);
+    }
+    // Rows are known by their record, so a changed check-out keeps the row's place.
+    EXPECT_EQ(StaffTimeRowLook::of(closed).key, StaffTimeRowLook::of(closed.copyWith(std::nullopt, at(5, 18, 0))).key);
 }
 
 TEST(TimeEntryForm, PickersFollowTheClockInAndTheClockOutTimeOfDay)
@@ -409,7 +451,7 @@ TEST_F(PayrollOverDynamo, AMovedClockInReplacesTheOldRecordInOneStep)
     relay.watchRequests([](const QByteArray& request) { return request.contains("TransactWriteItems"); },
                         [] { return false; });
     again->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snack().startsWith("Error updating time entry: "); }, 15s)) << snack().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return snack() == offlineSentence(); }, 15s)) << snack().toStdString();
     EXPECT_TRUE(again && again->isVisible());
     relay.restore();
     times = stored("a-ana");
@@ -601,6 +643,31 @@ TEST_F(PayrollOverDynamo, DeletingAsksFirstAndAddingWritesAnOpenRecord)
     ASSERT_TRUE(test::waitUntil([&] { return snack() == "Time entry deleted"; }));
     EXPECT_EQ(stored("a-ana").size(), 2);
     EXPECT_EQ(editsAudited(), (QStringList{"added | a-ana |  | ", "deleted | a-ana |  | "}));
+}
+
+TEST_F(PayrollOverDynamo, TheRowsThatStayKeepTheirWidgetsAcrossAnAddAndADelete)
+{
+    open();
+    EditStaffTimesDialog* dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    const QList<QWidget*> before = dialog->findChildren<QWidget*>("timeRow");
+    ASSERT_EQ(before.size(), 2);
+    const QPointer<QWidget> first(before[0]);
+    const QPointer<QWidget> second(before[1]);
+
+    dialog->openAdd()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->rowTexts().size() == 3; }));
+    const QList<QWidget*> added = dialog->findChildren<QWidget*>("timeRow");
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_EQ(added[1], first.data());
+    EXPECT_EQ(added[2], second.data());
+
+    pressRow(dialog, 0, "delete");  // the new one, newest first
+    AlertDialog* ask = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (ask = screen->findChild<AlertDialog*>("deleteTimeEntry")) != nullptr; }));
+    ask->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->rowTexts().size() == 2; }));
+    EXPECT_EQ(dialog->findChildren<QWidget*>("timeRow"), (QList<QWidget*>{first.data(), second.data()}));
 }
 
 TEST_F(PayrollOverDynamo, PicturesOfTheTimesheetsAndTheEditor)

@@ -14,7 +14,6 @@
 #include "core/theme/text_role.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QDialogButtonBox>
@@ -136,14 +135,7 @@ EditStaffTimesDialog::EditStaffTimesDialog(ProviderContainer& container, Staff s
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
 
-    auto* scroll = clearScrollArea(QStringLiteral("times"), Qt::Vertical);
-    auto* listHolder = new QWidget;
-    m_list = new QVBoxLayout(listHolder);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    scroll->setWidget(listHolder);
-    m_scroll = scroll;
-    column->addWidget(scroll, 1);
+    column->addWidget(setupList(), 1);
 
     auto* actions = new QHBoxLayout;
     m_add = staffTimesButton(QStringLiteral("Add Entry"), QStringLiteral("addEntry"), "text");
@@ -177,74 +169,97 @@ void EditStaffTimesDialog::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
-void EditStaffTimesDialog::showTimes(const AsyncValue<QList<StaffTime>>& times)
+QWidget* EditStaffTimesDialog::setupList()
 {
-    delete m_shown;
-    m_shown = nullptr;
-    m_times.clear();
-    if (times.isLoading() && !times.hasValue()) {
-        m_shown = new ProgressSpinner(36, m_container.read(clockProvider));
-        m_list->addWidget(m_shown, 0, Qt::AlignCenter);
-        return;
-    }
-    if (times.hasError()) {
-        QLabel* failed = staffTimesLabel(
-            staffSentence(times.error(), QStringLiteral("Could not load the time entries."), lcSettings()));
-        failed->setWordWrap(true);
-        failed->setAlignment(Qt::AlignCenter);
-        m_shown = failed;
-        m_list->addWidget(m_shown);
-        return;
-    }
-    m_times = times.value();
-    if (m_times.isEmpty()) {
-        QLabel* none = staffTimesLabel(QStringLiteral("No time entries found"));
-        none->setAlignment(Qt::AlignCenter);
-        m_shown = none;
-        m_list->addWidget(m_shown);
-        return;
-    }
-    m_shown = new QWidget;
-    auto* rows = new QVBoxLayout(m_shown);
+    auto* scroll = clearScrollArea(QStringLiteral("times"), Qt::Vertical);
+    auto* listHolder = new QWidget;
+    auto* list = new QVBoxLayout(listHolder);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    m_spinner = new ProgressSpinner(36, m_container.read(clockProvider));
+    list->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_message = staffTimesLabel(QString());
+    m_message->setObjectName(QStringLiteral("timesMessage"));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->hide();
+    list->addWidget(m_message);
+    m_rowsBox = new QWidget;
+    auto* rowsColumn = new QVBoxLayout(m_rowsBox);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(0);
+    auto* rows = new QVBoxLayout;
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    for (int i = 0; i < m_times.size(); ++i) {
-        const StaffTime& time = m_times[i];
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("timeRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
-        const auto cell = [line](const QString& text, int width) {
-            QLabel* label = staffTimesLabel(text);
-            label->setFixedWidth(width);
-            line->addWidget(label);
-        };
-        cell(formatDate(time.timeIn, QStringLiteral("EEE, dd MMM")), 84);
-        cell(formatDate(time.timeIn, QStringLiteral("HH:mm")), 56);
-        cell(time.timeOut ? formatDate(*time.timeOut, QStringLiteral("HH:mm")) : QStringLiteral("-"), 56);
-        line->addStretch(1);
-        cell(time.timeDifferenceString(), 48);
-        QToolButton* edit = iconButton(PosIcon::edit, QStringLiteral("Edit"), QStringLiteral("edit"));
-        connect(edit, &QToolButton::clicked, this, [this, i] { openEdit(i); });
-        line->addWidget(edit);
-        QToolButton* remove = iconButton(PosIcon::trash, QStringLiteral("Delete"), QStringLiteral("delete"), TextTone::danger);
-        connect(remove, &QToolButton::clicked, this, [this, i] { askDelete(i); });
-        line->addWidget(remove);
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    m_list->addWidget(m_shown);
+    rowsColumn->addLayout(rows);
+    rowsColumn->addStretch(1);
+    m_rows.emplace(rows);
+    m_rowsBox->hide();
+    list->addWidget(m_rowsBox);
+    scroll->setWidget(listHolder);
+    m_scroll = scroll;
+    return scroll;
+}
+
+QWidget* EditStaffTimesDialog::timeRow(const StaffTimeRowLook& look)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("timeRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    const auto cell = [line](const QString& text, int width) {
+        QLabel* label = staffTimesLabel(text);
+        label->setFixedWidth(width);
+        line->addWidget(label);
+    };
+    cell(look.date, 84);
+    cell(look.timeIn, 56);
+    cell(look.timeOut, 56);
+    line->addStretch(1);
+    cell(look.hours, 48);
+    const QString key = look.key;
+    QToolButton* edit = iconButton(PosIcon::edit, QStringLiteral("Edit"), QStringLiteral("edit"));
+    connect(edit, &QToolButton::clicked, this, [this, key] { openEdit(rowOf(key)); });
+    line->addWidget(edit);
+    QToolButton* remove =
+        iconButton(PosIcon::trash, QStringLiteral("Delete"), QStringLiteral("delete"), TextTone::danger);
+    connect(remove, &QToolButton::clicked, this, [this, key] { askDelete(rowOf(key)); });
+    line->addWidget(remove);
+    return row;
+}
+
+int EditStaffTimesDialog::rowOf(const QString& key) const
+{
+    for (int i = 0; i < m_times.size(); ++i)
+        if (m_times[i].recordId() == key)
+            return i;
+    return -1;
+}
+
+void EditStaffTimesDialog::showTimes(const AsyncValue<QList<StaffTime>>& times)
+{
+    const StaffTimesView view = StaffTimesView::of(times);
+    m_times = view.times;
+    m_spinner->setVisible(view.body == StaffTimesView::Body::loading);
+    m_message->setText(view.message);
+    m_message->setVisible(!view.message.isEmpty());
+    m_rowsBox->setVisible(view.body == StaffTimesView::Body::rows);
+    // Read again, the rows wait hidden: a record that stays keeps its row, and the rows stay in
+    // their order among the children too, as they are read by position.
+    if (view.body == StaffTimesView::Body::loading)
+        return;
+    const QList<QWidget*> rows =
+        m_rows->set(view.rows, &StaffTimeRowLook::key, [this](const StaffTimeRowLook& look) { return timeRow(look); });
+    for (QWidget* row : rows)
+        row->raise();
 }
 
 QStringList EditStaffTimesDialog::rowTexts() const
 {
     QStringList texts;
     for (const StaffTime& time : m_times)
-        texts << QStringList{formatDate(time.timeIn, QStringLiteral("EEE, dd MMM")), formatDate(time.timeIn, QStringLiteral("HH:mm")),
-                             time.timeOut ? formatDate(*time.timeOut, QStringLiteral("HH:mm")) : QStringLiteral("-"),
-                             time.timeDifferenceString()}
-                     .join(QStringLiteral(" | "));
+        texts << StaffTimeRowLook::of(time).texts().join(QStringLiteral(" | "));
     return texts;
 }
 
@@ -440,9 +455,10 @@ QCoro::Task<void> TimeEntryFormDialog::confirm()
     }
     if (failure) {
         SnackBar::showOn(beneath,
-                         (m_editing ? QStringLiteral("Error updating time entry: ")
-                                    : QStringLiteral("Error adding time entry: "))
-                             + ErrorLogger::errorText(failure),
+                         staffSentence(failure,
+                                       m_editing ? QStringLiteral("Error updating time entry.")
+                                                 : QStringLiteral("Error adding time entry."),
+                                       lcSettings()),
                          SnackBar::Tone::danger);
         co_return;
     }

@@ -6,8 +6,10 @@
 #include "base/async/task_scope.h"
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/staff.h"
 #include "features/settings/services/payroll.h"
+#include "features/settings/services/staff_times_view.h"
 
 #include <QDialog>
 
@@ -20,6 +22,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
+
+class ProgressSpinner;
 
 class EditStaffTimesDialog : public QDialog {
     Q_OBJECT
@@ -41,6 +45,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* setupList();
+    QWidget* timeRow(const StaffTimeRowLook& look);
+    int rowOf(const QString& key) const;
     void showTimes(const AsyncValue<QList<StaffTime>>& times);
     QCoro::Task<void> deleteEntry(StaffTime time);
 
@@ -49,8 +56,10 @@ private:
     ProviderConsumer m_reads;
     QWidget* m_card;
     QWidget* m_scroll;
-    QVBoxLayout* m_list;
-    QWidget* m_shown = nullptr;
+    ProgressSpinner* m_spinner;
+    QLabel* m_message;
+    QWidget* m_rowsBox;
+    std::optional<KeyedLooks<QWidget, StaffTimeRowLook>> m_rows;
     QList<StaffTime> m_times;
     QPushButton* m_add;
     TaskScope m_tasks;   // last: goes first

@@ -47,34 +47,6 @@ constexpr int kCashupListWidth = 900;
 
 }  // namespace
 
-QStringList cashupRegisterNames(const QList<Cashup>& cashups)
-{
-    QStringList names;
-    for (const Cashup& cashup : cashups)
-        if (!names.contains(cashup.name))
-            names.append(cashup.name);
-    return names;
-}
-
-std::optional<QString> effectiveRegisterFilter(const QList<Cashup>& cashups, const std::optional<QString>& chosen)
-{
-    if (chosen && cashupRegisterNames(cashups).contains(*chosen))
-        return chosen;
-    return std::nullopt;
-}
-
-QList<Cashup> filteredCashups(const QList<Cashup>& cashups, const std::optional<QString>& chosen)
-{
-    const std::optional<QString> name = effectiveRegisterFilter(cashups, chosen);
-    if (!name)
-        return cashups;
-    QList<Cashup> kept;
-    for (const Cashup& cashup : cashups)
-        if (cashup.name == *name)
-            kept.append(cashup);
-    return kept;
-}
-
 // ---- the list's rows ----
 
 namespace {
@@ -226,9 +198,13 @@ CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QW
     auto* stack = new QVBoxLayout(master);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(8);
-    m_chipSlot = new QVBoxLayout;
-    m_chipSlot->setContentsMargins(0, 0, 0, 0);
-    stack->addLayout(m_chipSlot);
+    m_chipRow = new QWidget;
+    m_chipRow->setObjectName(QStringLiteral("register-filter"));
+    auto* flow = new FlowLayout(8, 4, m_chipRow);
+    flow->setContentsMargins(0, 0, 0, 0);
+    m_chips.emplace(flow);
+    m_chipRow->hide();
+    stack->addWidget(m_chipRow);
     m_message = new QLabel;
     m_message->setObjectName(QStringLiteral("cashups-message"));
     m_message->setWordWrap(true);
@@ -291,7 +267,7 @@ std::optional<Cashup> CashupsPage::selected() const
 
 QList<PosChip*> CashupsPage::chips() const
 {
-    return m_chipRow ? m_chipRow->findChildren<PosChip*>() : QList<PosChip*>{};
+    return m_chipRow->isHidden() ? QList<PosChip*>{} : m_chips->widgets();
 }
 
 QListView* CashupsPage::list() const
@@ -301,62 +277,42 @@ QListView* CashupsPage::list() const
 
 void CashupsPage::showList(const AsyncValue<QList<Cashup>>& value)
 {
-    if (const QList<Cashup>* cashups = value.latestValue()) {
-        m_cashups = *cashups;
-        m_message->hide();
-    } else if (value.latestError()) {
-        m_cashups.clear();
-        m_message->setText(
-            staffSentence(value.latestError(), QStringLiteral("Couldn't load the cashups."), lcSettings()));
-        m_message->show();
-        m_rows->setRecords({});
-        redrawChips();
+    // Nothing read yet: what is shown stays.
+    if (!value.latestValue() && !value.latestError())
         return;
-    } else {
-        return;
-    }
+    m_read = value;
     redrawList();
 }
 
-void CashupsPage::redrawChips()
+void CashupsPage::showChips(const QList<CashupFilterChip>& chips)
 {
-    // Later: a chip's own click may be what redraws them.
-    if (m_chipRow) {
-        m_chipRow->hide();
-        m_chipRow->deleteLater();
-        m_chipRow = nullptr;
-    }
-    const QStringList names = cashupRegisterNames(m_cashups);
-    if (names.size() < 2)
-        return;
-    m_chipRow = new QWidget;
-    m_chipRow->setObjectName(QStringLiteral("register-filter"));
-    auto* flow = new FlowLayout(8, 4, m_chipRow);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const auto addChip = [&](const QString& label, const std::optional<QString>& name) {
-        auto* chip = new PosChip(label);
-        chip->setObjectName(QStringLiteral("chip-") + label);
-        chip->setCheckable(true);
-        chip->setChecked(m_filter == name);
-        connect(chip, &PosChip::clicked, this, [this, name] { chooseRegister(name && m_filter == name ? std::nullopt : name); });
-        flow->addWidget(chip);
-    };
-    addChip(QStringLiteral("All"), std::nullopt);
-    for (const QString& name : names)
-        addChip(name, name);
-    m_chipSlot->addWidget(m_chipRow);
+    QStringList keys;
+    for (const CashupFilterChip& chip : chips)
+        keys.append(chip.name ? QStringLiteral("name:") + *chip.name : QStringLiteral("all"));
+    const QList<PosChip*> shown = m_chips->set(keys, [this, &chips, &keys](const QString& key) {
+        const CashupFilterChip& chip = chips[keys.indexOf(key)];
+        auto* widget = new PosChip(chip.label, m_chipRow);
+        widget->setObjectName(QStringLiteral("chip-") + chip.label);
+        widget->setCheckable(true);
+        const std::optional<QString> name = chip.name;
+        connect(widget, &PosChip::clicked, this,
+                [this, name] { chooseRegister(name && m_filter == name ? std::nullopt : name); });
+        return widget;
+    });
+    for (int i = 0; i < shown.size(); ++i)
+        shown[i]->setChecked(chips[i].checked);
+    m_chipRow->setVisible(!chips.isEmpty());
 }
 
 void CashupsPage::redrawList()
 {
-    m_filter = effectiveRegisterFilter(m_cashups, m_filter);
-    redrawChips();
-    if (m_cashups.isEmpty()) {
-        m_message->setText(QStringLiteral("No cashups found"));
-        m_message->show();
-    }
+    const CashupsListView view = CashupsListView::of(m_read, m_filter);
+    m_filter = view.filter;
+    showChips(view.chips);
+    m_message->setText(view.message);
+    m_message->setVisible(!view.message.isEmpty());
     // The rows change in place: the ones that stay keep their place, hover and focus.
-    m_rows->setRecords(filteredCashups(m_cashups, m_filter));
+    m_rows->setRecords(view.rows);
 }
 
 void CashupsPage::chooseRegister(const std::optional<QString>& name)

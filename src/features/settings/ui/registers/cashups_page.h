@@ -8,7 +8,9 @@
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/keyed_list_model.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/model/cashup.h"
+#include "features/settings/services/cashups_view.h"
 
 #include <QList>
 #include <QPoint>
@@ -40,12 +42,6 @@ public:
     CashupRowsModel() : KeyedListModel([](const Cashup& cashup) { return cashup.id; }) {}
     QVariant data(const QModelIndex& index, int role) const override;
 };
-
-// The register names of the cash-ups, each once, in list order.
-QStringList cashupRegisterNames(const QList<Cashup>& cashups);
-// The chosen name while it is still listed, else none.
-std::optional<QString> effectiveRegisterFilter(const QList<Cashup>& cashups, const std::optional<QString>& chosen);
-QList<Cashup> filteredCashups(const QList<Cashup>& cashups, const std::optional<QString>& chosen);
 
 // What one tile of the list shows: the close date and time in the device's zone.
 struct CashupTileLook {
@@ -103,7 +99,7 @@ public:
 private:
     void showList(const AsyncValue<QList<Cashup>>& value);
     void redrawList();
-    void redrawChips();
+    void showChips(const QList<CashupFilterChip>& chips);
     void showSelection(const std::optional<Cashup>& cashup);
     void openDayJournal(const Cashup& cashup);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,15 +108,15 @@ private:
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar;
     MasterDetailPage* m_page;
-    QVBoxLayout* m_chipSlot;
-    QWidget* m_chipRow = nullptr;
+    QWidget* m_chipRow;
+    std::optional<KeyedWidgets<PosChip>> m_chips;
     QLabel* m_message;
     CashupRowsModel* m_rows;
     RowListView* m_listView;
     SlidingPages* m_panel = nullptr;
     CashupDetail* m_detail = nullptr;
     QPoint m_pressedAt;
-    QList<Cashup> m_cashups;
+    AsyncValue<QList<Cashup>> m_read;
     std::optional<QString> m_filter;
     SidePanelRoute m_route = SidePanelRoute::counts;
     TaskScope m_tasks;   // last: goes first

@@ -30,37 +30,6 @@ namespace {
 
 constexpr int kTerminalDialogWidth = 400;
 
-QString providerKeyOf(TerminalSetupDialog::Provider provider)
-{
-    switch (provider) {
-    case TerminalSetupDialog::Provider::windcave: return QStringLiteral("windcave");
-    case TerminalSetupDialog::Provider::verifone: return QStringLiteral("verifone");
-    case TerminalSetupDialog::Provider::smartpay: return QStringLiteral("smartpay");
-    case TerminalSetupDialog::Provider::practice: return QStringLiteral("virtual-terminal");
-    }
-    return {};
-}
-
-QString setupTitleOf(TerminalSetupDialog::Provider provider)
-{
-    switch (provider) {
-    case TerminalSetupDialog::Provider::windcave: return QStringLiteral("Windcave Terminal Setup");
-    case TerminalSetupDialog::Provider::verifone: return QStringLiteral("Verifone Terminal Setup");
-    case TerminalSetupDialog::Provider::smartpay: return QStringLiteral("Smartpay Terminal Setup");
-    case TerminalSetupDialog::Provider::practice: return QStringLiteral("Practice terminal");
-    }
-    return {};
-}
-
-std::optional<TerminalSetupDialog::Provider> terminalProviderFrom(const QString& key)
-{
-    for (const auto provider : {TerminalSetupDialog::Provider::windcave, TerminalSetupDialog::Provider::verifone,
-                                TerminalSetupDialog::Provider::smartpay, TerminalSetupDialog::Provider::practice})
-        if (providerKeyOf(provider) == key)
-            return provider;
-    return std::nullopt;
-}
-
 QWidget* terminalNote(StatusTone tone, const QString& text)
 {
     if (tone != StatusTone::neutral) {
@@ -86,18 +55,6 @@ QWidget* terminalNote(StatusTone tone, const QString& text)
 
 }  // namespace
 
-const QList<PracticeTerminalResult>& practiceTerminalResults()
-{
-    static const QList<PracticeTerminalResult> results{
-        {QStringLiteral("success_fast"), QStringLiteral("Approved, fast")},
-        {QStringLiteral("success_slow"), QStringLiteral("Approved, slow")},
-        {QStringLiteral("declined"), QStringLiteral("Declined")},
-        {QStringLiteral("cancelled"), QStringLiteral("Cancelled at the terminal")},
-        {QStringLiteral("timeout_unknown"), QStringLiteral("Timed out (unknown result)")},
-    };
-    return results;
-}
-
 TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider provider, Site site, Register till,
                                          std::optional<PaymentApiConfig> config, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr),
@@ -106,133 +63,81 @@ TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider 
       m_site(std::move(site)),
       m_till(std::move(till)),
       m_config(std::move(config)),
+      m_view(TerminalSetupView::of(provider, m_site, m_till, m_config)),
       m_standing([](std::exception_ptr failure) { reportInterfaceError(failure, "TerminalSetupDialog"); })
 {
     setObjectName(QStringLiteral("terminal-setup-dialog"));
-    const SetupDialogFrame frame = buildSetupDialogFrame(this, setupTitleOf(provider), kTerminalDialogWidth);
-    QVBoxLayout* content = frame.content;
-    const bool isSet = configured();
-    switch (provider) {
-    case Provider::windcave: setupWindcave(content); break;
-    case Provider::verifone: setupVerifone(content); break;
-    case Provider::smartpay: setupSmartpay(content); break;
-    case Provider::practice: setupPractice(content); break;
-    }
+    const SetupDialogFrame frame = buildSetupDialogFrame(this, m_view.title, kTerminalDialogWidth);
+    setupParts(frame.content);
 
     m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("terminal-setup-cancel"), SetupButtonLook::text);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    m_primary = new PrimaryButton(isSet ? QStringLiteral("Disconnect") : QStringLiteral("Connect"), [this] { press(); });
+    m_primary = new PrimaryButton(m_view.primary, [this] { press(); });
     m_primary->setObjectName(QStringLiteral("terminal-setup-primary"));
     // "Cancel" at the start, the primary button at the end.
     frame.actions->insertWidget(0, m_cancel);
     frame.actions->addWidget(m_primary);
 }
 
-// What the stored pairing holds for `member`, empty when nothing is paired.
-QString TerminalSetupDialog::pairedText(const std::optional<QString> PaymentApiConfig::*member) const
+void TerminalSetupDialog::setupParts(QVBoxLayout* content)
 {
-    return m_config ? ((*m_config).*member).value_or(QString()) : QString();
-}
-
-void TerminalSetupDialog::setupWindcave(QVBoxLayout* content)
-{
-    const bool isSet = configured();
-    if (!isSet)
-        content->addWidget(
-            terminalNote(StatusTone::neutral,
-                         QStringLiteral("Contact your Windcave account manager to get your HIT credentials")));
-    addField(content, QStringLiteral("hitUserId"), QStringLiteral("HIT User ID *"),
-             QStringLiteral("Your Windcave HIT User ID"), isSet ? m_config->configText("hitUserId") : QString(), isSet);
-    // A stored key is shown as a mask of its own: the secret never enters the form.
-    QLineEdit* key = addField(content, QStringLiteral("hitKey"), QStringLiteral("HIT Key *"),
-                              QStringLiteral("Your Windcave HIT Key (secret)"),
-                              isSet ? QString::fromUtf8(kStoredKeyMask) : QString(), isSet);
-    key->setEchoMode(QLineEdit::Password);
-    if (!isSet) {
-        m_eye = new QToolButton(key);
-        m_eye->setObjectName(QStringLiteral("hit-key-eye"));
-        m_eye->setCheckable(true);
-        m_eye->setCursor(Qt::PointingHandCursor);
-        m_eye->setToolTip(QStringLiteral("Show key"));
-        m_eye->setIcon(posIcon(PosIcon::visibility));
-        auto* row = qobject_cast<QVBoxLayout*>(content);
-        auto* line = new QHBoxLayout;
-        const int at = row->indexOf(key);
-        row->removeWidget(key);
-        line->addWidget(key, 1);
-        line->addWidget(m_eye);
-        row->insertLayout(at, line);
-        connect(m_eye, &QToolButton::toggled, this, [this, key](bool shown) {
-            key->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-            m_eye->setIcon(posIcon(shown ? PosIcon::visibilityOff : PosIcon::visibility));
-            m_eye->setToolTip(shown ? QStringLiteral("Hide key") : QStringLiteral("Show key"));
-        });
-    }
-    addField(content, QStringLiteral("stationId"), QStringLiteral("Station ID *"),
-             QStringLiteral("Find on bottom of terminal"), isSet ? m_config->configText("stationId") : QString(),
-             isSet);
-    auto* beneath = new QLabel(QStringLiteral("Find this on the bottom of your terminal device"));
-    beneath->setWordWrap(true);
-    setTextRole(beneath, TextRole::bodySmall, TextTone::muted);
-    content->addWidget(beneath);
-}
-
-void TerminalSetupDialog::setupVerifone(QVBoxLayout* content)
-{
-    const bool isSet = configured();
-    if (!isSet)
-        content->addWidget(
-            terminalNote(StatusTone::neutral,
-                         QStringLiteral("Find your Merchant ID next to 'MID' on your EFTPOS receipt.\n"
-                                        "Find your Terminal ID next to 'TSP' on the terminal receipt.")));
-    addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
-             QStringLiteral("Your business name"), isSet ? pairedText(&PaymentApiConfig::merchantName) : m_site.name,
-             isSet);
-    addField(content, QStringLiteral("merchantId"), QStringLiteral("Merchant number *"),
-             QStringLiteral("Find next to MID on receipt"),
-             isSet ? pairedText(&PaymentApiConfig::merchantId) : QString(), isSet);
-    addField(content, QStringLiteral("serial"), QStringLiteral("Terminal serial number *"),
-             QStringLiteral("Find next to TSP on receipt"),
-             isSet ? pairedText(&PaymentApiConfig::pairingCode) : QString(), isSet);
-}
-
-void TerminalSetupDialog::setupSmartpay(QVBoxLayout* content)
-{
-    const bool isSet = configured();
-    addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
-             QStringLiteral("Your business name"), isSet ? pairedText(&PaymentApiConfig::merchantName) : m_site.name,
-             isSet);
-    addField(content, QStringLiteral("registerName"), QStringLiteral("Register name *"),
-             QStringLiteral("Name for this register"), m_till.name, isSet);
-    if (!isSet) {
-        addField(content, QStringLiteral("pairingCode"), QStringLiteral("Pairing code *"),
-                 QStringLiteral("Get from terminal"), QString(), false);
-        content->addWidget(terminalNote(StatusTone::neutral,
-                                        QStringLiteral("To get the pairing code:\n"
-                                                       "1. On the terminal, go to Menu > Config > POS Integrations\n"
-                                                       "2. Start pairing to generate a temporary code\n"
-                                                       "3. Enter the code here before it expires")));
+    using Kind = TerminalSetupPart::Kind;
+    for (const TerminalSetupPart& part : m_view.parts) {
+        switch (part.kind) {
+        case Kind::info: content->addWidget(terminalNote(StatusTone::neutral, part.text)); break;
+        case Kind::warning: content->addWidget(terminalNote(StatusTone::actionRequired, part.text)); break;
+        case Kind::hint: {
+            auto* beneath = new QLabel(part.text);
+            beneath->setWordWrap(true);
+            setTextRole(beneath, TextRole::bodySmall, TextTone::muted);
+            content->addWidget(beneath);
+            break;
+        }
+        case Kind::field: {
+            QLineEdit* edit = addField(content, part.key, part.text, part.placeholder, part.value, configured());
+            if (part.secret) {
+                edit->setEchoMode(QLineEdit::Password);
+                if (!configured())
+                    addEye(content, edit);
+            }
+            break;
+        }
+        case Kind::results: setupResults(content, part.text); break;
+        }
     }
 }
 
-void TerminalSetupDialog::setupPractice(QVBoxLayout* content)
+// The button beside a secret that shows it while it is typed.
+void TerminalSetupDialog::addEye(QVBoxLayout* content, QLineEdit* key)
 {
-    const bool isSet = configured();
-    content->addWidget(terminalNote(StatusTone::actionRequired,
-                                    QStringLiteral("No money moves. Card payments taken on this register are "
-                                                   "simulated - use it for staff training and demonstrations only.")));
-    content->addWidget(setupFieldLabel(QStringLiteral("Result to simulate")));
+    m_eye = new QToolButton(key);
+    m_eye->setObjectName(QStringLiteral("hit-key-eye"));
+    m_eye->setCheckable(true);
+    m_eye->setCursor(Qt::PointingHandCursor);
+    m_eye->setToolTip(QStringLiteral("Show key"));
+    m_eye->setIcon(posIcon(PosIcon::visibility));
+    auto* line = new QHBoxLayout;
+    const int at = content->indexOf(key);
+    content->removeWidget(key);
+    line->addWidget(key, 1);
+    line->addWidget(m_eye);
+    content->insertLayout(at, line);
+    connect(m_eye, &QToolButton::toggled, this, [this, key](bool shown) {
+        key->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        m_eye->setIcon(posIcon(shown ? PosIcon::visibilityOff : PosIcon::visibility));
+        m_eye->setToolTip(shown ? QStringLiteral("Hide key") : QStringLiteral("Show key"));
+    });
+}
+
+void TerminalSetupDialog::setupResults(QVBoxLayout* content, const QString& label)
+{
+    content->addWidget(setupFieldLabel(label));
     m_result = new QComboBox;
     m_result->setObjectName(QStringLiteral("practice-result"));
-    const QString stored = isSet ? m_config->configText("scenario") : QString();
-    int start = 0;
-    for (int i = 0; i < practiceTerminalResults().size(); ++i) {
-        m_result->addItem(practiceTerminalResults()[i].label, practiceTerminalResults()[i].key);
-        if (practiceTerminalResults()[i].key == stored)
-            start = i;
-    }
-    m_result->setCurrentIndex(start);
-    m_result->setEnabled(!isSet);
+    for (const PracticeTerminalResult& result : practiceTerminalResults())
+        m_result->addItem(result.label, result.key);
+    m_result->setCurrentIndex(m_view.resultIndex);
+    m_result->setEnabled(!configured());
     content->addWidget(m_result);
 }
 
@@ -273,15 +178,15 @@ QString TerminalSetupDialog::fieldError(const QString& key) const
 
 bool TerminalSetupDialog::checkFields()
 {
-    bool passed = true;
+    QHash<QString, QString> typed;
+    for (const Field& each : m_fields)
+        typed.insert(each.key, each.edit->text());
+    const QHash<QString, QString> errors = m_view.fieldErrors(typed);
     for (Field& each : m_fields) {
-        // Only emptiness fails: a text of blanks is taken as typed.
-        const bool fails = !configured() && each.required && each.edit->text().isEmpty();
-        each.error->setText(fails ? QStringLiteral("Can't be empty") : QString());
-        each.error->setVisible(fails);
-        passed = passed && !fails;
+        each.error->setText(errors.value(each.key));
+        each.error->setVisible(errors.contains(each.key));
     }
-    return passed;
+    return errors.isEmpty();
 }
 
 void TerminalSetupDialog::press()

@@ -9,6 +9,7 @@
 #include "base/di/provider_container.h"
 #include "features/payments/model/payment_api_config.h"
 #include "features/settings/model/site.h"
+#include "features/settings/services/terminal_setup_view.h"
 
 #include <QDialog>
 #include <QList>
@@ -29,20 +30,10 @@ namespace brelvo {
 
 class PrimaryButton;
 
-// What the practice terminal can act out, in the order offered; the first is the default.
-struct PracticeTerminalResult {
-    QString key;
-    QString label;
-};
-const QList<PracticeTerminalResult>& practiceTerminalResults();
-
-// The shown form of a configured Windcave key: it never holds the stored secret.
-inline constexpr char kStoredKeyMask[] = "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
-
 class TerminalSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Provider { windcave, verifone, smartpay, practice };
+    using Provider = TerminalProvider;
 
     TerminalSetupDialog(ProviderContainer& container, Provider provider, Site site, Register till,
                         std::optional<PaymentApiConfig> config, QWidget* parent);
@@ -66,13 +57,10 @@ private:
         QString key;
         QLineEdit* edit = nullptr;
         QLabel* error = nullptr;
-        bool required = true;
     };
-    void setupWindcave(QVBoxLayout* content);
-    void setupVerifone(QVBoxLayout* content);
-    void setupSmartpay(QVBoxLayout* content);
-    void setupPractice(QVBoxLayout* content);
-    QString pairedText(const std::optional<QString> PaymentApiConfig::*member) const;
+    void setupParts(QVBoxLayout* content);
+    void addEye(QVBoxLayout* content, QLineEdit* key);
+    void setupResults(QVBoxLayout* content, const QString& label);
     QLineEdit* addField(QLayout* layout, const QString& key, const QString& label, const QString& hint,
                         const QString& text, bool readOnly);
     bool checkFields();
@@ -84,6 +72,7 @@ private:
     Site m_site;
     Register m_till;
     std::optional<PaymentApiConfig> m_config;
+    TerminalSetupView m_view;
     QList<Field> m_fields;
     QToolButton* m_eye = nullptr;
     QComboBox* m_result = nullptr;
