@@ -7,7 +7,10 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 
+#include "common_widgets/status_banner.h"
 #include "features/admin/services/admin_create_site_controller.h"
+#include "features/admin/services/admin_shell_view.h"
+#include "features/admin/services/site_operation_controller.h"
 #include "features/admin/ui/admin_all_sites_screen.h"
 #include "features/admin/ui/admin_create_site_screen.h"
 #include "features/admin/ui/admin_dashboard_screen.h"
@@ -17,7 +20,6 @@
 #include "features/admin/ui/admin_users_screen.h"
 #include "features/admin/ui/widgets/admin_components.h"
 #include "features/admin/ui/widgets/site_actions.h"
-#include "common_widgets/status_banner.h"
 #include "features/products/data/catalogue_rule.h"
 #include "features/products/data/products_remote_repository.h"
 #include "features/settings/services/site_service.h"
@@ -86,6 +88,44 @@ TEST(AdminResultLines, ListEveryKindAndTheBackup)
     reset.deletedCounts.add("ORDER", 3);
     EXPECT_EQ(resetSuccessLines(reset).last(), QString::fromUtf8("✅ Site is ready to use"));
     EXPECT_FALSE(resetSuccessLines(reset).contains("Backup created:"));
+}
+
+TEST(AdminResultLines, EachLineTakesTheLookOfWhatItSays)
+{
+    using Look = SiteResultLine::Look;
+    EXPECT_EQ(siteResultLines({"Duration: 3s", "Deleted:", "  ORDER: 60", "Backup created:",
+                               "site-backups/s1/backup-x.json", QString::fromUtf8("✅ Site is ready to use")}),
+              (QList<SiteResultLine>{{"Duration: 3s", Look::plain},
+                                     {"Deleted:", Look::heading},
+                                     {"  ORDER: 60", Look::plain},
+                                     {"Backup created:", Look::heading},
+                                     {"site-backups/s1/backup-x.json", Look::objectKey},
+                                     {QString::fromUtf8("✅ Site is ready to use"), Look::done}}));
+}
+
+TEST(AdminShellView, TheLocationChoosesTheEntryAndTheSignedInUserIsNamed)
+{
+    AppUser signedIn;
+    signedIn.email = "ops@brelvo.nz";
+    const struct {
+        const char* location;
+        std::optional<AppUser> user;
+        QString title;
+        QString signedIn;
+    } cases[] = {
+        {"/admin", signedIn, "Brelvo admin  Overview", "Signed in as\nops@brelvo.nz"},
+        {"/admin/sites", std::nullopt, "Brelvo admin  Sites", ""},
+        {"/admin/sites/s1/configure?accountId=a", std::nullopt, "Brelvo admin  Sites", ""},
+        {"/admin/users?q=/admin/sites", std::nullopt, "Brelvo admin  Users", ""},
+        {"/admin/sitesx", std::nullopt, "Brelvo admin  Overview", ""},
+        {"/home", AppUser{}, "Brelvo admin  Overview", ""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.location);
+        const AdminShellView view = AdminShellView::of(item.location, item.user);
+        EXPECT_EQ(view.title, item.title);
+        EXPECT_EQ(view.signedIn, item.signedIn);
+    }
 }
 
 TEST(AdminFigures, CountsStrictlyInsideTheWindowAndNamesTheCommonestFeature)
@@ -507,6 +547,74 @@ TEST_F(AdminConsoleTest, TheUserDialogsConfirmOnlyAValidEntryAndAFailureKeepsThe
 }
 
 // ---- pictures ----
+
+// The progress dialog's side of a site operation: each view it is asked to draw.
+struct DrawnSiteOperation : SiteOperationPort {
+    void redraw() override { drawn.append(controller->view()); }
+    SiteOperationController* controller = nullptr;
+    QList<SiteOperationView> drawn;
+};
+
+TEST_F(AdminConsoleTest, AResetShowsItsProgressThenItsLinesAndIsAuditedForTheOperators)
+{
+    open();
+    putSite("acct1", "site0", "Harbour Cafe", "2026-01-01T09:00:00.000Z");
+    put({{"pk", "SITE#site0"}, {"sk", "ORDER#o1"}, {"total", 12}});
+    Site site;
+    site.accountId = "acct1";
+    site.id = "site0";
+    site.name = "Harbour Cafe";
+    DrawnSiteOperation screen;
+    SiteOperationController controller(*container, SiteOperation::reset, site, false, screen);
+    screen.controller = &controller;
+    EXPECT_EQ(controller.view().progress, "Starting reset...");
+    CancellationSource shown;
+    runTask(controller.run(shown.token()), std::chrono::seconds(30));
+
+    ASSERT_GE(screen.drawn.size(), 2);
+    EXPECT_EQ(screen.drawn.first().stage, SiteOperationView::Stage::running);
+    EXPECT_NE(screen.drawn.first().progress, "Starting reset...");
+    const SiteOperationView& done = screen.drawn.last();
+    EXPECT_EQ(done.stage, SiteOperationView::Stage::succeeded);
+    EXPECT_EQ(done.heading, "Reset Complete!");
+    EXPECT_EQ(done.lines.last().look, SiteResultLine::Look::done);
+    ASSERT_EQ(audit.events.size(), 1u);
+    EXPECT_EQ(audit.events[0].action, AuditAction::siteReset);
+}
+
+TEST_F(AdminConsoleTest, AFailedDeletionSaysOneSentenceAndAGoneDialogIsNotDrawn)
+{
+    open();
+    relay.answerWith([](const RecordedRequest& request) -> std::optional<HttpRelay::Answer> {
+        if (!isDynamoCall(request, "Query"))
+            return std::nullopt;
+        return HttpRelay::Answer{.status = 400,
+                                 .body = R"({"__type":"ValidationException","message":"bad key"})",
+                                 .forwardFirst = false};
+    });
+    Site site;
+    site.accountId = "acct1";
+    site.id = "site0";
+    site.name = "Harbour Cafe";
+    for (const bool dialogStays : {true, false}) {
+        SCOPED_TRACE(dialogStays ? "shown" : "closed meanwhile");
+        DrawnSiteOperation screen;
+        SiteOperationController controller(*container, SiteOperation::remove, site, false, screen);
+        screen.controller = &controller;
+        CancellationSource shown;
+        if (!dialogStays)
+            shown.cancel();
+        runTask(controller.run(shown.token()), std::chrono::seconds(30));
+        if (dialogStays) {
+            ASSERT_FALSE(screen.drawn.isEmpty());
+            EXPECT_EQ(screen.drawn.last().stage, SiteOperationView::Stage::failed);
+            EXPECT_EQ(screen.drawn.last().failure, "Couldn't delete the site.");
+        } else {
+            EXPECT_TRUE(screen.drawn.isEmpty());
+        }
+    }
+    EXPECT_TRUE(audit.events.empty());
+}
 
 class AdminLooks : public AdminConsoleTest, public testing::WithParamInterface<std::pair<const char*, bool>> {
 protected:

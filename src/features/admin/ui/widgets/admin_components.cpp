@@ -1,8 +1,8 @@
 #include "features/admin/ui/widgets/admin_components.h"
 
 #include "base/di/provider_container.h"
-#include "common_widgets/field_icons.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_drawer.h"
@@ -11,6 +11,7 @@
 #include "common_widgets/tap_area.h"
 #include "core/session/current_user.h"
 #include "core/theme/text_role.h"
+#include "features/admin/services/admin_shell_view.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
 
@@ -77,28 +78,21 @@ private:
 
 const QList<AdminNavItem>& adminNavItems()
 {
-    static const QList<AdminNavItem> items{
-        {QStringLiteral("Overview"), PosIcon::viewAgenda, QStringLiteral("adminDashboard"), QStringLiteral("/admin")},
-        {QStringLiteral("Sites"), PosIcon::storefront, QStringLiteral("adminSites"), QStringLiteral("/admin/sites")},
-        {QStringLiteral("Users"), PosIcon::person, QStringLiteral("adminUsers"), QStringLiteral("/admin/users")},
-    };
+    static const QList<AdminNavItem> items = [] {
+        const PosIcon icons[] = {PosIcon::viewAgenda, PosIcon::storefront, PosIcon::person};
+        QList<AdminNavItem> made;
+        for (int i = 0; i < adminNavEntries().size(); ++i) {
+            const AdminNavEntry& entry = adminNavEntries()[i];
+            made.append({entry.label, icons[i], entry.routeName, entry.path});
+        }
+        return made;
+    }();
     return items;
 }
 
 int AdminShell::selectedIndexFor(const QString& path)
 {
-    int best = 0;
-    qsizetype bestLength = -1;
-    const QList<AdminNavItem>& items = adminNavItems();
-    for (int i = 0; i < items.size(); ++i) {
-        const QString& entry = items[i].path;
-        const bool applies = path == entry || path.startsWith(entry + QLatin1Char('/'));
-        if (applies && entry.size() > bestLength) {
-            best = i;
-            bestLength = entry.size();
-        }
-    }
-    return best;
+    return AdminShellView::selectedFor(path);
 }
 
 AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* parent)
@@ -113,12 +107,7 @@ AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* par
     setupDrawer();
     connect(menu, &QToolButton::clicked, m_drawer, &PosDrawer::open);
 
-    m_consumer.watch(currentUserProvider, [this](const AsyncValue<std::optional<AppUser>>& value) {
-        const std::optional<AppUser>* user = value.latestValue();
-        const QString email = user && *user ? (*user)->email : QString();
-        m_signedIn->setText(tr("Signed in as") + QLatin1Char('\n') + email);
-        m_signedIn->setVisible(!email.isEmpty());
-    });
+    m_consumer.watch(currentUserProvider, [this](const AsyncValue<std::optional<AppUser>>&) { follow(); });
     connect(&m_container.read(appRouterProvider), &Router::pagesChanged, this, [this] { follow(); });
     follow();
     resizeEvent(nullptr);
@@ -213,8 +202,14 @@ QWidget* AdminShell::navTiles(bool inDrawer)
 
 void AdminShell::follow()
 {
-    m_selected = selectedIndexFor(m_container.read(appRouterProvider).location().section(QLatin1Char('?'), 0, 0));
-    m_bar->setTitle(tr("Brelvo admin  ") + adminNavItems().at(m_selected).label);
+    const AsyncValue<std::optional<AppUser>> user = m_container.read(currentUserProvider);
+    const std::optional<AppUser>* read = user.latestValue();
+    const AdminShellView view =
+        AdminShellView::of(m_container.read(appRouterProvider).location(), read ? *read : std::nullopt);
+    m_selected = view.selected;
+    m_bar->setTitle(view.title);
+    m_signedIn->setText(view.signedIn);
+    m_signedIn->setVisible(!view.signedIn.isEmpty());
     for (int i = 0; i < m_tiles.size(); ++i)
         static_cast<AdminNavTile*>(m_tiles[i])->setSelected(i % adminNavItems().size() == m_selected);
 }

@@ -8,7 +8,6 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "core/audit/audit_service.h"
 #include "core/clients/object_storage.h"
 #include "core/session/site_session.h"
 #include "core/theme/text_role.h"
@@ -16,7 +15,6 @@
 #include "features/settings/data/site_remote_repository.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
-#include "utils/error_logger.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,17 +57,6 @@ QLabel* siteActionMono(const QString& text, int size, QWidget* parent)
     label->setWordWrap(true);
     label->setFont(adminMonoFont(size));
     return label;
-}
-
-QString siteActionSeconds(std::chrono::microseconds duration)
-{
-    return QString::number(duration.count() / 1000000) + QStringLiteral("s");
-}
-
-void appendKindLines(QStringList& lines, const RecordCounts& counts)
-{
-    for (const auto& [kind, count] : counts.entries())
-        lines.append(QStringLiteral("  ") + kind + QStringLiteral(": ") + QString::number(count));
 }
 
 // The title of an action's card with its icon before it.
@@ -129,41 +116,38 @@ TypedConfirmation typedConfirmation(QWidget* context, const QString& title, PosI
     return {dialog, backup};
 }
 
-enum class SiteOperation { backup, reset, remove };
-
 // The progress of one operation: spinner and the latest text while it runs, then its result or
 // its failure, and "Close".
-class SiteProgressDialog : public QDialog {
+class SiteProgressDialog : public QDialog, private SiteOperationPort {
 public:
     SiteProgressDialog(ProviderContainer& container, QWidget* parent, SiteOperation operation, Site site,
                        bool createBackup)
-        : QDialog(parent), m_container(container), m_operation(operation), m_site(std::move(site)),
-          m_createBackup(createBackup), m_tasks([](std::exception_ptr) {})
+        : QDialog(parent),
+          m_container(container),
+          m_controller(container, operation, std::move(site), createBackup, *this),
+          m_tasks([](std::exception_ptr) {})
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("siteProgressDialog"));
         const PosTokens& tokens = PosTokensContext::of(parent);
-        const auto [icon, colour, title] = operation == SiteOperation::backup
-                                               ? std::tuple{PosIcon::cloudUpload, tokens.accent, tr("Backing Up Site")}
-                                           : operation == SiteOperation::reset
-                                               ? std::tuple{PosIcon::refresh, tokens.warn, tr("Resetting Site")}
-                                               : std::tuple{PosIcon::trash, tokens.danger, tr("Deleting Site")};
-        const SetupDialogFrame frame = buildSetupDialogFrame(this, title, 412);
+        const auto [icon, colour] = operation == SiteOperation::backup  ? std::pair{PosIcon::cloudUpload, tokens.accent}
+                                    : operation == SiteOperation::reset ? std::pair{PosIcon::refresh, tokens.warn}
+                                                                        : std::pair{PosIcon::trash, tokens.danger};
+        const SiteOperationView& view = m_controller.view();
+        const SetupDialogFrame frame = buildSetupDialogFrame(this, view.title, 412);
         putIconBeforeTitle(frame, icon, colour);
         m_body = frame.content;
         m_spinner = new ProgressSpinner(36);
         m_body->addWidget(m_spinner, 0, Qt::AlignHCenter);
-        m_progress = siteActionLine(operation == SiteOperation::backup  ? tr("Starting backup...")
-                                    : operation == SiteOperation::reset ? tr("Starting reset...")
-                                                                        : tr("Starting deletion..."),
-                                    this);
+        m_progress = siteActionLine(view.progress, this);
         m_progress->setObjectName(QStringLiteral("progressText"));
         m_progress->setAlignment(Qt::AlignHCenter);
         m_body->addWidget(m_progress);
         m_close = setupDialogButton(tr("Close"), QStringLiteral("close"), SetupButtonLook::filled);
         m_close->hide();
         connect(m_close, &QPushButton::clicked, this, [this] {
-            const bool deleted = m_operation == SiteOperation::remove && m_succeeded;
+            const bool deleted = m_controller.operation() == SiteOperation::remove
+                                 && m_controller.view().stage == SiteOperationView::Stage::succeeded;
             ProviderContainer& container = m_container;
             close();
             if (deleted)
@@ -172,49 +156,7 @@ public:
         frame.actions->addWidget(m_close);
     }
 
-    void start()
-    {
-        // The repository is dropped when nothing holds it: the running work holds it to its end,
-        // also when the window goes first.
-        auto held = std::make_shared<ProviderSubscription>(
-            m_container.listen(siteCleanupRepositoryProvider, [](const SiteCleanupRepository&) {}));
-        m_tasks.start([this, held](CancellationToken alive) -> QCoro::Task<void> {
-            // What the audit line needs, held here: the dialog may be gone when the work ends.
-            ProviderContainer& container = m_container;
-            const SiteOperation operation = m_operation;
-            const QString siteName = m_site.name;
-            SiteCleanupRepository& repository = m_container.read(siteCleanupRepositoryProvider);
-            SiteCleanupArgs args{.accountId = m_site.accountId,
-                                 .createBackup = m_createBackup,
-                                 .onProgress = [this, alive](const QString& text) {
-                                     if (alive)
-                                         m_progress->setText(text);
-                                 },
-                                 .siteId = m_site.id};
-            try {
-                QStringList lines;
-                if (m_operation == SiteOperation::backup)
-                    lines = backupSuccessLines(co_await repository.backupSiteToS3(args));
-                else if (m_operation == SiteOperation::reset)
-                    lines = resetSuccessLines(co_await repository.resetSiteData(args));
-                else
-                    lines = deleteSuccessLines(co_await repository.deleteSiteCompletely(args));
-                // The site's own trail goes with it: the record stays in the operators' trail.
-                if (operation != SiteOperation::backup)
-                    container.read(auditServiceProvider)
-                        .logEventFor({QString(), args.accountId},
-                                     operation == SiteOperation::reset ? AuditAction::siteReset
-                                                                       : AuditAction::siteDeleted,
-                                     {{"siteId", args.siteId}, {"siteName", siteName}, {"byAdmin", true}},
-                                     QStringLiteral("SITE"), args.siteId);
-                if (alive)
-                    showSuccess(lines);
-            } catch (...) {
-                if (alive)
-                    showFailure(ErrorLogger::errorText(std::current_exception()));
-            }
-        });
-    }
+    void start() { m_tasks.start(m_controller.run(m_tasks.token())); }
 
 protected:
     void reject() override
@@ -224,34 +166,37 @@ protected:
     }
 
 private:
-    void finish()
+    void redraw() override
     {
+        const SiteOperationView& view = m_controller.view();
+        m_progress->setText(view.progress);
+        if (view.stage == SiteOperationView::Stage::running || m_close->isVisible())
+            return;
         m_spinner->hide();
         m_progress->hide();
         m_close->show();
+        if (view.stage == SiteOperationView::Stage::succeeded)
+            showSuccess(view);
+        else
+            showFailure(view.failure);
     }
-    void showSuccess(const QStringList& lines)
+    void showSuccess(const SiteOperationView& view)
     {
-        m_succeeded = true;
-        finish();
         const PosTokens& tokens = PosTokensContext::of(this);
         m_body->addWidget(new IconView(posIcon(PosIcon::checkCircle, tokens.success), 48), 0, Qt::AlignHCenter);
-        auto* heading = siteActionLine(m_operation == SiteOperation::backup  ? tr("Backup Complete!")
-                                       : m_operation == SiteOperation::reset ? tr("Reset Complete!")
-                                                                             : tr("Deletion Complete!"),
-                                       this, TextTone::ink, true);
+        auto* heading = siteActionLine(view.heading, this, TextTone::ink, true);
         heading->setObjectName(QStringLiteral("successHeading"));
         heading->setAlignment(Qt::AlignHCenter);
         m_body->addWidget(heading);
         auto* text = new QWidget;
         auto* column = new QVBoxLayout(text);
-        for (const QString& line : lines) {
-            const bool key = line.startsWith(QStringLiteral("site-backups/"));
-            const bool bold = line.endsWith(QLatin1Char(':')) && !line.startsWith(QStringLiteral("  "));
-            QLabel* label = key ? siteActionMono(line, 11, text)
-                                : siteActionLine(line, text, line.startsWith(QChar(0x2705)) ? TextTone::statusPass
-                                                                                          : TextTone::ink,
-                                                 bold || line.startsWith(QChar(0x2705)));
+        for (const SiteResultLine& line : view.lines) {
+            using Look = SiteResultLine::Look;
+            QLabel* label =
+                line.look == Look::objectKey
+                    ? siteActionMono(line.text, 11, text)
+                    : siteActionLine(line.text, text, line.look == Look::done ? TextTone::statusPass : TextTone::ink,
+                                     line.look == Look::heading || line.look == Look::done);
             column->addWidget(label);
         }
         column->setSpacing(2);
@@ -259,21 +204,17 @@ private:
         text->setObjectName(QStringLiteral("successLines"));
         m_body->addWidget(text, 1);
     }
-    void showFailure(const QString& error)
+    void showFailure(const QString& sentence)
     {
-        finish();
         const PosTokens& tokens = PosTokensContext::of(this);
         m_body->addWidget(new IconView(posIcon(PosIcon::warning, tokens.danger), 48), 0, Qt::AlignHCenter);
-        auto* line = siteActionLine(tr("Error: ") + error, this, TextTone::danger);
+        auto* line = siteActionLine(sentence, this, TextTone::danger);
         line->setObjectName(QStringLiteral("failureText"));
         m_body->addWidget(line);
     }
 
     ProviderContainer& m_container;
-    SiteOperation m_operation;
-    Site m_site;
-    bool m_createBackup;
-    bool m_succeeded = false;
+    SiteOperationController m_controller;
     QVBoxLayout* m_body;
     ProgressSpinner* m_spinner;
     QLabel* m_progress;
@@ -292,37 +233,6 @@ void runSiteOperation(ProviderContainer& container, QWidget* context, SiteOperat
 }
 
 }  // namespace
-
-QStringList backupSuccessLines(const BackupResult& result)
-{
-    return {QStringLiteral("Site: ") + result.siteName, QStringLiteral("Size: ") + result.formattedSize(),
-            QStringLiteral("Records: ") + QString::number(result.totalRecords()), QStringLiteral("S3 Location:"),
-            result.key};
-}
-
-QStringList resetSuccessLines(const ResetSiteResult& result)
-{
-    QStringList lines{QStringLiteral("Duration: ") + siteActionSeconds(result.duration),
-                      QStringLiteral("Deleted records: ") + QString::number(result.totalDeleted()),
-                      QStringLiteral("Deleted:")};
-    appendKindLines(lines, result.deletedCounts);
-    if (result.backupKey)
-        lines << QStringLiteral("Backup created:") << *result.backupKey;
-    lines.append(QString(QChar(0x2705)) + QStringLiteral(" Site is ready to use"));
-    return lines;
-}
-
-QStringList deleteSuccessLines(const DeleteSiteResult& result)
-{
-    QStringList lines{QStringLiteral("Duration: ") + siteActionSeconds(result.duration),
-                      QStringLiteral("Deleted records: ") + QString::number(result.totalDeleted()),
-                      QStringLiteral("Users updated: ") + QString::number(result.userUpdates()),
-                      QStringLiteral("Deleted:")};
-    appendKindLines(lines, result.deletedCounts);
-    if (result.backupKey)
-        lines << QStringLiteral("Backup created:") << *result.backupKey;
-    return lines;
-}
 
 void openSiteAsAdmin(ProviderContainer& container, const QString& accountId, const QString& siteId)
 {

@@ -2,9 +2,9 @@
 
 // The operator's actions on one site: its menu (configure, another shop for the account, back
 // up, reset, delete), the "Open" button that switches this device to the site, and the copy
-// button beside an identifier. The work is the site clean-up repository's; nothing is audited.
+// button beside an identifier. The work is `SiteOperationController`'s.
 
-#include "features/settings/data/site_cleanup_repository.h"
+#include "features/admin/services/site_operation_controller.h"
 #include "features/settings/model/site.h"
 
 #include <QStringList>
@@ -13,25 +13,6 @@
 namespace brelvo {
 
 class ProviderContainer;
-
-// The typed confirmations: exactly the phrase, letter case included, nothing trimmed.
-inline bool resetPhraseConfirms(const QString& typed)
-{
-    return typed == QStringLiteral("RESET");
-}
-inline QString deletePhraseFor(const Site& site)
-{
-    return QStringLiteral("DELETE ") + site.name;
-}
-inline bool deletePhraseConfirms(const QString& typed, const Site& site)
-{
-    return typed == deletePhraseFor(site);
-}
-
-// What the progress dialog's success view lists, line by line.
-QStringList backupSuccessLines(const BackupResult& result);
-QStringList resetSuccessLines(const ResetSiteResult& result);
-QStringList deleteSuccessLines(const DeleteSiteResult& result);
 
 // Makes the site this device's current one (the account first, then the site) and goes home;
 // the operator's sign-in and credentials stay as they are.
