@@ -377,7 +377,7 @@ TEST_F(AccountingScreen, AnUnbalancedDayIsRedWithItsResidualAndItsExportIsRefuse
     journal->exportButton()->setEnabled(true);
     journal->exportButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !snack().isEmpty(); }, 3000));
-    EXPECT_EQ(snack(), "Export failed: Refusing to export an unbalanced journal for site s1 on 12/12/2026: residual "
+    EXPECT_EQ(snack(), "Refusing to export an unbalanced journal for site s1 on 12/12/2026: residual "
                        "0.01 (debit 10.01, credit 10.0). Fix the underlying data (or the mapping) before exporting.");
     EXPECT_EQ(shownSaveDialog(), nullptr);
 }

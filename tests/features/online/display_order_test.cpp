@@ -175,7 +175,7 @@ TEST_F(StorefrontOrderOnTheTable, DragsDuringASaveCollapseIntoOneMoreSaveOfTheLa
     });
     shown.move(0, 2);
     ASSERT_TRUE(test::waitUntil([&] { return !shown.isSaving(); }));
-    EXPECT_TRUE(snack().startsWith("Could not save the order: ")) << snack().toStdString();
+    EXPECT_EQ(snack(), "Could not save the order.");
     EXPECT_EQ(shownIds(), (QStringList{"mains", "cakes", "coffee"}));
     EXPECT_EQ(storedSortWeb().at("coffee"), 0);
 }

@@ -165,8 +165,7 @@ TEST_F(DayReportScreen, AFailedReadOffersRetryAndACutLineTheOfflineNotice)
     ReportLoadError* error = page().loadError();
     ASSERT_NE(error, nullptr);
     EXPECT_FALSE(error->offline());
-    EXPECT_TRUE(error->text().startsWith("Couldn't load this report.\n\n")) << error->text().toStdString();
-    EXPECT_TRUE(error->text().contains("Query refused"));
+    EXPECT_EQ(error->text(), "Couldn't load this report.");  // the service's own words go to the log
 
     refuse = false;
     error->retryButton()->click();

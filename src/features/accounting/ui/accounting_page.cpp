@@ -24,7 +24,6 @@
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
@@ -518,7 +517,9 @@ QCoro::Task<void> AccountingPage::exportJournal(DailySummaryJournal journal)
         const QString siteName = held && *held ? (*held)->name : QString();
         bytes = XeroCsvExporter::exportJournal(journal, siteName).toUtf8();
     } catch (...) {
-        SnackBar::showOn(this, failureLead + ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
+        SnackBar::showOn(this,
+                         staffSentence(std::current_exception(), QStringLiteral("Export failed."), lcAccounting()),
+                         SnackBar::Tone::danger);
         co_return;
     }
     const CancellationToken alive = m_tasks.token();

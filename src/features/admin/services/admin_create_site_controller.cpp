@@ -4,8 +4,10 @@
 #include "base/di/provider_container.h"
 #include "core/audit/audit_service.h"
 #include "core/clients/cloud_table.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/admin/data/admin_users_repository.h"
+#include "features/admin/model/admin_log.h"
 #include "features/auth/data/user_lookup_service.h"
 #include "features/auth/services/default_site_factory.h"
 #include "features/products/data/catalogue_rule.h"
@@ -15,7 +17,6 @@
 #include "utils/dynamo_attributes.h"
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
-#include "features/admin/model/admin_log.h"
 
 #include <QJsonArray>
 
@@ -24,17 +25,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kCreateSiteLinkAttempts = 3;
-
-QString createSiteErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& failure) {
-        return failure.userMessage();
-    } catch (...) {
-        return ErrorLogger::errorText(error);
-    }
-}
 
 QString createSiteUserName(const AdminCreateSiteState& state)
 {
@@ -159,7 +149,7 @@ QCoro::Task<bool> AdminCreateSiteController::submit()
         const std::exception_ptr error = std::current_exception();
         qCWarning(lcAdmin).noquote() << QStringLiteral("Error creating site: ") + ErrorLogger::errorText(error);
         m_state.isLoading = false;
-        m_state.errorMessage = createSiteErrorText(error);
+        m_state.errorMessage = staffSentence(error, QStringLiteral("Couldn't create the site."), lcAdmin());
         emit stateChanged();
         co_return false;
     }
@@ -258,7 +248,7 @@ QCoro::Task<void> AdminCreateSiteController::run()
             co_await container.read(adminUsersRepositoryProvider).setUserPassword(attempt.userId, password);
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            m_state.passwordNotSetReason = createSiteErrorText(error);
+            m_state.passwordNotSetReason = staffSentence(error, QStringLiteral("it could not be saved"), lcAdmin());
             qCWarning(lcAdmin).noquote() << QStringLiteral("Password not set for new user ") + attempt.userId
                                                 + QStringLiteral(": ") + ErrorLogger::errorText(error);
         }
@@ -331,7 +321,7 @@ QCoro::Task<void> AdminCreateSiteController::addProducts(AdminCreateSiteAttempt&
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        m_state.productsNotAddedReason = createSiteErrorText(error);
+        m_state.productsNotAddedReason = staffSentence(error, QStringLiteral("they could not be written"), lcAdmin());
         qCWarning(lcAdmin).noquote() << QStringLiteral("⚠️ Failed to create default products: ")
                                             + ErrorLogger::errorText(error);
     }
@@ -363,7 +353,9 @@ QCoro::Task<void> AdminCreateSiteController::carrySharedProducts(const AdminCrea
         qCInfo(lcAdmin).noquote() << QStringLiteral("Carried %1 shared products at %2").arg(carried).arg(attempt.site.id);
     } catch (...) {
         // The site stands; its shared products can be carried from the catalogue later.
-        m_state.productsNotAddedReason = createSiteErrorText(std::current_exception());
+        m_state.productsNotAddedReason =
+            staffSentence(std::current_exception(), QStringLiteral("the shared products could not be carried"),
+                          lcAdmin());
         qCWarning(lcAdmin).noquote() << QStringLiteral("⚠️ Could not carry shared products: ")
                                             + ErrorLogger::errorText(std::current_exception());
     }

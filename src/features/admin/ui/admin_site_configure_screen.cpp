@@ -25,7 +25,6 @@
 #include "features/settings/services/site_service.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QButtonGroup>
@@ -233,7 +232,7 @@ AdminSiteConfigureScreen::AdminSiteConfigureScreen(ProviderContainer& container,
                 column->addWidget(back, 0, Qt::AlignHCenter);
                 column->addStretch(1);
             } catch (...) {
-                shown = new ErrorMessageWidget(ErrorLogger::errorText(error));
+                shown = new ErrorMessageWidget(staffSentence(error, tr("Couldn't load the site."), lcAdmin()));
             }
             m_body->addWidget(shown);
             m_body->setCurrentWidget(shown);

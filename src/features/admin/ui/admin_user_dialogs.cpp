@@ -7,11 +7,12 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_user.h"
 #include "core/theme/text_role.h"
 #include "features/admin/data/admin_users_repository.h"
+#include "features/admin/model/admin_log.h"
 #include "features/admin/ui/widgets/admin_components.h"
-#include "utils/error_logger.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -137,7 +138,8 @@ private:
                 if (!alive)
                     co_return;
                 m_busy = false;
-                m_error->setText(ErrorLogger::errorText(std::current_exception()));
+                m_error->setText(
+                    staffSentence(std::current_exception(), QObject::tr("The change was not made."), lcAdmin()));
                 m_error->show();
                 follow();
             }

@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "features/online/model/campaign.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
@@ -22,10 +23,13 @@ const QString kOffline = QStringLiteral("Codes need an internet connection. Try 
 
 QString usedUp(const QString& shown) { return QStringLiteral("The offer for ") + shown + QStringLiteral(" has been used up."); }
 
-// What staff are told of a failure: a lost connection in the till's words, else as it came.
+// What staff are told of a failure: a lost connection in the till's words, else one sentence with
+// the technical text logged.
 QString failureText(const std::exception& error)
 {
-    return isOfflineError(error) ? kOffline : ErrorLogger::errorText(std::current_exception());
+    return isOfflineError(error) ? kOffline
+                                 : staffSentence(std::current_exception(),
+                                                 QStringLiteral("Couldn't check the code. Try again."), lcOnline());
 }
 
 bool conditionRefused(const std::exception& error)

@@ -9,6 +9,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/setup_dialog_frame.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -25,7 +26,6 @@
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -466,7 +466,8 @@ QCoro::Task<void> CampaignCreateScreen::save()
     } catch (...) {
         if (shown.isCancelled())
             co_return;
-        m_error->setText(ErrorLogger::errorText(std::current_exception()));
+        m_error->setText(
+            staffSentence(std::current_exception(), QStringLiteral("Could not save the campaign."), lcOnline()));
         m_error->show();
     }
     m_saving = false;

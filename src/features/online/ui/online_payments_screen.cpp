@@ -12,6 +12,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/status_banner.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
@@ -27,7 +28,6 @@
 #include "features/settings/services/site_service.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 #include "utils/url_opener.h"
 #include "utils/url_opener_provider.h"
@@ -358,7 +358,7 @@ QCoro::Task<void> OnlinePaymentsScreen::setOnlinePayments(bool on)
         m_tasks.token(), m_saveLook,
         [&container = m_container, on] { return container.read(siteServiceProvider).updateOnlinePaymentsEnabled(on); },
         on ? QStringLiteral("Online payments turned on") : QStringLiteral("Online payments turned off"),
-        QStringLiteral("Error updating online payments: "));
+        QStringLiteral("Error updating online payments."));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
@@ -382,7 +382,7 @@ QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
         },
         on ? QStringLiteral("Card payment fee set to ") + QString::number(*pct, 'f', 2) + QStringLiteral("%")
            : QStringLiteral("Card payment fee turned off"),
-        QString());
+        QStringLiteral("Could not save the card payment fee."));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setPrepayFor(bool ticked, QString kind)
@@ -396,11 +396,12 @@ QCoro::Task<void> OnlinePaymentsScreen::setPrepayFor(bool ticked, QString kind)
         next.append(kind);
     co_await saveSetting(
         m_tasks.token(), m_saveLook,
-        [&container = m_container, id = m_watchedSite, kinds = QSet<QString>(next.begin(), next.end())]() -> QCoro::Task<void> {
+        [&container = m_container, id = m_watchedSite,
+         kinds = QSet<QString>(next.begin(), next.end())]() -> QCoro::Task<void> {
             co_await container.read(payConfigRepositoryProvider).updatePrepayFor(id, kinds);
             container.invalidate(sitePayConfigProvider(id));
         },
-        prepayMessage(next), QStringLiteral("Error updating prepayment rules: "));
+        prepayMessage(next), QStringLiteral("Error updating prepayment rules."));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
@@ -421,7 +422,7 @@ QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
             co_await container.read(payConfigRepositoryProvider).updateTablePay(id, choice, kinds);
             container.invalidate(sitePayConfigProvider(id));
         },
-        QString(), QStringLiteral("Could not save how tables pay: "));
+        QString(), QStringLiteral("Could not save how tables pay."));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::connectStripe()
@@ -457,7 +458,8 @@ QCoro::Task<void> OnlinePaymentsScreen::connectStripe()
         }
     } catch (...) {
         if (!shown.isCancelled())
-            report(ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
+            report(staffSentence(std::current_exception(), QStringLiteral("Could not connect Stripe."), lcOnline()),
+                   SnackBar::Tone::danger);
     }
     if (shown.isCancelled())
         co_return;
@@ -486,7 +488,7 @@ QCoro::Task<void> OnlinePaymentsScreen::confirmDisconnect()
             co_await container.read(siteServiceProvider).updateOnlinePaymentsEnabled(false);
             container.invalidate(sitePayConfigProvider(id));
         },
-        QStringLiteral("Stripe disconnected"), QString());
+        QStringLiteral("Stripe disconnected"), QStringLiteral("Could not disconnect Stripe."));
 }
 
 StripeConnectDialog::StripeConnectDialog(const QString& link, bool opened, UrlOpener& opener, QWidget* parent)

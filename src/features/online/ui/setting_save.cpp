@@ -1,6 +1,7 @@
 #include "features/online/ui/setting_save.h"
 
-#include "utils/error_logger.h"
+#include "core/connectivity/staff_sentence.h"
+#include "utils/log_categories.h"
 
 #include <exception>
 #include <utility>
@@ -21,7 +22,7 @@ QCoro::Task<void> saveSetting(CancellationToken shown, SettingSaveLook look, std
             look.report(done, false);
     } catch (...) {
         if (!shown.isCancelled())
-            look.report(failed + ErrorLogger::errorText(std::current_exception()), true);
+            look.report(staffSentence(std::current_exception(), failed, lcOnline()), true);
     }
     if (shown.isCancelled())
         co_return;

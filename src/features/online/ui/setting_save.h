@@ -20,9 +20,10 @@ struct SettingSaveLook {
     std::function<void(const QString& text, bool failed)> report;
 };
 
-// Sets busy and draws it, runs `write`, then says `done` (nothing when empty) or `failed` followed
-// by the reason it threw. Unless the screen went meanwhile (`shown` cancelled), busy is cleared
-// and `after` draws the screen again (its busy state when none is given).
+// Sets busy and draws it, runs `write`, then says `done` (nothing when empty) or, when it threw,
+// the failure's sentence for staff with `failed` as its lead. Unless the screen went meanwhile
+// (`shown` cancelled), busy is cleared and `after` draws the screen again (its busy state when
+// none is given).
 QCoro::Task<void> saveSetting(CancellationToken shown, SettingSaveLook look, std::function<QCoro::Task<void>()> write,
                               QString done, QString failed, std::function<void()> after = {});
 

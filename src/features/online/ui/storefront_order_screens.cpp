@@ -2,18 +2,19 @@
 
 #include "base/di/settled.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/display_order_list.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/reorderable_list_row.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/online/model/web_order.h"
-#include "common_widgets/display_order_list.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
 #include "features/products/data/products_cached_repository.h"
@@ -143,12 +144,13 @@ QCoro::Task<void> DraggedOrder<T>::runSaves(CancellationToken screenShown)
                 co_return;
         }
     } catch (...) {
-        const QString reason = ErrorLogger::errorText(std::current_exception());
-        qCWarning(lcOnline) << "display order not saved:" << reason;
+        qCWarning(lcOnline) << "display order not saved:" << ErrorLogger::errorText(std::current_exception());
+        const QString sentence =
+            staffSentence(std::current_exception(), QStringLiteral("Could not save the order."), lcOnline());
         if (screenShown.isCancelled())
             co_return;
         m_pending.reset();
-        SnackBar::showOn(m_screen, QStringLiteral("Could not save the order: ") + reason, SnackBar::Tone::danger);
+        SnackBar::showOn(m_screen, sentence, SnackBar::Tone::danger);
     }
     m_saving = false;
     m_showSaving();

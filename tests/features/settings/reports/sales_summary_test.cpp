@@ -302,7 +302,7 @@ TEST_F(SummaryOnPostgres, AFailedQueryOffersRetryAndNoShopSaysSo)
     ASSERT_TRUE(test::waitUntil([&] { return page.shows() != SummaryPage::Shows::loading; }));
     ASSERT_NE(page.loadError(), nullptr);
     EXPECT_EQ(page.loadError()->retryButton()->text(), "Retry");
-    EXPECT_TRUE(page.loadError()->text().contains("v_payment")) << page.loadError()->text().toStdString();
+    EXPECT_EQ(page.loadError()->text(), "Couldn't load this report.");   // the database's own words go to the log
     EXPECT_FALSE(page.pdfButton()->isEnabled());
     peer.pg.exec("CREATE VIEW v_payment AS SELECT paid_at::date AS paid_date, type, amount, card_fee FROM payment "
                  "WHERE site_id = ANY (reporting.authorized_sites())");

@@ -8,13 +8,14 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/small_controls.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/staff_list.h"
 #include "core/theme/text_role.h"
 #include "features/settings/ui/payroll/staff_time_row.h"
 #include "features/settings/ui/payroll/staff_times_dialogs.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -208,7 +209,7 @@ void PayrollScreen::showStaff(const AsyncValue<QList<Staff>>& staff)
     m_editStaff->setVisible(staff.hasValue());
     m_staffError->setVisible(staff.hasError());
     if (staff.hasError())
-        m_staffError->setText(ErrorLogger::errorText(staff.error()));
+        m_staffError->setText(staffSentence(staff.error(), QStringLiteral("Couldn't load the staff."), lcSettings()));
     m_staff = staff.hasValue() ? staff.value() : QList<Staff>{};
 }
 
@@ -254,7 +255,9 @@ void PayrollScreen::showData(const AsyncValue<PayrollScreenData>& data)
         return;
     }
     if (data.hasError()) {
-        QLabel* failed = payrollLabel(ErrorLogger::errorText(data.error()), TextRole::bodyMedium, TextTone::danger);
+        QLabel* failed =
+            payrollLabel(staffSentence(data.error(), QStringLiteral("Couldn't load the timesheets."), lcSettings()),
+                         TextRole::bodyMedium, TextTone::danger);
         failed->setWordWrap(true);
         failed->setAlignment(Qt::AlignCenter);
         m_body = failed;

@@ -3,8 +3,9 @@
 #include "common_widgets/needs_internet.h"
 #include "core/clients/dsql_http_client.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,9 +42,9 @@ ReportLoadError::ReportLoadError(std::exception_ptr error, std::function<void()>
     if (m_offline) {
         m_notice = new NeedsInternet(QStringLiteral("load this report"));
     } else {
-        auto* label = new QLabel(reportsNotSetUp(error) ? QStringLiteral("Reports are not set up for this shop")
-                                                        : QStringLiteral("Couldn't load this report.\n\n")
-                                                              + ErrorLogger::errorText(error));
+        auto* label = new QLabel(
+            reportsNotSetUp(error) ? QStringLiteral("Reports are not set up for this shop")
+                                   : staffSentence(error, QStringLiteral("Couldn't load this report."), lcSettings()));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -8,14 +8,15 @@
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/responsive_center.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_user.h"
 #include "core/session/staff_list.h"
 #include "core/theme/text_role.h"
-#include "features/settings/ui/reports/report_parts.h"
 #include "features/auth/data/users_repository.h"
+#include "features/settings/ui/reports/report_parts.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,7 +154,9 @@ void StockChangesReportScreen::showReport()
         if (isOfflineError(m_report.error())) {
             content = new NeedsInternet(QStringLiteral("load this report"));
         } else {
-            content = stockChangesLabel(ErrorLogger::errorText(m_report.error()), TextRole::bodyMedium, TextTone::danger);
+            content = stockChangesLabel(staffSentence(m_report.error(),
+                                                      QStringLiteral("Couldn't load the stock changes."), lcSettings()),
+                                        TextRole::bodyMedium, TextTone::danger);
         }
     } else if (report) {
         auto* list = new QWidget;

@@ -10,6 +10,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
@@ -18,7 +19,7 @@
 #include "features/settings/ui/reports/report_load_error.h"
 #include "features/settings/ui/reports/report_parts.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/string_extensions.h"
 
 #include <QFile>
@@ -435,7 +436,10 @@ QCoro::Task<void> SummaryPage::exportSummary(bool pdf)
             bytes = summaryCsvBytes(summary, shop);
         }
     } catch (...) {
-        SnackBar::showOn(this, failureLead + ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
+        SnackBar::showOn(this,
+                         staffSentence(std::current_exception(), QStringLiteral("Could not share the summary."),
+                                       lcSettings()),
+                         SnackBar::Tone::danger);
         co_return;
     }
     const QString name = summaryFileName(shop, summary.period, pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
