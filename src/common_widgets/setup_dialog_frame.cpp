@@ -12,6 +12,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <utility>
 
 namespace brelvo {
 
@@ -31,14 +32,33 @@ public:
             body->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+        // The content is resized inside the card's own layout pass: a card resized from there
+        // starts a pass of its own, and the outer one then puts the actions back where they were
+        // for the old height, over the content. It fits once that pass is done.
+        if (watched != m_dialog && event->type() == QEvent::Resize)
+            fitSoon();
+        else if (event->type() == QEvent::Resize || event->type() == QEvent::Show
+                 || event->type() == QEvent::LayoutRequest)
             fit();
         return false;
     }
 
 private:
+    void fitSoon()
+    {
+        if (std::exchange(m_fitQueued, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitQueued = false;
+                fit();
+            },
+            Qt::QueuedConnection);
+    }
+
     void fit()
     {
         const int room = std::max(0, m_dialog->width() - 2 * kWindowMargin);
@@ -61,6 +81,7 @@ private:
     QFrame* m_card;
     QScrollArea* m_scroll;
     int m_width;
+    bool m_fitQueued = false;
 };
 
 }  // namespace

@@ -525,6 +525,14 @@ TEST_F(PrinterScreens, ScreenshotsOfTheRegisterTest)
         settle();
         EXPECT_TRUE(texts(dialog).contains("Test " + dialog->report()->number + ": Front"));
         EXPECT_TRUE(texts(dialog).contains("Problems found"));
+        // The lines that came in after it opened grew the card: Copy and Done sit under them.
+        settle();
+        const auto* lines = dialog->findChild<QScrollArea*>();
+        EXPECT_NE(lines, nullptr);
+        for (QPushButton* action : {dialog->copyButton(), dialog->doneButton()})
+            if (lines)
+                EXPECT_GT(action->mapTo(dialog, QPoint(0, 0)).y(), lines->mapTo(dialog, QPoint(0, lines->height())).y())
+                    << action->objectName().toStdString();
         return dialog;
     });
 }
