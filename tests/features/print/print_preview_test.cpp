@@ -794,11 +794,12 @@ TEST_F(StatementPreview, ThePagesPrintFailsWithTheReasonAndSavePdfWritesWhereThe
     EXPECT_TRUE(anyLineHolds(shown->shownLines(), "Amount Owing"));
 
     screen->printButton()->click();
-    for (int step = 0; step < 40 && !snack().startsWith("Print error"); ++step) {
+    for (int step = 0; step < 40 && !snack().startsWith("Print failed"); ++step) {
         session.clock.advance(500ms);
-        test::waitUntil([&] { return snack().startsWith("Print error"); }, 50ms);
+        test::waitUntil([&] { return snack().startsWith("Print failed"); }, 50ms);
     }
-    EXPECT_EQ(snack(), "Print error: Print failed with: Error. Printer connection timeout");
+    // The printing's own sentence for staff, nothing put before it.
+    EXPECT_EQ(snack(), "Print failed with: Error. Printer connection timeout");
     EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
 
     screen->savePdfButton()->click();
@@ -1123,7 +1124,8 @@ TEST_F(PrintPreview, TheLaybyPreviewSaysSentOnlyOnceAPrinterTookTheReceipt)
                 return line.split(' ', Qt::SkipEmptyParts) == QStringList{"PAID", "TO", "DATE:", "$200.00"};
             })) << printed.join('\n').toStdString();
         } else {
-            EXPECT_TRUE(snack().startsWith("Print error: ")) << snack().toStdString();
+            EXPECT_TRUE(snack().startsWith("Print failed with: ")) << snack().toStdString();
+            EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
             EXPECT_FALSE(snack().contains("sent"));
         }
         screen->findChild<QPushButton*>("layby-preview-done")->click();

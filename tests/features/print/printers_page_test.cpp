@@ -103,7 +103,7 @@ TEST_F(OlderPrinters, ARefusedSaveKeepsTheDialogOpenWithTheReasonAndWhatWasTyped
     dialog->addressField()->setText("10.0.0.8:9100");
     dialog->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog->errorLabel()->isVisible(); }));
-    EXPECT_EQ(dialog->errorLabel()->text(), "Could not save: The shop's record is locked.");
+    EXPECT_EQ(dialog->errorLabel()->text(), "The shop's record is locked.");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->nameField()->text(), "Counter");
     EXPECT_EQ(dialog->addressField()->text(), "10.0.0.8:9100");

@@ -1,10 +1,11 @@
 #include "printer_screens_fixture.h"
 
 #include "common_widgets/status_pill.h"
-#include "features/print/ui/setup/print_map.h"
-#include "features/print/ui/registers/register_cards.h"
 #include "features/print/services/setup/setup_status_terminals.h"
+#include "features/print/ui/printers/printer_pool.h"
 #include "features/print/ui/registers/register_actions_hooks.h"
+#include "features/print/ui/registers/register_cards.h"
+#include "features/print/ui/setup/print_map.h"
 #include "features/print/ui/setup/registers_printers_screen.h"
 #include "features/print/ui/setup/setup_sheets.h"
 
@@ -330,8 +331,10 @@ TEST_F(RegistersPrinters, ThePrintersListKeepsItsPlaceWhenTheSetupChanges)
     QScrollBar* bar = screen->list()->verticalScrollBar();
     ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 300; }));
     bar->setValue(300);
+    QWidget* first = screen->findChild<QWidget*>("pool-printer-p0");
+    ASSERT_NE(first, nullptr);
 
-    // A printer renamed elsewhere draws the list again.
+    // A printer renamed elsewhere changes its own card alone.
     PrinterDevice renamed = printers[11];
     renamed.name = "Kitchen";
     container->read(printSetupLocalRepositoryProvider).putPrinter("s1", renamed);
@@ -341,11 +344,78 @@ TEST_F(RegistersPrinters, ThePrintersListKeepsItsPlaceWhenTheSetupChanges)
         return texts(screen).contains("Kitchen");
     }));
     EXPECT_EQ(screen->list()->verticalScrollBar()->value(), 300);
+    EXPECT_EQ(screen->findChild<QWidget*>("pool-printer-p0"), first);
 
     // Another view starts at its top.
     screen->showView(RegistersPrintersScreen::View::registers);
     settle();
     EXPECT_EQ(screen->list()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(RegistersPrinters, ACardThatReadsTheSameKeepsItsWidgetFocusAndPlaceWhileAnotherComesAndGoes)
+{
+    for (int i = 3; i <= 8; ++i)
+        site.registers.append(test::registerRecord(QStringLiteral("r%1").arg(i), QStringLiteral("Till %1").arg(i)));
+    // Front's receipts alone print on the counter printer, so no other register's change is Front's.
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port()))},
+             {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}, {"r1"})}));
+    RegistersPrintersScreen* screen = openScreen();
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return screen->movedOver() == true;
+    }));
+    screen->showView(RegistersPrintersScreen::View::registers);
+    settle();
+    auto* cards = screen->findChild<RegisterCards*>();
+    ASSERT_NE(cards, nullptr);
+    // Once every printer has answered, nothing else changes the cards.
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        const QList<StatusMark*> marks = cards->findChildren<StatusMark*>();
+        return !marks.isEmpty() && std::all_of(marks.begin(), marks.end(), [](StatusMark* mark) {
+            return mark->status().tone.has_value();
+        });
+    }));
+    const auto cardOf = [&](const QString& id) { return screen->findChild<QWidget*>("register-card-" + id); };
+    QWidget* front = cardOf("r1");
+    QWidget* bar = cardOf("r2");
+    ASSERT_NE(front, nullptr);
+    QScrollBar* scroll = screen->list()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return scroll->maximum() > 200; }));
+    scroll->setValue(200);
+    auto* test = front->findChild<QPushButton*>("register-test");
+    window.activateWindow();
+    test->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return test->hasFocus(); }));
+
+    // A docket for Bar alone changes Bar's card; Front's reads the same and stays.
+    container->read(printSetupLocalRepositoryProvider)
+        .putJob("s1", test::jobRecord("j3", PrintJobKind::docket, "Coffee", {"p1"}, {"r2"}));
+    container->invalidate(printSetupProvider);
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return cardOf("r2") != bar && texts(cardOf("r2")).join("|").contains("Coffee");
+    }));
+    EXPECT_EQ(cardOf("r1"), front);
+    EXPECT_TRUE(test->hasFocus());
+    EXPECT_EQ(scroll->value(), 200);
+
+    // A register that goes takes its card alone, the rest in their order.
+    site.registers.removeAt(2);
+    container->invalidate(currentSiteProvider);
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return cardOf("r3") == nullptr;
+    }));
+    QStringList order;
+    for (QWidget* card : cards->cards())
+        order.append(card->objectName());
+    EXPECT_EQ(order, (QStringList{"register-card-r1", "register-card-r2", "register-card-r4", "register-card-r5",
+                                  "register-card-r6", "register-card-r7", "register-card-r8"}));
+    EXPECT_EQ(cardOf("r1"), front);
+    EXPECT_TRUE(test->hasFocus());
+    EXPECT_EQ(scroll->value(), 200);
 }
 
 TEST_F(RegistersPrinters, ScreenshotsOfTheMapTheRegisterCardsAndAPrinterSheet)

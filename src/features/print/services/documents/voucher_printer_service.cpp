@@ -1,10 +1,11 @@
 #include "features/print/services/documents/voucher_printer_service.h"
 
 #include "base/clock_provider.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "exceptions/app_exception.h"
 #include "features/print/services/documents/register_receipt_printing.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -124,7 +125,7 @@ QCoro::Task<void> VoucherPrinterService::printMultipleVouchers(QList<Voucher> vo
         try {
             co_await printVoucher(vouchers[i]);
         } catch (...) {
-            failure = ErrorLogger::errorText(std::current_exception());
+            failure = staffSentence(std::current_exception(), QStringLiteral("Printing failed."), lcPrint());
         }
         if (failure.isEmpty()) {
             if (onProgress)

@@ -12,17 +12,15 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/print/services/documents/capture_printer_pdf_renderer.h"
+#include "features/print/services/documents/captured_document_view.h"
 #include "features/print/services/email/receipt_email_queue.h"
 #include "features/print/ui/previews/capture_printer_preview.h"
 #include "features/print/ui/previews/email_dialog.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -81,9 +79,24 @@ private:
     QWidget* m_sheet = nullptr;
 };
 
+SnackBar::Tone snackTone(CapturedNotice::Tone tone)
+{
+    switch (tone) {
+    case CapturedNotice::Tone::plain: return SnackBar::Tone::plain;
+    case CapturedNotice::Tone::success: return SnackBar::Tone::success;
+    case CapturedNotice::Tone::danger: return SnackBar::Tone::danger;
+    }
+    return SnackBar::Tone::plain;
+}
+
 void tellOutcome(QWidget* screen, Clock& clock, const QString& text, SnackBar::Tone tone)
 {
     SnackBar::showOn(screen, text, tone)->lastFor(capturedOutcomeTime, clock);
+}
+
+void tellOutcome(QWidget* screen, Clock& clock, const CapturedNotice& notice)
+{
+    tellOutcome(screen, clock, notice.text, snackTone(notice.tone));
 }
 
 void tellProgress(QWidget* screen, Clock& clock, const QString& text)
@@ -127,9 +140,9 @@ void CapturedDocumentView::show(std::shared_ptr<CapturePrinter> surface, std::ex
 {
     // The capture ends once, so its spinner goes for good.
     delete std::exchange(m_loading, nullptr);
-    if (failure || !surface) {
-        auto* error = new QLabel(QStringLiteral("Error generating preview: ")
-                                 + (failure ? ErrorLogger::errorText(failure) : QString()));
+    const CapturedPaperView view = capturedPaperView(surface, failure);
+    if (view.stage != CapturedPaperView::Stage::paper) {
+        auto* error = new QLabel(view.problem);
         error->setObjectName(QStringLiteral("print-preview-error"));
         error->setWordWrap(true);
         error->setTextFormat(Qt::PlainText);
@@ -296,7 +309,7 @@ QCoro::Task<void> saveCapturedPdf(QWidget* screen, ShareSheet& sheet, Clock& clo
     if (alive.isCancelled())
         co_return;
     if (failure) {
-        tellOutcome(screen, clock, failureLead + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+        tellOutcome(screen, clock, capturedPdfFailure(failure));
         co_return;
     }
     // The progress goes before the save dialog asks; a cancelled save says nothing.
@@ -331,12 +344,7 @@ QCoro::Task<void> emailCaptured(QWidget* screen, ProviderContainer& container, C
     }
     if (alive.isCancelled())
         co_return;
-    if (failure)
-        tellOutcome(screen, clock, staffSentence(failure, QStringLiteral("Email failed."), lcPrint()),
-                    SnackBar::Tone::danger);
-    else
-        tellOutcome(screen, clock, ReceiptEmailQueue::sentMessage(sent, email.what, typed->email),
-                    SnackBar::Tone::success);
+    tellOutcome(screen, clock, capturedEmailNotice(sent, failure, email.what, typed->email));
 }
 
 QString capturedStoreName(ProviderContainer& container)
@@ -401,10 +409,8 @@ QCoro::Task<void> CapturedDocumentScreen::print()
     }
     if (alive.isCancelled())
         co_return;
-    if (failure)
-        SnackBar::showOn(this, m_inputs.printFailureLead + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
-    else
-        SnackBar::showOn(this, outcome);
+    const CapturedNotice notice = capturedPrintNotice(outcome, failure, m_inputs.printFailureLead);
+    SnackBar::showOn(this, notice.text, snackTone(notice.tone));
 }
 
 QCoro::Task<void> CapturedDocumentScreen::savePdf()

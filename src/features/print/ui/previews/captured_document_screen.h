@@ -38,8 +38,8 @@ using CaptureDocument = std::function<QCoro::Task<std::shared_ptr<CapturePrinter
 inline constexpr std::chrono::seconds capturedProgressLimit{30};
 inline constexpr std::chrono::seconds capturedOutcomeTime{8};
 
-// A progress ring while the capture runs, then the paper in a scroll area, or "Error generating
-// preview: " and the reason.
+// A progress ring while the capture runs, then the paper in a scroll area, or why there is none
+// (`capturedPaperView`).
 class CapturedDocumentView : public QWidget {
     Q_OBJECT
 public:
@@ -105,7 +105,7 @@ struct CapturedActionBar {
 CapturedActionBar addCapturedActionBar(QVBoxLayout* page);
 
 // Renders a fresh capture as a PDF, saves it where the user chooses ("<stem>.pdf" proposed) and
-// tells under which name ("Saved ") or why not ("PDF error: ") over `screen`, while `alive` holds.
+// tells under which name ("Saved ") or why not over `screen`, while `alive` holds.
 QCoro::Task<void> saveCapturedPdf(QWidget* screen, ShareSheet& sheet, Clock& clock, CancellationToken alive,
                                   CaptureDocument capture, QString stem);
 
@@ -119,7 +119,7 @@ struct CapturedEmail {
 };
 
 // Asks through the e-mail dialog, then sends a fresh capture, or queues it while offline, and
-// tells the outcome ("Email failed: " and the reason on a failure).
+// tells the outcome (`capturedEmailNotice`).
 QCoro::Task<void> emailCaptured(QWidget* screen, ProviderContainer& container, CancellationToken alive,
                                 CaptureDocument capture, CapturedEmail email);
 
@@ -134,7 +134,7 @@ public:
         QString title;
         QString key;  // the page's object name
         CaptureDocument capture;
-        // Prints on the real printers; the outcome's text, else throws ("Print error: ").
+        // Prints on the real printers; the outcome's text, else throws.
         std::function<QCoro::Task<QString>()> print;
         QString pdfStem;
         // The e-mail's suggested address and texts, read when Email is pressed.
@@ -142,8 +142,8 @@ public:
         std::function<void()> onBack{};
         // Without it the page offers no Save PDF.
         bool offersPdf = true;
-        // What a failed print is said with.
-        QString printFailureLead = QStringLiteral("Print error: ");
+        // What a failed print is said with when its failure has no words for staff.
+        QString printFailureLead = QStringLiteral("Print error.");
         // Added at the right of the title bar, in order; the page takes them.
         QList<QWidget*> barActions{};
         // An on-screen copy drawn for the eye in place of the capture, which still prints and is

@@ -3,10 +3,10 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "core/theme/text_role.h"
-#include "features/print/model/register_checks.h"
 #include "features/print/ui/printers/find_printers_page.h"
-#include "features/print/ui/setup/print_job_dialog.h"
 #include "features/print/ui/printers/printer_dialogs.h"
+#include "features/print/ui/registers/register_cards.h"
+#include "features/print/ui/setup/print_job_dialog.h"
 #include "features/print/ui/setup/setup_card_keys.h"
 #include "features/print/ui/setup/setup_status_marks.h"
 
@@ -38,9 +38,10 @@ QPushButton* poolButton(const QString& text, const QString& key, std::function<v
     return button;
 }
 
-QWidget* poolPrinter(ProviderContainer& container, const SetupSnapshot& now, const PrinterDevice& printer,
-                     TaskScope& tasks, QPointer<QWidget> context)
+QWidget* poolPrinter(ProviderContainer& container, const PoolPrinterLook& look, TaskScope& tasks,
+                     QPointer<QWidget> context)
 {
+    const PrinterDevice& printer = look.printer;
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("pool-printer-") + printer.id);
     card->setProperty("card", true);
@@ -48,20 +49,17 @@ QWidget* poolPrinter(ProviderContainer& container, const SetupSnapshot& now, con
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
-    const SetupStatus status = now.statusOf(printer);
-    const bool blank = printer.address.trimmed().isEmpty();
-    const bool failing = status.tone == StatusTone::fail;
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new StatusMark(status, printer.name, 18), 0, Qt::AlignTop);
+    header->addWidget(new StatusMark(look.status, printer.name, 18), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(poolText(printer.name, TextRole::titleMedium, TextTone::ink, QFont::Bold));
-    texts->addWidget(poolText(blank ? QStringLiteral("No address") : printer.address + QStringLiteral(" · ") + status.words,
-                              TextRole::bodySmall, failing ? TextTone::danger : TextTone::muted));
+    texts->addWidget(
+        poolText(look.subtitle, TextRole::bodySmall, look.subtitleWarns ? TextTone::danger : TextTone::muted));
     header->addLayout(texts, 1);
-    if (blank || failing) {
+    if (look.findIt) {
         header->addWidget(poolButton(QStringLiteral("Find it"), QStringLiteral("pool-find"), [&container, &tasks, printer, context] {
             tasks.start([&container, printer, context]() -> QCoro::Task<void> {
                 co_await showFindPrinters(context, container, printer);
@@ -81,28 +79,13 @@ QWidget* poolPrinter(ProviderContainer& container, const SetupSnapshot& now, con
     }));
     column->addLayout(header);
 
-    const QList<JobGroup> groups = JobGroups(now.setup).groupsOn(printer.id);
-    const QList<Register> registers = now.registers();
     QList<PrintLineInputs> lines;
-    for (const JobGroup& group : groups) {
-        QString title = group.what(now.categoryNames());
-        if (!group.jobs.first().on)
-            title += QStringLiteral(" · off");
-        QStringList details;
-        if (group.kind() != PrintJobKind::label && registers.size() >= 2)
-            details.append((group.kind() == PrintJobKind::receipt ? QStringLiteral("For ") : QStringLiteral("From ")) +
-                           group.who(registers));
-        PrintJobDialogArgs args{.kind = group.kind(), .job = group.jobs.first(), .siblings = group.jobs.mid(1)};
-        lines.append({.kind = group.kind(), .title = title, .details = details, .onTap = [&container, &tasks, args, context] {
-                          tasks.start([&container, args, context]() -> QCoro::Task<void> {
-                              co_await showPrintJobDialog(context, container, args);
-                          });
-                      }});
-    }
+    for (const SetupLineLook& line : look.lines)
+        lines.append(setupLine(container, line, std::nullopt, tasks, context));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(28, 0, 0, 0);
     auto* panel = new PrintsPanel(lines);
-    if (groups.isEmpty())
+    if (look.lines.isEmpty())
         panel->layout()->addWidget(poolText(QStringLiteral("Nothing yet."), TextRole::bodyMedium, TextTone::muted));
     body->addWidget(panel);
     auto* adds = new QHBoxLayout;
@@ -114,9 +97,9 @@ QWidget* poolPrinter(ProviderContainer& container, const SetupSnapshot& now, con
         }, true));
     };
     addJob(QStringLiteral("Add docket"), QStringLiteral("pool-add-docket"), PrintJobKind::docket);
-    if (std::none_of(groups.begin(), groups.end(), [](const JobGroup& g) { return g.kind() == PrintJobKind::receipt; }))
+    if (look.addReceipts)
         addJob(QStringLiteral("Add receipts"), QStringLiteral("pool-add-receipts"), PrintJobKind::receipt);
-    if (groups.isEmpty())
+    if (look.useForLabels)
         addJob(QStringLiteral("Use for labels"), QStringLiteral("pool-use-labels"), PrintJobKind::label);
     adds->addStretch(1);
     body->addLayout(adds);
@@ -126,23 +109,38 @@ QWidget* poolPrinter(ProviderContainer& container, const SetupSnapshot& now, con
 
 }  // namespace
 
-QWidget* buildPrinterPool(ProviderContainer& container, const SetupSnapshot& now, TaskScope& tasks, QWidget* context)
+PrinterPool::PrinterPool(ProviderContainer& container, TaskScope& tasks, QWidget* context)
+    : m_container(container), m_tasks(tasks), m_context(context)
 {
-    auto* pool = new QWidget;
-    pool->setObjectName(QStringLiteral("printer-pool"));
-    auto* column = new QVBoxLayout(pool);
+    setObjectName(QStringLiteral("printer-pool"));
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 96);
     column->setSpacing(12);
     column->addWidget(poolText(QStringLiteral("Every printer in the shop. Any register can print on any of them."),
                                TextRole::bodySmall, TextTone::muted));
-    const QList<PrinterDevice> printers = now.setup.printers();
-    if (printers.isEmpty())
-        column->addWidget(poolText(QStringLiteral("No printers yet. Switch them on, then tap + and Printer."),
-                                   TextRole::bodyMedium, TextTone::muted));
-    for (const PrinterDevice& printer : printers)
-        column->addWidget(poolPrinter(container, now, printer, tasks, context));
+    m_empty = poolText(QStringLiteral("No printers yet. Switch them on, then tap + and Printer."), TextRole::bodyMedium,
+                       TextTone::muted);
+    column->addWidget(m_empty);
+    auto* cards = new QVBoxLayout;
+    cards->setSpacing(12);
+    column->addLayout(cards);
     column->addStretch(1);
-    return pool;
+    m_cards = std::make_unique<KeyedLooks<QWidget, PoolPrinterLook>>(cards);
+}
+
+PrinterPool::~PrinterPool() = default;
+
+void PrinterPool::setLooks(const QList<PoolPrinterLook>& looks)
+{
+    m_empty->setVisible(looks.isEmpty());
+    m_cards->set(
+        looks, [](const PoolPrinterLook& look) { return look.printer.id; },
+        [this](const PoolPrinterLook& look) { return poolPrinter(m_container, look, m_tasks, m_context); });
+}
+
+QList<QWidget*> PrinterPool::cards() const
+{
+    return m_cards->widgets();
 }
 
 }  // namespace brelvo

@@ -16,16 +16,15 @@
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
+#include "features/print/services/printers/printers_controller.h"
 #include "features/print/services/setup/print_setup_hooks.h"
 #include "features/print/services/setup/print_setup_providers.h"
-#include "features/print/services/printers/printers_controller.h"
 #include "features/print/ui/setup/receipt_wording_preview.h"
 #include "features/settings/services/site_service.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 #include "utils/network_tools_provider.h"
 
@@ -157,13 +156,14 @@ QCoro::Task<std::optional<QString>> chooseNetworkPrinter(QWidget* context, Provi
             found = co_await container.read(printersControllerProvider)
                         .scanForPrinters(around.isEmpty() ? std::nullopt : std::optional<QString>(around), port);
         } catch (...) {
-            failed = ErrorLogger::errorText(std::current_exception());
+            failed =
+                staffSentence(std::current_exception(), QStringLiteral("Could not search the network."), lcPrint());
         }
         if (!open)
             co_return;
         delete searching;
         if (failed) {
-            frame.content->addWidget(pageText(QStringLiteral("Error: ") + *failed, TextRole::bodyMedium, TextTone::danger));
+            frame.content->addWidget(pageText(*failed, TextRole::bodyMedium, TextTone::danger));
             co_return;
         }
         if (found.isEmpty())
@@ -476,13 +476,13 @@ QCoro::Task<void> OlderPrinterDialog::save()
         else
             co_await sites.addPrinter(printer);
     } catch (...) {
-        failed = ErrorLogger::errorText(std::current_exception());
+        failed = staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcPrint());
     }
     if (!alive)
         co_return;
     m_save->setEnabled(true);
     if (failed) {
-        m_error->setText(QStringLiteral("Could not save: ") + *failed);
+        m_error->setText(*failed);
         m_error->show();
         co_return;
     }

@@ -52,12 +52,11 @@ QCoro::Task<std::optional<QString>> newPrinterId(QWidget* context, ProviderConta
     co_return found ? std::optional<QString>(found->id) : std::nullopt;
 }
 
-QWidget* terminalRow(ProviderContainer& container, const SetupSnapshot& now, const Register& till, TaskScope& tasks,
+QWidget* terminalRow(ProviderContainer& container, const RegisterCardLook& look, TaskScope& tasks,
                      QPointer<QWidget> context)
 {
-    auto* row = new TapArea([&container, &tasks, till, context] {
-        tasks.start(openTerminal(context, container, till));
-    });
+    auto* row = new TapArea(
+        [&container, &tasks, till = look.till, context] { tasks.start(openTerminal(context, container, till)); });
     row->setObjectName(QStringLiteral("terminal-row"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
@@ -68,105 +67,44 @@ QWidget* terminalRow(ProviderContainer& container, const SetupSnapshot& now, con
     line->addWidget(new IconView(posIcon(PosIcon::creditCard, TextTone::muted), 20), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    const bool has = hasTerminal(till);
-    auto* title = new QLabel(has ? QStringLiteral("Card terminal: ") + terminalName(container, till)
-                                 : QStringLiteral("No card terminal. Tap to set one up."));
+    auto* title = new QLabel(look.terminalTitle);
     title->setTextFormat(Qt::PlainText);
     setTextRole(title, TextRole::bodyMedium);
     texts->addWidget(title);
-    const SetupStatus status = now.terminalStatusOf(till.id);
-    if (has) {
-        const QStringList sharing = now.sharingTerminal(till);
-        QString subtitle;
-        TextTone tone = TextTone::muted;
-        if (status.tone == StatusTone::fail) {
-            subtitle = status.words;
-            tone = TextTone::danger;
-        } else if (!sharing.isEmpty()) {
-            subtitle = QStringLiteral("Shared with ") + sharing.join(QStringLiteral(", "));
-        }
-        if (!subtitle.isEmpty()) {
-            auto* note = new QLabel(subtitle);
-            note->setTextFormat(Qt::PlainText);
-            note->setWordWrap(true);
-            setTextRole(note, TextRole::bodySmall, tone);
-            texts->addWidget(note);
-        }
+    if (!look.terminalNote.isEmpty()) {
+        auto* note = new QLabel(look.terminalNote);
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        setTextRole(note, TextRole::bodySmall, look.terminalNoteWarns ? TextTone::danger : TextTone::muted);
+        texts->addWidget(note);
     }
     line->addLayout(texts, 1);
-    line->addWidget(new StatusMark(status, QStringLiteral("Card terminal"), 18), 0, Qt::AlignVCenter);
+    line->addWidget(new StatusMark(look.terminalStatus, QStringLiteral("Card terminal"), 18), 0, Qt::AlignVCenter);
     return row;
-}
-
-// The group of the job on its first printer, so the dialog edits every job that reads the same.
-PrintJobDialogArgs groupArgs(const PrintSetup& setup, const PrintJob& job)
-{
-    PrintJobDialogArgs args{.kind = job.kind, .job = job};
-    const QList<PrinterDevice> printers = setup.printersOf(job);
-    if (printers.isEmpty())
-        return args;
-    for (const JobGroup& group : JobGroups(setup).groupsOn(printers.first().id)) {
-        const auto at = std::find_if(group.jobs.begin(), group.jobs.end(),
-                                     [&](const PrintJob& member) { return member.id == job.id; });
-        if (at == group.jobs.end())
-            continue;
-        args.job = group.jobs.first();
-        args.siblings = group.jobs.mid(1);
-        break;
-    }
-    return args;
-}
-
-PrintLineInputs registerLine(ProviderContainer& container, const SetupSnapshot& now, const PrintJob& job,
-                             const Register& till, TaskScope& tasks, QPointer<QWidget> context)
-{
-    const QList<PrinterDevice> printers = now.setup.printersOf(job);
-    JobGroup alone{{job}, printers.isEmpty() ? std::nullopt : std::optional<PrinterDevice>(printers.first())};
-    QString title = alone.what(now.categoryNames());
-    if (!job.on)
-        title += QStringLiteral(" · off");
-    QStringList details{printers.isEmpty() ? QStringLiteral("No printer yet. Tap to choose one.")
-                                           : QStringLiteral("On ") + printerNames(printers)};
-    if (job.kind == PrintJobKind::receipt) {
-        QSet<QString> mine;
-        for (const PrinterDevice& printer : printers)
-            mine.insert(printer.id);
-        QStringList others;
-        for (const Register& other : now.registers()) {
-            if (other.id == till.id || other.switchedOff)
-                continue;
-            for (const PrinterDevice& printer : now.setup.receiptPrinters(other.id, true))
-                if (mine.contains(printer.id)) {
-                    others.append(other.name);
-                    break;
-                }
-        }
-        if (!others.isEmpty())
-            details.append(QStringLiteral("Its cash drawer also opens for cash sales at ") +
-                           others.join(QStringLiteral(", ")) + QStringLiteral("."));
-    }
-    PrintLineInputs line{.kind = job.kind, .title = title, .details = details, .mark = now.statusOf(job)};
-    const PrintSetup setup = now.setup;
-    line.onTap = [&container, &tasks, setup, job, till, context, none = printers.isEmpty()] {
-        if (none) {
-            tasks.start(openPrintSlot(context, container, job, till));
-            return;
-        }
-        tasks.start([&container, context, args = groupArgs(setup, job)]() -> QCoro::Task<void> {
-            co_await showPrintJobDialog(context, container, args);
-        });
-    };
-    return line;
 }
 
 }  // namespace
 
-QString printerNames(const QList<PrinterDevice>& printers)
+PrintLineInputs setupLine(ProviderContainer& container, const SetupLineLook& look, const std::optional<Register>& till,
+                          TaskScope& tasks, QPointer<QWidget> context)
 {
-    QStringList names;
-    for (const PrinterDevice& printer : printers)
-        names.append(printer.name);
-    return names.isEmpty() ? QStringLiteral("no printer") : names.join(QStringLiteral(", "));
+    PrintLineInputs line{
+        .kind = look.kind, .title = look.title, .details = look.details, .mark = look.mark, .muted = look.muted};
+    line.onTap = [&container, &tasks, look, till, context] {
+        switch (look.tap) {
+        case SetupLineLook::Tap::receiptPrinter:
+            if (till)
+                tasks.start(pickReceiptPrinter(context, container, *till));
+            return;
+        case SetupLineLook::Tap::printSlot: tasks.start(openPrintSlot(context, container, *look.job, till)); return;
+        case SetupLineLook::Tap::jobDialog:
+            tasks.start([&container, context,
+                         args = PrintJobDialogArgs{.kind = look.kind, .job = look.job, .siblings = look.siblings}]()
+                            -> QCoro::Task<void> { co_await showPrintJobDialog(context, container, args); });
+            return;
+        }
+    };
+    return line;
 }
 
 QCoro::Task<std::optional<int>> showSimpleChoice(QWidget* context, QString title, QList<ChoiceOption> options,
@@ -312,10 +250,11 @@ QCoro::Task<void> openPrintSlot(QWidget* context, ProviderContainer& container, 
     co_await showPrinterSheet(context, container, target, job, till);
 }
 
-QWidget* buildRegisterCard(ProviderContainer& container, const SetupSnapshot& now, const Register& till,
-                           TaskScope& tasks, QWidget* contextWidget)
+QWidget* buildRegisterCard(ProviderContainer& container, const RegisterCardLook& look, TaskScope& tasks,
+                           QWidget* contextWidget)
 {
     QPointer<QWidget> context(contextWidget);
+    const Register& till = look.till;
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("register-card-") + till.id);
     card->setProperty("card", true);
@@ -326,12 +265,12 @@ QWidget* buildRegisterCard(ProviderContainer& container, const SetupSnapshot& no
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new StatusMark(now.statusOf(till), till.name, 18));
+    header->addWidget(new StatusMark(look.status, till.name, 18));
     auto* name = new QLabel(till.name);
     name->setTextFormat(Qt::PlainText);
     setTextRole(name, TextRole::titleMedium, till.switchedOff ? TextTone::muted : TextTone::ink, QFont::Bold);
     header->addWidget(name);
-    if (now.thisRegister == till.id)
+    if (look.thisDevice)
         header->addWidget(new StatusPill(StatusTone::pass, QStringLiteral("This device"), PosIcon::store));
     if (till.switchedOff)
         header->addWidget(new StatusPill(StatusTone::neutral, QStringLiteral("Off")));
@@ -351,44 +290,55 @@ QWidget* buildRegisterCard(ProviderContainer& container, const SetupSnapshot& no
     auto* body = new QVBoxLayout;
     body->setContentsMargins(28, 0, 0, 0);
     body->setSpacing(6);
-    body->addWidget(terminalRow(container, now, till, tasks, context));
+    body->addWidget(terminalRow(container, look, tasks, context));
     body->addWidget(new WhenPaidRow(container, till));
     QList<PrintLineInputs> lines;
-    QList<PrintJob> receipts, dockets;
-    for (const PrintJob& job : now.setup.jobs()) {
-        if (!job.takes(till.id))
-            continue;
-        if (job.kind == PrintJobKind::receipt)
-            receipts.append(job);
-        else if (job.kind == PrintJobKind::docket)
-            dockets.append(job);
-    }
-    if (receipts.isEmpty())
-        lines.append({.kind = PrintJobKind::receipt,
-                      .title = QStringLiteral("No receipts. Tap to choose a printer."),
-                      .mark = SetupStatus{StatusTone::neutral, QStringLiteral("None")},
-                      .muted = true,
-                      .onTap = [&container, &tasks, till, context] {
-                          tasks.start(pickReceiptPrinter(context, container, till));
-                      }});
-    for (const PrintJob& job : receipts + dockets)
-        lines.append(registerLine(container, now, job, till, tasks, context));
+    for (const SetupLineLook& line : look.lines)
+        lines.append(setupLine(container, line, till, tasks, context));
     body->addWidget(new PrintsPanel(lines));
     auto* addDocket = cardTextButton(QStringLiteral("Add docket"), QStringLiteral("register-add-docket"));
     addDocket->setIcon(posIcon(PosIcon::add, TextTone::accent));
-    const QStringList forRegisters = now.registers().size() >= 2 ? QStringList{till.id} : QStringList();
-    QObject::connect(addDocket, &QPushButton::clicked, card, [&container, &tasks, forRegisters, context] {
-        tasks.start([&container, forRegisters, context]() -> QCoro::Task<void> {
-            co_await showPrintJobDialog(context, container,
-                                        {.kind = PrintJobKind::docket, .forRegisters = forRegisters});
-        });
-    });
+    QObject::connect(addDocket, &QPushButton::clicked, card,
+                     [&container, &tasks, forRegisters = look.docketFor, context] {
+                         tasks.start([&container, forRegisters, context]() -> QCoro::Task<void> {
+                             co_await showPrintJobDialog(context, container,
+                                                         {.kind = PrintJobKind::docket, .forRegisters = forRegisters});
+                         });
+                     });
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(addDocket);
     addRow->addStretch(1);
     body->addLayout(addRow);
     column->addLayout(body);
     return card;
+}
+
+RegisterCards::RegisterCards(ProviderContainer& container, TaskScope& tasks, QWidget* context)
+    : m_container(container), m_tasks(tasks), m_context(context)
+{
+    setObjectName(QStringLiteral("register-cards"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 96);
+    column->setSpacing(12);
+    auto* cards = new QVBoxLayout;
+    cards->setSpacing(12);
+    column->addLayout(cards);
+    column->addStretch(1);
+    m_cards = std::make_unique<KeyedLooks<QWidget, RegisterCardLook>>(cards);
+}
+
+RegisterCards::~RegisterCards() = default;
+
+void RegisterCards::setLooks(const QList<RegisterCardLook>& looks)
+{
+    m_cards->set(
+        looks, [](const RegisterCardLook& look) { return look.till.id; },
+        [this](const RegisterCardLook& look) { return buildRegisterCard(m_container, look, m_tasks, m_context); });
+}
+
+QList<QWidget*> RegisterCards::cards() const
+{
+    return m_cards->widgets();
 }
 
 QCoro::Task<void> showRegisterWindow(QWidget* context, ProviderContainer& container, QString registerId)
@@ -403,7 +353,12 @@ QCoro::Task<void> showRegisterWindow(QWidget* context, ProviderContainer& contai
             auto* column = new QVBoxLayout(holder);
             column->setContentsMargins(0, 0, 0, 0);
             if (const std::optional<Register> till = now.registerById(registerId))
-                column->addWidget(buildRegisterCard(container, now, *till, *tasks, dialog));
+                column->addWidget(buildRegisterCard(container,
+                                                    registerCardLook(now, *till,
+                                                                     [&container](const Register& one) {
+                                                                         return terminalName(container, one);
+                                                                     }),
+                                                    *tasks, dialog));
             auto* close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("register-window-close"),
                                             SetupButtonLook::text);
             QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);

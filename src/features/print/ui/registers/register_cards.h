@@ -5,16 +5,21 @@
 // receipt printer or a job's printer.
 
 #include "base/async/task_scope.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/print/model/print_setup.h"
+#include "features/print/services/setup/setup_cards_view.h"
 #include "features/print/services/setup/setup_watch.h"
+#include "features/print/ui/setup/setup_status_marks.h"
 #include "features/settings/model/site.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -22,9 +27,6 @@ class QVBoxLayout;
 namespace brelvo {
 
 class ProviderContainer;
-
-// "Counter, Bar", or "no printer".
-QString printerNames(const QList<PrinterDevice>& printers);
 
 // One choice of a simple choice dialog.
 struct ChoiceOption {
@@ -49,9 +51,30 @@ QCoro::Task<void> choosePrinter(QWidget* context, ProviderContainer& container, 
 QCoro::Task<void> openPrintSlot(QWidget* context, ProviderContainer& container, PrintJob job,
                                 std::optional<Register> till = std::nullopt);
 
+// A line of a register's or a printer's card; `till` is the register whose card it is on.
+PrintLineInputs setupLine(ProviderContainer& container, const SetupLineLook& look, const std::optional<Register>& till,
+                          TaskScope& tasks, QPointer<QWidget> context);
+
 // One register's card; its taps start their flows in `tasks`.
-QWidget* buildRegisterCard(ProviderContainer& container, const SetupSnapshot& now, const Register& till,
-                           TaskScope& tasks, QWidget* context);
+QWidget* buildRegisterCard(ProviderContainer& container, const RegisterCardLook& look, TaskScope& tasks,
+                           QWidget* context);
+
+// A card per register, each kept while its look reads the same.
+class RegisterCards : public QWidget {
+    Q_OBJECT
+public:
+    RegisterCards(ProviderContainer& container, TaskScope& tasks, QWidget* context);
+    ~RegisterCards() override;
+
+    void setLooks(const QList<RegisterCardLook>& looks);
+    QList<QWidget*> cards() const;
+
+private:
+    ProviderContainer& m_container;
+    TaskScope& m_tasks;
+    QPointer<QWidget> m_context;
+    std::unique_ptr<KeyedLooks<QWidget, RegisterCardLook>> m_cards;
+};
 
 // The register's card in a window of its own, following the setup; empty once it is removed.
 QCoro::Task<void> showRegisterWindow(QWidget* context, ProviderContainer& container, QString registerId);

@@ -65,33 +65,6 @@ QString kindDescription(PrintJobKind kind)
     return {};
 }
 
-QString defaultName(PrintJobKind kind)
-{
-    switch (kind) {
-    case PrintJobKind::receipt: return QStringLiteral("Receipts");
-    case PrintJobKind::label: return QStringLiteral("Labels");
-    case PrintJobKind::docket: return QString();
-    }
-    return {};
-}
-
-std::optional<QString> blankIsNone(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-QStringList onRegisterIds(const std::optional<Site>& site)
-{
-    QStringList ids;
-    if (site)
-        for (const Register& till : site->registers)
-            if (!till.switchedOff)
-                ids << till.id;
-    return ids;
-}
-
 QLabel* sectionHeading(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -101,96 +74,14 @@ QLabel* sectionHeading(const QString& text)
 
 }  // namespace
 
-QList<PrintJob> sharedGroup(const PrintJob& edited, const QList<PrintJob>& group, const QStringList& registers)
-{
-    QList<PrintJob> jobs;
-    for (PrintJob job : group) {
-        job.name = edited.name;
-        job.printerIds = edited.printerIds;
-        job.categories = edited.categories;
-        job.on = edited.on;
-        job.printTemplate = edited.printTemplate;
-        jobs << job;
-    }
-    if (jobs.isEmpty())
-        return jobs;
-    if (registers.isEmpty()) {
-        jobs[0].registerIds = {};
-        for (qsizetype i = 1; i < jobs.size(); ++i)
-            jobs[i].removed = true;
-        return jobs;
-    }
-    QList<QStringList> kept;
-    QStringList taken;
-    for (const PrintJob& job : jobs) {
-        QStringList own;
-        for (const QString& id : job.registerIds.isEmpty() ? registers : job.registerIds)
-            if (registers.contains(id) && !own.contains(id))
-                own << id;
-        kept << own;
-        taken << own;
-    }
-    QStringList leftOver;
-    for (const QString& id : registers)
-        if (!taken.contains(id))
-            leftOver << id;
-    if (!leftOver.isEmpty()) {
-        qsizetype target = 0;
-        for (qsizetype i = 0; i < jobs.size(); ++i)
-            if (!jobs[i].autoPrint) {
-                target = i;
-                break;
-            }
-        kept[target] << leftOver;
-    }
-    for (qsizetype i = 0; i < jobs.size(); ++i) {
-        if (kept[i].isEmpty())
-            jobs[i].removed = true;
-        else
-            jobs[i].registerIds = kept[i];
-    }
-    return jobs;
-}
-
-QList<PrintJob> receiptsLettingGo(const PrintSetup& setup, const std::optional<Site>& site,
-                                  const QStringList& registerIds, const QStringList& groupIds)
-{
-    const QStringList on = onRegisterIds(site);
-    const QStringList chosen = registerIds.isEmpty() ? on : registerIds;
-    QList<PrintJob> changed;
-    for (PrintJob job : setup.jobs()) {
-        if (job.kind != PrintJobKind::receipt || !job.on || groupIds.contains(job.id))
-            continue;
-        const QStringList theirs = job.registerIds.isEmpty() ? on : job.registerIds;
-        QStringList left;
-        bool meets = false;
-        for (const QString& id : theirs) {
-            if (chosen.contains(id))
-                meets = true;
-            else
-                left << id;
-        }
-        if (!meets)
-            continue;
-        if (left.isEmpty())
-            job.on = false;
-        else
-            job.registerIds = left;
-        changed << job;
-    }
-    return changed;
-}
-
 PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs args, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr),
       m_container(container),
-      m_kind(args.job ? args.job->kind : args.kind),
-      m_args(std::move(args)),
-      m_consumer(container),
-      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "PrintJobDialog"); })
+      m_controller(container, std::move(args), *this),
+      m_kind(m_controller.kind()),
+      m_consumer(container)
 {
     setObjectName(QStringLiteral("print-job-dialog"));
-    loadJob();
     const QWidget* window = parent ? parent->window() : nullptr;
     m_beside = m_kind == PrintJobKind::receipt && window && window->width() >= 1000;
     const SetupDialogFrame frame =
@@ -211,54 +102,9 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
 }
 
-// What the dialog starts from: the edited job and its group, or the printers and registers asked for.
-void PrintJobDialog::loadJob()
-{
-    const std::optional<PrintJob>& job = m_args.job;
-    if (job) {
-        m_group << *job << m_args.siblings;
-        m_printers = job->printerIds;
-        bool every = false;
-        for (const PrintJob& member : m_group) {
-            every = every || member.registerIds.isEmpty();
-            for (const QString& id : member.registerIds)
-                if (!m_registers.contains(id))
-                    m_registers << id;
-        }
-        if (every)
-            m_registers.clear();
-        m_categories = job->categories;
-        m_on = job->on;
-        if (job->printTemplate) {
-            m_logo = job->printTemplate->logo;
-            m_linesAtTop = static_cast<int>(job->printTemplate->linesAtTop);
-        }
-    } else {
-        m_printers = m_args.forPrinters;
-        m_registers = m_args.forRegisters;
-    }
-    m_qrIsLink = !ownLink().isEmpty();
-}
-
-const std::optional<PrintTemplate>& PrintJobDialog::storedTemplate() const
-{
-    static const std::optional<PrintTemplate> none;
-    return m_args.job ? m_args.job->printTemplate : none;
-}
-
-// The job's own link for its QR code; the product's address counts as none.
-QString PrintJobDialog::ownLink() const
-{
-    const std::optional<PrintTemplate>& stored = storedTemplate();
-    QString link = stored && stored->qrCode ? *stored->qrCode : QString();
-    if (link == QLatin1String(kProductWebAddress))
-        link.clear();
-    return link;
-}
-
 void PrintJobDialog::setupDocketHeading(QVBoxLayout* content)
 {
-    const std::optional<PrintJob>& job = m_args.job;
+    const std::optional<PrintJob>& job = m_controller.editing();
     content->addWidget(setupFieldLabel(QStringLiteral("Heading on the slip (optional)")));
     m_heading = new QLineEdit(job ? job->name : QString());
     m_heading->setObjectName(QStringLiteral("job-heading"));
@@ -273,7 +119,8 @@ void PrintJobDialog::setupCategories(QVBoxLayout* content)
     content->addWidget(sectionHeading(QStringLiteral("Items from")));
     content->addWidget(noteLabel(QStringLiteral("None picked: everything on the order")));
     content->addWidget(new CategoryMultiSelect(
-        m_container, m_categories, [this](const QStringList& ids) { m_categories = ids; }, true));
+        m_container, m_controller.categories(), [this](const QStringList& ids) { m_controller.setCategories(ids); },
+        true));
 }
 
 // Whether the job prints, or is kept paused.
@@ -291,16 +138,17 @@ void PrintJobDialog::setupOnSwitch(QVBoxLayout* content)
     onSwitch->setObjectName(QStringLiteral("job-on"));
     onSwitch->setCheckable(true);
     onSwitch->setMinimumHeight(48);
-    onSwitch->setChecked(m_on);
+    onSwitch->setChecked(m_controller.on());
     printsRow->addWidget(onSwitch);
     const auto showOn = [this, printsTitle, printsNote] {
-        printsTitle->setText(m_on ? QStringLiteral("Prints") : QStringLiteral("Paused, prints nothing"));
-        printsNote->setText(m_on ? QStringLiteral("Turn off to stop it printing without deleting it")
-                                 : QStringLiteral("Kept here, ready to turn back on"));
+        const bool on = m_controller.on();
+        printsTitle->setText(on ? QStringLiteral("Prints") : QStringLiteral("Paused, prints nothing"));
+        printsNote->setText(on ? QStringLiteral("Turn off to stop it printing without deleting it")
+                               : QStringLiteral("Kept here, ready to turn back on"));
     };
     showOn();
     connect(onSwitch, &PosSwitch::toggled, this, [this, showOn](bool on) {
-        m_on = on;
+        m_controller.setOn(on);
         showOn();
     });
     content->addLayout(printsRow);
@@ -356,9 +204,9 @@ void PrintJobDialog::setupDocketSpace(QVBoxLayout* fields)
         m_space->addItem(lines == 0   ? QStringLiteral("None")
                          : lines == 1 ? QStringLiteral("1 blank line")
                                       : QString::number(lines) + QStringLiteral(" blank lines"));
-    m_space->setCurrentIndex(std::clamp(m_linesAtTop, 0, 10));
+    m_space->setCurrentIndex(std::clamp(m_controller.linesAtTop(), 0, 10));
     connect(m_space, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_linesAtTop = index;
+        m_controller.setLinesAtTop(index);
         redrawPreview();
     });
     fields->addWidget(m_space);
@@ -381,12 +229,12 @@ void PrintJobDialog::setupLogo(QVBoxLayout* fields)
     auto* logoButtons = new QHBoxLayout;
     m_logoButton = setupDialogButton(QString(), QStringLiteral("job-logo-pick"), SetupButtonLook::outlined);
     m_logoButton->setIcon(posIcon(PosIcon::image, TextTone::accent));
-    connect(m_logoButton, &QPushButton::clicked, this, [this] { m_tasks.start(pickLogo()); });
+    connect(m_logoButton, &QPushButton::clicked, this, [this] { m_controller.tasks().start(pickLogo()); });
     logoButtons->addWidget(m_logoButton);
     m_logoRemove =
         setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-logo-remove"), SetupButtonLook::text);
     connect(m_logoRemove, &QPushButton::clicked, this, [this] {
-        m_logo.reset();
+        m_controller.removeLogo();
         redrawPreview();
     });
     logoButtons->addWidget(m_logoRemove);
@@ -399,7 +247,7 @@ void PrintJobDialog::setupLogo(QVBoxLayout* fields)
 void PrintJobDialog::setupWordingFields(QVBoxLayout* fields)
 {
     const bool receipt = m_kind == PrintJobKind::receipt;
-    const std::optional<PrintTemplate>& stored = storedTemplate();
+    const std::optional<PrintTemplate>& stored = m_controller.storedTemplate();
     const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
     fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Name at the top") : QStringLiteral("Heading")));
     m_title = new QLineEdit(stored && stored->title ? *stored->title : QString());
@@ -446,7 +294,7 @@ void PrintJobDialog::setupQrCode(QVBoxLayout* fields)
         choice->addWidget(chip);
     }
     choice->addStretch(1);
-    (m_qrIsLink ? own : order)->setChecked(true);
+    (m_controller.qrIsLink() ? own : order)->setChecked(true);
     fields->addLayout(choice);
     m_qrNote = noteLabel(QString());
     fields->addWidget(m_qrNote);
@@ -454,14 +302,14 @@ void PrintJobDialog::setupQrCode(QVBoxLayout* fields)
     auto* linkColumn = new QVBoxLayout(m_linkRow);
     linkColumn->setContentsMargins(0, 0, 0, 0);
     linkColumn->addWidget(setupFieldLabel(QStringLiteral("Link")));
-    m_link = new QLineEdit(ownLink());
+    m_link = new QLineEdit(m_controller.ownLink());
     m_link->setObjectName(QStringLiteral("job-link"));
     m_link->setPlaceholderText(QStringLiteral("https://..."));
     m_link->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     linkColumn->addWidget(m_link);
     fields->addWidget(m_linkRow);
     connect(own, &PosChip::toggled, this, [this](bool on) {
-        m_qrIsLink = on;
+        m_controller.setQrIsLink(on);
         redrawPreview();
     });
     connect(m_link, &QLineEdit::textChanged, this, [this] { redrawPreview(); });
@@ -470,16 +318,16 @@ void PrintJobDialog::setupQrCode(QVBoxLayout* fields)
 
 void PrintJobDialog::setupActions(QHBoxLayout* actions)
 {
-    if (m_args.job) {
+    if (m_controller.editing()) {
         auto* remove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-remove"), SetupButtonLook::text);
-        connect(remove, &QPushButton::clicked, this, [this] { m_tasks.start(removeJob()); });
+        connect(remove, &QPushButton::clicked, this, [this] { m_controller.tasks().start(removeJob()); });
         actions->insertWidget(0, remove);
     }
     auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("job-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     actions->addWidget(cancel);
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("job-save"), SetupButtonLook::filled);
-    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { m_controller.tasks().start(save()); });
     actions->addWidget(m_save);
 }
 
@@ -491,15 +339,6 @@ PosChip* PrintJobDialog::printerChip(const QString& printerId) const
 PosChip* PrintJobDialog::registerChip(const QString& registerId) const
 {
     return findChild<PosChip*>(QStringLiteral("job-register-") + registerId);
-}
-
-void PrintJobDialog::toggle(QStringList& list, const QString& id, bool on)
-{
-    if (on) {
-        list << id;
-        return;
-    }
-    list.removeAll(id);
 }
 
 void PrintJobDialog::setupChoices(QVBoxLayout* content)
@@ -514,17 +353,7 @@ void PrintJobDialog::setupChoices(QVBoxLayout* content)
     m_newPrinter =
         setupDialogButton(QStringLiteral("New printer"), QStringLiteral("job-new-printer"), SetupButtonLook::outlined);
     m_newPrinter->setIcon(posIcon(PosIcon::add, TextTone::accent));
-    connect(m_newPrinter, &QPushButton::clicked, this, [this] {
-        m_tasks.start([this]() -> QCoro::Task<void> {
-            const CancellationToken alive = m_tasks.token();
-            QCoro::Task<std::optional<PrinterDevice>> finding = showFindPrinters(this, m_container);
-            const std::optional<PrinterDevice> found = co_await std::move(finding);
-            if (alive.isCancelled() || !found)
-                co_return;
-            m_printers << found->id;
-            redraw();
-        });
-    });
+    connect(m_newPrinter, &QPushButton::clicked, this, [this] { m_controller.addNewPrinter(); });
     printerFlow->addWidget(m_newPrinter);
     live->addWidget(printers);
 
@@ -563,15 +392,9 @@ void showChoice(PosChip* chip, const QString& name, bool chosen)
 
 }  // namespace
 
-PrintJobView PrintJobDialog::view() const
-{
-    return printJobView(m_container.read(printSetupNowProvider), loadedSite(m_container.read(currentSiteProvider)),
-                        m_kind, m_printers, m_registers);
-}
-
 void PrintJobDialog::redraw()
 {
-    const PrintJobView now = view();
+    const PrintJobView now = m_controller.view();
     const auto ids = [](const QList<PrintJobChoice>& choices) {
         QStringList keys;
         for (const PrintJobChoice& choice : choices)
@@ -579,10 +402,11 @@ void PrintJobDialog::redraw()
         return keys;
     };
     m_printerChips->set(ids(now.printers), [this](const QString& id) {
-        return choiceChip(QStringLiteral("job-printer-") + id, m_printers.contains(id), this, [this, id](bool on) {
-            toggle(m_printers, id, on);
-            redrawPreview();
-        });
+        return choiceChip(QStringLiteral("job-printer-") + id, m_controller.printers().contains(id), this,
+                          [this, id](bool on) {
+                              m_controller.setPrinter(id, on);
+                              redrawPreview();
+                          });
     });
     for (const PrintJobChoice& printer : now.printers)
         showChoice(m_printerChips->widget(printer.id), printer.name, printer.chosen);
@@ -593,8 +417,8 @@ void PrintJobDialog::redraw()
 
     m_registersSection->setVisible(now.choosesRegisters);
     m_registerChips->set(ids(now.registers), [this](const QString& id) {
-        return choiceChip(QStringLiteral("job-register-") + id, m_registers.contains(id), this,
-                          [this, id](bool checked) { toggle(m_registers, id, checked); });
+        return choiceChip(QStringLiteral("job-register-") + id, m_controller.registers().contains(id), this,
+                          [this, id](bool checked) { m_controller.setRegister(id, checked); });
     });
     for (const PrintJobChoice& till : now.registers)
         showChoice(m_registerChips->widget(till.id), till.name, till.chosen);
@@ -603,8 +427,10 @@ void PrintJobDialog::redraw()
 
 void PrintJobDialog::redrawPreview()
 {
+    const std::optional<QString>& logo = m_controller.logo();
+    const bool qrIsLink = m_controller.qrIsLink();
     if (m_logoButton) {
-        const std::optional<QImage> picture = ReceiptLogo::decode(m_logo);
+        const std::optional<QImage> picture = ReceiptLogo::decode(logo);
         m_logoPanel->setVisible(picture.has_value());
         if (picture) {
             QImage onWhite(picture->size(), QImage::Format_RGB32);
@@ -613,23 +439,23 @@ void PrintJobDialog::redrawPreview()
             // The 1-bit picture as it prints: scaled without smoothing.
             m_logoView->setPixmap(QPixmap::fromImage(onWhite.scaledToHeight(64, Qt::FastTransformation)));
         }
-        m_logoButton->setText(m_logo ? QStringLiteral("Change") : QStringLiteral("Add a logo"));
-        m_logoRemove->setVisible(m_logo.has_value());
-        m_logoNote->setText(m_logo ? QStringLiteral("Shown as it will print, in black and white. Printers differ, so "
-                                                    "print a test.")
-                                   : QStringLiteral("Printed in the middle at the top. Separate from your shop logo, "
-                                                    "as receipt printers print only black."));
+        m_logoButton->setText(logo ? QStringLiteral("Change") : QStringLiteral("Add a logo"));
+        m_logoRemove->setVisible(logo.has_value());
+        m_logoNote->setText(logo ? QStringLiteral("Shown as it will print, in black and white. Printers differ, so "
+                                                  "print a test.")
+                                 : QStringLiteral("Printed in the middle at the top. Separate from your shop logo, "
+                                                  "as receipt printers print only black."));
     }
     if (m_qrNote) {
-        m_qrNote->setText(m_qrIsLink ? QStringLiteral("Your website, reviews page or socials. Best if the receipt is "
-                                                      "somewhere you market.")
-                                     : QStringLiteral("Scan a customer's receipt at the till and their order opens."));
-        m_linkRow->setVisible(m_qrIsLink);
+        m_qrNote->setText(qrIsLink ? QStringLiteral("Your website, reviews page or socials. Best if the receipt is "
+                                                    "somewhere you market.")
+                                   : QStringLiteral("Scan a customer's receipt at the till and their order opens."));
+        m_linkRow->setVisible(qrIsLink);
     }
     if (!m_preview)
         return;
     const bool receipt = m_kind == PrintJobKind::receipt;
-    const PrintJobView now = view();
+    const PrintJobView now = m_controller.view();
     ReceiptWording wording;
     wording.name = m_title->text();
     wording.heading = m_header->toPlainText();
@@ -638,120 +464,61 @@ void PrintJobDialog::redrawPreview()
         wording.gst = m_gst->text();
         if (now.siteName)
             wording.fallbackName = now.siteName;
-        if (m_qrIsLink)
+        if (qrIsLink)
             wording.link = m_link->text();
     } else {
-        wording.linesAtTop = m_linesAtTop;
+        wording.linesAtTop = m_controller.linesAtTop();
     }
     wording.paperWidth = now.paperWidth;
-    m_preview->show(wording, receipt ? m_logo : std::nullopt);
+    m_preview->show(wording, receipt ? logo : std::nullopt);
 }
 
 QCoro::Task<void> PrintJobDialog::pickLogo()
 {
-    const CancellationToken alive = m_tasks.token();
-    QCoro::Task<std::optional<QByteArray>> picking =
-        m_container.read(pubMediaServiceProvider).pickImageBytes(ImageSource::gallery);
-    const std::optional<QByteArray> bytes = co_await std::move(picking);
-    if (alive.isCancelled() || !bytes)
-        co_return;
-    // Decoding, scaling and dithering a picture of any size: off the interface thread.
-    QCoro::Task<std::optional<QString>> converting =
-        onWorker([picked = *bytes] { return ReceiptLogo::fromPicked(picked); });
-    const std::optional<QString> logo = co_await std::move(converting);
-    if (alive.isCancelled())
-        co_return;
-    if (!logo) {
-        SnackBar::showOn(this, QStringLiteral("That file is not a picture we can use."));
-        co_return;
-    }
-    m_logo = logo;
-    redrawPreview();
-}
-
-PrintTemplate PrintJobDialog::templateToSave() const
-{
-    PrintTemplate made;
-    const bool receipt = m_kind == PrintJobKind::receipt;
-    made.title = blankIsNone(m_title->text());
-    made.header = blankIsNone(m_header->toPlainText());
-    made.footer = blankIsNone(m_footer->toPlainText());
-    if (receipt) {
-        const QString link = m_link->text().trimmed();
-        if (m_qrIsLink && !link.isEmpty())
-            made.qrCode = link;
-        const QString gst = m_gst->text().trimmed();
-        if (!gst.isEmpty())
-            made.gstNumber = gst;
-        made.logo = m_logo;
-    } else {
-        made.linesAtTop = m_linesAtTop;
-        if (m_args.job && m_args.job->printTemplate)
-            made.qrCode = m_args.job->printTemplate->qrCode;
-    }
-    return made;
+    return m_controller.pickLogo();
 }
 
 QCoro::Task<void> PrintJobDialog::save()
 {
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    const std::optional<PrintJob>& existing = m_args.job;
-    const QString name = m_kind == PrintJobKind::docket ? m_heading->text().trimmed()
-                                                        : (existing ? existing->name : defaultName(m_kind));
-    PrintJob job = existing ? *existing : PrintJob::create(m_kind, name);
-    job.name = name;
-    job.printerIds = m_printers;
-    job.registerIds = m_kind == PrintJobKind::label ? QStringList() : m_registers;
-    job.categories = m_kind == PrintJobKind::docket ? m_categories : QStringList();
-    job.on = m_on;
-    if (m_kind == PrintJobKind::label)
-        job.printTemplate.reset();
-    else
-        job.printTemplate = templateToSave();
-    if (!existing && m_kind != PrintJobKind::label)
-        job.autoPrint = autoFor(job, whenPaidNow(container));
-
-    PrintSetupRepository& repository = container.read(printSetupRepositoryProvider);
-    QStringList groupIds;
-    for (const PrintJob& member : m_group)
-        groupIds << member.id;
-    if (m_args.siblings.isEmpty()) {
-        QCoro::Task<void> saving = repository.saveJob(job, !existing);
-        co_await std::move(saving);
-    } else {
-        for (const PrintJob& member : sharedGroup(job, m_group, m_registers)) {
-            QCoro::Task<void> saving = repository.saveJob(member, false);
-            co_await std::move(saving);
-        }
-    }
-    if (job.kind == PrintJobKind::receipt && job.on) {
-        const QList<PrintJob> giving =
-            receiptsLettingGo(container.read(printSetupNowProvider), loadedSite(container.read(currentSiteProvider)),
-                              job.registerIds, groupIds.isEmpty() ? QStringList{job.id} : groupIds);
-        for (const PrintJob& other : giving) {
-            QCoro::Task<void> saving = repository.saveJob(other, false);
-            co_await std::move(saving);
-        }
-    }
-    if (alive.isCancelled())
-        co_return;
-    m_saved = job;
-    done(Accepted);
+    return m_controller.save();
 }
 
 QCoro::Task<void> PrintJobDialog::removeJob()
 {
-    const CancellationToken alive = m_tasks.token();
-    PrintSetupRepository& repository = m_container.read(printSetupRepositoryProvider);
-    for (PrintJob member : m_group) {
-        member.removed = true;
-        QCoro::Task<void> saving = repository.saveJob(member, false);
-        co_await std::move(saving);
+    return m_controller.remove();
+}
+
+void PrintJobDialog::tell(const QString& sentence)
+{
+    SnackBar::showOn(this, sentence);
+}
+
+PrintJobWording PrintJobDialog::wording() const
+{
+    PrintJobWording typed;
+    if (m_heading)
+        typed.heading = m_heading->text();
+    if (m_title) {
+        typed.title = m_title->text();
+        typed.header = m_header->toPlainText();
+        typed.footer = m_footer->toPlainText();
     }
-    if (alive.isCancelled())
-        co_return;
-    done(Rejected);
+    if (m_gst)
+        typed.gst = m_gst->text();
+    if (m_link)
+        typed.link = m_link->text();
+    return typed;
+}
+
+void PrintJobDialog::close(std::optional<PrintJob> saved)
+{
+    m_saved = std::move(saved);
+    done(m_saved ? Accepted : Rejected);
+}
+
+QCoro::Task<std::optional<PrinterDevice>> PrintJobDialog::findPrinter()
+{
+    return showFindPrinters(this, m_container);
 }
 
 QCoro::Task<std::optional<PrintJob>> showPrintJobDialog(QWidget* context, ProviderContainer& container,

@@ -8,6 +8,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/print/model/print_setup.h"
+#include "features/print/services/setup/print_job_controller.h"
 #include "features/print/services/setup/print_job_view.h"
 #include "features/settings/model/site.h"
 
@@ -32,25 +33,7 @@ class PosSwitch;
 class ProviderContainer;
 class ReceiptWordingPreview;
 
-struct PrintJobDialogArgs {
-    PrintJobKind kind = PrintJobKind::receipt;  // for a new job
-    std::optional<PrintJob> job;                // the job to edit
-    QStringList forRegisters;
-    QStringList forPrinters;
-    QList<PrintJob> siblings;  // the rest of the group `job` heads
-};
-
-// The product's own web address, which older setups stored as the receipt's link: it counts as none.
-inline constexpr const char* kProductWebAddress = "https://brelvo.app";
-
-// The jobs of the group to save for an edit: each takes the edited job's wording and state, and
-// the registers are shared out among them. `registers` empty: every register.
-QList<PrintJob> sharedGroup(const PrintJob& edited, const QList<PrintJob>& group, const QStringList& registers);
-// The other receipt jobs that give up registers to a saved receipt job serving `registerIds`.
-QList<PrintJob> receiptsLettingGo(const PrintSetup& setup, const std::optional<Site>& site,
-                                  const QStringList& registerIds, const QStringList& groupIds);
-
-class PrintJobDialog : public QDialog {
+class PrintJobDialog : public QDialog, private PrintJobScreenPort {
     Q_OBJECT
 public:
     PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs args, QWidget* parent);
@@ -65,7 +48,7 @@ public:
     QWidget* wordingBody() const { return m_wordingBody; }
     ReceiptWordingPreview* preview() const { return m_preview; }
     QLabel* logoView() const { return m_logoView; }
-    const std::optional<QString>& logo() const { return m_logo; }
+    const std::optional<QString>& logo() const { return m_controller.logo(); }
     QPushButton* logoButton() const { return m_logoButton; }
     QPushButton* saveButton() const { return m_save; }
     const std::optional<PrintJob>& saved() const { return m_saved; }
@@ -76,9 +59,6 @@ public:
     QCoro::Task<void> removeJob();
 
 private:
-    void loadJob();
-    const std::optional<PrintTemplate>& storedTemplate() const;
-    QString ownLink() const;
     void setupDocketHeading(QVBoxLayout* content);
     void setupChoices(QVBoxLayout* content);
     void setupCategories(QVBoxLayout* content);
@@ -89,23 +69,17 @@ private:
     void setupWordingFields(QVBoxLayout* fields);
     void setupQrCode(QVBoxLayout* fields);
     void setupActions(QHBoxLayout* actions);
-    PrintJobView view() const;
-    void redraw();
-    void redrawPreview();
-    void toggle(QStringList& list, const QString& id, bool on);
-    PrintTemplate templateToSave() const;
+    // PrintJobScreenPort
+    void redraw() override;
+    void redrawPreview() override;
+    void tell(const QString& sentence) override;
+    PrintJobWording wording() const override;
+    void close(std::optional<PrintJob> saved) override;
+    QCoro::Task<std::optional<PrinterDevice>> findPrinter() override;
 
     ProviderContainer& m_container;
+    PrintJobController m_controller;
     PrintJobKind m_kind;
-    PrintJobDialogArgs m_args;
-    QList<PrintJob> m_group;
-    QStringList m_printers;
-    QStringList m_registers;
-    QStringList m_categories;
-    bool m_on = true;
-    std::optional<QString> m_logo;
-    int m_linesAtTop = 0;
-    bool m_qrIsLink = false;
     bool m_beside = false;
     // The printers and registers to choose from, a chip each, kept in place as the setup changes.
     std::optional<KeyedWidgets<PosChip>> m_printerChips;
@@ -131,7 +105,6 @@ private:
     QPushButton* m_save = nullptr;
     std::optional<PrintJob> m_saved;
     ProviderConsumer m_consumer;
-    TaskScope m_tasks;  // last: goes first
 };
 
 // The saved job, or none when cancelled, dismissed or removed.

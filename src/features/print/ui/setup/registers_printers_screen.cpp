@@ -8,7 +8,6 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/setup_dialog_frame.h"
-#include "common_widgets/widget_slot.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -71,17 +70,6 @@ QScrollArea* scrolling(QWidget* content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(new ResponsiveCenter(content, kColumnWidth));
     return scroll;
-}
-
-// A scrolling list whose content is built whole from the setup; the scroll area stays, so the
-// list keeps its place while its content is made again.
-QScrollArea* scrollingSlot(std::unique_ptr<WidgetSlot>& slot)
-{
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    slot = std::make_unique<WidgetSlot>(column);
-    return scrolling(holder);
 }
 
 struct SuggestionRow {
@@ -150,6 +138,7 @@ RegistersPrintersScreen::RegistersPrintersScreen(ProviderContainer& container, s
     m_pages->addWidget(buildInvitation());
     setupSetupPage();
     setupAddButton();
+    m_adding.emplace(static_cast<SetupAddPort&>(*this), m_tasks.token());
 
     // Keeps the older printers page's controller alive while this page is open.
     m_consumer.watch(printersControllerProvider, [](const auto&) {});
@@ -182,9 +171,12 @@ void RegistersPrintersScreen::setupSetupPage()
     m_mapHolder = new QVBoxLayout(mapPage);
     m_mapHolder->setContentsMargins(0, 0, 0, 0);
     m_views->addWidget(mapPage);
-    m_registersList = scrollingSlot(m_registerCards);
+    // The lists stay and keep their cards in place, so a change keeps the scroll and focus.
+    m_registerCards = new RegisterCards(m_container, m_tasks, this);
+    m_registersList = scrolling(m_registerCards);
     m_views->addWidget(m_registersList);
-    m_printersList = scrollingSlot(m_printerPool);
+    m_printerPool = new PrinterPool(m_container, m_tasks, this);
+    m_printersList = scrolling(m_printerPool);
     m_views->addWidget(m_printersList);
     column->addWidget(m_views, 1);
     m_pages->addWidget(page);
@@ -283,21 +275,13 @@ void RegistersPrintersScreen::redraw()
         }
         m_views->setCurrentIndex(0);
         break;
-    case View::registers: {
-        auto* list = new QWidget;
-        list->setObjectName(QStringLiteral("register-cards"));
-        auto* cards = new QVBoxLayout(list);
-        cards->setContentsMargins(16, 16, 16, 96);
-        cards->setSpacing(12);
-        for (const Register& till : m_now.registers())
-            cards->addWidget(buildRegisterCard(m_container, m_now, till, m_tasks, this));
-        cards->addStretch(1);
-        m_registerCards->set(list);
+    case View::registers:
+        m_registerCards->setLooks(
+            registerCardLooks(m_now, [this](const Register& till) { return terminalName(m_container, till); }));
         m_views->setCurrentIndex(1);
         break;
-    }
     case View::printers:
-        m_printerPool->set(buildPrinterPool(m_container, m_now, m_tasks, this));
+        m_printerPool->setLooks(printerPoolLooks(m_now));
         m_views->setCurrentIndex(2);
         break;
     }
@@ -378,69 +362,54 @@ QWidget* RegistersPrintersScreen::buildInvitation()
 
 QCoro::Task<void> RegistersPrintersScreen::add(Add kind)
 {
-    ProviderContainer& container = m_container;
-    Clock& clock = container.read(clockProvider);
-    const CancellationToken token = m_tasks.token();
-    switch (kind) {
-    case Add::registerTill: {
-        showView(View::registers);
-        QStringList before;
-        for (const Register& till : m_now.registers())
-            before.append(till.id);
-        const RegisterActions actions = container.read(registerActionsProvider);
-        if (actions.showAddRegisterDialog)
-            co_await actions.showAddRegisterDialog(this, container);
-        if (!token)
-            co_return;
-        const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
-        if (site)
-            for (const Register& till : site->registers)
-                if (!before.contains(till.id)) {
-                    co_await revealSetupCard(registerCardKey(till.id), clock, token);
-                    break;
-                }
-        co_return;
-    }
-    case Add::printer: {
-        showView(View::printers);
-        const std::optional<PrinterDevice> found = co_await showFindPrinters(this, container);
-        if (token && found)
-            co_await revealSetupCard(printerCardKey(found->id), clock, token);
-        co_return;
-    }
-    case Add::docket: {
-        showView(View::printers);
-        const std::optional<PrintJob> job = co_await showPrintJobDialog(this, container, {.kind = PrintJobKind::docket});
-        if (token && job && !job->printerIds.isEmpty())
-            co_await revealSetupCard(printerCardKey(job->printerIds.first()), clock, token);
-        co_return;
-    }
-    case Add::receipts: {
-        showView(View::registers);
-        const std::optional<Register> till = co_await pickRegister();
-        if (!token || !till)
-            co_return;
-        co_await revealSetupCard(registerCardKey(till->id), clock, token);
-        if (token)
-            co_await pickReceiptPrinter(this, container, *till);
-        co_return;
-    }
-    }
+    return m_adding->add(kind);
 }
 
-QCoro::Task<std::optional<Register>> RegistersPrintersScreen::pickRegister()
+QList<Register> RegistersPrintersScreen::registers() const
 {
-    const QList<Register> candidates = m_now.registersInUse();
-    if (candidates.isEmpty())
-        co_return std::nullopt;
-    if (candidates.size() == 1)
-        co_return candidates.first();
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    return site ? site->registers : QList<Register>();
+}
+
+QCoro::Task<void> RegistersPrintersScreen::addRegister()
+{
+    const RegisterActions actions = m_container.read(registerActionsProvider);
+    if (actions.showAddRegisterDialog)
+        co_await actions.showAddRegisterDialog(this, m_container);
+}
+
+QCoro::Task<std::optional<PrinterDevice>> RegistersPrintersScreen::findPrinter()
+{
+    return showFindPrinters(this, m_container);
+}
+
+QCoro::Task<std::optional<PrintJob>> RegistersPrintersScreen::newDocket()
+{
+    return showPrintJobDialog(this, m_container, {.kind = PrintJobKind::docket});
+}
+
+QCoro::Task<std::optional<int>> RegistersPrintersScreen::pickRegister(QList<Register> candidates)
+{
     QList<ChoiceOption> options;
     for (const Register& till : candidates)
         options.append({till.name, {}, std::nullopt, int(PosIcon::pointOfSale)});
-    const std::optional<int> picked = co_await showSimpleChoice(this, QStringLiteral("Receipts for which register?"),
-                                                                options, QStringLiteral("pick-register"));
-    co_return picked ? std::optional<Register>(candidates[*picked]) : std::nullopt;
+    return showSimpleChoice(this, QStringLiteral("Receipts for which register?"), options,
+                            QStringLiteral("pick-register"));
+}
+
+QCoro::Task<void> RegistersPrintersScreen::revealRegister(QString registerId)
+{
+    return revealSetupCard(registerCardKey(registerId), m_container.read(clockProvider), m_tasks.token());
+}
+
+QCoro::Task<void> RegistersPrintersScreen::revealPrinter(QString printerId)
+{
+    return revealSetupCard(printerCardKey(printerId), m_container.read(clockProvider), m_tasks.token());
+}
+
+QCoro::Task<void> RegistersPrintersScreen::pickReceiptPrinter(Register till)
+{
+    return brelvo::pickReceiptPrinter(this, m_container, std::move(till));
 }
 
 QCoro::Task<void> RegistersPrintersScreen::showSuggestions()

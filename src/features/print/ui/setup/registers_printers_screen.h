@@ -7,6 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/pos_icon.h"
+#include "features/print/services/setup/setup_add_controller.h"
 #include "features/print/services/setup/setup_watch.h"
 
 #include <QWidget>
@@ -29,20 +30,21 @@ namespace brelvo {
 class AppBarFrame;
 class MapButton;
 class PrintMap;
-class WidgetSlot;
+class PrinterPool;
+class RegisterCards;
 
-class RegistersPrintersScreen : public QWidget {
+class RegistersPrintersScreen : public QWidget, private SetupAddPort {
     Q_OBJECT
 public:
-    enum class View { map, registers, printers };
-    enum class Add { registerTill, printer, docket, receipts };
+    using View = SetupView;
+    using Add = SetupAdd;
 
     explicit RegistersPrintersScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading = {},
                                      QWidget* parent = nullptr);
     ~RegistersPrintersScreen() override;
 
     View view() const { return m_view; }
-    void showView(View view);
+    void showView(View view) override;
     QCoro::Task<void> add(Add kind);
     PrintMap* map() const { return m_map; }
     // The scrolling list of the registers or printers view; none on the map.
@@ -64,7 +66,15 @@ private:
     QWidget* buildToolbar();
     void updateToolbar();
     QWidget* buildInvitation();
-    QCoro::Task<std::optional<Register>> pickRegister();
+    // SetupAddPort
+    QList<Register> registers() const override;
+    QCoro::Task<void> addRegister() override;
+    QCoro::Task<std::optional<PrinterDevice>> findPrinter() override;
+    QCoro::Task<std::optional<PrintJob>> newDocket() override;
+    QCoro::Task<std::optional<int>> pickRegister(QList<Register> candidates) override;
+    QCoro::Task<void> revealRegister(QString registerId) override;
+    QCoro::Task<void> revealPrinter(QString printerId) override;
+    QCoro::Task<void> pickReceiptPrinter(Register till) override;
     QCoro::Task<void> showSuggestions();
     QCoro::Task<void> showFullScreenMap();
     void placeAddButton();
@@ -89,13 +99,14 @@ private:
     QVBoxLayout* m_mapHolder = nullptr;
     PrintMap* m_map = nullptr;  // made the first time the map shows
     QScrollArea* m_registersList = nullptr;
-    std::unique_ptr<WidgetSlot> m_registerCards;
+    RegisterCards* m_registerCards = nullptr;
     QScrollArea* m_printersList = nullptr;
-    std::unique_ptr<WidgetSlot> m_printerPool;
+    PrinterPool* m_printerPool = nullptr;
     QToolButton* m_add = nullptr;
     View m_view = View::map;
     std::optional<bool> m_moved;
     bool m_narrow = false;
+    std::optional<SetupAddController> m_adding;
     TaskScope m_tasks;  // last: goes first
 };
 
