@@ -43,6 +43,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -292,6 +294,54 @@ TEST_F(LoyaltyScreens, TheDetailPageShowsTheAccountCardsAndNewestActivity)
     test::runTask(page->printStatement());
     EXPECT_EQ(snack(), "Statement sent to printer");
     EXPECT_EQ(printed, (QStringList{"c1", "c1"}));
+}
+
+// A newer entry and a changed card read again: the rows and cards that stay keep their widgets,
+// the new entry gets a row of its own at the top and the oldest shown one leaves; only the card
+// whose stamps moved is made again.
+TEST_F(LoyaltyScreens, TheDetailPageKeepsTheRowsAndCardsThatStayWhenItsReadsChange)
+{
+    CustomerDetailScreen* page = detailOf("c1");
+    ASSERT_TRUE(test::waitUntil([&] { return stampCards(page->loyaltySection()).size() == 2; }));
+    // The rows and stamp cards top to bottom, as laid out (a widget made later is a later child).
+    const auto topDown = [page](auto found) {
+        page->activitySection()->layout()->activate();
+        page->loyaltySection()->layout()->activate();
+        std::sort(found.begin(), found.end(), [page](QWidget* a, QWidget* b) {
+            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+        });
+        return found;
+    };
+    const auto shownRows = [&] { return topDown(page->activitySection()->findChildren<ActivityRow*>()); };
+    const auto shownCards = [&] { return topDown(stampCards(page->loyaltySection())); };
+    QWidget* header = page->header();
+    QWidget* account = page->accountSection();
+    const QList<ActivityRow*> before = shownRows();
+    ASSERT_EQ(before.size(), 4);
+    const QList<LoyaltyProgressIndicator*> cardsBefore = shownCards();
+
+    customers.ledger.prepend(
+        ledgerEntry("20260307000000#abcdefgh", TransactionType::credit, 20, 7.5, {}, "2026-03-07T02:07:00.000Z"));
+    loyalty.cards[0].stamps = 10;
+    container->invalidate(customerTransactionsFutureProvider(QStringLiteral("c1")));
+    container->invalidate(customerLoyaltyEnrollmentsFutureProvider(QStringLiteral("c1")));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<LoyaltyProgressIndicator*> cards = shownCards();
+        const QList<ActivityRow*> rows = shownRows();
+        return cards.size() == 2 && cards[0]->look().countLabel == "10/10" && rows.size() == 4
+               && rows[0]->data().time == "07 Mar 3:07pm";
+    }));
+    const QList<ActivityRow*> after = shownRows();
+    EXPECT_FALSE(before.contains(after[0])) << "the new entry has a row of its own";
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(after[i], before[i - 1]) << "row " << i << " kept";
+    const QList<LoyaltyProgressIndicator*> cardsAfter = shownCards();
+    EXPECT_NE(cardsAfter[0], cardsBefore[0]) << "its stamps moved";
+    EXPECT_EQ(cardsAfter[1], cardsBefore[1]);
+    EXPECT_EQ(page->header(), header);
+    EXPECT_EQ(page->accountSection(), account);
+    EXPECT_EQ(page->activitySection()->findChild<QPushButton*>("customer-detail-all-activity")->text(),
+              QStringLiteral("See all activity (7) \u2192"));
 }
 
 TEST_F(LoyaltyScreens, WithoutAnAccountOrProgrammesTheDetailPageOffersLess)

@@ -1,9 +1,11 @@
 #include "fake_clock.h"
 
+#include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/customer_items.h"
 #include "features/customers/model/customer_transaction.h"
+#include "features/customers/services/customers/customer_detail_view.h"
 
 #include <QJsonDocument>
 
@@ -218,6 +220,73 @@ TEST(CustomerTransactionRecord, TheJsonFormIsStrictAboutWhatItNeeds)
     EXPECT_EQ(TransactionTypes::fromDbName(dbName(TransactionType::credit).toLower()), TransactionType::credit);
     EXPECT_EQ(TransactionTypes::fromDbName(QString()), std::nullopt);
     EXPECT_EQ(TransactionTypes::fromDbName(QStringLiteral("nothing")), std::nullopt);
+}
+
+// The customer page's account figures by the balance's sign, and its loyalty card's parts by
+// the state of the two reads behind it.
+TEST(CustomerDetailViews, TheAccountByItsSignAndTheLoyaltyCardByItsReads)
+{
+    using Sign = CustomerDetailAccount::Sign;
+    struct AccountCase {
+        const char* name;
+        Customer customer;
+        CustomerDetailAccount view;
+    };
+    const AccountCase accounts[] = {
+        {"no account", Customer{.id = "c1", .balance = -5}, {}},
+        {"owes within a limit",
+         Customer{.id = "c1", .balance = -12.5, .accountEnabled = true, .limit = -100},
+         {true, "-$12.50", Sign::owes, "owes", "$100.00", "can owe"}},
+        {"in credit",
+         Customer{.id = "c1", .balance = 20, .accountEnabled = true},
+         {true, "$20.00", Sign::credit, "in credit", "$0.00", "pay in full"}},
+        {"square",
+         Customer{.id = "c1", .accountEnabled = true},
+         {true, "$0.00", Sign::none, "", "$0.00", "pay in full"}},
+    };
+    for (const AccountCase& c : accounts)
+        EXPECT_EQ(CustomerDetailAccount::of(c.customer, CurrencyFormatter()), c.view) << c.name;
+
+    using Programs = AsyncValue<QList<LoyaltyProgram>>;
+    using Cards = AsyncValue<QList<LoyaltyEnrollment>>;
+    using Kind = CustomerLoyaltyPart::Kind;
+    const LoyaltyProgram coffee{.id = "p1", .name = "Coffee", .threshold = 10};
+    const LoyaltyProgram cake{.id = "p2", .name = "Cake", .threshold = 5};
+    const LoyaltyEnrollment left{.customerId = "c1", .programId = "p2", .stamps = 3, .enrolled = false};
+    const auto down = std::make_exception_ptr(AppException("The loyalty table is busy."));
+    struct LoyaltyCase {
+        const char* name;
+        Programs programs;
+        Cards cards;
+        QList<Kind> kinds;
+        QString message;
+    };
+    const LoyaltyCase loyalties[] = {
+        {"programmes read", Programs::loading(), Cards::data({}), {Kind::loading}, ""},
+        {"cards read again",
+         Programs::data({coffee}),
+         Cards::loadingAgain(Cards::data({}), Cards::Rerun::refresh),
+         {Kind::loading},
+         ""},
+        {"cards failed", Programs::data({coffee}), Cards::error(down), {Kind::error}, "The loyalty table is busy."},
+        {"read", Programs::data({coffee, cake}), Cards::data({left}), {Kind::program, Kind::program}, ""},
+    };
+    for (const LoyaltyCase& c : loyalties) {
+        SCOPED_TRACE(c.name);
+        const QList<CustomerLoyaltyPart> parts = customerLoyaltyParts("c1", c.programs, c.cards);
+        QList<Kind> kinds;
+        for (const CustomerLoyaltyPart& part : parts)
+            kinds.append(part.kind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(parts.value(0).message, c.message);
+    }
+    const QList<CustomerLoyaltyPart> read =
+        customerLoyaltyParts("c1", Programs::data({coffee, cake}), Cards::data({left}));
+    EXPECT_EQ(read[0].enrollment, (LoyaltyEnrollment{.customerId = "c1", .programId = "p1"}))
+        << "never joined: enrolled, no stamps";
+    EXPECT_EQ(read[1].enrollment, left);
+    EXPECT_EQ(read[1].key(), "p2");
+    EXPECT_FALSE(customerDetailShowsLoyalty(Programs::data({})));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/loyalty_remote_repository.h"
+#include "features/customers/services/customers/customer_detail_view.h"
 #include "features/customers/services/record_page_view.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/customers/ui/customers/customer_edit_account_screen.h"
@@ -39,12 +40,6 @@
 namespace brelvo {
 
 namespace {
-
-const QString kEditProfile = QStringLiteral("Edit profile");
-const QString kEditAccount = QStringLiteral("Edit account");
-const QString kAdjustLoyalty = QStringLiteral("Adjust loyalty");
-const QString kDelete = QStringLiteral("Delete customer");
-constexpr int kPreviewRows = 4;
 
 QProgressBar* thinProgress()
 {
@@ -119,36 +114,7 @@ QWidget* contactItem(PosIcon icon, const QString& text, const QString& name)
     return item;
 }
 
-QString trimmedOrEmpty(const std::optional<QString>& text)
-{
-    return text ? text->trimmed() : QString();
-}
-
-void replaceSection(QVBoxLayout* sections, QWidget*& slot, QWidget* fresh, int index)
-{
-    if (slot) {
-        delete sections->replaceWidget(slot, fresh);
-        slot->deleteLater();
-        slot->hide();
-    } else {
-        sections->insertWidget(index, fresh);
-    }
-    slot = fresh;
-}
-
 }  // namespace
-
-QStringList customerDetailMenuEntries(const Customer& customer, bool shopHasLoyalty)
-{
-    QStringList entries{kEditProfile};
-    if (customer.accountEnabled)
-        entries.append(kEditAccount);
-    if (shopHasLoyalty)
-        entries.append(kAdjustLoyalty);
-    if (!customer.accountEnabled)
-        entries.append(kDelete);
-    return entries;
-}
 
 CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString customerId,
                                            std::function<QWidget*(QWidget*)> leading, Go go,
@@ -206,11 +172,11 @@ CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString
         }
     });
     m_consumer.watch(loyaltyProgramsFutureProvider(true), [this](const auto&) {
-        rebuildMenu();
-        rebuildLoyalty();
+        showMenu();
+        showLoyalty();
     });
-    m_consumer.watch(customerLoyaltyEnrollmentsFutureProvider(m_customerId), [this](const auto&) { rebuildLoyalty(); });
-    m_consumer.watch(customerActivityProvider(m_customerId), [this](const auto&) { rebuildActivity(); });
+    m_consumer.watch(customerLoyaltyEnrollmentsFutureProvider(m_customerId), [this](const auto&) { showLoyalty(); });
+    m_consumer.watch(customerActivityProvider(m_customerId), [this](const auto&) { showActivity(); });
 }
 
 CustomerDetailScreen::~CustomerDetailScreen() = default;
@@ -227,8 +193,22 @@ QString CustomerDetailScreen::shownBody() const
 
 bool CustomerDetailScreen::shopHasLoyalty() const
 {
-    const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsFutureProvider(true));
-    return programs.hasValue() && !programs.value().isEmpty();
+    return customerDetailShowsLoyalty(m_container.read(loyaltyProgramsFutureProvider(true)));
+}
+
+QWidget* CustomerDetailScreen::header() const
+{
+    return m_header ? m_header->widgets().value(0) : nullptr;
+}
+
+QWidget* CustomerDetailScreen::accountSection() const
+{
+    return m_account ? m_account->widgets().value(0) : nullptr;
+}
+
+QWidget* CustomerDetailScreen::loyaltySection() const
+{
+    return m_loyalty && !m_loyalty->isHidden() ? m_loyalty : nullptr;
 }
 
 void CustomerDetailScreen::showMessage(QWidget* body, const QString& name, const QString& title)
@@ -246,21 +226,61 @@ void CustomerDetailScreen::showMessage(QWidget* body, const QString& name, const
 void CustomerDetailScreen::showCustomer()
 {
     m_bar->setTitle(m_customer->name);
-    if (!m_page) {
-        auto* content = new QWidget;
-        m_sections = new QVBoxLayout(content);
-        m_sections->setContentsMargins(0, 0, 0, 0);
-        m_sections->setSpacing(16);
-        m_sections->addSpacing(80);
-        m_page = customerPageScroll(content, QStringLiteral("customer-detail-scroll"));
-        m_bodies->addWidget(m_page);
-    }
+    if (!m_page)
+        setupSections();
     m_bodies->setCurrentWidget(m_page);
     m_menuButton->show();
-    rebuildMenu();
-    rebuildProfile();
-    rebuildLoyalty();
-    rebuildActivity();
+    redraw();
+}
+
+void CustomerDetailScreen::setupSections()
+{
+    auto* content = new QWidget;
+    m_sections = new QVBoxLayout(content);
+    m_sections->setContentsMargins(0, 0, 0, 0);
+    m_sections->setSpacing(16);
+    for (auto* slot : {new QVBoxLayout, new QVBoxLayout}) {
+        slot->setContentsMargins(0, 0, 0, 0);
+        m_sections->addLayout(slot);
+    }
+    m_header = std::make_unique<KeyedLooks<QWidget, CustomerDetailHeader>>(m_sections->itemAt(0)->layout());
+    m_account = std::make_unique<KeyedLooks<QWidget, CustomerDetailAccount>>(m_sections->itemAt(1)->layout());
+    setupLoyalty();
+    setupActivity();
+    m_sections->addSpacing(80);
+    m_page = customerPageScroll(content, QStringLiteral("customer-detail-scroll"));
+    m_bodies->addWidget(m_page);
+}
+
+void CustomerDetailScreen::setupLoyalty()
+{
+    QPushButton* adjust = textButton(kCustomerAdjustLoyalty);
+    adjust->setObjectName(QStringLiteral("customer-detail-adjust-loyalty"));
+    connect(adjust, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerAdjustLoyalty")); });
+    SectionCard card(QStringLiteral("Loyalty"), QStringLiteral("customer-detail-loyalty"), adjust);
+    m_loyalty = card.frame;
+    m_loyalty->hide();
+    m_loyaltyParts = std::make_unique<KeyedLooks<QWidget, CustomerLoyaltyPart>>(card.body);
+    m_sections->addWidget(m_loyalty);
+}
+
+void CustomerDetailScreen::setupActivity()
+{
+    SectionCard card(QStringLiteral("Activity"), QStringLiteral("customer-detail-activity"));
+    auto* notes = new QVBoxLayout;
+    card.body->addLayout(notes);
+    m_activityNote = std::make_unique<KeyedLooks<QWidget, CustomerActivityNote>>(notes);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(0);
+    card.body->addLayout(rows);
+    m_activityRows = std::make_unique<KeyedLooks<ActivityRow, CustomerActivityLine>>(rows);
+    m_allActivity = textButton(QString());
+    m_allActivity->setObjectName(QStringLiteral("customer-detail-all-activity"));
+    m_allActivity->hide();
+    connect(m_allActivity, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerActivity")); });
+    card.body->addWidget(m_allActivity, 0, Qt::AlignHCenter);
+    m_activity = card.frame;
+    m_sections->addWidget(m_activity);
 }
 
 void CustomerDetailScreen::open(const QString& routeName, const QMap<QString, QString>& query)
@@ -269,17 +289,40 @@ void CustomerDetailScreen::open(const QString& routeName, const QMap<QString, QS
         m_go(routeName, {{QStringLiteral("id"), m_customerId}}, query);
 }
 
-void CustomerDetailScreen::rebuildMenu()
+void CustomerDetailScreen::redraw()
 {
-    m_menu->clear();
-    if (!m_customer)
+    if (!m_customer || !m_sections)
         return;
-    for (const QString& entry : customerDetailMenuEntries(*m_customer, shopHasLoyalty())) {
+    const CustomerDetailHeader header = CustomerDetailHeader::of(*m_customer);
+    m_header->set(
+        {header}, [](const CustomerDetailHeader&) { return QStringLiteral("header"); },
+        [this](const CustomerDetailHeader& look) { return makeHeader(look); });
+    const CustomerDetailAccount account =
+        CustomerDetailAccount::of(*m_customer, m_container.read(currencyFormatterProvider));
+    m_account->set(
+        {account},
+        [](const CustomerDetailAccount& look) {
+            return look.enabled ? QStringLiteral("account") : QStringLiteral("enable");
+        },
+        [this](const CustomerDetailAccount& look) { return makeAccount(look); });
+    showMenu();
+    showLoyalty();
+    showActivity();
+}
+
+void CustomerDetailScreen::showMenu()
+{
+    const QStringList entries = m_customer ? customerDetailMenuEntries(*m_customer, shopHasLoyalty()) : QStringList{};
+    if (entries == m_menuEntries)
+        return;
+    m_menuEntries = entries;
+    m_menu->clear();
+    for (const QString& entry : entries) {
         QAction* action = m_menu->addAction(entry);
         QString route;
-        if (entry == kEditAccount)
+        if (entry == kCustomerEditAccount)
             route = QStringLiteral("customerEditAccount");
-        else if (entry == kAdjustLoyalty)
+        else if (entry == kCustomerAdjustLoyalty)
             route = QStringLiteral("customerAdjustLoyalty");
         else
             route = QStringLiteral("customerEditProfile");   // the delete and its checks are there
@@ -287,22 +330,21 @@ void CustomerDetailScreen::rebuildMenu()
     }
 }
 
-void CustomerDetailScreen::rebuildProfile()
+QWidget* CustomerDetailScreen::makeHeader(const CustomerDetailHeader& look)
 {
-    const Customer& customer = *m_customer;
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("customer-detail-header"));
     auto* lines = new QVBoxLayout(header);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(customerText(customer.name, TextRole::headlineSmall, TextTone::ink,
-                                  QStringLiteral("customer-detail-name"), QFont::Bold),
+    nameRow->addWidget(customerText(look.name, TextRole::headlineSmall, TextTone::ink,
+                                    QStringLiteral("customer-detail-name"), QFont::Bold),
                        1);
     auto* edit = new QToolButton;
     edit->setObjectName(QStringLiteral("customer-detail-edit"));
     edit->setIcon(posIcon(PosIcon::edit));
-    edit->setToolTip(kEditProfile);
+    edit->setToolTip(kCustomerEditProfile);
     edit->setAutoRaise(true);
     edit->setMinimumSize(48, 48);
     connect(edit, &QToolButton::clicked, this, [this] { open(QStringLiteral("customerEditProfile")); });
@@ -311,73 +353,29 @@ void CustomerDetailScreen::rebuildProfile()
 
     auto* contacts = new QWidget;
     auto* flow = new FlowLayout(16, 8, contacts);
-    if (const QString phone = trimmedOrEmpty(customer.phone); !phone.isEmpty())
-        flow->addWidget(contactItem(PosIcon::phoneIphone, phone, QStringLiteral("customer-detail-phone")));
-    if (const QString email = trimmedOrEmpty(customer.email); !email.isEmpty())
-        flow->addWidget(contactItem(PosIcon::email, email, QStringLiteral("customer-detail-email")));
-    auto* id = new CopyableId(customer.id, QStringLiteral("Customer ID"), nullptr, m_container.read(clockProvider));
+    if (!look.phone.isEmpty())
+        flow->addWidget(contactItem(PosIcon::phoneIphone, look.phone, QStringLiteral("customer-detail-phone")));
+    if (!look.email.isEmpty())
+        flow->addWidget(contactItem(PosIcon::email, look.email, QStringLiteral("customer-detail-email")));
+    auto* id = new CopyableId(look.id, QStringLiteral("Customer ID"), nullptr, m_container.read(clockProvider));
     id->setMinimumSize(48, 48);   // a thumb's target; the flow gives it at least this
     flow->addWidget(id);
     lines->addWidget(contacts);
-    if (const QString notes = trimmedOrEmpty(customer.notes); !notes.isEmpty()) {
+    if (!look.notes.isEmpty()) {
         auto* notesRow = new QHBoxLayout;
         notesRow->setSpacing(6);
         notesRow->addWidget(new IconView(posIcon(PosIcon::notes, TextTone::muted), 18), 0, Qt::AlignTop);
-        notesRow->addWidget(customerText(notes, TextRole::bodyMedium, TextTone::ink, QStringLiteral("customer-detail-notes")), 1);
+        notesRow->addWidget(customerText(look.notes, TextRole::bodyMedium, TextTone::ink,
+                                         QStringLiteral("customer-detail-notes")),
+                            1);
         lines->addLayout(notesRow);
     }
-    replaceSection(m_sections, m_header, header, 0);
+    return header;
+}
 
-    QWidget* account = nullptr;
-    if (customer.accountEnabled) {
-        const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
-        QPushButton* editAccount = textButton(kEditAccount);
-        editAccount->setObjectName(QStringLiteral("customer-detail-edit-account"));
-        connect(editAccount, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerEditAccount")); });
-        SectionCard card(QStringLiteral("Account"), QStringLiteral("customer-detail-account"), editAccount);
-        const double balance = customer.balance.value_or(0);
-        const double limit = customer.creditAllowance();
-        auto* amounts = new QHBoxLayout;
-        amounts->setSpacing(16);
-        amounts->addWidget(amountColumn(QStringLiteral("Balance"), money.format(balance),
-                                        balance < 0   ? TextTone::statusFail
-                                        : balance > 0 ? TextTone::statusPass
-                                                      : TextTone::muted,
-                                        balance < 0   ? QStringLiteral("owes")
-                                        : balance > 0 ? QStringLiteral("in credit")
-                                                      : QString(),
-                                        QStringLiteral("customer-detail-balance")),
-                           1);
-        amounts->addWidget(amountColumn(QStringLiteral("Credit limit"), money.format(limit), TextTone::muted,
-                                        limit > 0 ? QStringLiteral("can owe") : QStringLiteral("pay in full"),
-                                        QStringLiteral("customer-detail-limit")),
-                           1);
-        card.body->addLayout(amounts);
-        auto* actions = new QHBoxLayout;
-        actions->setSpacing(8);
-        auto* pay = new QPushButton(posIcon(PosIcon::payments, TextTone::onAccent), QStringLiteral("Pay account"));
-        pay->setObjectName(QStringLiteral("customer-detail-pay"));
-        pay->setMinimumHeight(48);
-        connect(pay, &QPushButton::clicked, this, [this] { m_tasks.start(payAccount()); });
-        actions->addWidget(pay, 1);
-        auto* statement = new QPushButton(posIcon(PosIcon::description, TextTone::accent), QStringLiteral("Statement"));
-        statement->setObjectName(QStringLiteral("customer-detail-statement"));
-        statement->setProperty("variant", QStringLiteral("outlined"));
-        statement->setToolTip(QStringLiteral("Statement"));
-        statement->setMinimumHeight(48);
-        auto* statementMenu = new QMenu(statement);
-        statementMenu->setProperty("rows", "touch");
-        QAction* preview = statementMenu->addAction(posIcon(PosIcon::visibility),
-                                                    literalAmpersands(QStringLiteral("Preview & Email")));
-        connect(preview, &QAction::triggered, this, [this] { m_tasks.start(previewStatement()); });
-        QAction* print = statementMenu->addAction(posIcon(PosIcon::print), QStringLiteral("Print"));
-        connect(print, &QAction::triggered, this, [this] { m_tasks.start(printStatement()); });
-        connect(statement, &QPushButton::clicked, statementMenu,
-                [statement, statementMenu] { statementMenu->popup(statement->mapToGlobal(QPoint(0, statement->height()))); });
-        actions->addWidget(statement);
-        card.body->addLayout(actions);
-        account = card.frame;
-    } else {
+QWidget* CustomerDetailScreen::makeAccount(const CustomerDetailAccount& look)
+{
+    if (!look.enabled) {
         auto* enable = new QWidget;
         enable->setObjectName(QStringLiteral("customer-detail-enable-account"));
         auto* row = new QHBoxLayout(enable);
@@ -387,105 +385,143 @@ void CustomerDetailScreen::rebuildProfile()
                 [this] { open(QStringLiteral("customerEditAccount"), {{QStringLiteral("add"), QStringLiteral("true")}}); });
         row->addWidget(button);
         row->addStretch(1);
-        account = enable;
+        return enable;
     }
-    replaceSection(m_sections, m_account, account, 1);
+    QPushButton* editAccount = textButton(kCustomerEditAccount);
+    editAccount->setObjectName(QStringLiteral("customer-detail-edit-account"));
+    connect(editAccount, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerEditAccount")); });
+    SectionCard card(QStringLiteral("Account"), QStringLiteral("customer-detail-account"), editAccount);
+    using Sign = CustomerDetailAccount::Sign;
+    const TextTone balanceTone = look.sign == Sign::owes     ? TextTone::statusFail
+                                 : look.sign == Sign::credit ? TextTone::statusPass
+                                                             : TextTone::muted;
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(16);
+    amounts->addWidget(amountColumn(QStringLiteral("Balance"), look.balance, balanceTone, look.balanceNote,
+                                    QStringLiteral("customer-detail-balance")),
+                       1);
+    amounts->addWidget(amountColumn(QStringLiteral("Credit limit"), look.limit, TextTone::muted, look.limitNote,
+                                    QStringLiteral("customer-detail-limit")),
+                       1);
+    card.body->addLayout(amounts);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto* pay = new QPushButton(posIcon(PosIcon::payments, TextTone::onAccent), QStringLiteral("Pay account"));
+    pay->setObjectName(QStringLiteral("customer-detail-pay"));
+    pay->setMinimumHeight(48);
+    connect(pay, &QPushButton::clicked, this, [this] { m_tasks.start(payAccount()); });
+    actions->addWidget(pay, 1);
+    auto* statement = new QPushButton(posIcon(PosIcon::description, TextTone::accent), QStringLiteral("Statement"));
+    statement->setObjectName(QStringLiteral("customer-detail-statement"));
+    statement->setProperty("variant", QStringLiteral("outlined"));
+    statement->setToolTip(QStringLiteral("Statement"));
+    statement->setMinimumHeight(48);
+    auto* statementMenu = new QMenu(statement);
+    statementMenu->setProperty("rows", "touch");
+    QAction* preview =
+        statementMenu->addAction(posIcon(PosIcon::visibility), literalAmpersands(QStringLiteral("Preview & Email")));
+    connect(preview, &QAction::triggered, this, [this] { m_tasks.start(previewStatement()); });
+    QAction* print = statementMenu->addAction(posIcon(PosIcon::print), QStringLiteral("Print"));
+    connect(print, &QAction::triggered, this, [this] { m_tasks.start(printStatement()); });
+    connect(statement, &QPushButton::clicked, statementMenu, [statement, statementMenu] {
+        statementMenu->popup(statement->mapToGlobal(QPoint(0, statement->height())));
+    });
+    actions->addWidget(statement);
+    card.body->addLayout(actions);
+    return card.frame;
 }
 
-void CustomerDetailScreen::rebuildLoyalty()
+void CustomerDetailScreen::showLoyalty()
 {
     if (!m_customer || !m_sections)
         return;
-    if (!shopHasLoyalty()) {
-        if (m_loyalty) {
-            m_sections->removeWidget(m_loyalty);
-            m_loyalty->hide();
-            m_loyalty->deleteLater();
-            m_loyalty = nullptr;
-        }
-        return;
-    }
-    QPushButton* adjust = textButton(kAdjustLoyalty);
-    adjust->setObjectName(QStringLiteral("customer-detail-adjust-loyalty"));
-    connect(adjust, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerAdjustLoyalty")); });
-    SectionCard card(QStringLiteral("Loyalty"), QStringLiteral("customer-detail-loyalty"), adjust);
-    const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsFutureProvider(true));
-    const AsyncValue<QList<LoyaltyEnrollment>>& cards =
-        m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId));
-    if (programs.isLoading() || cards.isLoading()) {
-        card.body->addWidget(thinProgress());
-    } else if (programs.hasError() || cards.hasError()) {
-        const std::exception_ptr error = programs.hasError() ? programs.error() : cards.error();
-        card.body->addWidget(
-            customerText(staffSentence(error, QStringLiteral("Couldn't load the loyalty cards."), lcCustomers()),
-                         TextRole::bodyMedium, TextTone::danger, QStringLiteral("customer-detail-loyalty-error")));
-    } else {
-        for (const LoyaltyProgram& program : programs.value()) {
-            LoyaltyEnrollment enrollment{.customerId = m_customerId, .programId = program.id};
-            for (const LoyaltyEnrollment& held : cards.value())
-                if (held.programId == program.id)
-                    enrollment = held;
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("customer-detail-program"));
-            row->setAccessibleName(program.name);
-            auto* lines = new QVBoxLayout(row);
-            lines->setContentsMargins(0, 4, 0, 4);
-            lines->setSpacing(4);
-            auto* top = new QHBoxLayout;
-            top->setSpacing(8);
-            const TextTone tone = enrollment.enrolled ? TextTone::ink : TextTone::muted;
-            top->addWidget(new IconView(posIcon(loyaltyIconOrDefault(program.icon), enrollment.enrolled ? TextTone::accent : TextTone::muted), 18));
-            auto* name = customerText(program.name, TextRole::bodyLarge, tone);
-            name->setWordWrap(false);
-            name->setMinimumWidth(0);
-            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            top->addWidget(name, 1);
-            auto* status = customerText(enrollment.enrolled ? QStringLiteral("enrolled") : QStringLiteral("opted out"),
-                                      TextRole::bodySmall, TextTone::muted, QStringLiteral("customer-detail-program-status"));
-            status->setWordWrap(false);
-            top->addWidget(status);
-            lines->addLayout(top);
-            auto* stamps = new LoyaltyProgressIndicator(enrollment.stamps, program.threshold, enrollment.enrolled);
-            stamps->setObjectName(QStringLiteral("customer-detail-stamps"));
-            lines->addWidget(stamps);
-            card.body->addWidget(row);
-        }
-    }
-    const int index = m_sections->indexOf(m_account) + 1;
-    replaceSection(m_sections, m_loyalty, card.frame, index);
+    const bool shown = shopHasLoyalty();
+    m_loyalty->setVisible(shown);
+    const QList<CustomerLoyaltyPart> parts =
+        shown ? customerLoyaltyParts(m_customerId, m_container.read(loyaltyProgramsFutureProvider(true)),
+                                     m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId)))
+              : QList<CustomerLoyaltyPart>{};
+    m_loyaltyParts->set(parts, &CustomerLoyaltyPart::key,
+                        [this](const CustomerLoyaltyPart& part) { return makeLoyaltyPart(part); });
 }
 
-void CustomerDetailScreen::rebuildActivity()
+QWidget* CustomerDetailScreen::makeLoyaltyPart(const CustomerLoyaltyPart& part)
+{
+    if (part.kind == CustomerLoyaltyPart::Kind::loading)
+        return thinProgress();
+    if (part.kind == CustomerLoyaltyPart::Kind::error)
+        return customerText(part.message, TextRole::bodyMedium, TextTone::danger,
+                            QStringLiteral("customer-detail-loyalty-error"));
+    const LoyaltyProgram& program = part.program;
+    const LoyaltyEnrollment& enrollment = part.enrollment;
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("customer-detail-program"));
+    row->setAccessibleName(program.name);
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 4, 0, 4);
+    lines->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    const TextTone tone = enrollment.enrolled ? TextTone::ink : TextTone::muted;
+    top->addWidget(new IconView(posIcon(loyaltyIconOrDefault(program.icon),
+                                        enrollment.enrolled ? TextTone::accent : TextTone::muted),
+                                18));
+    auto* name = customerText(program.name, TextRole::bodyLarge, tone);
+    name->setWordWrap(false);
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(name, 1);
+    auto* status = customerText(enrollment.enrolled ? QStringLiteral("enrolled") : QStringLiteral("opted out"),
+                                TextRole::bodySmall, TextTone::muted, QStringLiteral("customer-detail-program-status"));
+    status->setWordWrap(false);
+    top->addWidget(status);
+    lines->addLayout(top);
+    auto* stamps = new LoyaltyProgressIndicator(enrollment.stamps, program.threshold, enrollment.enrolled);
+    stamps->setObjectName(QStringLiteral("customer-detail-stamps"));
+    lines->addWidget(stamps);
+    return row;
+}
+
+void CustomerDetailScreen::showActivity()
 {
     if (!m_customer || !m_sections)
         return;
-    SectionCard card(QStringLiteral("Activity"), QStringLiteral("customer-detail-activity"));
-    const AsyncValue<QList<ActivityEvent>>& activity = m_container.read(customerActivityProvider(m_customerId));
-    if (activity.isLoading() && !activity.latestValue()) {
-        card.body->addWidget(thinProgress());
-    } else if (activity.hasError()) {
-        card.body->addWidget(
-            customerText(staffSentence(activity.error(), QStringLiteral("Couldn't load the activity."), lcCustomers()),
-                         TextRole::bodyMedium, TextTone::danger, QStringLiteral("customer-detail-activity-error")));
-    } else if (activity.latestValue()->isEmpty()) {
-        card.body->addWidget(customerText(QStringLiteral("No activity yet"), TextRole::bodyMedium, TextTone::muted,
-                                        QStringLiteral("customer-detail-no-activity")));
-    } else {
-        const QList<ActivityEvent>& events = *activity.latestValue();
-        const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
-        auto* rows = new QVBoxLayout;
-        rows->setSpacing(0);
-        for (qsizetype i = 0; i < std::min<qsizetype>(kPreviewRows, events.size()); ++i)
-            rows->addWidget(new ActivityRow(ActivityRowData::of(events[i], money)));
-        card.body->addLayout(rows);
-        QPushButton* all =
-            textButton(QStringLiteral("See all activity (%1) ").arg(events.size()) + QChar(0x2192));
-        all->setObjectName(QStringLiteral("customer-detail-all-activity"));
-        connect(all, &QPushButton::clicked, this, [this] { open(QStringLiteral("customerActivity")); });
-        card.body->addWidget(all, 0, Qt::AlignHCenter);
+    using Body = CustomerDetailActivity::Body;
+    const CustomerDetailActivity view =
+        CustomerDetailActivity::of(m_container.read(customerActivityProvider(m_customerId)));
+    QList<CustomerActivityNote> notes;
+    if (view.body != Body::entries)
+        notes.append(CustomerActivityNote{view.body, view.message});
+    m_activityNote->set(
+        notes, [](const CustomerActivityNote&) { return QStringLiteral("note"); },
+        [this](const CustomerActivityNote& note) { return makeActivityNote(note); });
+    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+    QStringList keys;
+    for (const ActivityEvent& event : view.entries)
+        keys.append(customerActivityKey(event));
+    keys = distinctKeys(keys);
+    QList<CustomerActivityLine> lines;
+    for (qsizetype i = 0; i < view.entries.size(); ++i)
+        lines.append(CustomerActivityLine{keys[i], ActivityRowData::of(view.entries[i], money)});
+    m_activityRows->set(lines, &CustomerActivityLine::key,
+                        [](const CustomerActivityLine& line) { return new ActivityRow(line.data); });
+    m_allActivity->setText(view.seeAll);
+    m_allActivity->setVisible(view.body == Body::entries);
+}
+
+QWidget* CustomerDetailScreen::makeActivityNote(const CustomerActivityNote& note)
+{
+    switch (note.body) {
+    case CustomerDetailActivity::Body::error:
+        return customerText(note.message, TextRole::bodyMedium, TextTone::danger,
+                            QStringLiteral("customer-detail-activity-error"));
+    case CustomerDetailActivity::Body::empty:
+        return customerText(note.message, TextRole::bodyMedium, TextTone::muted,
+                            QStringLiteral("customer-detail-no-activity"));
+    case CustomerDetailActivity::Body::loading:
+    case CustomerDetailActivity::Body::entries: break;
     }
-    int index = m_sections->indexOf(m_loyalty ? m_loyalty : m_account) + 1;
-    replaceSection(m_sections, m_activity, card.frame, index);
+    return thinProgress();
 }
 
 QCoro::Task<void> CustomerDetailScreen::payAccount()

@@ -6,9 +6,12 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/loyalty.h"
 #include "features/customers/services/customers/customer_activity.h"
+#include "features/customers/services/customers/customer_detail_view.h"
+#include "features/customers/ui/widgets/activity_row.h"
 #include "features/pos/model/cart_item.h"
 
 #include <QList>
@@ -20,6 +23,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -32,8 +36,19 @@ namespace brelvo {
 
 class AppBarFrame;
 
-// The page's menu entries, in order, as their conditions allow.
-QStringList customerDetailMenuEntries(const Customer& customer, bool shopHasLoyalty);
+// What the history card shows before its rows: the progress bar, the failure or "No activity yet".
+struct CustomerActivityNote {
+    CustomerDetailActivity::Body body = CustomerDetailActivity::Body::loading;
+    QString message{};
+    bool operator==(const CustomerActivityNote&) const = default;
+};
+
+// A history row as shown, under its entry's key.
+struct CustomerActivityLine {
+    QString key;
+    ActivityRowData data;
+    bool operator==(const CustomerActivityLine&) const = default;
+};
 
 class CustomerDetailScreen : public QWidget {
     Q_OBJECT
@@ -52,10 +67,10 @@ public:
     QString shownBody() const;
     QToolButton* menuButton() const { return m_menuButton; }
     QMenu* menu() const { return m_menu; }
-    // The sections, once a customer is shown.
-    QWidget* header() const { return m_header; }
-    QWidget* accountSection() const { return m_account; }
-    QWidget* loyaltySection() const { return m_loyalty; }
+    // The sections, once a customer is shown; the loyalty one only while the shop runs a programme.
+    QWidget* header() const;
+    QWidget* accountSection() const;
+    QWidget* loyaltySection() const;
     QWidget* activitySection() const { return m_activity; }
 
     // The named page of this customer.
@@ -67,10 +82,18 @@ public:
 private:
     void showCustomer();
     void showMessage(QWidget* body, const QString& name, const QString& title);
-    void rebuildMenu();
-    void rebuildProfile();
-    void rebuildLoyalty();
-    void rebuildActivity();
+    void setupSections();
+    void setupLoyalty();
+    void setupActivity();
+    // Every section from the reads as they stand; a part whose look is unchanged keeps its widget.
+    void redraw();
+    void showMenu();
+    void showLoyalty();
+    void showActivity();
+    QWidget* makeHeader(const CustomerDetailHeader& header);
+    QWidget* makeAccount(const CustomerDetailAccount& account);
+    QWidget* makeLoyaltyPart(const CustomerLoyaltyPart& part);
+    QWidget* makeActivityNote(const CustomerActivityNote& note);
     bool shopHasLoyalty() const;
 
     ProviderContainer& m_container;
@@ -85,10 +108,15 @@ private:
     QWidget* m_spinner;
     QWidget* m_page = nullptr;
     QVBoxLayout* m_sections = nullptr;
-    QWidget* m_header = nullptr;
-    QWidget* m_account = nullptr;
+    QStringList m_menuEntries;
+    std::unique_ptr<KeyedLooks<QWidget, CustomerDetailHeader>> m_header;
+    std::unique_ptr<KeyedLooks<QWidget, CustomerDetailAccount>> m_account;
     QWidget* m_loyalty = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, CustomerLoyaltyPart>> m_loyaltyParts;
     QWidget* m_activity = nullptr;
+    std::unique_ptr<KeyedLooks<QWidget, CustomerActivityNote>> m_activityNote;
+    std::unique_ptr<KeyedLooks<ActivityRow, CustomerActivityLine>> m_activityRows;
+    QPushButton* m_allActivity = nullptr;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
 };
