@@ -23,7 +23,7 @@ std::exception_ptr failureWith(const QString& sentence)
 
 QString WelcomeStatus::message() const
 {
-    return staffSentence(failure, QStringLiteral("Couldn't sign in."), lcAuth());
+    return staffSentence(failure, QStringLiteral("Couldn't reach the sign-in service. Please try again."), lcAuth());
 }
 
 void WelcomeScreenController::fail(std::exception_ptr failure)
