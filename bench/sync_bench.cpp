@@ -9,6 +9,9 @@
 // (200 orders, each written three times as a till writes it) drained through the order queue
 // with 1, 8 and 16 in flight. The day of sales, the puts and the JavaScript client's single puts
 // go again through a line with a 20 ms round trip (delayed_line.h), as a shop reaches its table.
+// The drain of puts goes again with the same signed puts over keep-alive connections of its own
+// (own_connections.h), without the network manager, to show what the manager's per-reply work
+// costs; each drain of puts also gives the interface thread's CPU a change.
 // Goals: recordChange with 10,000 queued at least 0.5x the rate with none queued and, taken in
 // turns, 0.5x the raw insert; the drain with the mark at least 0.9x the drain without; the drain
 // of puts with 8 in flight at least 1.0x the JavaScript client's single puts and 2.5x the drain
@@ -22,6 +25,7 @@
 #include "bench_await.h"
 #include "bench_table.h"
 #include "delayed_line.h"
+#include "own_connections.h"
 #include "tests/sync_dynamo/ledger_sync.h"
 
 #include "common_widgets/connectivity_detail_dialog.h"
@@ -44,6 +48,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -109,17 +114,22 @@ struct MarkAlive {
     ConnectivityDetailDialog details;
 };
 
-// One conditional put per change, keyed by the change: the item the yardstick puts too. A
-// refused put means an earlier send was stored.
+// The item the yardstick puts too, keyed by the change.
+QJsonObject ledgerItem(const SyncEvent& event)
+{
+    return {{"pk", QStringLiteral("SITE#") + event.siteId},
+            {"sk", QStringLiteral("LEDGER#") + event.data.value("id").toString()},
+            {"amount", event.data.value("amount")}};
+}
+
+// One conditional put per change. A refused put means an earlier send was stored.
 class ConditionalPutSync : public test::LedgerSync {
 public:
     ConditionalPutSync(DocumentDatabase& database, DynamoService table) : LedgerSync(database, table), m_table(std::move(table)) {}
 
     QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override
     {
-        const QJsonObject item{{"pk", QStringLiteral("SITE#") + event.siteId},
-                               {"sk", QStringLiteral("LEDGER#") + event.data.value("id").toString()},
-                               {"amount", event.data.value("amount")}};
+        const QJsonObject item = ledgerItem(event);
         DynamoService table = m_table.cancellable(cancel);
         try {
             co_await table.putItemIf(jsonToDdb(item), QStringLiteral("attribute_not_exists(pk)"), QJsonObject());
@@ -132,6 +142,60 @@ public:
 private:
     DynamoService m_table;
 };
+
+// The same puts signed and sent as DynamoClient does, over keep-alive connections of our own.
+class LeanPutSync : public test::LedgerSync {
+public:
+    LeanPutSync(DocumentDatabase& database, QUrl endpoint, QString table)
+        : LedgerSync(database, DynamoService(nullptr, [] { return QString(); })),
+          m_endpoint(std::move(endpoint)),
+          m_table(std::move(table))
+    {
+    }
+
+    QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override
+    {
+        const QJsonObject body{{"TableName", m_table},
+                               {"Item", jsonToDdb(ledgerItem(event))},
+                               {"ConditionExpression", QStringLiteral("attribute_not_exists(pk)")}};
+        const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        QNetworkRequest request(m_endpoint);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amz-json-1.0"));
+        request.setRawHeader("X-Amz-Target", "DynamoDB_20120810.PutItem");
+        request.setRawHeader("Accept-Encoding", "identity");
+        request.setRawHeader("User-Agent", "Brelvo Agent");
+        const AwsCredentials credentials{QStringLiteral("BRELVOBENCH"),
+                                         QStringLiteral("localsecret"),
+                                         QStringLiteral("localtoken"),
+                                         {}};
+        SigV4Signer(QStringLiteral("ap-southeast-2"), QStringLiteral("dynamodb"))
+            .sign(request, "POST", payload, credentials, QDateTime::currentDateTimeUtc());
+        const HttpResponse response =
+            co_await m_http.send(request, "POST", payload, DynamoClient::defaultTimeout, cancel, Clock::system());
+        if (response.isSuccess()) {
+            if (!QJsonDocument::fromJson(response.body).isObject())
+                throw HttpTransportException("ClientException: not the table's answer");
+            co_return;
+        }
+        const DynamoException refused = DynamoException::fromResponse(response);
+        if (!refused.isConditionalCheckFailed())
+            throw refused;
+    }
+
+private:
+    bench::KeepAliveConnections m_http;
+    QUrl m_endpoint;
+    QString m_table;
+};
+
+// CPU time of the calling thread.
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
 {
@@ -349,14 +413,19 @@ BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)
 
 namespace {
 
-void drainConditionalPuts(benchmark::State& state, const QUrl& endpoint, int changes)
+void drainConditionalPuts(benchmark::State& state, const QUrl& endpoint, int changes, bool lean = false)
 {
     for (auto _ : state) {
         state.PauseTiming();
         Queue queue(int(state.range(0)));
         auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
         const QString table = createTable(*client);
-        auto puts = std::make_shared<ConditionalPutSync>(*queue.database, DynamoService(client, [table] { return table; }));
+        std::shared_ptr<test::LedgerSync> puts;
+        if (lean)
+            puts = std::make_shared<LeanPutSync>(*queue.database, endpoint, table);
+        else
+            puts =
+                std::make_shared<ConditionalPutSync>(*queue.database, DynamoService(client, [table] { return table; }));
         queue.coordinator.registerRepository(QStringLiteral("ledger"), puts);
         // As the yardstick does: a first untimed run opens the connections and warms the peer to
         // this many at once.
@@ -365,12 +434,15 @@ void drainConditionalPuts(benchmark::State& state, const QUrl& endpoint, int cha
         queue.fill(changes, QStringLiteral("c"));
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = threadCpuSeconds();
         await(queue.coordinator.drain());
+        const double cpu = threadCpuSeconds() - cpuBefore;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         if (queue.log->getPendingCount() != 0)
             state.SkipWithError("the drain left changes behind");
         state.counters["changes_per_second"] = changes / seconds;
+        state.counters["ui_thread_ms_per_change"] = cpu * 1000 / changes;
         state.ResumeTiming();
     }
 }
@@ -384,6 +456,14 @@ static void BM_DrainThousandConditionalPuts(benchmark::State& state)
         drainConditionalPuts(state, endpoint, kChanges);
 }
 BENCHMARK(BM_DrainThousandConditionalPuts)->ArgName("in_flight")->Arg(1)->Arg(8)->Arg(16)->Arg(32)->Apply(wholeRuns);
+
+static void BM_DrainThousandConditionalPutsOverOwnConnections(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (!endpoint.isEmpty())
+        drainConditionalPuts(state, endpoint, kChanges, true);
+}
+BENCHMARK(BM_DrainThousandConditionalPutsOverOwnConnections)->ArgName("in_flight")->Arg(8)->Arg(16)->Apply(wholeRuns);
 
 static void BM_DrainConditionalPutsOverA20msRoundTrip(benchmark::State& state)
 {
@@ -601,6 +681,18 @@ int main(int argc, char** argv)
     printRatio(reporter, "drain of puts, 32 in flight vs 8", puts + "32" + once, puts + "8" + once);
     printRatio(reporter, "drain of puts, 16 in flight (the drain's own) vs its transactions of 100 (goal 1.2x)",
                puts + "16" + once, yardstick + "1" + once);
+    const std::string own = "BM_DrainThousandConditionalPutsOverOwnConnections/in_flight:";
+    for (const char* inFlight : {"8", "16"}) {
+        printRatio(
+            reporter,
+            (std::string("drain of puts over own connections, ") + inFlight + " in flight vs the transactions").c_str(),
+            own + inFlight + once, yardstick + "1" + once);
+        printRatio(reporter,
+                   (std::string("drain of puts over own connections vs the network manager's, ") + inFlight
+                    + " in flight")
+                       .c_str(),
+                   own + inFlight + once, puts + inFlight + once);
+    }
     printRatio(reporter, "JavaScript client's puts, 8 in flight vs 1", yardstick + "0" + once,
                "BM_YardstickAwsJavaScriptClientPuts/in_flight:1/transact:0" + once);
     for (const char* clients : {"32/clients:4", "64/clients:8"})
