@@ -10,6 +10,7 @@
 #include "common_widgets/status_banner.h"
 #include "features/admin/services/admin_create_site_controller.h"
 #include "features/admin/services/admin_shell_view.h"
+#include "features/admin/services/admin_site_config_controller.h"
 #include "features/admin/services/site_operation_controller.h"
 #include "features/admin/ui/admin_all_sites_screen.h"
 #include "features/admin/ui/admin_create_site_screen.h"
@@ -36,6 +37,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace brelvo::test {
 namespace {
@@ -125,6 +128,68 @@ TEST(AdminShellView, TheLocationChoosesTheEntryAndTheSignedInUserIsNamed)
         const AdminShellView view = AdminShellView::of(item.location, item.user);
         EXPECT_EQ(view.title, item.title);
         EXPECT_EQ(view.signedIn, item.signedIn);
+    }
+}
+
+TEST(AdminSiteConfigBody, EachReadOfTheSiteShowsItsPage)
+{
+    using Shows = AdminSiteConfigBody::Shows;
+    const struct {
+        const char* what;
+        AsyncValue<Site> read;
+        Shows shows;
+        QString failure;
+    } cases[] = {
+        {"not read yet", AsyncValue<Site>::loading(), Shows::loading, ""},
+        {"read", AsyncValue<Site>::data(namedSite("Harbour Cafe")), Shows::form, ""},
+        {"read again keeps the form",
+         AsyncValue<Site>::loadingAgain(AsyncValue<Site>::data(namedSite("Harbour Cafe")), {}), Shows::form, ""},
+        {"gone", AsyncValue<Site>::error(std::make_exception_ptr(SiteNotFoundException("s1"))), Shows::notFound, ""},
+        {"any other failure says the lead alone",
+         AsyncValue<Site>::error(std::make_exception_ptr(std::runtime_error("ResourceNotFoundException"))),
+         Shows::failed, "Couldn't load the site."},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const AdminSiteConfigBody body = AdminSiteConfigBody::of(item.read);
+        EXPECT_EQ(body.shows, item.shows);
+        EXPECT_EQ(body.failure, item.failure);
+    }
+}
+
+// The configure page's side of its controller: nothing to draw for edits made directly.
+struct QuietSiteConfigPage : AdminSiteConfigPort {
+    void redraw() override {}
+    void saved() override {}
+};
+
+TEST(AdminSiteConfigEdits, AnEmptiedSetStartsAgainFromTheSiteAndOnlyWholeDaysAreKept)
+{
+    ProviderContainer container;
+    QuietSiteConfigPage page;
+    AdminSiteConfigController controller(container, "s1", page);
+    Site site = namedSite("Harbour Cafe");
+    site.enabledFeatures = {SiteFeature::pos, SiteFeature::vouchers};
+    site.primaryFeature = SiteFeature::vouchers;
+    controller.showSite(site);
+    controller.setFeature(SiteFeature::vouchers, false);
+    EXPECT_EQ(controller.state().primary, SiteFeature::pos);
+    controller.setFeature(SiteFeature::pos, false);  // none left: the site's own again
+    EXPECT_EQ(controller.state().enabled, site.enabledFeatures);
+    EXPECT_EQ(controller.state().primary, SiteFeature::vouchers);
+    site.name = "Renamed";
+    controller.setFeature(SiteFeature::loyalty, true);
+    controller.showSite(site);  // a later read keeps the edits
+    EXPECT_TRUE(controller.state().enabled.contains(SiteFeature::loyalty));
+
+    const struct {
+        const char* typed;
+        std::optional<qint64> days;
+    } expiries[] = {{"730", 730}, {" 0 ", 0}, {"", std::nullopt}, {"2.5", std::nullopt}, {"two", std::nullopt}};
+    for (const auto& item : expiries) {
+        SCOPED_TRACE(item.typed);
+        controller.typeExpiry(item.typed);
+        EXPECT_EQ(controller.state().expiryDays, item.days);
     }
 }
 

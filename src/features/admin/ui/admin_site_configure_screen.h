@@ -1,9 +1,10 @@
 #pragma once
 
 #include "base/async/task_scope.h"
+#include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
-#include "features/admin/model/site_last_activity.h"
+#include "features/admin/services/admin_site_config_controller.h"
 #include "features/settings/model/site.h"
 
 #include <QDateTime>
@@ -28,47 +29,34 @@ class AdminPageBody;
 class ProviderContainer;
 class StatusBanner;
 
-// The configure page's edits: ticking adds at the end (and makes a first primary), unticking the
-// primary moves it to the first feature left.
-struct AdminSiteConfigState {
-    std::optional<SiteType> siteType;
-    QList<SiteFeature> enabled;
-    QList<SiteFeature> expected;
-    std::optional<SiteFeature> primary;
-    std::optional<qint64> expiryDays;
-    bool saving = false;
-    std::optional<QString> error;
-
-    static AdminSiteConfigState of(const Site& site);
-    void tick(SiteFeature feature);
-    void untick(SiteFeature feature);
-    // After a stale save: the stored features, the primary kept only when among them.
-    void takeStored(const QList<SiteFeature>& stored);
-    bool canSave() const { return !enabled.isEmpty() && primary && !saving; }
-};
-
-// "Last used: ..." for the activity read (none: still loading), in the zone's calendar.
-QString adminLastUsedText(const std::optional<SiteLastActivity>& activity, bool failed, const QDateTime& now);
-
 // "Configure site": the site's summary, type, features, primary feature and voucher expiry.
-class AdminSiteConfigureScreen : public QWidget {
+class AdminSiteConfigureScreen : public QWidget, private AdminSiteConfigPort {
     Q_OBJECT
 public:
     AdminSiteConfigureScreen(ProviderContainer& container, QString siteId, QString accountId,
                              QWidget* parent = nullptr);
     ~AdminSiteConfigureScreen() override;
 
-    const AdminSiteConfigState& state() const { return m_state; }
+    const AdminSiteConfigState& state() const { return m_controller.state(); }
     QCheckBox* featureBox(SiteFeature feature) const;
     QPushButton* saveButton() const { return m_save; }
     StatusBanner* errorBanner() const { return m_errorBanner; }
     QLabel* lastUsedLine() const { return m_lastUsed; }
 
 private:
+    void showRead(const AsyncValue<Site>& value);
+    QWidget* notFoundPage();
     void showSite(const Site& site);
     void buildForm();
+    void setupSummary(QVBoxLayout* form, const Site& site);
+    void setupType(QVBoxLayout* form);
+    void setupFeatures(QVBoxLayout* form);
+    void setupPrimary(QVBoxLayout* form);
+    void setupVouchers(QVBoxLayout* form);
+    void setupActions(QVBoxLayout* form);
     void follow();
-    void save();
+    void redraw() override { follow(); }
+    void saved() override;
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
@@ -91,8 +79,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QWidget* m_headerActions = nullptr;
-    std::optional<Site> m_site;
-    AdminSiteConfigState m_state;
+    AdminSiteConfigController m_controller;
     TaskScope m_tasks;   // last: goes first
 };
 
