@@ -142,6 +142,62 @@ TEST(CashupsListView, EachReadAndChoiceShowsItsChipsRowsAndLine)
     }
 }
 
+TEST(CashupDetailView, CountedAgainstExpectedByUnitAndFigureOnTheStoredWallClock)
+{
+    const QTimeZone london("Europe/London");  // the device's zone: the stored times keep their own
+    const CashupDetailView view =
+        CashupDetailView::of(cashup("1", "Front Till", "2026-03-05T17:05:00.000+13:00"), london);
+    EXPECT_EQ(view.date, "Thu, 5 Mar 2026");
+    EXPECT_EQ(view.opened, "05 Mar 2026 08:00");
+    EXPECT_EQ(view.closed, "05 Mar 2026 17:05");
+    EXPECT_EQ(view.units,
+              (QList<CashupUnitRow>{{"50.00", "4", "200.00"}, {"20.00", "1", "20.00"}, {"10.00", "1", "10.00"}}));
+    EXPECT_EQ(view.unitsTotal, "230.00");
+    QStringList compare;
+    for (const CashupCompareRow& row : view.compare)
+        compare << QStringList{row.label,
+                               row.counted,
+                               row.expected.value_or("-"),
+                               row.difference.text,
+                               QString::number(row.difference.sign),
+                               row.ruleAfter ? "rule" : ""}
+                       .join("|");
+    EXPECT_EQ(compare, (QStringList{"Cash drawer|230.00|exp 235.50|-5.50|-1|", "Less float|200.00|exp 200.00|0.00|0|",
+                                    "Plus petty cash|0.00|-||0|", "TOTAL Cash|30.00|exp 35.50|-5.50|-1|rule",
+                                    "Cards|20.00|exp 20.00|0.00|0|", "Card fees|0.30|exp 0.30|0.00|0|",
+                                    "TOTAL Cards|20.30|exp 20.30|0.00|0|rule", "TOTAL|50.30|exp 55.80|-5.50|-1|"}));
+    EXPECT_TRUE(view.correctionsTitle.isEmpty());
+}
+
+TEST(CashupDetailView, WhatIsMissingOrCorrectedSaysSo)
+{
+    Cashup bare = cashup("1", "Front Till", "not a time");
+    bare.expected.reset();
+    bare.username.clear();
+    bare.cash.clear();
+    bare.note.reset();
+    const CashupDetailView plain = CashupDetailView::of(bare, QTimeZone("Pacific/Auckland"));
+    EXPECT_EQ(plain.date, "not a time");
+    EXPECT_EQ(plain.user, "Unknown");
+    EXPECT_EQ(plain.note, "");
+    EXPECT_EQ(plain.countTitle, "Cash count (none)");
+    EXPECT_EQ(plain.compareCaption, "Expected figures were not recorded for this cashup.");
+    for (const CashupCompareRow& row : plain.compare)
+        EXPECT_FALSE(row.expected) << row.label.toStdString();
+
+    Cashup corrected = cashup("1", "Front Till", "2026-03-05T17:05:00.000+13:00");
+    corrected.amendments = {CashupAmendment{.at = "2026-03-06T09:15:00.000+13:00",
+                                            .byName = "Kim",
+                                            .reason = "miscount"},
+                            CashupAmendment{.at = "2026-03-07T10:00:00.000+13:00", .byName = "Sam", .reason = "again"}};
+    const CashupDetailView twice = CashupDetailView::of(corrected, QTimeZone("Pacific/Auckland"));
+    EXPECT_EQ(twice.correctedChip, "Corrected 2 times");
+    EXPECT_EQ(twice.correctionsTitle, "Corrections (2)");
+    ASSERT_EQ(twice.corrections.size(), 2);
+    EXPECT_EQ(twice.corrections[0].when, QString::fromUtf8("6 Mar 2026, 09:15 · Kim"));
+    EXPECT_EQ(twice.corrections[1].reason, "Reason: again");
+}
+
 TEST(CashupCorrection, StartsFromTheCountedFiguresWithAnEmptyReason)
 {
     EXPECT_EQ(cashupAmendStart(Cashup{}), (CashupAmendStart{"0.00", "0.00", "0.00", "0.00", "0.00", "", "", {}}));

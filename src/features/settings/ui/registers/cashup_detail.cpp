@@ -45,17 +45,7 @@ QFrame* detailDivider()
     return line;
 }
 
-// A stored time as its own wall clock, whatever the device's zone; the text itself when unreadable.
-QString storedWallClock(const QString& stored, const QString& pattern, const QTimeZone& zone)
-{
-    try {
-        return formatDate(DateTimeTz::parseToSame(stored, zone), pattern);
-    } catch (...) {
-        return stored;
-    }
-}
-
-QWidget* cashCountRows(const Cashup& cashup)
+QWidget* cashCountRows(const CashupDetailView& view)
 {
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("cash-count-rows"));
@@ -64,25 +54,23 @@ QWidget* cashCountRows(const Cashup& cashup)
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(0, 1);
-    CashCounts sorted = cashup.cash;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     int row = 0;
-    for (const auto& [unit, count] : sorted) {
-        auto* denomination = new QLabel(moneyText(unit));
+    for (const CashupUnitRow& unit : view.units) {
+        auto* denomination = new QLabel(unit.unit);
         denomination->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(denomination, row, 0);
         grid->addWidget(new QLabel(QStringLiteral("x")), row, 1);
-        auto* counted = new QLabel(QString::number(count));
+        auto* counted = new QLabel(unit.count);
         counted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(counted, row, 2);
         grid->addWidget(new QLabel(QStringLiteral("=")), row, 3);
-        auto* amount = new QLabel(moneyText(unit * static_cast<double>(count)));
+        auto* amount = new QLabel(unit.amount);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(amount, row, 4);
         ++row;
     }
     grid->addWidget(new QLabel(QStringLiteral("TOTAL cash units")), row, 0, 1, 3, Qt::AlignRight);
-    auto* total = new QLabel(moneyText(cashup.totalCashUnits()));
+    auto* total = new QLabel(view.unitsTotal);
     total->setObjectName(QStringLiteral("cash-units-total"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextRole(total, TextRole::bodyMedium, TextTone::ink, QFont::Bold);
@@ -90,96 +78,79 @@ QWidget* cashCountRows(const Cashup& cashup)
     return rows;
 }
 
-QWidget* countsComparison(const Cashup& cashup)
+QWidget* compareRow(const CashupCompareRow& shown)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("compare-") + shown.label);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 2, 0, 2);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(0, 1);
+    const std::optional<QFont::Weight> weight = shown.total ? std::optional(QFont::Bold) : std::nullopt;
+    grid->addWidget(detailLabel(shown.label, TextRole::bodyMedium, TextTone::ink, weight), 0, 0);
+    QLabel* amount = detailLabel(shown.counted, TextRole::bodyMedium, TextTone::ink, weight);
+    amount->setObjectName(QStringLiteral("counted"));
+    grid->addWidget(amount, 0, 1, Qt::AlignRight);
+    if (shown.expected) {
+        auto* under = new QHBoxLayout;
+        under->setSpacing(0);
+        QLabel* exp = detailLabel(*shown.expected + QStringLiteral("   "), TextRole::bodySmall, TextTone::muted);
+        exp->setObjectName(QStringLiteral("expected"));
+        under->addWidget(exp);
+        const int sign = shown.difference.sign;
+        QLabel* difference = detailLabel(shown.difference.text, TextRole::bodySmall,
+                                         sign > 0   ? TextTone::statusPass
+                                         : sign < 0 ? TextTone::statusFail
+                                                    : TextTone::muted);
+        difference->setObjectName(QStringLiteral("difference"));
+        under->addWidget(difference);
+        grid->addLayout(under, 1, 1, Qt::AlignRight);
+    }
+    return row;
+}
+
+QWidget* countsComparison(const CashupDetailView& view)
 {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("counts-comparison"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const std::optional<CashupCounts>& expected = cashup.expected;
-    QLabel* caption = expected ? detailLabel(QStringLiteral("Counted amount, with expected / difference below"),
-                                             TextRole::bodySmall, TextTone::muted)
-                               : detailLabel(QStringLiteral("Expected figures were not recorded for this cashup."),
-                                             TextRole::bodySmall, TextTone::muted);
-    if (!expected) {
+    QLabel* caption = detailLabel(view.compareCaption, TextRole::bodySmall, TextTone::muted);
+    if (!view.expectedRecorded) {
         QFont italic = caption->font();
         italic.setItalic(true);
         caption->setFont(italic);
     }
     caption->setWordWrap(true);
     column->addWidget(caption);
-    const CashupCounts& counted = cashup.counts;
-    const auto addRow = [&](const char* label, double value, std::optional<double> expectedValue, bool bold) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("compare-") + QString::fromUtf8(label));
-        auto* grid = new QGridLayout(row);
-        grid->setContentsMargins(0, 2, 0, 2);
-        grid->setVerticalSpacing(0);
-        grid->setColumnStretch(0, 1);
-        grid->addWidget(detailLabel(QString::fromUtf8(label), TextRole::bodyMedium, TextTone::ink,
-                                    bold ? std::optional(QFont::Bold) : std::nullopt),
-                        0, 0);
-        QLabel* amount = detailLabel(moneyText(value), TextRole::bodyMedium, TextTone::ink,
-                                     bold ? std::optional(QFont::Bold) : std::nullopt);
-        amount->setObjectName(QStringLiteral("counted"));
-        grid->addWidget(amount, 0, 1, Qt::AlignRight);
-        if (expectedValue) {
-            auto* under = new QHBoxLayout;
-            under->setSpacing(0);
-            QLabel* exp = detailLabel(QStringLiteral("exp ") + moneyText(*expectedValue) + QStringLiteral("   "),
-                                      TextRole::bodySmall, TextTone::muted);
-            exp->setObjectName(QStringLiteral("expected"));
-            under->addWidget(exp);
-            const CashupSignedLook look = cashupSigned(value, *expectedValue);
-            QLabel* difference = detailLabel(look.text, TextRole::bodySmall,
-                                             look.sign > 0   ? TextTone::statusPass
-                                             : look.sign < 0 ? TextTone::statusFail
-                                                             : TextTone::muted);
-            difference->setObjectName(QStringLiteral("difference"));
-            under->addWidget(difference);
-            grid->addLayout(under, 1, 1, Qt::AlignRight);
-        }
-        column->addWidget(row);
-    };
-    const auto exp = [&](double CashupCounts::*field) -> std::optional<double> {
-        return expected ? std::optional<double>((*expected).*field) : std::nullopt;
-    };
-    addRow("Cash drawer", counted.cash, exp(&CashupCounts::cash), false);
-    addRow("Less float", counted.floatAmount, exp(&CashupCounts::floatAmount), false);
-    addRow("Plus petty cash", counted.pettyCash, std::nullopt, false);
-    addRow("TOTAL Cash", counted.totalCash, exp(&CashupCounts::totalCash), true);
-    column->addWidget(detailDivider());
-    addRow("Cards", counted.card, exp(&CashupCounts::card), false);
-    addRow("Card fees", counted.cardFees, exp(&CashupCounts::cardFees), false);
-    addRow("TOTAL Cards", counted.totalCard, exp(&CashupCounts::totalCard), true);
-    column->addWidget(detailDivider());
-    addRow("TOTAL", round2(counted.totalCash + counted.totalCard),
-           expected ? std::optional<double>(round2(expected->totalCash + expected->totalCard)) : std::nullopt, true);
+    for (const CashupCompareRow& shown : view.compare) {
+        column->addWidget(compareRow(shown));
+        if (shown.ruleAfter)
+            column->addWidget(detailDivider());
+    }
     return box;
 }
 
-QWidget* amendmentsSection(const Cashup& cashup, const QTimeZone& zone)
+QWidget* amendmentsSection(const CashupDetailView& view)
 {
     auto* blocks = new QWidget;
     auto* column = new QVBoxLayout(blocks);
     column->setContentsMargins(8, 0, 8, 4);
     column->setSpacing(10);
-    for (const CashupAmendment& amendment : cashup.amendments) {
+    for (const CashupCorrectionLook& correction : view.corrections) {
         auto* block = new QVBoxLayout;
         block->setSpacing(2);
-        block->addWidget(detailLabel(storedWallClock(amendment.at, QStringLiteral("d MMM yyyy, HH:mm"), zone)
-                                         + QStringLiteral(" \u00b7 ") + amendment.byName,
-                                     TextRole::bodySmall, TextTone::muted));
-        QLabel* summary = detailLabel(amendment.summary(), TextRole::bodyMedium, TextTone::ink);
+        block->addWidget(detailLabel(correction.when, TextRole::bodySmall, TextTone::muted));
+        QLabel* summary = detailLabel(correction.summary, TextRole::bodyMedium, TextTone::ink);
         summary->setWordWrap(true);
         block->addWidget(summary);
-        QLabel* reason = detailLabel(QStringLiteral("Reason: ") + amendment.reason, TextRole::bodySmall, TextTone::muted);
+        QLabel* reason = detailLabel(correction.reason, TextRole::bodySmall, TextTone::muted);
         reason->setWordWrap(true);
         block->addWidget(reason);
         column->addLayout(block);
     }
-    auto* section = new CollapsibleSection(QStringLiteral("Corrections (%1)").arg(cashup.amendments.size()), blocks);
+    auto* section = new CollapsibleSection(view.correctionsTitle, blocks);
     section->setObjectName(QStringLiteral("corrections"));
     return section;
 }
@@ -224,7 +195,7 @@ private:
 
     QWidget* build(const Cashup& cashup)
     {
-        const QTimeZone zone = m_container.read(clockProvider).timeZone();
+        const CashupDetailView view = CashupDetailView::of(cashup, m_container.read(clockProvider).timeZone());
         auto* scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("cashup-detail-scroll"));
         scroll->setWidgetResizable(true);
@@ -243,8 +214,7 @@ private:
         close->setMinimumSize(48, 48);
         connect(close, &QToolButton::clicked, this, [this] { m_onClose(); });
         header->addWidget(close);
-        QLabel* date = detailLabel(storedWallClock(cashup.timestamp, QStringLiteral("EEE, d MMM yyyy"), zone),
-                                   TextRole::headlineSmall, TextTone::ink);
+        QLabel* date = detailLabel(view.date, TextRole::headlineSmall, TextTone::ink);
         date->setObjectName(QStringLiteral("detail-date"));
         header->addWidget(date, 1);
         auto* correct = new QToolButton;
@@ -256,8 +226,8 @@ private:
         header->addWidget(correct);
         column->addLayout(header);
 
-        if (const QString chip = cashupCorrectedChip(cashup); !chip.isEmpty()) {
-            auto* corrected = new PosChip(chip);
+        if (!view.correctedChip.isEmpty()) {
+            auto* corrected = new PosChip(view.correctedChip);
             corrected->setObjectName(QStringLiteral("corrected-chip"));
             corrected->setIcon(posIcon(PosIcon::edit));
             corrected->setShowsTick(false);
@@ -289,22 +259,20 @@ private:
         badgeLine->addWidget(badge);
         badgeLine->addStretch();
         fact("Register:", badgeRow);
-        factText("Opened:", storedWallClock(cashup.openDate, QStringLiteral("dd MMM yyyy HH:mm"), zone), "detail-opened");
-        factText("Closed:", storedWallClock(cashup.timestamp, QStringLiteral("dd MMM yyyy HH:mm"), zone), "detail-closed");
-        // Named, never by the account's raw id.
-        factText("User:", cashup.username.isEmpty() ? QStringLiteral("Unknown") : cashup.username, "detail-user");
-        factText("Note:", cashup.note.value_or(QString()), "detail-note");
+        factText("Opened:", view.opened, "detail-opened");
+        factText("Closed:", view.closed, "detail-closed");
+        factText("User:", view.user, "detail-user");
+        factText("Note:", view.note, "detail-note");
         column->addLayout(facts);
         column->addWidget(latePayments(cashup));
 
         column->addWidget(detailDivider());
-        auto* count = new CollapsibleSection(QStringLiteral("Cash count ") + (cashup.cash.isEmpty() ? QStringLiteral("(none)") : QString()),
-                                             cashCountRows(cashup));
+        auto* count = new CollapsibleSection(view.countTitle, cashCountRows(view));
         count->setObjectName(QStringLiteral("cash-count"));
         column->addWidget(count);
-        column->addWidget(countsComparison(cashup));
-        if (cashup.isAmended())
-            column->addWidget(amendmentsSection(cashup, zone));
+        column->addWidget(countsComparison(view));
+        if (!view.corrections.isEmpty())
+            column->addWidget(amendmentsSection(view));
         column->addStretch();
         scroll->setWidget(page);
         return scroll;
@@ -358,22 +326,6 @@ private:
 };
 
 }  // namespace
-
-CashupSignedLook cashupSigned(double counted, double expected)
-{
-    const double d = round2(counted - expected);
-    if (d == 0)
-        return CashupSignedLook{.text = moneyText(0), .sign = 0};
-    return CashupSignedLook{.text = (d > 0 ? QStringLiteral("+") : QString()) + moneyText(d), .sign = d > 0 ? 1 : -1};
-}
-
-QString cashupCorrectedChip(const Cashup& cashup)
-{
-    const qsizetype times = cashup.amendments.size();
-    if (times == 0)
-        return {};
-    return times == 1 ? QStringLiteral("Corrected") : QStringLiteral("Corrected %1 times").arg(times);
-}
 
 CashupDetail::CashupDetail(ProviderContainer& container, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent),

@@ -8,6 +8,7 @@
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
 #include "features/settings/model/cashup.h"
+#include "features/settings/services/cashup_detail_view.h"
 #include "features/settings/services/cashup_service.h"
 
 #include <QString>
@@ -21,18 +22,6 @@ class QVBoxLayout;
 namespace brelvo {
 
 class AsyncDataViewBase;
-
-// A difference of the detail: counted less expected to cents, "+" above zero; `sign` picks
-// success, danger or the muted tone at zero.
-struct CashupSignedLook {
-    QString text;
-    int sign = 0;
-    bool operator==(const CashupSignedLook&) const = default;
-};
-CashupSignedLook cashupSigned(double counted, double expected);
-
-// "Corrected", "Corrected 3 times"; empty for a cash-up never corrected.
-QString cashupCorrectedChip(const Cashup& cashup);
 
 class CashupDetail : public QWidget {
     Q_OBJECT
