@@ -19,8 +19,9 @@
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/print/services/documents/capture_printer_pdf_renderer.h"
-#include "features/print/services/setup/print_setup_providers.h"
+#include "features/print/services/documents/captured_document_view.h"
 #include "features/print/services/email/receipt_email_queue.h"
+#include "features/print/services/setup/print_setup_providers.h"
 #include "features/print/ui/previews/capture_printer_preview.h"
 #include "features/print/ui/previews/captured_document_screen.h"
 #include "features/print/ui/previews/email_dialog.h"
@@ -342,10 +343,10 @@ QCoro::Task<void> PrintPreviewScreen::print()
     }
     if (alive.isCancelled())
         co_return;
-    if (failure)
-        tell(staffSentence(failure, QStringLiteral("Print failed."), lcPrint()), true);
-    else
-        tell(receipt ? QStringLiteral("Receipt sent to printer") : QStringLiteral("Docket sent to printer"));
+    const CapturedNotice notice = capturedPrintNotice(receipt ? QStringLiteral("Receipt sent to printer")
+                                                              : QStringLiteral("Docket sent to printer"),
+                                                      failure, QStringLiteral("Print failed."));
+    tell(notice.text, notice.tone == CapturedNotice::Tone::danger);
 }
 
 CaptureDocument PrintPreviewScreen::receiptCapture()
