@@ -8,8 +8,10 @@
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/status_pill.h"
 #include "common_widgets/theme_controller.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "exceptions/app_exception.h"
 #include "features/auth/ui/pin_code_dialog.h"
 #include "features/payments/ui/payment_navigation.h"
 #include "features/pos/pos_module.h"
@@ -34,10 +36,62 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace brelvo;
 using namespace brelvo::test;
 
 namespace {
+
+// The drawer's body from what is known of the product and the line.
+TEST(DrawerBodyView, TheBodyFollowsTheProductThenTheLine)
+{
+    using Kind = DrawerBody::Kind;
+    using ProductRead = AsyncValue<std::optional<Product>>;
+    using LineRead = AsyncValue<CartItem>;
+    const auto failed = [](auto failure) { return std::make_exception_ptr(failure); };
+    const ProductRead loading;
+    const ProductRead found = ProductRead::data(Product{.id = QStringLiteral("p1"), .name = QStringLiteral("Latte")});
+    const ProductRead gone = ProductRead::data(std::nullopt);
+    const ProductRead refused = ProductRead::error(failed(AppException(QStringLiteral("This product was archived."))));
+    const ProductRead broken = ProductRead::error(failed(std::runtime_error("sqlite: disk I/O error")));
+    const ProductRead offline = ProductRead::error(failed(std::runtime_error("Connection refused")));
+    const LineRead made = LineRead::data(CartItem{.id = QStringLiteral("l1")});
+    const LineRead notYet;
+    const LineRead lineBroken = LineRead::error(failed(std::runtime_error("no such size")));
+    struct Case {
+        const char* name;
+        bool pastOrderLine;
+        ProductRead product;
+        bool layby;
+        LineRead line;
+        DrawerBody body;
+        bool editsLine;
+    };
+    const Case cases[] = {
+        {"a past order's line, read as it was", true, loading, false, notYet, {Kind::orderLine}, false},
+        {"the product still loading", false, loading, false, notYet, {Kind::loading}, false},
+        {"the product refused", false, refused, false, notYet, {Kind::productFailed, "This product was archived."}, false},
+        {"the product failed", false, broken, false, notYet, {Kind::productFailed, "Couldn't load this product."}, false},
+        {"the product failed offline", false, offline, false, notYet, {Kind::productFailed, offlineSentence()}, false},
+        {"the product is gone", false, gone, false, notYet, {Kind::productMissing, "Product\n\"p1\"\nnot found"}, false},
+        {"a layby's line", false, found, true, made, {Kind::layby}, false},
+        {"the line still being made", false, found, false, notYet, {Kind::loading}, true},
+        {"the line made", false, found, false, made, {Kind::editor}, true},
+        {"the line failed", false, found, false, lineBroken, {Kind::lineFailed, "Couldn't open this line."}, true},
+    };
+    for (const Case& c : cases) {
+        const DrawerFacts facts{.pastOrderLine = c.pastOrderLine,
+                                .product = c.product,
+                                .productId = QStringLiteral("p1"),
+                                .laybyLine = c.layby,
+                                .line = c.line};
+        const DrawerBody body = drawerBodyOf(facts);
+        EXPECT_EQ(int(body.kind), int(c.body.kind)) << c.name;
+        EXPECT_EQ(body.message, c.body.message) << c.name;
+        EXPECT_EQ(drawerEditsLine(facts), c.editsLine) << c.name;
+    }
+}
 
 // The footer's rows as the drawer shows them, from the line and whether its details and note are open.
 TEST(DrawerFooterView, RowsFollowTheLinesPartsDiscountAndAdjustments)

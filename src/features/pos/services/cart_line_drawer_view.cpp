@@ -1,6 +1,8 @@
 #include "features/pos/services/cart_line_drawer_view.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "utils/double_extensions.h"
+#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -16,6 +18,37 @@ QString discountLabel(const CartItem& line, const CurrencyFormatter& money)
 }
 
 }  // namespace
+
+bool drawerEditsLine(const DrawerFacts& facts)
+{
+    const std::optional<Product>* known = facts.product.latestValue();
+    return !facts.pastOrderLine && known && *known && !facts.laybyLine;
+}
+
+DrawerBody drawerBodyOf(const DrawerFacts& facts)
+{
+    using Kind = DrawerBody::Kind;
+    if (facts.pastOrderLine)
+        return {Kind::orderLine};
+    const std::optional<Product>* known = facts.product.latestValue();
+    if (!known) {
+        if (const std::exception_ptr failure = facts.product.latestError())
+            return {Kind::productFailed,
+                    staffSentence(failure, QStringLiteral("Couldn't load this product."), lcPos())};
+        return {Kind::loading};
+    }
+    if (!*known)
+        return {Kind::productMissing,
+                QStringLiteral("Product\n\"") + facts.productId + QStringLiteral("\"\nnot found")};
+    if (facts.laybyLine)
+        return {Kind::layby};
+    if (facts.line.latestValue())
+        return {Kind::editor};
+    if (facts.line.hasError())
+        return {Kind::lineFailed,
+                staffSentence(facts.line.error(), QStringLiteral("Couldn't open this line."), lcPos())};
+    return {Kind::loading};
+}
 
 DrawerFooter drawerFooterOf(const CartItem& line, bool detailsShown, bool noteOpen, const CurrencyFormatter& money)
 {

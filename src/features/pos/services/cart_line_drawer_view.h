@@ -1,8 +1,11 @@
 #pragma once
 
-// What the line drawer's footer shows of a line, above its note and below it.
+// What the line drawer shows: which body, and of the editor's footer, the rows above its note and
+// below it.
 
+#include "base/di/async_value.h"
 #include "features/pos/model/cart_item.h"
+#include "features/products/model/product.h"
 #include "utils/currency_formatter.h"
 
 #include <QList>
@@ -28,6 +31,29 @@ struct DrawerFooter {
     QList<DrawerFooterRow> bottom;
     bool operator==(const DrawerFooter&) const = default;
 };
+
+// The drawer's body: a line of a past order to read, the product's or the line's failure, a
+// product that is gone, a line on layby to read, the editor, or the spinner while one of those
+// is still to come.
+struct DrawerBody {
+    enum class Kind { loading, orderLine, productFailed, productMissing, layby, lineFailed, editor };
+    Kind kind = Kind::loading;
+    QString message{};  // the failure's sentence, or what is missing
+    bool operator==(const DrawerBody&) const = default;
+};
+
+struct DrawerFacts {
+    bool pastOrderLine = false;  // a line of an order, shown for reading
+    const AsyncValue<std::optional<Product>>& product;
+    QString productId;
+    bool laybyLine = false;  // a line of the cart, which is on layby
+    const AsyncValue<CartItem>& line;
+};
+
+DrawerBody drawerBodyOf(const DrawerFacts& facts);
+
+// The line is made and watched once the product is known and the line may be edited.
+bool drawerEditsLine(const DrawerFacts& facts);
 
 DrawerFooter drawerFooterOf(const CartItem& line, bool detailsShown, bool noteOpen, const CurrencyFormatter& money);
 

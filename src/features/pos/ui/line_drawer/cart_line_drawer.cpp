@@ -26,7 +26,6 @@
 #include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -202,11 +201,7 @@ CartLineDrawer::CartLineDrawer(ProviderContainer& container, CartLineDrawerInput
     m_stack->addWidget(m_loading);
 
     if (m_inputs.readOnly && m_inputs.item) {
-        const CartItem line = *m_inputs.item;
-        showMessage(QStringLiteral("readOnly"), [this, line] {
-            return lineSummaryView(line, QStringLiteral("line-drawer-read-only"), QStringLiteral("Order item"),
-                                   QStringLiteral("Items of a past order cannot be edited here."));
-        });
+        refresh();
         return;
     }
 
@@ -317,19 +312,52 @@ void CartLineDrawer::refresh()
 
 void CartLineDrawer::refreshOnce()
 {
-    const AsyncValue<std::optional<Product>>& product = m_productValue;
-    const std::optional<Product>* loaded = product.latestValue();
-    if (!loaded) {
-        if (product.latestError())
-            showMessage(QStringLiteral("product-error"),
-                        [&product] { return new ErrorMessageWidget(ErrorLogger::errorText(product.latestError())); });
-        else
-            showOnly(m_loading);
+    const bool pastOrderLine = m_inputs.readOnly && m_inputs.item;
+    const bool laybyLine = !pastOrderLine && m_inputs.item && layby();
+    const DrawerFacts facts{.pastOrderLine = pastOrderLine,
+                            .product = m_productValue,
+                            .productId = productIdLookedUp(),
+                            .laybyLine = laybyLine,
+                            .line = m_lineValue};
+    if (drawerEditsLine(facts)) {
+        const Product& loaded = **m_productValue.latestValue();
+        const bool productChanged = !m_product || !(*m_product == loaded);
+        if (productChanged)
+            m_product = loaded;
+        if (!m_watchingLine) {
+            m_watchingLine = true;
+            m_consumer.watch(cartItemScreenControllerProvider(m_key), [this](const AsyncValue<CartItem>& value) {
+                m_lineValue = value;
+                refresh();
+            });
+        }
+        // Only the first call makes the line; a product read again leaves the line as edited.
+        if (productChanged || m_lineValue.isLoading())
+            controller()->build(m_inputs.item, m_product);
+    } else if (const std::optional<Product>* loaded = m_productValue.latestValue(); loaded && *loaded) {
+        m_product = **loaded;
+    }
+
+    const DrawerBody body = drawerBodyOf(facts);
+    using Kind = DrawerBody::Kind;
+    switch (body.kind) {
+    case Kind::loading: showOnly(m_loading); return;
+    case Kind::orderLine: {
+        const CartItem line = *m_inputs.item;
+        showMessage(QStringLiteral("readOnly"), [this, line] {
+            return lineSummaryView(line, QStringLiteral("line-drawer-read-only"), QStringLiteral("Order item"),
+                                   QStringLiteral("Items of a past order cannot be edited here."));
+        });
         return;
     }
-    if (!*loaded) {
-        showMessage(QStringLiteral("not-found"), [this] {
-            auto* text = new QLabel(QStringLiteral("Product\n\"") + productIdLookedUp() + QStringLiteral("\"\nnot found"));
+    case Kind::productFailed:
+    case Kind::lineFailed:
+        showMessage(body.kind == Kind::productFailed ? QStringLiteral("product-error") : QStringLiteral("line-error"),
+                    [&body] { return new ErrorMessageWidget(body.message); });
+        return;
+    case Kind::productMissing:
+        showMessage(QStringLiteral("not-found"), [&body] {
+            auto* text = new QLabel(body.message);
             text->setObjectName(QStringLiteral("line-drawer-not-found"));
             text->setAlignment(Qt::AlignCenter);
             text->setMargin(16);
@@ -337,42 +365,21 @@ void CartLineDrawer::refreshOnce()
             return text;
         });
         return;
-    }
-    const bool productChanged = !m_product || !(*m_product == **loaded);
-    if (productChanged)
-        m_product = **loaded;
-
-    if (m_inputs.item && layby()) {
-        showLaybyView(line().value_or(*m_inputs.item));
-        return;
-    }
-
-    if (!m_watchingLine) {
-        m_watchingLine = true;
-        m_consumer.watch(cartItemScreenControllerProvider(m_key), [this](const AsyncValue<CartItem>& value) {
-            m_lineValue = value;
-            refresh();
+    case Kind::layby: {
+        const CartItem line = this->line().value_or(*m_inputs.item);
+        showMessage(QStringLiteral("layby"), [this, line] {
+            return lineSummaryView(line, QStringLiteral("line-drawer-layby"), QStringLiteral("Layby Order"),
+                                   QStringLiteral("Items on layby cannot be edited."));
         });
-    }
-    // Only the first call makes the line; a product read again leaves the line as edited.
-    if (productChanged || m_lineValue.isLoading())
-        controller()->build(m_inputs.item, m_product);
-
-    if (m_lineValue.hasError() && !m_lineValue.latestValue()) {
-        const std::exception_ptr error = m_lineValue.error();
-        showMessage(QStringLiteral("line-error"),
-                    [error] { return new ErrorMessageWidget(ErrorLogger::errorText(error)); });
         return;
     }
-    const std::optional<CartItem> now = line();
-    if (!now) {
-        showOnly(m_loading);
+    case Kind::editor:
+        if (!m_editor)
+            buildEditor();
+        updateEditor(*line());
+        showOnly(m_editor);
         return;
     }
-    if (!m_editor)
-        buildEditor();
-    updateEditor(*now);
-    showOnly(m_editor);
 }
 
 void CartLineDrawer::buildEditor()
@@ -968,17 +975,6 @@ void CartLineDrawer::onOptionsChanged(const QList<ProductOption>& options)
         if (alive)
             m_container.invalidate(productFutureProvider(id));
     });
-}
-
-void CartLineDrawer::showLaybyView(const CartItem& line)
-{
-    showMessage(QStringLiteral("layby"), [this, line] { return laybyView(line); });
-}
-
-QWidget* CartLineDrawer::laybyView(const CartItem& line)
-{
-    return lineSummaryView(line, QStringLiteral("line-drawer-layby"), QStringLiteral("Layby Order"),
-                           QStringLiteral("Items on layby cannot be edited."));
 }
 
 QWidget* CartLineDrawer::lineSummaryView(const CartItem& line, const QString& key, const QString& heading,

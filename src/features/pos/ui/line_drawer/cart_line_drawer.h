@@ -88,7 +88,6 @@ private:
     void showOnly(QWidget* view);
     // Not found, an error or the layby view, made once for each kind in a row.
     void showMessage(const QString& kind, const std::function<QWidget*()>& build);
-    QWidget* laybyView(const CartItem& line);
     // The line's name, quantity and options under a heading, with Close.
     QWidget* lineSummaryView(const CartItem& line, const QString& key, const QString& heading, const QString& note);
     void buildEditor();
@@ -107,7 +106,6 @@ private:
     QWidget* footerRow(const DrawerFooterRow& row);
     void updateActionButton(const std::optional<CartItem>& line);
     void updateOptionsHeight();
-    void showLaybyView(const CartItem& line);
     QWidget* inPanel(QWidget* content);
     void openMenu();
     void onAddPressed();
