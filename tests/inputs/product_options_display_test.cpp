@@ -1,8 +1,11 @@
 #include "features/products/ui/options/product_options_display.h"
 #include "features/products/ui/options/product_options_hooks.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -219,6 +222,45 @@ TEST_F(OptionsDisplay, AddAppendsAfterTheLastAndDeleteRenumbersTheRest)
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(ids(reports[1]), (QStringList{"c", "b"}));
     EXPECT_EQ(sortOrders(reports[1]), (QList<int>{1, 0})) << "b still shows before c";
+}
+
+TEST_F(OptionsDisplay, NewFieldsKeepTheButtonsWhoseLookStaysAndTheirTapsReachTheNewCaller)
+{
+    std::vector<std::pair<QString, QString>> heard;  // which caller, which option
+    const auto listener = [&heard](const char* caller) {
+        return [&heard, caller](const ModButtonValChange& change) {
+            heard.emplace_back(QString::fromLatin1(caller), change.previousValue);
+        };
+    };
+    ProductOptionsDisplayFields fields;
+    fields.product.options = {option("a", 0), option("b", 1, {option("b1", 0), option("b2", 1)})};
+    fields.onOptionChanged = listener("first");
+    ProductOptionsDisplay till(container, fields);
+    till.show();
+    QPointer<QPushButton> a = till.findChild<QPushButton*>("mod-a");
+    QPointer<QPushButton> b = till.findChild<QPushButton*>("mod-b");
+    ASSERT_TRUE(a && b);
+    a->setFocus();
+    const ModButtonArgs keptArgs = buttons.of("a");  // what the kept button holds
+
+    // The caller's next fields: a new listener, "b2" chosen, "c" added, "a" as it was.
+    fields.onOptionChanged = listener("second");
+    fields.selectedOptions = QList<ProductOption>{option("b2", 1)};
+    fields.product.options.append(option("c", 2));
+    till.setFields(fields);
+    QApplication::processEvents();
+    EXPECT_EQ(till.findChild<QPushButton*>("mod-a"), a.data()) << "a look that stays keeps its button";
+    EXPECT_TRUE(a->hasFocus());
+    EXPECT_NE(till.findChild<QPushButton*>("mod-b"), b.data()) << "a new choice is a new look";
+    QStringList shown;
+    QLayout* flow = till.findChild<QScrollArea*>("product-options")->widget()->layout();
+    for (int i = 0; i < flow->count(); ++i)
+        shown.append(flow->itemAt(i)->widget()->objectName());
+    EXPECT_EQ(shown, (QStringList{"mod-a", "mod-b", "mod-c"})) << "in the options' order";
+    ASSERT_EQ(buttons.of("b").selectedOptions->size(), 1);
+
+    keptArgs.onOptionChanged({QStringLiteral("a"), QStringLiteral("a"), std::nullopt});
+    EXPECT_EQ(heard, (std::vector<std::pair<QString, QString>>{{"second", "a"}})) << "never the replaced caller";
 }
 
 TEST_F(OptionsDisplay, ReadOnlyTillLineShowsTheLockAndOffersNoEditing)

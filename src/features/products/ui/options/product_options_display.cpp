@@ -137,6 +137,28 @@ struct OptionDialogSession {
     }
 };
 
+// The display's action of now, copied: a kept button never runs an action its caller has
+// replaced, and a caller replacing the fields from inside the action does not end the call.
+template <typename Action>
+Action displayActionNow(const CancellationToken& alive, const ProductOptionsDisplay& display,
+                        Action ProductOptionsDisplayFields::*action)
+{
+    return alive ? display.fields().*action : Action{};
+}
+
+QStringList optionChosenIds(const ProductOption& option, const std::optional<QList<ProductOption>>& selected)
+{
+    QStringList chosen;
+    for (const ProductOption& picked : selected.value_or(QList<ProductOption>{})) {
+        const bool ours = picked.id == option.id
+                          || std::any_of(option.options.begin(), option.options.end(),
+                                         [&](const ProductOption& choice) { return choice.id == picked.id; });
+        if (ours)
+            chosen.append(picked.id);
+    }
+    return chosen;
+}
+
 }  // namespace
 
 ProductOptionsDisplay::ProductOptionsDisplay(ProviderContainer& container, ProductOptionsDisplayFields fields,
@@ -153,6 +175,9 @@ ProductOptionsDisplay::ProductOptionsDisplay(ProviderContainer& container, Produ
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setProperty("clear", true);
+    m_content = new QWidget;
+    m_buttons.emplace(new FlowLayout(0, 0, m_content));
+    m_scroll->setWidget(m_content);
     stack->addWidget(m_scroll);
     redraw();
 }
@@ -174,74 +199,123 @@ bool ProductOptionsDisplay::hasWebNames(const ProductOption& option)
 
 void ProductOptionsDisplay::redraw()
 {
-    // The icon behind and the buttons are made again from the new fields (their callbacks are
-    // the caller's of now); the scroll area they sit in stays.
+    // The icon behind is made again from the new fields; a button whose look stays is kept (its
+    // actions reach the fields of now), one whose look changed is made again in its place.
     auto* stack = static_cast<QStackedLayout*>(layout());
-    const ProductOptionsDisplayFields& f = m_fields;
     if (m_iconHolder)
         discardWidget(m_iconHolder);
     m_iconHolder = nullptr;
-    if (f.icon) {
+    if (m_fields.icon) {
         m_iconHolder = new QWidget;
         auto* centre = new QVBoxLayout(m_iconHolder);
-        QWidget* icon = f.icon(m_iconHolder);
+        QWidget* icon = m_fields.icon(m_iconHolder);
         centre->addWidget(icon, 0, Qt::AlignCenter);
         stack->insertWidget(0, m_iconHolder);
     }
+    m_buttons->set(buttonLooks(), &ButtonLook::key, [this](const ButtonLook& look) { return makeButton(look); });
+    stack->setCurrentWidget(m_scroll);
+}
 
-    QWidget* before = m_scroll->takeWidget();
-    m_content = new QWidget;
-    auto* flow = new FlowLayout(0, 0, m_content);
-    ModButtonFactory& buttons = m_container.read(modButtonFactoryProvider);
-    for (const ProductOption& option : inDisplayOrder(f.product.options)) {
-        ModButtonArgs a;
-        a.option = option;
-        a.selectedOptions = f.selectedOptions;
-        a.price = f.price;
-        a.onOptionChanged = f.onOptionChanged;
-        a.readOnly = f.readOnly;
-        a.showEdit = f.editable && !f.onlineMode;
-        if (a.showEdit)
-            a.onEdit = [this, option] { m_tasks.start(showEditDialog(option)); };
+QList<ProductOptionsDisplay::ButtonLook> ProductOptionsDisplay::buttonLooks() const
+{
+    const ProductOptionsDisplayFields& f = m_fields;
+    const QList<ProductOption> options = inDisplayOrder(f.product.options);
+    QStringList ids;
+    for (const ProductOption& option : options)
+        ids.append(option.id);
+    const QStringList keys = distinctKeys(ids);
+    QList<ButtonLook> looks;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const ProductOption& option = options[i];
+        ButtonLook look{.key = keys[i], .option = option, .chosen = optionChosenIds(option, f.selectedOptions)};
+        look.price = f.price;
+        look.readOnly = f.readOnly;
+        look.showEdit = f.editable && !f.onlineMode;
+        look.longPress = f.onlineMode ? (f.onEditWebNames && option.showOnline) : bool(f.onOptionsChanged);
+        look.amountFieldWidth = f.amountFieldWidth;
+        look.onlineMode = f.onlineMode;
+        look.hasWebNames = hasWebNames(option);
         if (f.onlineMode) {
-            if (f.onEditWebNames && option.showOnline)
-                a.onLongPress = [fn = f.onEditWebNames, option] { fn(option); };
-        } else if (f.onOptionsChanged) {
-            a.onLongPress = [this, option] { m_tasks.start(showEditDialog(option)); };
+            look.toggleOnline = bool(f.onToggleOnline);
+            look.toggleChoiceOnline = bool(f.onToggleChoiceOnline);
+            look.setAllChoicesOnline = bool(f.onSetAllChoicesOnline);
+            look.editWebNames = bool(f.onEditWebNames);
+            look.toggleMustChoose = f.onToggleMustChoose && option.isMultiValModifier();
         }
-        a.amountFieldWidth = f.amountFieldWidth;
-        a.onlineMode = f.onlineMode;
-        a.showOnline = option.showOnline;
-        a.hasWebNames = hasWebNames(option);
-        if (f.onlineMode) {
-            if (f.onToggleOnline)
-                a.onToggleOnline = [fn = f.onToggleOnline, option] { fn(option, !option.showOnline); };
-            if (f.onToggleChoiceOnline)
-                a.onToggleChoiceOnline = [fn = f.onToggleChoiceOnline, option](const ProductOption& choice) {
-                    fn(option, choice, !choice.showOnline);
-                };
-            if (f.onSetAllChoicesOnline)
-                a.onSetAllChoicesOnline = [fn = f.onSetAllChoicesOnline, option](bool show) { fn(option, show); };
-            if (f.onEditWebNames)
-                a.onEditWebNames = [fn = f.onEditWebNames, option] { fn(option); };
-            if (f.onToggleMustChoose && option.isMultiValModifier())
-                a.onToggleMustChoose = [fn = f.onToggleMustChoose, option] { fn(option, !option.mustChoose); };
-        }
-        flow->addWidget(buttons.create(std::move(a), m_content));
+        looks.append(std::move(look));
     }
+    if (f.editable && !f.onlineMode)
+        looks.append(ButtonLook{.key = QStringLiteral("+ add option"), .addButton = true});
+    return looks;
+}
 
-    if (f.editable && !f.onlineMode) {
+QWidget* ProductOptionsDisplay::makeButton(const ButtonLook& look)
+{
+    using Fields = ProductOptionsDisplayFields;
+    const CancellationToken alive = m_tasks.token();
+    if (look.addButton) {
         auto* add = new QPushButton(QStringLiteral("+  Add Option"), m_content);
         add->setObjectName(QStringLiteral("add-option"));
         add->setProperty("variant", "pill");
         setTextRole(add, TextRole::titleMedium);
         connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(showEditDialog(std::nullopt)); });
-        flow->addWidget(add);
+        return add;
     }
-    m_scroll->setWidget(m_content);
-    if (before)
-        discardWidget(before);
-    stack->setCurrentWidget(m_scroll);
+    const ProductOption option = look.option;
+    const auto edit = [this, alive, option] {
+        if (alive)
+            m_tasks.start(showEditDialog(option));
+    };
+    ModButtonArgs a;
+    a.option = option;
+    a.selectedOptions = m_fields.selectedOptions;
+    a.price = look.price;
+    a.onOptionChanged = [this, alive](const ModButtonValChange& change) {
+        if (const auto fn = displayActionNow(alive, *this, &Fields::onOptionChanged))
+            fn(change);
+    };
+    a.readOnly = look.readOnly;
+    a.showEdit = look.showEdit;
+    if (look.showEdit)
+        a.onEdit = edit;
+    if (look.longPress && look.onlineMode) {
+        a.onLongPress = [this, alive, option] {
+            if (const auto fn = displayActionNow(alive, *this, &Fields::onEditWebNames))
+                fn(option);
+        };
+    } else if (look.longPress) {
+        a.onLongPress = edit;
+    }
+    a.amountFieldWidth = look.amountFieldWidth;
+    a.onlineMode = look.onlineMode;
+    a.showOnline = option.showOnline;
+    a.hasWebNames = look.hasWebNames;
+    if (look.toggleOnline)
+        a.onToggleOnline = [this, alive, option] {
+            if (const auto fn = displayActionNow(alive, *this, &Fields::onToggleOnline))
+                fn(option, !option.showOnline);
+        };
+    if (look.toggleChoiceOnline)
+        a.onToggleChoiceOnline = [this, alive, option](const ProductOption& choice) {
+            if (const auto fn = displayActionNow(alive, *this, &Fields::onToggleChoiceOnline))
+                fn(option, choice, !choice.showOnline);
+        };
+    if (look.setAllChoicesOnline)
+        a.onSetAllChoicesOnline = [this, alive, option](bool show) {
+            if (const auto fn = displayActionNow(alive, *this, &Fields::onSetAllChoicesOnline))
+                fn(option, show);
+        };
+    if (look.editWebNames)
+        a.onEditWebNames = [this, alive, option] {
+            if (const auto fn = displayActionNow(alive, *this, &Fields::onEditWebNames))
+                fn(option);
+        };
+    if (look.toggleMustChoose)
+        a.onToggleMustChoose = [this, alive, option] {
+            if (const auto fn = displayActionNow(alive, *this, &Fields::onToggleMustChoose))
+                fn(option, !option.mustChoose);
+        };
+    return m_container.read(modButtonFactoryProvider).create(std::move(a), m_content);
 }
 
 QCoro::Task<void> ProductOptionsDisplay::showEditDialog(std::optional<ProductOption> option)
