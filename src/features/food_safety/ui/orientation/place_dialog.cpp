@@ -28,10 +28,6 @@
 
 namespace brelvo {
 
-namespace {
-
-}  // namespace
-
 QString placeSentences(const std::optional<QString>& kind, const QString& words)
 {
     QStringList parts;
@@ -59,15 +55,8 @@ PlaceDialog::PlaceDialog(ProviderContainer& container, Clock& clock, QWidget* pa
       m_tasks(logFailureTo(lcFoodSafety(), "PlaceDialog"))
 {
     setObjectName(QStringLiteral("fs-place-dialog"));
-    setModal(true);
-    setWindowTitle(QStringLiteral("Tell the app about your place"));
-    QFrame* card = inWindowCard(this);
-    card->setMaximumWidth(420 + 48);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-    column->addWidget(fsWrappedText(QStringLiteral("Tell the app about your place"), TextRole::dialogTitle,
-                                    TextTone::ink, QStringLiteral("fs-place-title")));
+    const auto [card, column] =
+        fsTitledCard(this, QStringLiteral("Tell the app about your place"), QStringLiteral("fs-place-title"));
     column->addWidget(
         fsWrappedText(QStringLiteral("What kind of place are you? The app uses this to suggest forms that fit "
                                      "your kitchen, and to help better when you speak a form in."),
@@ -122,23 +111,14 @@ void PlaceDialog::setupBox(QVBoxLayout* column, QWidget* card)
 
 void PlaceDialog::setupActions(QVBoxLayout* column)
 {
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    actions->addStretch(1);
     m_cancel->setObjectName(QStringLiteral("fs-place-cancel"));
-    m_cancel->setProperty("variant", "text");
-    m_cancel->setAutoDefault(false);
-    m_cancel->setMinimumHeight(48);
     m_save->setObjectName(QStringLiteral("fs-place-save"));
-    m_save->setAutoDefault(false);
-    m_save->setMinimumSize(88, 48);
+    m_save->setMinimumWidth(88);
     auto* spinnerLine = new QHBoxLayout(m_save);
     spinnerLine->setContentsMargins(0, 0, 0, 0);
     spinnerLine->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_spinner->hide();
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    column->addLayout(actions);
+    fsDialogActions(column, m_cancel, m_save);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_saving)
             done(QDialog::Rejected);

@@ -23,10 +23,6 @@
 
 namespace brelvo {
 
-namespace {
-
-}  // namespace
-
 ThinkingDialog::ThinkingDialog(QWidget* parent) : QDialog(parent ? parent->window() : nullptr)
 {
     setObjectName(QStringLiteral("fs-thinking-dialog"));
@@ -49,15 +45,8 @@ TailoringDialog::TailoringDialog(TailoringProposal proposal, QWidget* parent)
       m_leave(new QPushButton(QStringLiteral("Leave as is")))
 {
     setObjectName(QStringLiteral("fs-tailoring-dialog"));
-    setModal(true);
-    setWindowTitle(QStringLiteral("Your place, your forms"));
-    QFrame* card = inWindowCard(this);
-    card->setMaximumWidth(420 + 48);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-    column->addWidget(fsWrappedText(QStringLiteral("Your place, your forms"), TextRole::dialogTitle, TextTone::ink,
-                                    QStringLiteral("fs-tailoring-title")));
+    const auto [card, column] =
+        fsTitledCard(this, QStringLiteral("Your place, your forms"), QStringLiteral("fs-tailoring-title"));
     setupSuggestions(column);
     setupActions(column);
     layInWindow(this, card);
@@ -116,19 +105,9 @@ void TailoringDialog::setupSuggestions(QVBoxLayout* column)
 // "Leave as is" changes nothing; "Apply" answers with what is ticked.
 void TailoringDialog::setupActions(QVBoxLayout* column)
 {
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    actions->addStretch(1);
     m_leave->setObjectName(QStringLiteral("fs-tailoring-leave"));
-    m_leave->setProperty("variant", "text");
-    m_leave->setAutoDefault(false);
-    m_leave->setMinimumHeight(48);
     m_apply->setObjectName(QStringLiteral("fs-tailoring-apply"));
-    m_apply->setAutoDefault(false);
-    m_apply->setMinimumHeight(48);
-    actions->addWidget(m_leave);
-    actions->addWidget(m_apply);
-    column->addLayout(actions);
+    fsDialogActions(column, m_leave, m_apply);
     connect(m_leave, &QPushButton::clicked, this, [this] {
         m_answer = QList<TailoringSuggestion>{};
         accept();

@@ -7,12 +7,14 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_pill.h"
+#include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/status_rules.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,6 +58,33 @@ QLabel* fsWrappedText(const QString& words, TextRole role, TextTone tone, const 
     QLabel* label = fsText(words, role, tone, key);
     label->setWordWrap(true);
     return label;
+}
+
+FsTitledCard fsTitledCard(QDialog* dialog, const QString& title, const QString& titleKey)
+{
+    dialog->setModal(true);
+    dialog->setWindowTitle(title);
+    QFrame* card = inWindowCard(dialog);
+    card->setMaximumWidth(420 + 48);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+    column->addWidget(fsWrappedText(title, TextRole::dialogTitle, TextTone::ink, titleKey));
+    return {card, column};
+}
+
+void fsDialogActions(QVBoxLayout* column, QPushButton* quiet, QPushButton* main)
+{
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    quiet->setProperty("variant", "text");
+    for (QPushButton* button : {quiet, main}) {
+        button->setAutoDefault(false);
+        button->setMinimumHeight(48);
+        actions->addWidget(button);
+    }
+    column->addLayout(actions);
 }
 
 QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,

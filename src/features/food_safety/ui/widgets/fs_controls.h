@@ -32,6 +32,7 @@
 
 #include <QCoro/QCoroTask>
 
+class QDialog;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -72,6 +73,16 @@ QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::o
 // A label in its role and tone, named `key` when given; the second wraps its words.
 QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString& key = {});
 QLabel* fsWrappedText(const QString& words, TextRole role, TextTone tone, const QString& key = {});
+
+// The card of a short modal dialog over the window, with `title` heading its column (named
+// `titleKey`) and as the window's title; the dialog lays the card in the window when filled.
+struct FsTitledCard {
+    QFrame* card;
+    QVBoxLayout* column;
+};
+FsTitledCard fsTitledCard(QDialog* dialog, const QString& title, const QString& titleKey);
+// The dialog's two buttons at the column's end: the quiet one as text, then the main one.
+void fsDialogActions(QVBoxLayout* column, QPushButton* quiet, QPushButton* main);
 
 // ---- category look ----
 
