@@ -218,7 +218,10 @@ TEST_F(NotificationScreens, ATapOpensTheRowsPairsAndARebuiltListKeepsThem)
     centre->rows().last()->setExpanded(true);
     EXPECT_EQ(centre->rows().last()->expandedTexts().value(1), "Time: not a time");
 
-    // A pull from the top reads the day again; the open row stays open.
+    // A pull from the top reads the day again, with an event more; the open row stays open, its
+    // lines the same widgets.
+    const QPointer<QWidget> title = row->findChild<QWidget*>("auditRowTitle");
+    audit->days[QDate(2026, 3, 2)].append(eventAt("n", AuditAction::cartItemDeleted, "2026-03-02T09:00:00+13:00"));
     const int reads = audit->reads;
     QWidget* viewport = centre->findChild<QScrollArea*>("auditList")->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(600, 5));
@@ -227,6 +230,8 @@ TEST_F(NotificationScreens, ATapOpensTheRowsPairsAndARebuiltListKeepsThem)
     EXPECT_EQ(audit->reads, reads + 1);
     EXPECT_EQ(centre->rows().first(), row);
     EXPECT_TRUE(row->isExpanded());
+    EXPECT_EQ(row->findChild<QWidget*>("auditRowTitle"), title.data());
+    EXPECT_EQ(centre->rows().size(), 7);
 }
 
 TEST_F(NotificationScreens, AnEmptyDayAndAFailedReadSayWhatIsWrong)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -466,6 +467,14 @@ TEST_F(CodeDialogTest, RunningCampaignsOtherThanTheSalesCodeAreChips)
     for (const QAbstractButton* chip : codes.campaignChips())
         chips.append(chip->text() + " / " + chip->toolTip());
     EXPECT_EQ(chips, QStringList({"SPRING  12.5% off / Spring flyer", "LUNCH  $2.50 off / Lunch ad"}));
+
+    // A campaign that starts running while the dialog is up adds its chip; the others stay put.
+    const QPointer<QAbstractButton> first = codes.campaignChips().first();
+    campaigns.append(Campaign{.tag = "brunch", .name = "Brunch ad", .offer = CampaignOffer{.value = 10}});
+    fixture.container->invalidate(campaignsProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return codes.campaignChips().size() == 3; }));
+    EXPECT_EQ(codes.campaignChips().first(), first.data());
+    EXPECT_EQ(codes.campaignChips().last()->text(), "BRUNCH  10% off");
 
     // A chip applies its code at once, in place of the one on the sale.
     codes.campaignChips().first()->click();

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +174,28 @@ TEST_F(FloorPlanPages, TheListShowsEachPlanWithItsTableCountAndOpensTheEditor)
     EXPECT_EQ(editor()->editor().layout().id, "terrace");
     EXPECT_EQ(editor()->saveButton()->text(), "Saved");
     EXPECT_FALSE(editor()->saveButton()->isEnabled());
+}
+
+TEST_F(FloorPlanPages, PlansReadAgainKeepTheCardsOfThePlansThatDidNotChange)
+{
+    FloorPlansList* list = root.findChild<TablesScreen*>()->list();
+    ASSERT_EQ(list->cardCount(), 3);
+    const QPointer<QWidget> dining = list->card(0);
+    const QPointer<QWidget> terrace = list->card(1);
+    const QPointer<QWidget> bare = list->card(2);
+
+    Layout moved = kTerrace;
+    moved.tables.append(seated("t2", "T2", 1000, 900));
+    const Layout patio{.id = "patio", .name = "Patio"};
+    list->setData(LayoutsSnapshot{.layouts = {kDining, moved, patio}});
+    settle();
+    ASSERT_EQ(list->cardCount(), 3);
+    EXPECT_EQ(list->card(0), dining.data());
+    EXPECT_NE(list->card(1), terrace.data()) << "a changed plan is drawn again";
+    EXPECT_EQ(list->card(1)->findChild<QLabel*>("layout-card-count")->text(), "2 tables");
+    EXPECT_EQ(list->card(2)->objectName(), "layout-card-patio");
+    EXPECT_TRUE(bare.isNull() || !bare->isVisible()) << "a plan that went loses its card";
+    EXPECT_TRUE(terrace.isNull() || !terrace->isVisible());
 }
 
 TEST_F(FloorPlanPages, DragsAtZoomTwoMoveByHalfThePixelsAndSideHandlesNeedTheirLength)

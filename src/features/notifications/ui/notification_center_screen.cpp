@@ -7,12 +7,13 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
+#include "core/connectivity/staff_sentence.h"
+#include "core/theme/text_role.h"
 #include "features/notifications/services/audit_event_display.h"
 #include "features/notifications/services/audit_events_provider.h"
 #include "features/notifications/ui/audit_action_icons.h"
 #include "features/notifications/ui/debug_logs_screen.h"
-#include "core/theme/text_role.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QComboBox>
@@ -166,6 +167,9 @@ AuditEventRow::AuditEventRow(QWidget* parent) : QWidget(parent)
 
 void AuditEventRow::setEvent(const AuditEvent& event)
 {
+    // A list read again hands a kept row its event again: its lines stay as they are.
+    if (m_wideArrow && event == m_event)
+        return;
     m_event = event;
     setObjectName(QStringLiteral("audit-row-") + event.id);
     fillLines();
@@ -530,11 +534,12 @@ void NotificationCenterScreen::setupBody()
         },
         &m_container.read(debugLoggerProvider), {.skipLoadingOnReload = false, .skipLoadingOnRefresh = true},
         [](std::exception_ptr error) -> QWidget* {
-            return auditStateView(PosIcon::warning, TextTone::danger,
-                             {auditStateLabel(QStringLiteral("Error loading audit events"), TextRole::titleMedium,
-                                         TextTone::ink),
-                              auditStateLabel(ErrorLogger::errorText(error), TextRole::bodyMedium, TextTone::muted)},
-                             QStringLiteral("auditError"));
+            return auditStateView(
+                PosIcon::warning, TextTone::danger,
+                {auditStateLabel(QStringLiteral("Error loading audit events"), TextRole::titleMedium, TextTone::ink),
+                 auditStateLabel(staffSentence(error, QStringLiteral("Pull down to try again."), lcAudit()),
+                                 TextRole::bodyMedium, TextTone::muted)},
+                QStringLiteral("auditError"));
         });
 }
 

@@ -3,6 +3,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
@@ -151,14 +152,32 @@ FloorPlansList::FloorPlansList(std::function<void(std::optional<Layout>)> onOpen
 
 void FloorPlansList::setData(const LayoutsSnapshot& snapshot)
 {
-    qDeleteAll(m_cards);
+    // A plan read again unchanged keeps its card; a changed one gets a new card in its place.
+    QStringList ids;
+    for (const Layout& plan : snapshot.layouts)
+        ids.append(plan.id);
+    const QStringList keys = distinctKeys(ids);
+    QHash<QString, ShownCard> kept;
     m_cards.clear();
-    for (const Layout& plan : snapshot.layouts) {
-        auto* card = new LayoutCard(plan, [this, plan] { m_onOpen(plan); }, [this, plan] { m_onDelete(plan); });
-        card->setParent(m_grid);
-        card->show();
-        m_cards.append(card);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const Layout& plan = snapshot.layouts[i];
+        ShownCard shown = m_shown.take(keys[i]);
+        if (shown.card && !(shown.plan == plan)) {
+            discardWidget(shown.card);
+            shown.card = nullptr;
+        }
+        if (!shown.card) {
+            shown = {plan, new LayoutCard(
+                               plan, [this, plan] { m_onOpen(plan); }, [this, plan] { m_onDelete(plan); })};
+            shown.card->setParent(m_grid);
+            shown.card->show();
+        }
+        m_cards.append(shown.card);
+        kept.insert(keys[i], shown);
     }
+    for (const ShownCard& gone : std::as_const(m_shown))
+        discardWidget(gone.card);
+    m_shown = std::move(kept);
     const bool none = snapshot.layouts.isEmpty();
     m_empty->setVisible(none);
     m_grid->parentWidget()->parentWidget()->setVisible(!none);

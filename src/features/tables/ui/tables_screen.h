@@ -7,6 +7,7 @@
 #include "base/di/provider_consumer.h"
 #include "features/tables/services/layouts_list_provider.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -52,7 +53,13 @@ private:
 
     std::function<void(std::optional<Layout>)> m_onOpen;
     std::function<void(Layout)> m_onDelete;
-    QList<QWidget*> m_cards;
+    // A plan's card and the record it was drawn from, by the plan's id.
+    struct ShownCard {
+        Layout plan;
+        QWidget* card = nullptr;
+    };
+    QHash<QString, ShownCard> m_shown;
+    QList<QWidget*> m_cards;  // in the plans' order
     QWidget* m_grid;
     QWidget* m_empty;
 };

@@ -1,11 +1,12 @@
 #include "features/pos/ui/cart/code_dialog.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/window_overlay.h"
-#include "base/clock_provider.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/online/data/campaign_providers.h"
@@ -13,7 +14,7 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart/amount_entry.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -72,8 +73,9 @@ void CodeDialog::setupRunning(QVBoxLayout* column)
     m_runningHeading->hide();
     column->addWidget(m_runningHeading);
     m_chipBox = new QWidget;
-    m_chipRow = new FlowLayout(8, 8, m_chipBox);
-    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    auto* chipRow = new FlowLayout(8, 8, m_chipBox);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chips.emplace(chipRow);
     m_chipBox->hide();
     column->addWidget(m_chipBox);
 }
@@ -137,28 +139,31 @@ void CodeDialog::showEvent(QShowEvent* event)
 
 void CodeDialog::setCampaigns(const QList<Campaign>& campaigns)
 {
-    qDeleteAll(m_chips);
-    m_chips.clear();
+    // A campaign still running keeps its chip, so a list read again moves nothing under a finger.
     const QString current = m_cart.offer ? m_cart.offer->label() : QString();
+    QList<CampaignChip> looks;
     for (const Campaign& campaign : campaigns) {
         if (!campaign.hasLiveOffer(m_now) || campaign.code() == current)
             continue;
-        auto* chip = new PosChip(campaign.code() + QStringLiteral("  ") + campaign.offer->headline(), m_chipBox);
-        chip->setShowsTick(false);
-        chip->setToolTip(campaign.name);
-        chip->setEnabled(!m_busy);
-        const QString code = campaign.code();
-        connect(chip, &QAbstractButton::clicked, this, [this, code] {
-            if (m_busy)
-                return;
-            m_code->setText(code);
-            apply();
-        });
-        m_chipRow->addWidget(chip);
-        m_chips.append(chip);
+        looks.append(
+            {campaign.code(), campaign.code() + QStringLiteral("  ") + campaign.offer->headline(), campaign.name});
     }
-    m_runningHeading->setVisible(!m_chips.isEmpty());
-    m_chipBox->setVisible(!m_chips.isEmpty());
+    const QList<QAbstractButton*> chips =
+        m_chips->set(looks, &CampaignChip::code, [this](const CampaignChip& look) -> QAbstractButton* {
+            auto* chip = new PosChip(look.text, m_chipBox);
+            chip->setShowsTick(false);
+            chip->setToolTip(look.tooltip);
+            chip->setEnabled(!m_busy);
+            connect(chip, &QAbstractButton::clicked, this, [this, code = look.code] {
+                if (m_busy)
+                    return;
+                m_code->setText(code);
+                apply();
+            });
+            return chip;
+        });
+    m_runningHeading->setVisible(!chips.isEmpty());
+    m_chipBox->setVisible(!chips.isEmpty());
 }
 
 void CodeDialog::apply()
@@ -212,7 +217,7 @@ QCoro::Task<void> CodeDialog::redeemAndApply(QString siteId, QString code)
             std::rethrow_exception(refused);
         }
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't apply the code."), lcPos());
     }
     if (alive.isCancelled())
         co_return;
@@ -240,7 +245,7 @@ void CodeDialog::setBusy(bool busy)
     m_spinner->setVisible(busy);
     if (m_remove)
         m_remove->setEnabled(!busy);
-    for (QAbstractButton* chip : std::as_const(m_chips))
+    for (QAbstractButton* chip : m_chips->widgets())
         chip->setEnabled(!busy);
 }
 

@@ -5,12 +5,15 @@
 // already on the sale.
 
 #include "base/async/task_scope.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/online/model/campaign.h"
 #include "features/pos/model/cart.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
+
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -43,7 +46,7 @@ public:
     QLabel* errorLabel() const { return m_error; }
     QLabel* onThisSaleLabel() const { return m_onThisSale; }
     QLabel* runningHeading() const { return m_runningHeading; }
-    QList<QAbstractButton*> campaignChips() const { return m_chips; }
+    QList<QAbstractButton*> campaignChips() const { return m_chips->widgets(); }
     QPushButton* removeButton() const { return m_remove; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* applyButton() const { return m_apply; }
@@ -70,8 +73,14 @@ private:
     QLabel* m_onThisSale = nullptr;
     QLabel* m_runningHeading;
     QWidget* m_chipBox;
-    QLayout* m_chipRow;
-    QList<QAbstractButton*> m_chips;
+    // A running campaign's chip: its code, what it reads and the campaign's name.
+    struct CampaignChip {
+        QString code;
+        QString text;
+        QString tooltip;
+        bool operator==(const CampaignChip&) const = default;
+    };
+    std::optional<KeyedLooks<QAbstractButton, CampaignChip>> m_chips;
     QLabel* m_fieldLabel;
     QLineEdit* m_code;
     QLabel* m_error;
