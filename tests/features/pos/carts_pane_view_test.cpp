@@ -42,7 +42,7 @@ TEST(CartsPaneView, TheDaysReadShowsAsTheSpinnerANoticeTheRowsOrWhyThereAreNone)
         {"no site yet", false, std::nullopt, nullptr, CartsPaneShows::loading, CartsPaneStrip::none, "", std::nullopt, 0},
         {"reading", true, std::nullopt, nullptr, CartsPaneShows::loading, CartsPaneStrip::none, "", std::nullopt, 0},
         {"offline, nothing kept", true, std::nullopt, offline, CartsPaneShows::offline, CartsPaneStrip::none, "", std::nullopt, 0},
-        {"refused", true, std::nullopt, refused, CartsPaneShows::error, CartsPaneStrip::none, "The orders table refused the read", std::nullopt, 0},
+        {"refused", true, std::nullopt, refused, CartsPaneShows::error, CartsPaneStrip::none, "Couldn't load the orders.", std::nullopt, 0},
         {"a quiet day", true, QList<Cart>{}, nullptr, CartsPaneShows::empty, CartsPaneStrip::none, "No orders on this day", std::nullopt, 0},
         {"all settled", true, QList<Cart>{settled}, nullptr, CartsPaneShows::empty, CartsPaneStrip::none, "Everything on this day is settled", "1 order on this day", 0},
         {"two open", true, QList<Cart>{owing, settled, waiting}, nullptr, CartsPaneShows::rows, CartsPaneStrip::none, "", std::nullopt, 2},

@@ -1,5 +1,6 @@
 #include "features/ai/services/sample_collection_controller.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "features/ai/services/audio_recording_service.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
@@ -27,11 +28,12 @@ QCoro::Task<void> SampleCollectionController::stopRecording(Cart)
     } catch (const std::exception&) {
         if (alive.isCancelled())
             co_return;
-        const QString error = ErrorLogger::errorText(std::current_exception());
-        qCDebug(lcAi).noquote() << QStringLiteral("❌ Error stopping recording: ") + error;
+        const std::exception_ptr failure = std::current_exception();
+        qCDebug(lcAi).noquote() << QStringLiteral("❌ Error stopping recording: ") + ErrorLogger::errorText(failure);
         // C++ exceptions carry no stack trace.
         qCDebug(lcAi).noquote() << QStringLiteral("Stack trace: ") + QStringLiteral("(none)");
-        setState(state().copyWith(RecordingState::error, error));
+        setState(state().copyWith(RecordingState::error,
+                                  staffSentence(failure, QStringLiteral("Failed to stop the recording"), lcAi())));
     }
 }
 

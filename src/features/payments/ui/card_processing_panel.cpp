@@ -3,11 +3,13 @@
 #include "base/clock_provider.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/payments/services/windcave_service.h"
 #include "features/pos/services/payment_cart.h"
 #include "utils/beep_sound_manager.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QHBoxLayout>
@@ -21,6 +23,9 @@
 namespace brelvo {
 
 namespace {
+
+// After a prefix saying what went wrong, why: a refusal's own sentence, else this.
+const QString kPaymentNotSaved = QStringLiteral("the till could not save it.");
 
 struct PromptButton {
     bool shown = false;
@@ -192,11 +197,11 @@ QCoro::Task<void> CardProcessingPanel::listen(PaymentReports reports)
                 if (pendingFailure && result.result == QStringLiteral("SENT")) {
                     // The terminal has it already: its outcome is still to be shown, but it
                     // cannot be recorded without the pending record.
-                    m_pendingFailure = ErrorLogger::errorText(pendingFailure);
+                    m_pendingFailure = staffSentence(pendingFailure, kPaymentNotSaved, lcPayments());
                     m_container.read(errorLoggerProvider).logError(pendingFailure);
                 } else if (pendingFailure) {
                     m_last = result;
-                    m_failure = notStoredPrefix + ErrorLogger::errorText(pendingFailure);
+                    m_failure = notStoredPrefix + staffSentence(pendingFailure, kPaymentNotSaved, lcPayments());
                     m_completed = true;
                     m_done = true;
                     redraw();
@@ -262,7 +267,7 @@ QCoro::Task<void> CardProcessingPanel::finish()
         co_return;
     if (failure) {
         if (success)
-            m_failure = notRecordedPrefix + ErrorLogger::errorText(failure);
+            m_failure = notRecordedPrefix + staffSentence(failure, kPaymentNotSaved, lcPayments());
         else
             m_container.read(errorLoggerProvider).logError(failure);
     }

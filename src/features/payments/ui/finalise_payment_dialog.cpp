@@ -10,6 +10,7 @@
 #include "common_widgets/text_buttons.h"
 #include "common_widgets/window_overlay.h"
 #include "core/app_tasks.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/payments/services/finalise_payment_view.h"
@@ -27,6 +28,7 @@
 #include "features/settings/services/register_providers.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QBoxLayout>
@@ -605,7 +607,7 @@ QCoro::Task<void> FinalisePaymentDialog::submit(bool account)
         if (!alive)
             throw AppException(QStringLiteral("Popup context not mounted"));
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't finish the sale."), lcPayments());
     }
     if (!alive)
         co_return;

@@ -3,6 +3,7 @@
 #include "common_widgets/app_messenger.h"
 #include "common_widgets/snack_bar.h"
 #include "core/app_tasks.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/sync/sync_coordinator.h"
@@ -16,6 +17,7 @@
 #include "features/settings/services/register_providers.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QCheckBox>
@@ -78,10 +80,11 @@ QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, 
     } catch (...) {
         if (!app)
             co_return QList<Voucher>{};
-        const QString text = ErrorLogger::errorText(std::current_exception());
-        logPaymentLine(container, QStringLiteral("Failed to issue vouchers: ") + text);
+        const std::exception_ptr failure = std::current_exception();
+        logPaymentLine(container, QStringLiteral("Failed to issue vouchers: ") + ErrorLogger::errorText(failure));
         if (screen)
-            SnackBar::showOn(screen, QStringLiteral("Warning: Failed to issue vouchers: ") + text);
+            SnackBar::showOn(screen, staffSentence(failure, QStringLiteral("Warning: Failed to issue vouchers."),
+                                                   lcPayments()));
         co_return QList<Voucher>{};
     }
     const CustomerHooks& customers = container.read(customerHooksProvider);

@@ -1,7 +1,8 @@
 #include "features/pos/services/carts_pane_view.h"
 
 #include "core/connectivity/offline_error.h"
-#include "utils/error_logger.h"
+#include "core/connectivity/staff_sentence.h"
+#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ CartsPaneView cartsPaneViewOf(bool dayKnown, const std::optional<QList<Cart>>& o
     if (!orders) {
         view.shows = isOfflineError(failure) ? CartsPaneShows::offline : CartsPaneShows::error;
         if (view.shows == CartsPaneShows::error)
-            view.notice = ErrorLogger::errorText(failure);
+            view.notice = staffSentence(failure, QStringLiteral("Couldn't load the orders."), lcPos());
         return view;
     }
     // A list is shown: a failed refresh says why it may be old.

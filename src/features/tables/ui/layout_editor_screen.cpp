@@ -1,5 +1,6 @@
 #include "features/tables/ui/layout_editor_screen.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
@@ -9,7 +10,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
-#include "base/clock_provider.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/tables/data/tables_remote_repository.h"
@@ -20,7 +21,6 @@
 #include "features/tables/ui/table_cards_printing.h"
 #include "routing/app_router_provider.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -42,6 +42,7 @@ namespace brelvo {
 
 namespace {
 
+const QString kPlanNotSaved = QStringLiteral("Could not save the floor plan.");
 constexpr int kOverlayInset = 16;
 constexpr int kSheetMostHigh = 420;
 
@@ -805,7 +806,7 @@ QCoro::Task<void> LayoutEditorScreen::saveOnce()
     } catch (const LayoutVersionConflictException&) {
         conflict = true;
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), kPlanNotSaved, lcTables());
     }
     if (token.isCancelled())
         co_return;
@@ -818,7 +819,7 @@ QCoro::Task<void> LayoutEditorScreen::saveOnce()
     m_editor.saveFailed();
     changed();
     if (!conflict) {
-        SnackBar::showOn(this, QStringLiteral("Could not save: ") + failure, SnackBar::Tone::danger);
+        SnackBar::showOn(this, failure, SnackBar::Tone::danger);
         co_return;
     }
     // Another device saved this plan since it was read here: the manager chooses, never the app.
@@ -835,9 +836,9 @@ QCoro::Task<void> LayoutEditorScreen::saveOnce()
             if (layout.id == planId)
                 stored = layout;
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), kPlanNotSaved, lcTables());
         if (!token.isCancelled())
-            SnackBar::showOn(this, QStringLiteral("Could not save: ") + failure, SnackBar::Tone::danger);
+            SnackBar::showOn(this, failure, SnackBar::Tone::danger);
         co_return;
     }
     if (token.isCancelled())

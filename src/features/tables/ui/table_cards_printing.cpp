@@ -9,12 +9,12 @@
 #include "common_widgets/qr_on_white.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/order_qr_links.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/settings/services/pub_profile_provider.h"
 #include "features/tables/services/table_cards_pdf_service.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -97,9 +97,10 @@ QCoro::Task<void> printTableCards(QWidget* context, ProviderContainer& container
                               TableCardsPdfService::fileName(current.name), QStringLiteral("application/pdf"),
                               QString(), failureLead);
     } catch (...) {
-        const QString text = ErrorLogger::errorText(std::current_exception());
+        const QString text =
+            staffSentence(std::current_exception(), QStringLiteral("Could not make the table cards."), lcTables());
         if (shown && shown->isVisible())
-            SnackBar::showOn(shown, failureLead + text, SnackBar::Tone::danger);
+            SnackBar::showOn(shown, text, SnackBar::Tone::danger);
     }
     container.read(tableCardsPrintingProvider.notifier()).set(false);
 }

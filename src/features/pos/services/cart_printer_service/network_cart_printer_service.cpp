@@ -110,8 +110,10 @@ QCoro::Task<std::optional<Staff>> currentStaffWithin(ProviderContainer& containe
 
 QString printFailureText(std::exception_ptr failure)
 {
-    const QString text = ErrorLogger::errorText(failure);
-    return text.startsWith(kPrintFailed) ? text : kPrintFailed + text;
+    // A printer's refusal names the printer and what it said; anything else is logged.
+    const QString lead = QStringLiteral("Print failed.");
+    const QString text = staffSentence(failure, lead, lcPos());
+    return text == lead || text.startsWith(kPrintFailed) ? text : kPrintFailed + text;
 }
 
 NetworkCartPrinterService::NetworkCartPrinterService(ProviderContainer& container)

@@ -3,6 +3,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/snack_bar.h"
 #include "core/app_tasks.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
 #include "core/session/current_user.h"
@@ -22,7 +23,6 @@
 #include "features/tables/services/table_flow.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 #include "utils/url_opener_provider.h"
 
@@ -167,8 +167,9 @@ QCoro::Task<void> CartCommands::sendFlow(Cart cart)
             co_return;
         m_screen.setSending(false);
         const QString title = QStringLiteral("The docket did not print");
-        const std::optional<QString> text = ErrorLogger::errorText(failure)
-                                            + QStringLiteral("\n\nThe order is kept. Check the printer and press Send again.");
+        const std::optional<QString> text =
+            staffSentence(failure, QStringLiteral("The printer did not take the docket."), lcPos())
+            + QStringLiteral("\n\nThe order is kept. Check the printer and press Send again.");
         const std::optional<QString> noCancel;
         const std::optional<QString> ok = QStringLiteral("OK");
         // Nothing follows the notice, so it may end with the screen's window.
