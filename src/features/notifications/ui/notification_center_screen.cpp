@@ -163,13 +163,15 @@ AuditEventRow::AuditEventRow(QWidget* parent) : QWidget(parent)
     column->addWidget(m_wide);
     column->addWidget(m_narrow);
     column->addWidget(m_section);
+    setupLines();
 }
 
 void AuditEventRow::setEvent(const AuditEvent& event)
 {
-    // A list read again hands a kept row its event again: its lines stay as they are.
-    if (m_wideArrow && event == m_event)
+    // A list read again hands a kept row its event again: nothing to redraw.
+    if (m_filled && event == m_event)
         return;
+    m_filled = true;
     m_event = event;
     setObjectName(QStringLiteral("audit-row-") + event.id);
     fillLines();
@@ -217,77 +219,98 @@ void AuditEventRow::showExpanded()
     placeLine();
 }
 
-void AuditEventRow::fillLines()
+// The row's two lines, made once; a new event sets their texts.
+struct AuditEventRow::Lines {
+    QLabel* time;
+    AuditToneIcon* wideIcon;
+    AuditElidingLabel* title;
+    AuditElidingLabel* details;
+    AuditElidingLabel* actor;
+    AuditToneIcon* narrowIcon;
+    AuditElidingLabel* narrowTitle;
+    QLabel* narrowTime;
+    QLabel* detailsBox;
+    AuditElidingLabel* narrowActor;
+};
+
+AuditEventRow::~AuditEventRow() = default;
+
+void AuditEventRow::setupLines()
 {
-    const PosIcon icon = auditActionIcon(m_event.action);
-    const AuditTone tone = auditTone(m_event.action);
-    const QString details = detailsText();
+    m_lines = std::make_unique<Lines>();
+    Lines& l = *m_lines;
 
     // One line: time, icon, title, details, actor, arrow.
-    delete m_wide->layout();
-    qDeleteAll(m_wide->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     auto* line = new QHBoxLayout(m_wide);
     line->setContentsMargins(16, 4, 8, 4);
     line->setSpacing(12);
-    auto* time = new QLabel(timeText());
-    time->setFixedWidth(44);
-    setTextRole(time, TextRole::bodyMedium, TextTone::muted);
-    line->addWidget(time);
-    auto* wideIcon = new AuditToneIcon(20);
-    wideIcon->set(icon, tone);
-    line->addWidget(wideIcon);
-    auto* title = new AuditElidingLabel;
-    title->setObjectName(QStringLiteral("auditRowTitle"));
-    setTextRole(title, TextRole::bodyMedium, TextTone::ink, QFont::Medium);
-    title->setFixedWidth(210);
-    title->setFullText(titleText());
-    line->addWidget(title);
-    auto* detailsLine = new AuditElidingLabel;
-    setTextRole(detailsLine, TextRole::bodyMedium, TextTone::muted);
-    detailsLine->setFullText(details);
-    line->addWidget(detailsLine, 1);
-    auto* actor = new AuditElidingLabel(Qt::AlignRight | Qt::AlignVCenter);
-    setTextRole(actor, TextRole::bodyMedium, TextTone::muted);
-    actor->setFixedWidth(140);
-    actor->setFullText(m_event.actorName);
-    line->addWidget(actor);
+    l.time = new QLabel;
+    l.time->setFixedWidth(44);
+    setTextRole(l.time, TextRole::bodyMedium, TextTone::muted);
+    line->addWidget(l.time);
+    l.wideIcon = new AuditToneIcon(20);
+    line->addWidget(l.wideIcon);
+    l.title = new AuditElidingLabel;
+    l.title->setObjectName(QStringLiteral("auditRowTitle"));
+    setTextRole(l.title, TextRole::bodyMedium, TextTone::ink, QFont::Medium);
+    l.title->setFixedWidth(210);
+    line->addWidget(l.title);
+    l.details = new AuditElidingLabel;
+    setTextRole(l.details, TextRole::bodyMedium, TextTone::muted);
+    line->addWidget(l.details, 1);
+    l.actor = new AuditElidingLabel(Qt::AlignRight | Qt::AlignVCenter);
+    setTextRole(l.actor, TextRole::bodyMedium, TextTone::muted);
+    l.actor->setFixedWidth(140);
+    line->addWidget(l.actor);
     m_wideArrow = new IconView({}, 24);
     line->addWidget(m_wideArrow);
 
     // Narrow: icon, then title and time over the details and the actor, then the arrow.
-    delete m_narrow->layout();
-    qDeleteAll(m_narrow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     auto* narrow = new QHBoxLayout(m_narrow);
     narrow->setContentsMargins(16, 6, 8, 6);
     narrow->setSpacing(12);
-    auto* narrowIcon = new AuditToneIcon(20);
-    narrowIcon->set(icon, tone);
-    narrow->addWidget(narrowIcon, 0, Qt::AlignTop);
+    l.narrowIcon = new AuditToneIcon(20);
+    narrow->addWidget(l.narrowIcon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* top = new QHBoxLayout;
-    auto* narrowTitle = new AuditElidingLabel;
-    setTextRole(narrowTitle, TextRole::bodyMedium, TextTone::ink, QFont::Medium);
-    narrowTitle->setFullText(titleText());
-    top->addWidget(narrowTitle, 1);
-    auto* narrowTime = new QLabel(timeText());
-    setTextRole(narrowTime, TextRole::bodySmall, TextTone::muted);
-    top->addWidget(narrowTime);
+    l.narrowTitle = new AuditElidingLabel;
+    setTextRole(l.narrowTitle, TextRole::bodyMedium, TextTone::ink, QFont::Medium);
+    top->addWidget(l.narrowTitle, 1);
+    l.narrowTime = new QLabel;
+    setTextRole(l.narrowTime, TextRole::bodySmall, TextTone::muted);
+    top->addWidget(l.narrowTime);
     texts->addLayout(top);
-    if (!details.isEmpty()) {
-        auto* detailsBox = new QLabel(details);
-        detailsBox->setTextFormat(Qt::PlainText);
-        detailsBox->setWordWrap(true);
-        setTextRole(detailsBox, TextRole::bodySmall, TextTone::muted);
-        texts->addWidget(detailsBox);
-    }
-    auto* narrowActor = new AuditElidingLabel;
-    setTextRole(narrowActor, TextRole::bodySmall, TextTone::muted);
-    narrowActor->setFullText(m_event.actorName);
-    texts->addWidget(narrowActor);
+    l.detailsBox = new QLabel;
+    l.detailsBox->setTextFormat(Qt::PlainText);
+    l.detailsBox->setWordWrap(true);
+    setTextRole(l.detailsBox, TextRole::bodySmall, TextTone::muted);
+    texts->addWidget(l.detailsBox);
+    l.narrowActor = new AuditElidingLabel;
+    setTextRole(l.narrowActor, TextRole::bodySmall, TextTone::muted);
+    texts->addWidget(l.narrowActor);
     narrow->addLayout(texts, 1);
     m_narrowArrow = new IconView({}, 24);
     narrow->addWidget(m_narrowArrow, 0, Qt::AlignVCenter);
+}
+
+void AuditEventRow::fillLines()
+{
+    Lines& l = *m_lines;
+    const PosIcon icon = auditActionIcon(m_event.action);
+    const AuditTone tone = auditTone(m_event.action);
+    const QString details = detailsText();
+    l.time->setText(timeText());
+    l.wideIcon->set(icon, tone);
+    l.title->setFullText(titleText());
+    l.details->setFullText(details);
+    l.actor->setFullText(m_event.actorName);
+    l.narrowIcon->set(icon, tone);
+    l.narrowTitle->setFullText(titleText());
+    l.narrowTime->setText(timeText());
+    l.detailsBox->setText(details);
+    l.detailsBox->setVisible(!details.isEmpty());
+    l.narrowActor->setFullText(m_event.actorName);
 }
 
 void AuditEventRow::fillPairs()

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -105,6 +106,7 @@ public:
     static constexpr int kWideFrom = 620;
 
     explicit AuditEventRow(QWidget* parent = nullptr);
+    ~AuditEventRow() override;
     void setEvent(const AuditEvent& event);
     const AuditEvent& auditEvent() const { return m_event; }
 
@@ -125,12 +127,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Lines;
+    void setupLines();
     void fillLines();
     void fillPairs();
     void showExpanded();
     void placeLine();
 
     AuditEvent m_event;
+    bool m_filled = false;
     bool m_expanded = false;
     double m_pressY = 0;
     QWidget* m_wide;
@@ -140,6 +145,7 @@ private:
     QWidget* m_pairs = nullptr;
     IconView* m_wideArrow = nullptr;
     IconView* m_narrowArrow = nullptr;
+    std::unique_ptr<Lines> m_lines;
     QStringList m_expandedTexts;
 };
 
