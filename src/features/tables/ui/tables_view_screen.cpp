@@ -9,6 +9,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/settings/services/site_service.h"
 #include "features/tables/services/shop_has_tables_provider.h"
@@ -340,7 +341,9 @@ QCoro::Task<void> TablesViewScreen::pay(Cart cart)
     if (failure) {
         container.read(openedFromTablesProvider.notifier()).set(std::nullopt);
         if (!token.isCancelled())
-            co_await showExceptionAlertDialog(this, QStringLiteral("Could not open the order"), failure);
+            co_await showAlertDialog(this, QStringLiteral("Could not open the order"),
+                                     staffSentence(failure, QStringLiteral("Try again in a moment."), lcTables()),
+                                     std::nullopt, QStringLiteral("OK"));
         co_return;
     }
     if (token.isCancelled())

@@ -6,12 +6,14 @@
 #include "common_widgets/keyed_widgets.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_icon.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/pos/services/cart_loyalty_view.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "utils/error_handlers.h"
+#include "utils/log_categories.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -150,7 +152,10 @@ QCoro::Task<void> CartLoyaltyRedeemer::ask(QString signature)
             if (failure) {
                 m_declined.insert(signature);
                 const QString title = QStringLiteral("Could not redeem reward");
-                QCoro::Task<void> telling = showExceptionAlertDialog(this, title, failure);
+                QCoro::Task<std::optional<bool>> telling =
+                    showAlertDialog(this, title,
+                                    staffSentence(failure, QStringLiteral("Try again in a moment."), lcPos()),
+                                    std::nullopt, QStringLiteral("OK"));
                 co_await std::move(telling);
                 if (alive.isCancelled())
                     co_return;

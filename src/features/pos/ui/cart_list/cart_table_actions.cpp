@@ -4,6 +4,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
@@ -11,6 +12,7 @@
 #include "features/tables/services/shop_has_tables_provider.h"
 #include "features/tables/ui/table_selection_hooks.h"
 #include "utils/currency_formatter.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QHBoxLayout>
@@ -69,7 +71,9 @@ QCoro::Task<void> joinTable(QPointer<QWidget> panel, ProviderContainer& containe
         co_return;
     if (failure) {
         const QString title = QStringLiteral("Could not open table ") + table.name + QStringLiteral("'s order");
-        QCoro::Task<void> telling = showExceptionAlertDialog(panel, title, failure);
+        QCoro::Task<std::optional<bool>> telling =
+            showAlertDialog(panel, title, staffSentence(failure, QStringLiteral("Try again in a moment."), lcPos()),
+                            std::nullopt, QStringLiteral("OK"));
         co_await std::move(telling);
         co_return;
     }
@@ -196,7 +200,9 @@ QCoro::Task<void> CartOtherOrdersNote::openOldest(QString id)
     }
     if (failure && alive) {
         const QString title = QStringLiteral("Could not open the order");
-        QCoro::Task<void> telling = showExceptionAlertDialog(this, title, failure);
+        QCoro::Task<std::optional<bool>> telling =
+            showAlertDialog(this, title, staffSentence(failure, QStringLiteral("Try again in a moment."), lcPos()),
+                            std::nullopt, QStringLiteral("OK"));
         co_await std::move(telling);
     }
 }
