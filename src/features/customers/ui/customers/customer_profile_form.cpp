@@ -222,6 +222,7 @@ CustomerEditProfileScreen::CustomerEditProfileScreen(ProviderContainer& containe
     : QWidget(parent),
       m_container(container),
       m_adding(!customerId),
+      m_controller(container, m_adding, *this),
       m_bodies(new QStackedWidget),
       m_busy(new QWidget),
       m_close([&container] { closeCustomerPage(container); }),
@@ -318,50 +319,44 @@ void CustomerEditProfileScreen::showBusy(bool busy)
 {
     if (!m_form)
         return;
-    m_save->setEnabled(!busy && !m_closing);
+    m_save->setEnabled(!busy && !m_controller.isClosing());
     m_bodies->setCurrentWidget(busy ? m_busy : m_formPage);
 }
 
 QCoro::Task<void> CustomerEditProfileScreen::submit()
 {
-    if (!m_form || m_closing || m_container.read(customerEditControllerProvider).isBusy())
+    if (!m_form || !m_controller.canSave())
         co_return;
-    const CancellationToken alive = m_tasks.token();
-    const bool adding = m_adding;
-    const std::function<void()> close = m_close;
-    const std::optional<Customer> saved = co_await m_form->submit();
-    if (!saved || !alive)
-        co_return;
-    m_closing = true;
-    SnackBar::showLeaving(this, adding ? QStringLiteral("Contact added") : QStringLiteral("Contact updated"));
-    close();
+    co_await m_controller.save(m_form->submit(), m_tasks.token());
 }
 
 QCoro::Task<void> CustomerEditProfileScreen::deleteCustomer()
 {
-    if (!m_form || m_closing)
+    if (!m_form)
         co_return;
-    const CancellationToken alive = m_tasks.token();
-    const Customer customer = m_form->customer();
-    // Both alerts may end with the screen's window: nothing follows the first, and the token is
-    // checked straight after the second.
-    if (customer.accountEnabled) {
-        co_await showAlertDialogOrItsEnd(this, QStringLiteral("Cannot delete customer with account"),
-                                         QStringLiteral("This customer has account purchasing enabled"), std::nullopt,
-                                         QStringLiteral("OK"));
-        co_return;
-    }
-    const std::optional<bool> answer = co_await showAlertDialogOrItsEnd(
-        this, QStringLiteral("Are you sure?"), std::nullopt, QStringLiteral("Cancel"), QStringLiteral("Delete"));
-    if (answer != true || !alive)
-        co_return;
-    ProviderContainer& container = m_container;
-    const std::function<void()> close = m_close;
-    const bool deleted = co_await container.read(customerEditControllerProvider.notifier()).deleteCustomer(customer);
-    if (!deleted || !alive)
-        co_return;
-    m_closing = true;
-    close();
+    co_await m_controller.remove(m_form->customer(), m_tasks.token());
+}
+
+// Both alerts may end with the screen's window: nothing follows the first, and the controller
+// checks its token straight after the second.
+QCoro::Task<void> CustomerEditProfileScreen::refuseAccountDelete()
+{
+    co_await showAlertDialogOrItsEnd(this, QStringLiteral("Cannot delete customer with account"),
+                                     QStringLiteral("This customer has account purchasing enabled"), std::nullopt,
+                                     QStringLiteral("OK"));
+}
+
+QCoro::Task<std::optional<bool>> CustomerEditProfileScreen::confirmDelete()
+{
+    return showAlertDialogOrItsEnd(this, QStringLiteral("Are you sure?"), std::nullopt, QStringLiteral("Cancel"),
+                                   QStringLiteral("Delete"));
+}
+
+void CustomerEditProfileScreen::leave(std::optional<QString> said)
+{
+    if (said)
+        SnackBar::showLeaving(this, *said);
+    m_close();
 }
 
 // ---- the dialog

@@ -78,7 +78,7 @@ private:
 };
 
 // The profile editor: with no id it adds a customer ("New customer"), with one it edits it.
-class CustomerEditProfileScreen : public QWidget {
+class CustomerEditProfileScreen : public QWidget, private CustomerProfilePageScreenPort {
     Q_OBJECT
 public:
     CustomerEditProfileScreen(ProviderContainer& container, std::optional<QString> customerId,
@@ -103,9 +103,13 @@ private:
     void showLoaded(const std::optional<Customer>& customer);
     void showBusy(bool busy);
     void showMessage(QWidget* body, const QString& name);
+    QCoro::Task<void> refuseAccountDelete() override;
+    QCoro::Task<std::optional<bool>> confirmDelete() override;
+    void leave(std::optional<QString> said) override;
 
     ProviderContainer& m_container;
     bool m_adding;
+    CustomerProfilePageController m_controller;
     AppBarFrame* m_bar;
     QPushButton* m_save;
     QStackedWidget* m_bodies;
@@ -113,7 +117,6 @@ private:
     QWidget* m_busy;
     CustomerProfileForm* m_form = nullptr;
     QPushButton* m_delete = nullptr;
-    bool m_closing = false;
     std::function<void()> m_close;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
