@@ -636,8 +636,7 @@ TEST_F(StaffUsers, AStaffWriteRefusedByTheTableIsShownWithTheMembersName)
         << "controller status " << int(controller().state().status) << ", dialog still open "
         << (shownDialog("user-dialog") != nullptr) << ", requests " << refusing.requests().size();
     const QString shown = textsOf(alert).join('|');
-    EXPECT_TRUE(shown.contains("Could not save sam: ValidationException: Item size has exceeded the maximum allowed size"))
-        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Could not save sam.")) << shown.toStdString();  // the table's words go to the log
     EXPECT_EQ(controller().state().status, StaffEditController::Status::failed);
     alert->defaultButton()->click();
 }

@@ -8,6 +8,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
@@ -17,11 +18,11 @@
 #include "features/products/services/catalogue_view.h"
 #include "features/products/services/products_catalog_controller.h"
 #include "features/settings/services/site_service.h"
-#include "features/settings/ui/failure_text.h"
 #include "features/settings/ui/settings_page_parts.h"
 #include "routing/area_go_from.h"
 #include "routing/area_navigation.h"
 #include "utils/error_handlers.h"
+#include "utils/log_categories.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -318,8 +319,9 @@ QCoro::Task<void> GeneralSettingsPage::saveSiteName(QString name)
     }
     if (!shown)
         co_return;
-    SnackBar::showOn(this, failure ? QStringLiteral("Error updating site name: ") + settingsFailureText(failure)
-                                   : QStringLiteral("Site name updated successfully"),
+    SnackBar::showOn(this,
+                     failure ? staffSentence(failure, QStringLiteral("Error updating site name."), lcSettings())
+                             : QStringLiteral("Site name updated successfully"),
                      failure ? SnackBar::Tone::danger : SnackBar::Tone::plain);
     setBusy(false);
 }
@@ -394,7 +396,9 @@ QCoro::Task<void> GeneralSettingsPage::clearProductCache()
             m_container.read(areaGoFromProvider)(this, kTillHomeRoute, {}, {});
     } catch (...) {
         if (shown)
-            SnackBar::showOn(this, QStringLiteral("Error clearing cache: ") + settingsFailureText(std::current_exception()),
+            SnackBar::showOn(this,
+                             staffSentence(std::current_exception(), QStringLiteral("Error clearing cache."),
+                                           lcSettings()),
                              SnackBar::Tone::danger);
     }
 }

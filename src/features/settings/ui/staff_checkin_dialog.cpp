@@ -1,5 +1,6 @@
 #include "features/settings/ui/staff_checkin_dialog.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "features/settings/services/staff_checkin_hooks.h"
 
 #include "base/clock_provider.h"
@@ -13,8 +14,8 @@
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/services/staff_clock_service.h"
-#include "features/settings/ui/failure_text.h"
 #include "features/settings/ui/payroll/staff_time_row.h"
+#include "utils/log_categories.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -110,9 +111,10 @@ private:
             m_noteHeading->hide();
             m_openNote->hide();
             m_recent->hide();
-            m_status->setText(value.isLoading() ? QStringLiteral("Loading…")
-                                                : QStringLiteral("Could not load the check-ins: ")
-                                                      + settingsFailureText(value.error()));
+            m_status->setText(
+                value.isLoading()
+                    ? QStringLiteral("Loading…")
+                    : staffSentence(value.error(), QStringLiteral("Could not load the check-ins."), lcSettings()));
             setTextTone(m_status, value.isLoading() ? TextTone::muted : TextTone::danger);
             return;
         }

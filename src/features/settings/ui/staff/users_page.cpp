@@ -7,6 +7,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/setup_dialog_frame.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "core/permissions/permission_service.h"
 #include "core/session/current_site.h"
@@ -19,7 +20,6 @@
 #include "features/settings/services/staff_edit_controller.h"
 #include "features/settings/services/staff_level_gate.h"
 #include "features/settings/services/users_view.h"
-#include "features/settings/ui/failure_text.h"
 #include "features/settings/ui/settings_page_parts.h"
 #include "features/settings/ui/staff/lockout_warning.h"
 #include "features/settings/ui/staff/set_pin_dialog.h"
@@ -28,6 +28,7 @@
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"
+#include "utils/log_categories.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -244,7 +245,7 @@ void UsersPage::redrawList()
     m_loading->setVisible(view.loading);
     m_failed->setVisible(view.loadFailure != nullptr);
     if (view.loadFailure)
-        m_failed->setText(QStringLiteral("Could not load the staff: ") + settingsFailureText(view.loadFailure));
+        m_failed->setText(staffSentence(view.loadFailure, QStringLiteral("Could not load the staff."), lcSettings()));
     m_empty->setVisible(view.empty);
     m_tiles->set(view.staff, &Staff::id, [this](const Staff& member) { return userTile(member); });
 }
@@ -519,8 +520,8 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         co_return;
     if (unchecked) {
         co_await showAlertDialogOrItsEnd(this, QString(),
-                                         QStringLiteral("Could not save ") + newName + QStringLiteral(": ")
-                                             + settingsFailureText(unchecked),
+                                         staffSentence(unchecked, QStringLiteral("Could not save ") + newName + u'.',
+                                                       lcSettings()),
                                          std::nullopt, QStringLiteral("OK"));
         co_return;
     }
@@ -574,8 +575,9 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         const std::exception_ptr failure = controller.state().error;
         const QString shownName = member ? member->displayName() : newName;
         co_await showAlertDialogOrItsEnd(this, QString(),
-                                 QStringLiteral("Could not save ") + shownName + QStringLiteral(": ") + settingsFailureText(failure),
-                                 std::nullopt, QStringLiteral("OK"));
+                                         staffSentence(failure, QStringLiteral("Could not save ") + shownName + u'.',
+                                                       lcSettings()),
+                                         std::nullopt, QStringLiteral("OK"));
         co_return;
     }
     if (!payShown)
@@ -629,9 +631,10 @@ QCoro::Task<void> UsersPage::deleteMember(Staff member, QWidget* dialog)
     if (!alive || controller.state().status != StaffEditController::Status::failed)
         co_return;
     co_await showAlertDialogOrItsEnd(this, QString(),
-                             QStringLiteral("Could not delete ") + member.displayName() + QStringLiteral(": ")
-                                 + settingsFailureText(controller.state().error),
-                             std::nullopt, QStringLiteral("OK"));
+                                     staffSentence(controller.state().error,
+                                                   QStringLiteral("Could not delete ") + member.displayName() + u'.',
+                                                   lcSettings()),
+                                     std::nullopt, QStringLiteral("OK"));
 }
 
 }  // namespace brelvo
