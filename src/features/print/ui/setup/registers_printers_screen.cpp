@@ -14,6 +14,7 @@
 #include "features/print/model/register_checks.h"
 #include "features/print/services/printers/printers_controller.h"
 #include "features/print/services/setup/print_setup_providers.h"
+#include "features/print/services/setup/registers_printers_view.h"
 #include "features/print/ui/printers/find_printers_page.h"
 #include "features/print/ui/printers/printer_dialogs.h"
 #include "features/print/ui/printers/printer_pool.h"
@@ -72,47 +73,24 @@ QScrollArea* scrolling(QWidget* content)
     return scroll;
 }
 
-struct SuggestionRow {
-    Register till;
-    RegisterCheck check;
-};
-
-QList<SuggestionRow> suggestionRows(const SetupSnapshot& now)
+// What "Fix" opens for the suggestion, or none.
+std::function<QCoro::Task<void>(QWidget*, ProviderContainer&)> fixOf(const SetupSuggestion& suggestion)
 {
-    QList<SuggestionRow> rows;
-    const RegisterChecks checks(now.setup);
-    for (const Register& till : now.registersInUse())
-        for (const RegisterCheck& check : checks.checksFor(till.id))
-            rows.append({till, check});
-    return rows;
-}
-
-QString suggestionsTip(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("1 suggestion") : QString::number(count) + QStringLiteral(" suggestions");
-}
-
-// What "Fix" opens for the check, or none.
-std::function<QCoro::Task<void>(QWidget*, ProviderContainer&)> fixOf(const SuggestionRow& row)
-{
-    const Register till = row.till;
-    if (std::holds_alternative<NoReceiptPrinter>(row.check) || std::holds_alternative<ReceiptOnSeveral>(row.check))
-        return [till](QWidget* context, ProviderContainer& container) {
+    switch (suggestion.fix) {
+    case SetupSuggestion::Fix::none: return {};
+    case SetupSuggestion::Fix::receiptPrinter:
+        return [till = suggestion.till](QWidget* context, ProviderContainer& container) {
             return pickReceiptPrinter(context, container, till);
         };
-    std::optional<PrintJob> job;
-    if (const auto* without = std::get_if<JobWithoutPrinter>(&row.check))
-        job = without->job;
-    if (const auto* everything = std::get_if<DocketTakesEverything>(&row.check))
-        job = everything->job;
-    if (job)
-        return [job = *job](QWidget* context, ProviderContainer& container) -> QCoro::Task<void> {
+    case SetupSuggestion::Fix::jobDialog:
+        return [job = *suggestion.job](QWidget* context, ProviderContainer& container) -> QCoro::Task<void> {
             co_await showPrintJobDialog(context, container, {.kind = job.kind, .job = job});
         };
-    if (const auto* notConnected = std::get_if<PrinterNotConnected>(&row.check))
-        return [printer = notConnected->printer](QWidget* context, ProviderContainer& container) -> QCoro::Task<void> {
+    case SetupSuggestion::Fix::printerDialog:
+        return [printer = *suggestion.printer](QWidget* context, ProviderContainer& container) -> QCoro::Task<void> {
             co_await showPrinterDialog(context, container, printer);
         };
+    }
     return {};
 }
 
@@ -215,10 +193,7 @@ RegistersPrintersScreen::~RegistersPrintersScreen() = default;
 
 QStringList RegistersPrintersScreen::suggestions() const
 {
-    QStringList rows;
-    for (const SuggestionRow& row : suggestionRows(m_now))
-        rows.append(row.till.name + QStringLiteral(": ") + registerCheckText(row.check));
-    return rows;
+    return registersPrintersView(m_now, m_moved).suggestionTexts();
 }
 
 void RegistersPrintersScreen::showView(View view)
@@ -259,12 +234,13 @@ QScrollArea* RegistersPrintersScreen::list() const
 void RegistersPrintersScreen::redraw()
 {
     m_now = m_watch.snapshot();
-    const bool known = m_now.site && m_moved.has_value();
-    const bool moved = known && *m_moved;
-    m_add->setVisible(moved);
-    m_pages->setCurrentIndex(!known ? kLoadingPage : moved ? kSetupPage : kInvitationPage);
-    if (!moved)
-        return;
+    const RegistersPrintersView view = registersPrintersView(m_now, m_moved);
+    m_add->setVisible(view.addShown);
+    switch (view.page) {
+    case RegistersPrintersView::Page::loading: m_pages->setCurrentIndex(kLoadingPage); return;
+    case RegistersPrintersView::Page::invitation: m_pages->setCurrentIndex(kInvitationPage); return;
+    case RegistersPrintersView::Page::setup: m_pages->setCurrentIndex(kSetupPage); break;
+    }
     updateToolbar();
     switch (m_view) {
     case View::map:
@@ -329,8 +305,9 @@ void RegistersPrintersScreen::updateToolbar()
         segment.button->setIcon(m_narrow ? QIcon()
                                          : posIcon(current ? PosIcon::check : segment.icon, TextTone::inherit));
     }
-    const qsizetype count = suggestionRows(m_now).size();
-    m_suggestions->setBadge(count > 0 ? std::optional<int>(int(count)) : std::nullopt, suggestionsTip(count));
+    const RegistersPrintersView view = registersPrintersView(m_now, m_moved);
+    const qsizetype count = view.suggestions.size();
+    m_suggestions->setBadge(count > 0 ? std::optional<int>(int(count)) : std::nullopt, view.suggestionsTip);
     m_suggestions->setVisible(count > 0);
     m_testEverything->setText(m_narrow ? QStringLiteral("Test") : QStringLiteral("Test everything"));
 }
@@ -433,15 +410,13 @@ QCoro::Task<void> RegistersPrintersScreen::showSuggestions()
             QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
             head->addWidget(close);
             column->addLayout(head);
-            const QList<SuggestionRow> rows = suggestionRows(now);
+            const QList<SetupSuggestion> rows = registersPrintersView(now, true).suggestions;
             if (rows.isEmpty())
                 column->addWidget(screenText(QStringLiteral("Nothing to fix."), TextRole::bodyMedium));
             QPointer<QDialog> context(dialog);
-            for (const SuggestionRow& row : rows) {
+            for (const SetupSuggestion& row : rows) {
                 auto* line = new QHBoxLayout;
-                line->addWidget(screenText(row.till.name + QStringLiteral(": ") + registerCheckText(row.check),
-                                           TextRole::bodyMedium),
-                                1);
+                line->addWidget(screenText(row.text, TextRole::bodyMedium), 1);
                 auto* fix = setupDialogButton(QStringLiteral("Fix"), QStringLiteral("suggestion-fix"), SetupButtonLook::text);
                 const auto action = fixOf(row);
                 fix->setEnabled(bool(action));
@@ -463,9 +438,10 @@ QCoro::Task<void> RegistersPrintersScreen::showFullScreenMap()
     page->setObjectName(QStringLiteral("full-screen-map"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    const qsizetype count = suggestionRows(m_now).size();
+    const RegistersPrintersView view = registersPrintersView(m_now, m_moved);
+    const qsizetype count = view.suggestions.size();
     MapButton* bulb = count > 0 ? new MapButton([this] { m_tasks.start(showSuggestions()); }, int(PosIcon::lightbulb),
-                                                suggestionsTip(count), int(count))
+                                                view.suggestionsTip, int(count))
                                 : nullptr;
     auto* map = new PrintMap(m_container, {}, bulb, page);
     column->addWidget(map);
