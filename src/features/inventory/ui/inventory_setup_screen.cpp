@@ -14,6 +14,7 @@
 #include "core/theme/text_role.h"
 #include "features/inventory/services/stock/scan_resolver.h"
 #include "features/inventory/ui/inventory_setup_saves.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/settings/services/site_service.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
@@ -30,14 +31,6 @@
 namespace brelvo {
 
 namespace {
-
-QLabel* text(const QString& value, TextRole role, TextTone tone)
-{
-    auto* label = new QLabel(value);
-    setTextRole(label, role, tone);
-    label->setWordWrap(true);
-    return label;
-}
 
 QFrame* divider()
 {
@@ -60,11 +53,11 @@ Box setupBox(const QString& label, const QString& key, const QString& help, int 
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(text(label, TextRole::labelLarge, TextTone::muted));
+    column->addWidget(stockScreenText(label, TextRole::labelLarge, TextTone::muted));
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     if (!prefix.isEmpty())
-        line->addWidget(text(prefix, TextRole::bodyLarge, TextTone::muted));
+        line->addWidget(stockScreenText(prefix, TextRole::bodyLarge, TextTone::muted));
     auto* edit = new QLineEdit;
     edit->setObjectName(key);
     edit->setMinimumHeight(48);
@@ -77,7 +70,7 @@ Box setupBox(const QString& label, const QString& key, const QString& help, int 
     }
     line->addWidget(edit, 1);
     if (!suffix.isEmpty())
-        line->addWidget(text(suffix, TextRole::bodyLarge, TextTone::muted));
+        line->addWidget(stockScreenText(suffix, TextRole::bodyLarge, TextTone::muted));
     if (decimals >= 0)
         line->addStretch(1);
     column->addLayout(line);
@@ -193,9 +186,9 @@ QWidget* InventorySetupScreen::includeTaxRow()
     switchLine->setContentsMargins(0, 0, 0, 0);
     auto* switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);
-    m_includeTaxTitle = text(QString(), TextRole::bodyLarge, TextTone::ink);
+    m_includeTaxTitle = stockScreenText(QString(), TextRole::bodyLarge, TextTone::ink);
     m_includeTaxTitle->setObjectName(QStringLiteral("stock-prices-include-tax-title"));
-    m_includeTaxLine = text(QString(), TextRole::bodySmall, TextTone::muted);
+    m_includeTaxLine = stockScreenText(QString(), TextRole::bodySmall, TextTone::muted);
     m_includeTaxLine->setObjectName(QStringLiteral("stock-prices-include-tax-line"));
     switchTexts->addWidget(m_includeTaxTitle);
     switchTexts->addWidget(m_includeTaxLine);
@@ -225,9 +218,10 @@ QWidget* InventorySetupScreen::storageLocationsRow()
     locationsLine->setContentsMargins(0, 4, 0, 4);
     auto* locationsTexts = new QVBoxLayout;
     locationsTexts->setSpacing(2);
-    locationsTexts->addWidget(text(QStringLiteral("Storage locations"), TextRole::bodyLarge, TextTone::ink));
-    locationsTexts->addWidget(text(QStringLiteral("Add, rename or remove them. Renaming one moves everything in it."),
-                                   TextRole::bodySmall, TextTone::muted));
+    locationsTexts->addWidget(stockScreenText(QStringLiteral("Storage locations"), TextRole::bodyLarge, TextTone::ink));
+    locationsTexts->addWidget(
+        stockScreenText(QStringLiteral("Add, rename or remove them. Renaming one moves everything in it."),
+                        TextRole::bodySmall, TextTone::muted));
     locationsLine->addLayout(locationsTexts, 1);
     auto* chevron = new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 24);
     chevron->setProperty("decorative", true);

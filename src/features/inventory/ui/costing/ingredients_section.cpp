@@ -71,14 +71,6 @@ QList<EntryUnit> ingredientUnitsFor(const StockItem& item)
 
 namespace {
 
-QLabel* recipeText(const QString& text, TextRole role = TextRole::bodySmall, TextTone tone = TextTone::muted)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, role, tone);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The nearest whole number, halves away from zero.
 QString wholePercent(double value)
 {
@@ -371,7 +363,7 @@ QCoro::Task<void> IngredientsSection::runAddToOption()
     QPointer<QDialog> dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("ingredient-option-chooser"));
     auto* column = new QVBoxLayout(dialog);
-    auto* title = recipeText(QStringLiteral("Add to which option?"), TextRole::dialogTitle, TextTone::ink);
+    auto* title = stockScreenText(QStringLiteral("Add to which option?"), TextRole::dialogTitle, TextTone::ink);
     column->addWidget(title);
     QString chosen;
     for (const ProductOption* option : flatOptions()) {
@@ -458,7 +450,8 @@ QWidget* IngredientsSection::rowsBody()
     m_errorLabels.clear();
     m_readout = nullptr;
     if (m_items.hasError()) {
-        column->addWidget(recipeText(QStringLiteral("Couldn't load ingredients"), TextRole::bodyMedium, TextTone::danger));
+        column->addWidget(
+            stockScreenText(QStringLiteral("Couldn't load ingredients"), TextRole::bodyMedium, TextTone::danger));
         return body;
     }
     if (!m_items.valueOrNull()) {
@@ -466,9 +459,11 @@ QWidget* IngredientsSection::rowsBody()
         return body;
     }
     if (soldAsItself()) {
-        auto* note = recipeText(QStringLiteral("Sold as it is, not made from anything. Each sale takes one off its own "
-                                               "stock, under Stock. To make it from ingredients instead, turn Track "
-                                               "stock off first."));
+        auto* note =
+            stockScreenText(QStringLiteral("Sold as it is, not made from anything. Each sale takes one off its own "
+                                           "stock, under Stock. To make it from ingredients instead, turn Track "
+                                           "stock off first."),
+                            TextRole::bodySmall, TextTone::muted);
         note->setObjectName(QStringLiteral("ingredients-sold-as-itself"));
         column->addWidget(note);
     }
@@ -482,7 +477,7 @@ QWidget* IngredientsSection::rowsBody()
         connect(add, &QPushButton::clicked, this, [this] { addIngredient(); });
         column->addWidget(add, 0, Qt::AlignLeft);
     }
-    m_readout = recipeText(QString());
+    m_readout = stockScreenText(QString(), TextRole::bodySmall, TextTone::muted);
     m_readout->setObjectName(QStringLiteral("ingredients-cost"));
     column->addWidget(m_readout);
     if (m_inputs.options.isEmpty())
@@ -490,7 +485,7 @@ QWidget* IngredientsSection::rowsBody()
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    column->addWidget(recipeText(QStringLiteral("Option ingredients"), TextRole::titleMedium, TextTone::ink));
+    column->addWidget(stockScreenText(QStringLiteral("Option ingredients"), TextRole::titleMedium, TextTone::ink));
     for (const ProductOption* option : flatOptions())
         if (!option->consumes.isEmpty())
             column->addWidget(optionCard(*option));
@@ -523,7 +518,7 @@ QWidget* IngredientsSection::rowWidget(const RowLine& row)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    auto* name = recipeText(item ? item->name : row.line.stockItemId, TextRole::bodyMedium, TextTone::ink);
+    auto* name = stockScreenText(item ? item->name : row.line.stockItemId, TextRole::bodyMedium, TextTone::ink);
     name->setFont(textFont(TextRole::bodyMedium, name->font(), QFont::DemiBold));
     top->addWidget(name, 1);
     if (!m_inputs.readOnly) {
@@ -536,7 +531,7 @@ QWidget* IngredientsSection::rowWidget(const RowLine& row)
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
     fields->setVerticalSpacing(2);
-    fields->addWidget(recipeText(QStringLiteral("Qty")), 0, 0);
+    fields->addWidget(stockScreenText(QStringLiteral("Qty"), TextRole::bodySmall, TextTone::muted), 0, 0);
     auto* qty = new QLineEdit(m_qtyTexts.value(rowId));
     qty->setObjectName(QStringLiteral("ingredient-qty-") + rowId);
     qty->setValidator(decimalInput(3, qty));
@@ -573,12 +568,13 @@ QWidget* IngredientsSection::rowWidget(const RowLine& row)
         if (typed && *typed >= 1 && *typed <= 100)
             report(row, std::nullopt, *typed, false);
     });
-    fields->addWidget(recipeText(QStringLiteral("Yield")), 0, 2);
+    fields->addWidget(stockScreenText(QStringLiteral("Yield"), TextRole::bodySmall, TextTone::muted), 0, 2);
     fields->addWidget(yield, 1, 2);
-    fields->addWidget(recipeText(QStringLiteral("%"), TextRole::bodyMedium), 1, 3);
+    fields->addWidget(stockScreenText(QStringLiteral("%"), TextRole::bodyMedium, TextTone::muted), 1, 3);
     column->addLayout(fields);
-    column->addWidget(recipeText(QStringLiteral("200 g at 80 % takes 250 g off the shelf")));
-    auto* error = recipeText(QString(), TextRole::bodySmall, TextTone::danger);
+    column->addWidget(stockScreenText(QStringLiteral("200 g at 80 % takes 250 g off the shelf"), TextRole::bodySmall,
+                                      TextTone::muted));
+    auto* error = stockScreenText(QString(), TextRole::bodySmall, TextTone::danger);
     error->hide();
     m_errorLabels.insert(rowId, error);
     column->addWidget(error);

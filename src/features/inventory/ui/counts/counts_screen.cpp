@@ -66,14 +66,6 @@ bool needsValue(CountScopeKind kind)
     return kind == CountScopeKind::location || kind == CountScopeKind::category;
 }
 
-QLabel* countsText(const QString& text, TextRole role, TextTone tone)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, role, tone);
-    label->setWordWrap(true);
-    return label;
-}
-
 RowText statusText(CountStatus status)
 {
     switch (status) {
@@ -162,7 +154,7 @@ StartCountSheet::StartCountSheet(ProviderContainer& container, std::optional<Cou
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-    column->addWidget(countsText(QStringLiteral("Start a stocktake"), TextRole::titleLarge, TextTone::ink));
+    column->addWidget(stockScreenText(QStringLiteral("Start a stocktake"), TextRole::titleLarge, TextTone::ink));
     column->addSpacing(16);
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(8, 8, chips);
@@ -301,8 +293,8 @@ CountsListBody::CountsListBody(QTimeZone zone, std::function<void(const QString&
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_empty = countsText(QStringLiteral("No stock counts yet. Start one to walk the shop floor."), TextRole::bodyMedium,
-                       TextTone::muted);
+    m_empty = stockScreenText(QStringLiteral("No stock counts yet. Start one to walk the shop floor."),
+                              TextRole::bodyMedium, TextTone::muted);
     m_empty->setObjectName(QStringLiteral("counts-empty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setContentsMargins(0, 32, 0, 32);
@@ -312,7 +304,7 @@ CountsListBody::CountsListBody(QTimeZone zone, std::function<void(const QString&
     m_cardsColumn->setSpacing(8);
     column->addLayout(m_cardsColumn);
     m_cards = std::make_unique<KeyedWidgets<QWidget>>(m_cardsColumn);
-    m_recentHeading = countsText(QStringLiteral("Recent"), TextRole::titleMedium, TextTone::ink);
+    m_recentHeading = stockScreenText(QStringLiteral("Recent"), TextRole::titleMedium, TextTone::ink);
     m_recentHeading->setContentsMargins(0, 24, 0, 8);
     column->addWidget(m_recentHeading);
     m_recent = new StockRowList([this](const QString& key) {
@@ -355,9 +347,9 @@ QWidget* CountsListBody::makeCard(const QString& id)
     line->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = countsText(QString(), TextRole::bodyLarge, TextTone::ink);
+    QLabel* title = stockScreenText(QString(), TextRole::bodyLarge, TextTone::ink);
     title->setObjectName(QStringLiteral("count-card-title"));
-    QLabel* subtitle = countsText(QString(), TextRole::bodySmall, TextTone::muted);
+    QLabel* subtitle = stockScreenText(QString(), TextRole::bodySmall, TextTone::muted);
     subtitle->setObjectName(QStringLiteral("count-card-subtitle"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
@@ -436,8 +428,10 @@ CountsScreen::CountsScreen(ProviderContainer& container, std::function<QWidget*(
             body->setRecent(m_recent);
             return body;
         },
-        &container.read(debugLoggerProvider), {}, [this](std::exception_ptr) -> QWidget* {
-            m_failure = countsText(QStringLiteral("Could not load stock counts"), TextRole::bodyMedium, TextTone::muted);
+        &container.read(debugLoggerProvider), {},
+        [this](std::exception_ptr) -> QWidget* {
+            m_failure =
+                stockScreenText(QStringLiteral("Could not load stock counts"), TextRole::bodyMedium, TextTone::muted);
             m_failure->setObjectName(QStringLiteral("counts-failure"));
             m_failure->setAlignment(Qt::AlignCenter);
             return m_failure;

@@ -37,15 +37,6 @@ QString twoDecimals(double value)
     return QString::number(value, 'f', 2);
 }
 
-QLabel* sheetText(const QString& text, TextRole role, TextTone tone, const QString& key = {})
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(key);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
 // A box with its "$ " before it and its basis after it.
 QWidget* affixed(const QString& prefix, QLineEdit* box, QLabel* suffix)
 {
@@ -54,7 +45,7 @@ QWidget* affixed(const QString& prefix, QLineEdit* box, QLabel* suffix)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     if (!prefix.isEmpty())
-        layout->addWidget(sheetText(prefix, TextRole::bodyLarge, TextTone::muted));
+        layout->addWidget(stockScreenText(prefix, TextRole::bodyLarge, TextTone::muted));
     layout->addWidget(box, 1);
     if (suffix)
         layout->addWidget(suffix);
@@ -286,18 +277,18 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
 void DeliveryLineSheet::setupTitle(QVBoxLayout* column)
 {
     const StockItem& item = m_draft.inputs().item;
-    auto* title = sheetText(item.name, TextRole::titleLarge, TextTone::ink, QStringLiteral("receive-line-name"));
+    auto* title = stockScreenText(item.name, TextRole::titleLarge, TextTone::ink, QStringLiteral("receive-line-name"));
     column->addWidget(title);
     if (const std::optional<StockPack>& pack = m_draft.inputs().pack; pack && pack->qtyBase > 0)
-        column->addWidget(sheetText(QStringLiteral("Scanned: ") + pack->name + QStringLiteral(" = ")
-                                        + Units::format(item.baseUnit, pack->qtyBase, item.displayUnit),
-                                    TextRole::bodySmall, TextTone::muted, QStringLiteral("scanned-outer-line")));
+        column->addWidget(stockScreenText(QStringLiteral("Scanned: ") + pack->name + QStringLiteral(" = ")
+                                              + Units::format(item.baseUnit, pack->qtyBase, item.displayUnit),
+                                          TextRole::bodySmall, TextTone::muted, QStringLiteral("scanned-outer-line")));
 }
 
 // How many came, in which unit, what the scales said, and how it is priced.
 void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
 {
-    column->addWidget(sheetText(QStringLiteral("How many"), TextRole::titleMedium, TextTone::ink));
+    column->addWidget(stockScreenText(QStringLiteral("How many"), TextRole::titleMedium, TextTone::ink));
     auto* qtyRow = new QHBoxLayout;
     m_qty = stockNumberBox(QStringLiteral("receive-line-qty"), 3);
     m_qty->setPlaceholderText(QStringLiteral("Quantity"));
@@ -317,10 +308,12 @@ void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
     actualColumn->setContentsMargins(0, 0, 0, 0);
     actualColumn->setSpacing(2);
     actualColumn->addWidget(stockFieldLabel(QStringLiteral("Actual weight")));
-    actualColumn->addWidget(affixed({}, m_actual, sheetText(m_draft.displayLabel(), TextRole::bodyMedium, TextTone::muted)));
-    actualColumn->addWidget(sheetText(QStringLiteral("What the scales said, if the boxes are not the size they claim. "
-                                                     "Leave blank to use the outer size."),
-                                      TextRole::bodySmall, TextTone::muted));
+    actualColumn->addWidget(
+        affixed({}, m_actual, stockScreenText(m_draft.displayLabel(), TextRole::bodyMedium, TextTone::muted)));
+    actualColumn->addWidget(
+        stockScreenText(QStringLiteral("What the scales said, if the boxes are not the size they claim. "
+                                       "Leave blank to use the outer size."),
+                        TextRole::bodySmall, TextTone::muted));
     column->addWidget(m_actualRow);
 
     m_pricedRow = new QWidget;
@@ -337,7 +330,7 @@ void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
     segments->addWidget(m_byWeight);
     segments->addWidget(m_byOuter);
     pricedColumn->addLayout(segments);
-    m_pricedNote = sheetText({}, TextRole::bodySmall, TextTone::muted);
+    m_pricedNote = stockScreenText({}, TextRole::bodySmall, TextTone::muted);
     pricedColumn->addWidget(m_pricedNote);
     column->addWidget(m_pricedRow);
     connect(m_byWeight, &QPushButton::clicked, this, [this] { setPricedByOuter(false); });
@@ -347,23 +340,25 @@ void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
 // What it cost, with the working and a check of the line total.
 void DeliveryLineSheet::setupCost(QVBoxLayout* column)
 {
-    column->addWidget(sheetText(QStringLiteral("What it cost"), TextRole::titleMedium, TextTone::ink));
+    column->addWidget(stockScreenText(QStringLiteral("What it cost"), TextRole::titleMedium, TextTone::ink));
     m_cost = stockNumberBox(QStringLiteral("receive-line-cost"), 6);
     m_cost->setText(m_draft.costText);
     m_costLabel = stockFieldLabel({});
     column->addWidget(m_costLabel);
-    m_costTax = sheetText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("receive-line-cost-tax"));
+    m_costTax = stockScreenText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("receive-line-cost-tax"));
     column->addWidget(affixed(QStringLiteral("$ "), m_cost, m_costTax));
-    m_working = sheetText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("receive-line-catch-weight-working"));
+    m_working =
+        stockScreenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("receive-line-catch-weight-working"));
     column->addWidget(m_working);
     auto* costLineRow = new QHBoxLayout;
     auto* calculator = new QLabel;
     calculator->setPixmap(posIcon(PosIcon::calculate, TextTone::accent).pixmap(16, 16));
     costLineRow->addWidget(calculator, 0, Qt::AlignTop);
-    m_costLine = sheetText({}, TextRole::bodySmall, TextTone::ink, QStringLiteral("receive-line-cost-line"));
+    m_costLine = stockScreenText({}, TextRole::bodySmall, TextTone::ink, QStringLiteral("receive-line-cost-line"));
     costLineRow->addWidget(m_costLine, 1);
     column->addLayout(costLineRow);
-    m_costCheck = sheetText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("receive-line-cost-check"));
+    m_costCheck =
+        stockScreenText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("receive-line-cost-check"));
     setTextRole(m_costCheck, TextRole::bodyMedium, TextTone::danger, QFont::DemiBold);
     column->addWidget(m_costCheck);
 }
@@ -374,7 +369,9 @@ void DeliveryLineSheet::setupTaxAndCode(QVBoxLayout* column)
     auto* rateRow = new QHBoxLayout;
     m_rate = stockNumberBox(QStringLiteral("receive-line-tax-rate"), 2);
     m_rate->setText(quantityText(m_draft.taxRate));
-    QWidget* rateField = labelledStockField({}, affixed({}, m_rate, sheetText(QStringLiteral("%"), TextRole::bodyMedium, TextTone::muted)));
+    QWidget* rateField =
+        labelledStockField({}, affixed({}, m_rate,
+                                       stockScreenText(QStringLiteral("%"), TextRole::bodyMedium, TextTone::muted)));
     m_rateLabel = rateField->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     rateRow->addWidget(rateField, 1);
     m_remember = new QCheckBox(QStringLiteral("Remember for this item"));
@@ -392,8 +389,8 @@ void DeliveryLineSheet::setupTaxAndCode(QVBoxLayout* column)
         const QString supplier = purchase.supplier.value_or(QString()).trimmed();
         const QString whose = supplier.isEmpty() ? QStringLiteral("Their") : supplier + QStringLiteral("'s");
         column->addWidget(labelledStockField(whose + QStringLiteral(" code (optional)"), m_sku));
-        column->addWidget(sheetText(QStringLiteral("From their invoice. Remembered for next time."), TextRole::bodySmall,
-                                    TextTone::muted));
+        column->addWidget(stockScreenText(QStringLiteral("From their invoice. Remembered for next time."),
+                                          TextRole::bodySmall, TextTone::muted));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common_widgets/bottom_sheet.h"
 #include "core/theme/text_role.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
 #include "utils/currency_formatter.h"
 
 #include <QBoxLayout>
@@ -14,18 +15,6 @@
 #include <memory>
 
 namespace brelvo {
-
-namespace {
-
-QLabel* checkText(const QString& text, TextRole role, TextTone tone)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
-}  // namespace
 
 QString invoiceCheckSummary(const InvoiceFile& invoice, const CurrencyFormatter& money)
 {
@@ -82,16 +71,17 @@ InvoiceCheckSheet::InvoiceCheckSheet(const InvoiceFile& invoice, QList<InvoiceLi
 // What to check, and the invoice's own summary.
 void InvoiceCheckSheet::setupHeading(QVBoxLayout* outer, const InvoiceFile& invoice, const CurrencyFormatter& money)
 {
-    outer->addWidget(checkText(QStringLiteral("Check the invoice"), TextRole::titleLarge, TextTone::ink));
+    outer->addWidget(stockScreenText(QStringLiteral("Check the invoice"), TextRole::titleLarge, TextTone::ink));
     const QString summary = invoiceCheckSummary(invoice, money);
     if (!summary.isEmpty()) {
-        QLabel* line = checkText(summary, TextRole::bodyMedium, TextTone::muted);
+        QLabel* line = stockScreenText(summary, TextRole::bodyMedium, TextTone::muted);
         line->setObjectName(QStringLiteral("invoice-check-summary"));
         outer->addWidget(line);
     }
-    outer->addWidget(checkText(QStringLiteral("Ticked lines are added to this delivery. The rest stay on the invoice for you "
-                                              "to scan or search."),
-                               TextRole::bodyMedium, TextTone::muted));
+    outer->addWidget(
+        stockScreenText(QStringLiteral("Ticked lines are added to this delivery. The rest stay on the invoice for you "
+                                       "to scan or search."),
+                        TextRole::bodyMedium, TextTone::muted));
 }
 
 // A line each, in a list that scrolls.
@@ -127,16 +117,16 @@ QWidget* InvoiceCheckSheet::lineRow(int i, const CurrencyFormatter& money)
     layout->addWidget(tick, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(checkText(match.line.label(), TextRole::bodyLarge, TextTone::ink));
+    texts->addWidget(stockScreenText(match.line.label(), TextRole::bodyLarge, TextTone::ink));
     if (const std::optional<QString> adds = invoiceLineAdds(match, money))
-        texts->addWidget(checkText(*adds, TextRole::bodySmall, TextTone::muted));
+        texts->addWidget(stockScreenText(*adds, TextRole::bodySmall, TextTone::muted));
     if (match.problem)
         texts->addWidget(
-            checkText(match.item ? match.item->name + QStringLiteral(" · ") + *match.problem : *match.problem,
-                      TextRole::bodySmall, TextTone::danger));
+            stockScreenText(match.item ? match.item->name + QStringLiteral(" · ") + *match.problem : *match.problem,
+                            TextRole::bodySmall, TextTone::danger));
     if (match.line.unsure)
-        texts->addWidget(
-            checkText(QStringLiteral("Check this: ") + *match.line.unsure, TextRole::bodySmall, TextTone::danger));
+        texts->addWidget(stockScreenText(QStringLiteral("Check this: ") + *match.line.unsure, TextRole::bodySmall,
+                                         TextTone::danger));
     layout->addLayout(texts, 1);
     m_ticks.append(tick);
     connect(tick, &QCheckBox::toggled, this, [this, i](bool on) {

@@ -32,14 +32,6 @@ namespace brelvo {
 
 namespace {
 
-QLabel* stockLabel(const QString& text, TextRole role = TextRole::bodySmall, TextTone tone = TextTone::muted)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, role, tone);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The outer the item is bought in, by its position; -1 for none.
 int buyPackIndex(const StockItem& item)
 {
@@ -64,12 +56,12 @@ QWidget* statBlock(const QString& label, const QString& value, const std::option
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(stockLabel(label));
-    auto* shown = stockLabel(value, TextRole::titleMedium, TextTone::ink);
+    column->addWidget(stockScreenText(label, TextRole::bodySmall, TextTone::muted));
+    auto* shown = stockScreenText(value, TextRole::titleMedium, TextTone::ink);
     shown->setObjectName(key);
     column->addWidget(shown);
     if (hint)
-        column->addWidget(stockLabel(*hint));
+        column->addWidget(stockScreenText(*hint, TextRole::bodySmall, TextTone::muted));
     column->addStretch(1);
     return block;
 }
@@ -451,7 +443,7 @@ QWidget* StockSection::makeBody()
     m_warnAt = nullptr;
     m_warnAtShown.reset();
     if (shown.stage == StockSectionStage::failed) {
-        QLabel* failure = stockLabel(shown.failure, TextRole::bodyMedium, TextTone::danger);
+        QLabel* failure = stockScreenText(shown.failure, TextRole::bodyMedium, TextTone::danger);
         failure->setObjectName(QStringLiteral("stock-load-error"));
         column->addWidget(failure);
         auto* retry = new QPushButton(QStringLiteral("Try again"));
@@ -467,8 +459,10 @@ QWidget* StockSection::makeBody()
     }
     auto* switchRow = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(stockLabel(QStringLiteral("Track stock"), TextRole::bodyLarge, TextTone::ink));
-    texts->addWidget(stockLabel(QStringLiteral("Counts this product on the shelf and takes one off for every sale.")));
+    texts->addWidget(stockScreenText(QStringLiteral("Track stock"), TextRole::bodyLarge, TextTone::ink));
+    texts->addWidget(
+        stockScreenText(QStringLiteral("Counts this product on the shelf and takes one off for every sale."),
+                        TextRole::bodySmall, TextTone::muted));
     switchRow->addLayout(texts, 1);
     m_switch = new PosSwitch;
     m_switch->setObjectName(QStringLiteral("stock-track-switch"));
@@ -481,7 +475,7 @@ QWidget* StockSection::makeBody()
     if (m_busy)
         column->addWidget(new ProgressSpinner, 0, Qt::AlignLeft);
     if (m_trackError) {
-        auto* error = stockLabel(*m_trackError, TextRole::bodySmall, TextTone::danger);
+        auto* error = stockScreenText(*m_trackError, TextRole::bodySmall, TextTone::danger);
         error->setObjectName(QStringLiteral("stock-track-error"));
         column->addWidget(error);
     }
@@ -490,8 +484,10 @@ QWidget* StockSection::makeBody()
     column->addSpacing(12);
     column->addWidget(unitRow());
     if (m_inputs.hasSizes) {
-        auto* note = stockLabel(
-            QStringLiteral("Each size can have its own cost, in Sizes and colours. The cost here is for any size left blank."));
+        auto* note = stockScreenText(
+            QStringLiteral(
+                "Each size can have its own cost, in Sizes and colours. The cost here is for any size left blank."),
+            TextRole::bodySmall, TextTone::muted);
         note->setObjectName(QStringLiteral("stock-cost-per-size-note"));
         column->addSpacing(8);
         column->addWidget(note);
@@ -547,19 +543,21 @@ QWidget* StockSection::unitRow()
     columns->setSpacing(12);
 
     auto* counted = new QVBoxLayout;
-    counted->addWidget(stockLabel(QStringLiteral("Counted in")));
+    counted->addWidget(stockScreenText(QStringLiteral("Counted in"), TextRole::bodySmall, TextTone::muted));
     QComboBox* base = countedInPicker(QStringLiteral("stock-base-unit"), m_item->baseUnit,
                                       [this](BaseUnit unit) { setBaseUnit(unit); });
     base->setEnabled(baseUnitUnlocked());
     counted->addWidget(base);
-    auto* note = stockLabel(QStringLiteral("Grams for anything weighed, millilitres for poured, each for whole things. "
-                                           "Everything below is measured in this, so changing it clears the cost and "
-                                           "outer sizes."));
+    auto* note =
+        stockScreenText(QStringLiteral("Grams for anything weighed, millilitres for poured, each for whole things. "
+                                       "Everything below is measured in this, so changing it clears the cost and "
+                                       "outer sizes."),
+                        TextRole::bodySmall, TextTone::muted);
     counted->addWidget(note);
     columns->addLayout(counted, 1);
 
     auto* shown = new QVBoxLayout;
-    shown->addWidget(stockLabel(QStringLiteral("Show as")));
+    shown->addWidget(stockScreenText(QStringLiteral("Show as"), TextRole::bodySmall, TextTone::muted));
     QComboBox* display = shownAsPicker(QStringLiteral("stock-display-unit"), m_item->baseUnit, m_item->displayUnit,
                                        [this](std::optional<DisplayUnit> unit) { setDisplayUnit(unit); });
     display->setEnabled(!m_inputs.readOnly);
@@ -593,7 +591,7 @@ QWidget* StockSection::outersEditor()
     auto* column = new QVBoxLayout(editor);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(stockLabel(QStringLiteral("Other outers"), TextRole::titleMedium, TextTone::ink));
+    column->addWidget(stockScreenText(QStringLiteral("Other outers"), TextRole::titleMedium, TextTone::ink));
     const StockMoney money = m_container.read(stockMoneyProvider).forItem(m_item->taxRate);
     const int buy = buyPackIndex(*m_item);
     for (int position = 0; position < m_item->packs.size(); ++position) {
@@ -678,7 +676,7 @@ QWidget* StockSection::openingField()
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(stockLabel(QStringLiteral("What you have now")));
+    column->addWidget(stockScreenText(QStringLiteral("What you have now"), TextRole::bodySmall, TextTone::muted));
     auto* line = new QHBoxLayout;
     auto* box = new QLineEdit(m_openingText);
     box->setObjectName(QStringLiteral("stock-opening-qty"));
@@ -686,9 +684,10 @@ QWidget* StockSection::openingField()
     box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     line->addWidget(box, 1);
     const QString unit = m_item->displayUnit ? label(*m_item->displayUnit) : label(m_item->baseUnit);
-    line->addWidget(stockLabel(unit, TextRole::bodyMedium));
+    line->addWidget(stockScreenText(unit, TextRole::bodyMedium, TextTone::muted));
     column->addLayout(line);
-    column->addWidget(stockLabel(QStringLiteral("Counted when you save. Leave blank to start at zero.")));
+    column->addWidget(stockScreenText(QStringLiteral("Counted when you save. Leave blank to start at zero."),
+                                      TextRole::bodySmall, TextTone::muted));
     connect(box, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_openingText = text;
         const std::optional<double> typed = parseDecimal(text);

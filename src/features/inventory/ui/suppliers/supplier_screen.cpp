@@ -92,16 +92,6 @@ std::optional<QString> blankIsNone(const QString& text)
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
-QLabel* textLine(const QString& value, TextRole role, TextTone tone, const QString& key = {})
-{
-    auto* label = new QLabel(value);
-    setTextRole(label, role, tone);
-    label->setWordWrap(true);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
-}
-
 QPushButton* textButton(const QString& text, const QString& key, std::optional<PosIcon> icon = std::nullopt)
 {
     auto* button = icon ? new QPushButton(posIcon(*icon, TextTone::accent), text) : new QPushButton(text);
@@ -277,8 +267,8 @@ void SupplierScreen::fill(const std::optional<Supplier>& supplier)
         discardWidget(m_loading);
     m_loading = nullptr;
     if (!isNew() && !supplier) {
-        QLabel* missing = textLine(QStringLiteral("Supplier not found"), TextRole::bodyLarge, TextTone::muted,
-                                   QStringLiteral("supplier-not-found"));
+        QLabel* missing = stockScreenText(QStringLiteral("Supplier not found"), TextRole::bodyLarge, TextTone::muted,
+                                          QStringLiteral("supplier-not-found"));
         missing->setAlignment(Qt::AlignCenter);
         m_host->addWidget(missing, 1);
         m_saveBar->hide();
@@ -318,7 +308,7 @@ void SupplierScreen::buildBody()
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 0, 0, 0);
         boxColumn->setSpacing(4);
-        boxColumn->addWidget(textLine(entry.label, TextRole::labelLarge, TextTone::muted));
+        boxColumn->addWidget(stockScreenText(entry.label, TextRole::labelLarge, TextTone::muted));
         if (entry.lines > 1) {
             auto* text = new QPlainTextEdit;
             text->setObjectName(entry.key);
@@ -335,8 +325,8 @@ void SupplierScreen::buildBody()
             boxColumn->addWidget(line);
         }
         if (index == 0) {
-            m_nameError = textLine(QStringLiteral("Give them a name"), TextRole::bodySmall, TextTone::danger,
-                                   QStringLiteral("supplier-name-error"));
+            m_nameError = stockScreenText(QStringLiteral("Give them a name"), TextRole::bodySmall, TextTone::danger,
+                                          QStringLiteral("supplier-name-error"));
             m_nameError->hide();
             boxColumn->addWidget(m_nameError);
         }
@@ -354,7 +344,8 @@ void SupplierScreen::buildBody()
     registrationColumn->setContentsMargins(0, 0, 0, 0);
     registrationColumn->setSpacing(4);
     place(8, registrationColumn);
-    m_checkedOnLine = textLine(QString(), TextRole::bodySmall, TextTone::muted, QStringLiteral("supplier-checked-on"));
+    m_checkedOnLine =
+        stockScreenText(QString(), TextRole::bodySmall, TextTone::muted, QStringLiteral("supplier-checked-on"));
     registrationColumn->addWidget(m_checkedOnLine);
     auto* registrationActions = new QHBoxLayout;
     registrationActions->setSpacing(4);
@@ -375,7 +366,7 @@ void SupplierScreen::buildBody()
     m_certificates = new QVBoxLayout(certificates);
     m_certificates->setContentsMargins(0, 0, 0, 0);
     m_certificates->setSpacing(4);
-    m_certificates->addWidget(textLine(QStringLiteral("Certificates"), TextRole::titleMedium, TextTone::ink));
+    m_certificates->addWidget(stockScreenText(QStringLiteral("Certificates"), TextRole::titleMedium, TextTone::ink));
     m_noCertificates = noteLabel(QStringLiteral("Their food safety certificate, registration or supplier assurance: take "
                                                 "a photo of it, or add the file they emailed you."));
     m_certificates->addWidget(m_noCertificates);
@@ -464,9 +455,9 @@ QWidget* SupplierScreen::certificateRow(const CertificateLook& look)
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(textLine(document.name, TextRole::bodyMedium, TextTone::ink));
-    texts->addWidget(textLine(look.line, TextRole::bodySmall, look.expired ? TextTone::danger : TextTone::muted,
-                              QStringLiteral("supplier-certificate-line-") + document.id));
+    texts->addWidget(stockScreenText(document.name, TextRole::bodyMedium, TextTone::ink));
+    texts->addWidget(stockScreenText(look.line, TextRole::bodySmall, look.expired ? TextTone::danger : TextTone::muted,
+                                     QStringLiteral("supplier-certificate-line-") + document.id));
     line->addLayout(texts, 1);
     QToolButton* remove =
         iconButton(PosIcon::close, QStringLiteral("Remove"), QStringLiteral("supplier-certificate-remove-") + document.id);
@@ -483,7 +474,7 @@ SupplierScreen::RecordBlock SupplierScreen::recordBlock(QVBoxLayout* into, const
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(textLine(heading, TextRole::titleMedium, TextTone::ink));
+    column->addWidget(stockScreenText(heading, TextRole::titleMedium, TextTone::ink));
     RecordBlock block{.note = noteLabel(QString()),
                       .spinner = new ProgressSpinner(18, m_container.read(clockProvider)),
                       .list = new StockRowList(std::move(onTap))};
@@ -694,7 +685,7 @@ void SupplierScreen::view(const SupplierDocument& document)
         card->setMinimumWidth(320);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(24, 20, 24, 16);
-        column->addWidget(textLine(document.name, TextRole::titleLarge, TextTone::ink));
+        column->addWidget(stockScreenText(document.name, TextRole::titleLarge, TextTone::ink));
         column->addWidget(attachmentValueWidget(m_container, media));
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
@@ -728,7 +719,7 @@ CertificateDialog::CertificateDialog(ProviderContainer& container, QString suppl
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    column->addWidget(textLine(QStringLiteral("Add a certificate"), TextRole::titleLarge, TextTone::ink));
+    column->addWidget(stockScreenText(QStringLiteral("Add a certificate"), TextRole::titleLarge, TextTone::ink));
     m_name = new QLineEdit(QStringLiteral("Food safety certificate"));
     m_name->setObjectName(QStringLiteral("certificate-name"));
     m_name->setMinimumHeight(48);
@@ -759,9 +750,11 @@ CertificateDialog::CertificateDialog(ProviderContainer& container, QString suppl
     connect(m_photo, &QPushButton::clicked, this, [this] { take(true); });
     connect(m_file, &QPushButton::clicked, this, [this] { take(false); });
     column->addWidget(m_takeRow);
-    m_attached = textLine(QString(), TextRole::bodyMedium, TextTone::ink, QStringLiteral("certificate-attached"));
+    m_attached =
+        stockScreenText(QString(), TextRole::bodyMedium, TextTone::ink, QStringLiteral("certificate-attached"));
     column->addWidget(m_attached);
-    m_failure = textLine(QString(), TextRole::bodySmall, TextTone::danger, QStringLiteral("certificate-failure"));
+    m_failure =
+        stockScreenText(QString(), TextRole::bodySmall, TextTone::danger, QStringLiteral("certificate-failure"));
     column->addWidget(m_failure);
 
     column->addLayout(stockDialogActions(this, QStringLiteral("certificate-cancel"), QStringLiteral("Add"),

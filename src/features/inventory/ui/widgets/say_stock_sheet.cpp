@@ -12,6 +12,7 @@
 #include "features/ai/services/llm_provider.h"
 #include "features/ai/ui/dictation_into_box.h"
 #include "features/inventory/model/stock_movement.h"
+#include "features/inventory/ui/widgets/stock_inputs.h"
 #include "utils/error_handlers.h"
 #include "utils/log_categories.h"
 
@@ -36,14 +37,6 @@ constexpr MovementReason kWastageReasons[] = {MovementReason::expired,   Movemen
                                               MovementReason::staffMeal, MovementReason::comp,
                                               MovementReason::other};
 
-QLabel* line(const QString& text, TextRole role, TextTone tone)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, role, tone);
-    label->setWordWrap(true);
-    return label;
-}
-
 QString quantityOf(const StockItem& item, double qty)
 {
     return Units::format(item.baseUnit, qty, item.displayUnit);
@@ -60,15 +53,17 @@ SayStockSheet::SayStockSheet(ProviderContainer& container, SayStockInputs inputs
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-    column->addWidget(line(m_inputs.wastage ? QStringLiteral("Say what went in the bin") : QStringLiteral("Say what you counted"),
-                           TextRole::titleLarge, TextTone::ink));
+    column->addWidget(stockScreenText(m_inputs.wastage ? QStringLiteral("Say what went in the bin")
+                                                       : QStringLiteral("Say what you counted"),
+                                      TextRole::titleLarge, TextTone::ink));
     column->addSpacing(4);
-    column->addWidget(line(m_inputs.wastage
-                               ? QStringLiteral("Name each thing, how much and why: \"two croissants, dropped; a litre of "
-                                                "milk, out of date\".")
-                               : QStringLiteral("Name each thing and how many: \"rolled oats, three bags; oat milk, two "
-                                                "cartons and four\"."),
-                           TextRole::bodyMedium, TextTone::muted));
+    column->addWidget(
+        stockScreenText(m_inputs.wastage
+                            ? QStringLiteral("Name each thing, how much and why: \"two croissants, dropped; a litre of "
+                                             "milk, out of date\".")
+                            : QStringLiteral("Name each thing and how many: \"rolled oats, three bags; oat milk, two "
+                                             "cartons and four\"."),
+                        TextRole::bodyMedium, TextTone::muted));
     column->addSpacing(12);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +100,7 @@ void SayStockSheet::buildEntry()
     m_box->setMinimumHeight(3 * lineHeight + 24);
     m_box->setMaximumHeight(8 * lineHeight + 24);
     column->addWidget(m_box);
-    m_errorLine = line(QString(), TextRole::bodyMedium, TextTone::danger);
+    m_errorLine = stockScreenText(QString(), TextRole::bodyMedium, TextTone::danger);
     m_errorLine->setObjectName(QStringLiteral("say-stock-error"));
     column->addSpacing(8);
     column->addWidget(m_errorLine);
@@ -131,8 +126,9 @@ void SayStockSheet::buildCheck()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (m_result->lines.isEmpty())
-        column->addWidget(line(QStringLiteral("Nothing in that matched your stock. Try again, naming each thing as it's listed."),
-                               TextRole::bodyMedium, TextTone::ink));
+        column->addWidget(stockScreenText(
+            QStringLiteral("Nothing in that matched your stock. Try again, naming each thing as it's listed."),
+            TextRole::bodyMedium, TextTone::ink));
     for (int i = 0; i < m_result->lines.size(); ++i) {
         const SpokenStock& spoken = m_result->lines[i];
         auto* row = new QWidget;
@@ -149,15 +145,16 @@ void SayStockSheet::buildCheck()
         rowLine->addWidget(tick, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* title = line(spoken.item.name + QStringLiteral(" · ") + quantityOf(spoken.item, spoken.qty),
-                             TextRole::bodyLarge, TextTone::ink);
+        QLabel* title = stockScreenText(spoken.item.name + QStringLiteral(" · ") + quantityOf(spoken.item, spoken.qty),
+                                        TextRole::bodyLarge, TextTone::ink);
         title->setObjectName(QStringLiteral("say-stock-title-") + QString::number(i));
         texts->addWidget(title);
-        texts->addWidget(line(QStringLiteral("\"") + spoken.heard + QStringLiteral("\""), TextRole::bodySmall, TextTone::muted));
+        texts->addWidget(stockScreenText(QStringLiteral("\"") + spoken.heard + QStringLiteral("\""),
+                                         TextRole::bodySmall, TextTone::muted));
         if (!m_inputs.wastage && m_inputs.counted.contains(spoken.item.id)) {
-            QLabel* replaces = line(QStringLiteral("Replaces the count of ") +
-                                        quantityOf(spoken.item, m_inputs.counted.value(spoken.item.id)),
-                                    TextRole::bodySmall, TextTone::muted);
+            QLabel* replaces = stockScreenText(QStringLiteral("Replaces the count of ")
+                                                   + quantityOf(spoken.item, m_inputs.counted.value(spoken.item.id)),
+                                               TextRole::bodySmall, TextTone::muted);
             replaces->setObjectName(QStringLiteral("say-stock-replaces-") + QString::number(i));
             texts->addWidget(replaces);
         }
@@ -181,9 +178,11 @@ void SayStockSheet::buildCheck()
     }
     if (!m_result->notFound.isEmpty()) {
         column->addSpacing(8);
-        column->addWidget(line(QStringLiteral("Not matched, do these by hand:"), TextRole::bodyMedium, TextTone::danger));
+        column->addWidget(
+            stockScreenText(QStringLiteral("Not matched, do these by hand:"), TextRole::bodyMedium, TextTone::danger));
         for (const QString& words : m_result->notFound)
-            column->addWidget(line(QStringLiteral("\"") + words + QStringLiteral("\""), TextRole::bodyMedium, TextTone::muted));
+            column->addWidget(stockScreenText(QStringLiteral("\"") + words + QStringLiteral("\""), TextRole::bodyMedium,
+                                              TextTone::muted));
     }
     column->addSpacing(16);
     auto* actions = new QHBoxLayout;
