@@ -69,16 +69,6 @@ QList<EntryUnit> ingredientUnitsFor(const StockItem& item)
     return units;
 }
 
-namespace {
-
-// The nearest whole number, halves away from zero.
-QString wholePercent(double value)
-{
-    return QString::number(static_cast<long long>(std::round(value))) + QLatin1Char('%');
-}
-
-}  // namespace
-
 IngredientsSection::IngredientsSection(ProviderContainer& container, IngredientsSectionInputs inputs, QWidget* parent)
     : IngredientsSectionBody(parent), m_container(container), m_inputs(std::move(inputs)), m_consumer(container),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "IngredientsSection"); })
@@ -103,40 +93,17 @@ void IngredientsSection::setInputs(IngredientsSectionInputs inputs)
 
 // What is shown ---------------------------------------------------------------------------------------
 
-bool IngredientsSection::soldAsItself() const
+IngredientsSectionView IngredientsSection::view() const
 {
-    return m_inputs.consumes.size() == 1 && m_inputs.consumes.front().stockItemId == m_inputs.product.id;
-}
-
-QList<Consumption> IngredientsSection::shownConsumes() const
-{
-    return soldAsItself() ? QList<Consumption>{} : m_inputs.consumes;
-}
-
-QList<const ProductOption*> IngredientsSection::flatOptions() const
-{
-    QList<const ProductOption*> flat;
-    std::function<void(const QList<ProductOption>&)> walk = [&](const QList<ProductOption>& options) {
-        for (const ProductOption& option : options) {
-            flat.append(&option);
-            walk(option.options);
-        }
-    };
-    walk(m_inputs.options);
-    return flat;
-}
-
-QList<IngredientsSection::RowLine> IngredientsSection::liveRows() const
-{
-    QList<RowLine> rows;
-    const QList<Consumption> shown = shownConsumes();
-    for (int i = 0; i < shown.size(); ++i)
-        rows.append({shown[i].stockItemId, std::nullopt, i, shown[i]});
-    for (const ProductOption* option : flatOptions())
-        for (int i = 0; i < option->consumes.size(); ++i)
-            rows.append({option->id + QLatin1Char(':') + option->consumes[i].stockItemId, option->id, i,
-                         option->consumes[i]});
-    return rows;
+    const QList<StockItem>* items = m_items.valueOrNull();
+    return ingredientsSectionViewOf(
+        {.product = m_inputs.product,
+         .consumes = m_inputs.consumes,
+         .options = m_inputs.options,
+         .items = items ? *items : QList<StockItem>(),
+         .cost = m_cost,
+         .money = m_container.read(stockMoneyProvider),
+         .taxRate = m_container.read(taxRatesProvider).forProduct(m_inputs.product.categoryId.value_or(QString()))});
 }
 
 const StockItem* IngredientsSection::itemFor(const QString& id) const
@@ -176,7 +143,7 @@ bool IngredientsSection::hasError()
 {
     m_showErrors = true;
     bool any = false;
-    for (const RowLine& row : liveRows()) {
+    for (const IngredientRow& row : view().rows) {
         // A row never built (its card not opened) is judged by what it holds.
         const auto qty = m_qtyTexts.constFind(row.rowId);
         const auto yield = m_yieldTexts.constFind(row.rowId);
@@ -220,67 +187,26 @@ QCoro::Task<void> IngredientsSection::runCost(Product product, int ticket)
     redrawCost();
 }
 
-double IngredientsSection::shownCost() const
-{
-    if (!m_cost)
-        return 0;
-    const StockMoney money = m_container.read(stockMoneyProvider);
-    double total = 0;
-    for (const IngredientCostLine& line : m_cost->lines) {
-        const StockItem* item = itemFor(line.itemId);
-        total += (item ? money.forItem(item->taxRate) : money).show(line.quantity * line.unitCost);
-    }
-    return total;
-}
-
-std::optional<double> IngredientsSection::margin() const
-{
-    if (!m_cost)
-        return std::nullopt;
-    const double rate = m_container.read(taxRatesProvider).forProduct(m_inputs.product.categoryId.value_or(QString()));
-    return ProductCostService::marginPct(m_inputs.product.price, m_cost->cost, rate);
-}
-
 QString IngredientsSection::summaryText() const
 {
-    if (soldAsItself())
-        return QStringLiteral("Sold as it is");
-    const qsizetype n = m_inputs.consumes.size();
-    if (n == 0)
-        return QStringLiteral("None");
-    QString text = n == 1 ? QStringLiteral("1 ingredient") : QString::number(n) + QStringLiteral(" ingredients");
-    if (m_cost && m_cost->fromRecipe) {
-        const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-        text += QStringLiteral(" \u00b7 cost ") + money.format(shownCost());
-        if (const std::optional<double> pct = margin())
-            text += QStringLiteral(" \u00b7 ") + wholePercent(*pct);
-    }
-    return text;
+    return view().summary;
 }
 
 void IngredientsSection::redrawCost()
 {
+    const IngredientsSectionView shown = view();
     if (m_inputs.onSummary)
-        m_inputs.onSummary({summaryText(), !shownConsumes().isEmpty()});
+        m_inputs.onSummary({shown.summary, shown.hasLines});
     if (!m_readout)
         return;
-    const bool show = !soldAsItself() && m_cost && m_cost->fromRecipe;
-    m_readout->setVisible(show);
-    if (!show)
-        return;
-    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-    QStringList parts{QStringLiteral("Cost ") + money.format(shownCost()) + QLatin1Char(' ') +
-                      m_container.read(stockMoneyProvider).suffix()};
-    if (m_inputs.product.price && *m_inputs.product.price != 0)
-        parts << QStringLiteral("Price ") + money.format(*m_inputs.product.price);
-    if (const std::optional<double> pct = margin())
-        parts << QStringLiteral("Margin ") + wholePercent(*pct);
-    m_readout->setText(parts.join(QStringLiteral(" \u00b7 ")));
+    m_readout->setVisible(shown.readoutShown);
+    if (shown.readoutShown)
+        m_readout->setText(shown.readout);
 }
 
 // Edits -----------------------------------------------------------------------------------------------
 
-void IngredientsSection::report(const RowLine& row, std::optional<double> qtyBase, std::optional<double> yieldPct,
+void IngredientsSection::report(const IngredientRow& row, std::optional<double> qtyBase, std::optional<double> yieldPct,
                                 bool remove)
 {
     const auto changed = [&](QList<Consumption> lines) {
@@ -316,7 +242,7 @@ void IngredientsSection::report(const RowLine& row, std::optional<double> qtyBas
 void IngredientsSection::setRowUnit(const QString& rowId, const QString& unitName)
 {
     m_units.insert(rowId, unitName);
-    for (const RowLine& row : liveRows())
+    for (const IngredientRow& row : view().rows)
         if (row.rowId == rowId) {
             m_qtyTexts.insert(rowId, quantityText(row.line.qtyBase / factorFor(itemFor(row.line.stockItemId), unitName)));
             if (auto* box = findChild<QLineEdit*>(QStringLiteral("ingredient-qty-") + rowId))
@@ -353,7 +279,7 @@ QCoro::Task<void> IngredientsSection::runAddIngredient()
 
 void IngredientsSection::addToOption()
 {
-    if (!m_inputs.readOnly && !flatOptions().isEmpty())
+    if (!m_inputs.readOnly && !flatOptionsOf(m_inputs.options).isEmpty())
         m_tasks.start(runAddToOption());
 }
 
@@ -366,7 +292,7 @@ QCoro::Task<void> IngredientsSection::runAddToOption()
     auto* title = stockScreenText(QStringLiteral("Add to which option?"), TextRole::dialogTitle, TextTone::ink);
     column->addWidget(title);
     QString chosen;
-    for (const ProductOption* option : flatOptions()) {
+    for (const ProductOption* option : flatOptionsOf(m_inputs.options)) {
         auto* pick = new QPushButton(option->name);
         pick->setObjectName(QStringLiteral("ingredient-option-") + option->id);
         pick->setProperty("variant", "text");
@@ -410,21 +336,22 @@ QCoro::Task<void> IngredientsSection::runAddToOption()
 
 void IngredientsSection::redraw()
 {
+    const IngredientsSectionView shown = view();
     // Rows no longer live let go of what was typed in them.
     QSet<QString> live;
-    for (const RowLine& row : liveRows())
+    for (const IngredientRow& row : shown.rows)
         live.insert(row.rowId);
     for (QHash<QString, QString>* held : {&m_qtyTexts, &m_yieldTexts, &m_units})
         for (auto it = held->begin(); it != held->end();)
             it = live.contains(it.key()) ? std::next(it) : held->erase(it);
 
-    QStringList shape{QString::number(m_items.isLoading() && !m_items.valueOrNull()), QString::number(m_items.hasError()),
-                      QString::number(m_inputs.readOnly), QString::number(soldAsItself()),
-                      QString::number(m_inputs.options.isEmpty())};
-    for (const RowLine& row : liveRows())
+    QStringList shape{QString::number(m_items.isLoading() && !m_items.valueOrNull()),
+                      QString::number(m_items.hasError()), QString::number(m_inputs.readOnly),
+                      QString::number(shown.soldAsItself), QString::number(m_inputs.options.isEmpty())};
+    for (const IngredientRow& row : shown.rows)
         shape << row.rowId + QLatin1Char('@') + QString::number(row.position) +
                      (row.optionId && !m_openCards.contains(*row.optionId) ? QStringLiteral("-") : QStringLiteral("+"));
-    for (const ProductOption* option : flatOptions())
+    for (const ProductOption* option : flatOptionsOf(m_inputs.options))
         shape << option->id + QLatin1Char('=') + option->name;
     const QString joined = shape.join(QLatin1Char('|'));
     if (joined != m_shape) {
@@ -458,7 +385,8 @@ QWidget* IngredientsSection::rowsBody()
         column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
         return body;
     }
-    if (soldAsItself()) {
+    const IngredientsSectionView shown = view();
+    if (shown.soldAsItself) {
         auto* note =
             stockScreenText(QStringLiteral("Sold as it is, not made from anything. Each sale takes one off its own "
                                            "stock, under Stock. To make it from ingredients instead, turn Track "
@@ -467,10 +395,10 @@ QWidget* IngredientsSection::rowsBody()
         note->setObjectName(QStringLiteral("ingredients-sold-as-itself"));
         column->addWidget(note);
     }
-    for (const RowLine& row : liveRows())
+    for (const IngredientRow& row : shown.rows)
         if (!row.optionId)
             column->addWidget(rowWidget(row));
-    if (!m_inputs.readOnly && !soldAsItself()) {
+    if (!m_inputs.readOnly && !shown.soldAsItself) {
         auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add ingredient"));
         add->setObjectName(QStringLiteral("ingredient-add"));
         add->setProperty("variant", "text");
@@ -486,21 +414,21 @@ QWidget* IngredientsSection::rowsBody()
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
     column->addWidget(stockScreenText(QStringLiteral("Option ingredients"), TextRole::titleMedium, TextTone::ink));
-    for (const ProductOption* option : flatOptions())
+    for (const ProductOption* option : flatOptionsOf(m_inputs.options))
         if (!option->consumes.isEmpty())
             column->addWidget(optionCard(*option));
     if (!m_inputs.readOnly) {
         auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add to option..."));
         add->setObjectName(QStringLiteral("ingredient-add-to-option"));
         add->setProperty("variant", "text");
-        add->setEnabled(!flatOptions().isEmpty());
+        add->setEnabled(!flatOptionsOf(m_inputs.options).isEmpty());
         connect(add, &QPushButton::clicked, this, [this] { addToOption(); });
         column->addWidget(add, 0, Qt::AlignLeft);
     }
     return body;
 }
 
-QWidget* IngredientsSection::rowWidget(const RowLine& row)
+QWidget* IngredientsSection::rowWidget(const IngredientRow& row)
 {
     const StockItem* item = itemFor(row.line.stockItemId);
     const QString rowId = row.rowId;
@@ -601,7 +529,7 @@ QWidget* IngredientsSection::optionCard(const ProductOption& option)
     connect(header, &QPushButton::clicked, this, [this, id = option.id] { toggleCard(id); });
     column->addWidget(header, 0, Qt::AlignLeft);
     if (open)
-        for (const RowLine& row : liveRows())
+        for (const IngredientRow& row : view().rows)
             if (row.optionId == option.id)
                 column->addWidget(rowWidget(row));
     return card;

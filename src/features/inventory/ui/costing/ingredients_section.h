@@ -10,6 +10,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/inventory/model/stock_item.h"
+#include "features/inventory/services/costing/ingredients_section_view.h"
 #include "features/inventory/services/costing/product_cost_service.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 
@@ -47,28 +48,16 @@ public:
     void setRowUnit(const QString& rowId, const QString& unitName);
 
 private:
-    struct RowLine {
-        QString rowId;
-        std::optional<QString> optionId;  // none: the product's own recipe
-        int position = 0;
-        Consumption line;
-    };
-
-    bool soldAsItself() const;
-    QList<Consumption> shownConsumes() const;
-    QList<const ProductOption*> flatOptions() const;
-    QList<RowLine> liveRows() const;
+    IngredientsSectionView view() const;
     const StockItem* itemFor(const QString& id) const;
     QString defaultUnitName(const StockItem& item) const;
     double factorFor(const StockItem* item, const QString& unitName) const;
-    double shownCost() const;
-    std::optional<double> margin() const;
-    void report(const RowLine& row, std::optional<double> qtyBase, std::optional<double> yieldPct, bool remove);
+    void report(const IngredientRow& row, std::optional<double> qtyBase, std::optional<double> yieldPct, bool remove);
     void requestCost();
     void redraw();
     void rebuildRows();
     QWidget* rowsBody();
-    QWidget* rowWidget(const RowLine& row);
+    QWidget* rowWidget(const IngredientRow& row);
     QWidget* optionCard(const ProductOption& option);
     void redrawCost();
     QCoro::Task<void> runAddIngredient();
