@@ -346,47 +346,28 @@ std::optional<double> MenuMarginScreen::newUnitCost() const
 
 void MenuMarginScreen::redrawWhatIf()
 {
-    const AsyncValue<QList<StockItem>>& items = m_container.read(stockItemsListFutureProvider);
-    const QList<StockItem>* known = items.latestValue();
-    m_itemsNote->setVisible(!known);
-    m_form->setVisible(known != nullptr);
-    if (!known) {
-        m_itemsNote->setText(items.hasError() ? QStringLiteral("Could not load ingredients") : QString());
-        return;
+    if (const QList<StockItem>* known = m_container.read(stockItemsListFutureProvider).latestValue()) {
+        QStringList names;
+        for (const StockItem& item : *known)
+            names.append(item.name);
+        names.sort(Qt::CaseInsensitive);
+        auto* model = static_cast<QStringListModel*>(m_ingredient->completer()->model());
+        if (model->stringList() != names)
+            model->setStringList(names);
+        if (m_whatIf && selectedItem())
+            runWhatIf();
     }
-    QStringList names;
-    for (const StockItem& item : *known)
-        names.append(item.name);
-    names.sort(Qt::CaseInsensitive);
-    auto* model = static_cast<QStringListModel*>(m_ingredient->completer()->model());
-    if (model->stringList() != names)
-        model->setStringList(names);
-    const std::optional<StockItem> item = selectedItem();
-    m_costRow->setVisible(item.has_value());
-    m_note->setVisible(false);
-    m_spinner->setVisible(false);
-    m_updateAll->setVisible(false);
-    m_results->setVisible(false);
-    if (!item)
-        return;
-    const StockMoney money = m_container.read(stockMoneyProvider).forItem(item->taxRate);
-    m_costLabel->setText(QStringLiteral("Cost goes to, per ") + label(item->baseUnit));
-    m_costSuffix->setText(money.suffix());
-    m_apply->setEnabled(newUnitCost().has_value());
-    if (!m_whatIf)
-        return;
-    runWhatIf();
+    showWhatIf();
 }
 
 void MenuMarginScreen::runWhatIf()
 {
     const std::optional<double> cost = newUnitCost();
     ++m_runs;
+    m_rowsShown = false;
     if (!cost) {
         m_rows.clear();
         m_running = false;
-        m_note->setText(QStringLiteral("Enter a new cost."));
-        m_note->setVisible(true);
         // Read ahead, so the first cost typed shows at once.
         if (!m_basis && !m_readingBasis && m_selectedItemId)
             m_tasks.start(readBasis(m_basisGeneration, *m_selectedItemId));
@@ -394,12 +375,12 @@ void MenuMarginScreen::runWhatIf()
     }
     if (m_basis && m_basis->itemId == *m_selectedItemId) {
         m_running = false;
-        showWhatIf(m_basis->rowsAt(*cost));
+        m_rows = m_basis->rowsAt(*cost);
+        m_rowsShown = true;
         return;
     }
     // The costs wait for the basis; the text typed last is the one worked out when it comes.
     m_running = true;
-    m_spinner->setVisible(true);
     if (!m_readingBasis)
         m_tasks.start(readBasis(m_basisGeneration, *m_selectedItemId));
 }
@@ -429,32 +410,50 @@ QCoro::Task<void> MenuMarginScreen::readBasis(int generation, QString itemId)
     if (generation == m_basisGeneration)
         m_basis = std::move(*basis);
     // A change while it was read, or a cost typed meanwhile: the latest text is worked out now.
-    if (m_running)
+    if (m_running) {
         runWhatIf();
+        showWhatIf();
+    }
 }
 
-void MenuMarginScreen::showWhatIf(const QList<WhatIfRow>& rows)
+void MenuMarginScreen::showWhatIf()
 {
-    m_rows = rows;
-    m_spinner->setVisible(false);
-    if (rows.isEmpty()) {
-        m_note->setText(QStringLiteral("No products use this ingredient."));
-        m_note->setVisible(true);
-        return;
-    }
+    const AsyncValue<QList<StockItem>>& items = m_container.read(stockItemsListFutureProvider);
     const StockMoney& money = m_container.read(stockMoneyProvider);
+    const MarginWhatIfView view = marginWhatIfViewOf({.itemsRead = items.latestValue() != nullptr,
+                                                      .itemsFailed = items.hasError(),
+                                                      .item = selectedItem(),
+                                                      .newUnitCost = newUnitCost(),
+                                                      .shown = m_whatIf,
+                                                      .waiting = m_running,
+                                                      .rows = m_rowsShown ? std::optional(m_rows) : std::nullopt,
+                                                      .money = money});
+    m_itemsNote->setVisible(!view.formShown);
+    m_form->setVisible(view.formShown);
+    if (!view.formShown)
+        m_itemsNote->setText(view.itemsNote);
+    m_costRow->setVisible(view.costShown);
+    if (view.costShown) {
+        m_costLabel->setText(view.costLabel);
+        m_costSuffix->setText(view.costSuffix);
+        m_apply->setEnabled(view.applyEnabled);
+    }
+    m_spinner->setVisible(view.spinnerShown);
+    m_note->setVisible(view.note.has_value());
+    if (view.note)
+        m_note->setText(*view.note);
+    m_updateAll->setVisible(view.updateAllShown);
+    if (view.updateAllShown)
+        m_updateAll->setText(view.updateAllText);
+    m_results->setVisible(view.resultsShown);
+    if (!view.resultsShown)
+        return;
     const FreightRate& rate = m_container.read(freightOverlayRateProvider);
     const CurrencyFormatter& currency = m_container.read(currencyFormatterProvider);
     QList<StockRowLook> looks;
-    int withPrice = 0;
-    for (const WhatIfRow& row : rows) {
+    for (const WhatIfRow& row : std::as_const(m_rows))
         looks.append(whatIfRowLook(row, rate, money, currency));
-        withPrice += row.priceToKeepMargin.has_value();
-    }
-    m_updateAll->setVisible(withPrice > 0);
-    m_updateAll->setText(withPrice == 1 ? QStringLiteral("Update 1 price") : QStringLiteral("Update all %1 prices").arg(withPrice));
     m_results->setRows(looks);
-    m_results->setVisible(true);
     placePriceButtons();
 }
 

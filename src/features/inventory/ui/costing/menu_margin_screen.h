@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "features/inventory/services/costing/margin_whatif_view.h"
 #include "features/inventory/services/costing/menu_margins.h"
 
 #include <QWidget>
@@ -84,8 +85,10 @@ private:
     void redrawWhatIf();
     void setupWhatIfCost(QVBoxLayout* form);
     void setupWhatIfResults(QVBoxLayout* form);
+    // Works out the rows of the cost typed, from the basis read, or starts reading it.
     void runWhatIf();
-    void showWhatIf(const QList<WhatIfRow>& rows);
+    // Draws the page as its view says.
+    void showWhatIf();
     // The selected ingredient's basis is read again after any change of products, stock items,
     // summaries or tax rates; until then each cost text is worked out from the one read.
     void dropBasis();
@@ -115,6 +118,7 @@ private:
     QPushButton* m_updateAll = nullptr;
     StockRowList* m_results = nullptr;
     QList<WhatIfRow> m_rows;
+    bool m_rowsShown = false;  // the rows are those of the cost typed
     std::optional<WhatIfBasis> m_basis;
     int m_basisGeneration = 0;
     bool m_readingBasis = false;
