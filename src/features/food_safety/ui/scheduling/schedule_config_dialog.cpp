@@ -74,8 +74,16 @@ ScheduleConfigDialog::ScheduleConfigDialog(ProviderContainer& container, std::op
     m_timezone = config->timezone;
 
     const SetupDialogFrame frame = buildSetupDialogFrame(this, QStringLiteral("Schedule setup"), kConfigDialogWidth);
-    QVBoxLayout* column = frame.content;
-    column->setSpacing(12);
+    frame.content->setSpacing(12);
+    setupRecipients(frame.content, config->recipientEmails);
+    setupSendTime(frame.content);
+    setupError(frame.content);
+    setupActions(frame.actions);
+    refresh();
+}
+
+void ScheduleConfigDialog::setupRecipients(QVBoxLayout* column, const QString& emails)
+{
     auto* lead = new QLabel(
         QStringLiteral("Who receives scheduled reminder emails, and when they send (in the site’s timezone)."));
     lead->setWordWrap(true);
@@ -83,14 +91,16 @@ ScheduleConfigDialog::ScheduleConfigDialog(ProviderContainer& container, std::op
     column->addWidget(lead);
 
     const EmailListField recipients = emailListField(
-        QStringLiteral("Recipient email(s)"), QStringLiteral("schedule-config-recipients"), config->recipientEmails,
+        QStringLiteral("Recipient email(s)"), QStringLiteral("schedule-config-recipients"), emails,
         QStringLiteral("Multiple addresses separated by commas. Leave blank for in-app reminders only."), true);
     m_recipientsBox = recipients.box;
     m_recipients = recipients.field;
     m_recipientsError = recipients.message;
     column->addWidget(m_recipientsBox);
+}
 
-
+void ScheduleConfigDialog::setupSendTime(QVBoxLayout* column)
+{
     m_timeRow = new PickerRow(
         PosIcon::timeClock, QStringLiteral("Send time"), QString(), [this] { m_tasks.start(pickTime()); },
         QStringLiteral("schedule-config-time"));
@@ -108,7 +118,10 @@ ScheduleConfigDialog::ScheduleConfigDialog(ProviderContainer& container, std::op
     connect(m_zones, &QComboBox::activated, this, [this](int index) { m_timezone = m_zones->itemText(index); });
     zone->addWidget(m_zones);
     column->addLayout(zone);
+}
 
+void ScheduleConfigDialog::setupError(QVBoxLayout* column)
+{
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(QStringLiteral("schedule-config-error"));
     m_errorLabel->setWordWrap(true);
@@ -116,16 +129,18 @@ ScheduleConfigDialog::ScheduleConfigDialog(ProviderContainer& container, std::op
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
     column->addStretch(1);
+}
 
+void ScheduleConfigDialog::setupActions(QHBoxLayout* actions)
+{
     m_cancel =
         setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("schedule-config-cancel"), SetupButtonLook::text);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("schedule-config-save"), SetupButtonLook::filled);
-    addBusyRing(m_save, BusyRingPlace::label, container.read(clockProvider));
+    addBusyRing(m_save, BusyRingPlace::label, m_container.read(clockProvider));
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(m_cancel);
-    frame.actions->addWidget(m_save);
-    refresh();
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
 }
 
 QString ScheduleConfigDialog::recipientsMessage() const

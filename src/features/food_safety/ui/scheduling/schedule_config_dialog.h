@@ -15,9 +15,11 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -49,6 +51,10 @@ public:
     void reject() override {}
 
 private:
+    void setupRecipients(QVBoxLayout* column, const QString& emails);
+    void setupSendTime(QVBoxLayout* column);
+    void setupError(QVBoxLayout* column);
+    void setupActions(QHBoxLayout* actions);
     void refresh();
     QCoro::Task<void> save();
     QCoro::Task<void> pickTime();

@@ -134,11 +134,6 @@ SensorCard::SensorCard(const SensorWithReading& sensor, const Clock& clock,
 {
     setObjectName(QStringLiteral("sensor-card"));
     setAccessibleName(sensor.config.name);
-    const SensorStatus status = sensor.status;
-    // The neutral tone's text sits at the edge of readable on its fill once antialiased; ink
-    // reads on every fill.
-    const TextTone tone =
-        status == SensorStatus::offline ? TextTone::ink : textToneOf(SensorStatusX::tone(status));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
@@ -146,26 +141,44 @@ SensorCard::SensorCard(const SensorWithReading& sensor, const Clock& clock,
     row->addWidget(m_icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
+    setupHeading(column);
+    column->addSpacing(6);
+    setupReading(column);
+    column->addSpacing(4);
+    setupFooter(column, clock);
+    row->addLayout(column, 1);
+    setOnTap([this] { tap(); });
+}
 
+void SensorCard::setupHeading(QVBoxLayout* column)
+{
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
-    m_name = monitoringText(sensor.config.name, TextRole::titleMedium, TextTone::ink, QStringLiteral("sensor-card-name"),
-                     QFont::Bold);
+    m_name = monitoringText(m_sensor.config.name, TextRole::titleMedium, TextTone::ink,
+                            QStringLiteral("sensor-card-name"), QFont::Bold);
     first->addWidget(m_name, 1);
-    if (sensor.reading && sensor.reading->battery) {
-        m_battery = new BatteryBadge(*sensor.reading->battery);
+    if (m_sensor.reading && m_sensor.reading->battery) {
+        m_battery = new BatteryBadge(*m_sensor.reading->battery);
         first->addWidget(m_battery, 0, Qt::AlignTop);
     }
     column->addLayout(first);
-    if (sensor.config.location && !sensor.config.location->isEmpty()) {
+    if (m_sensor.config.location && !m_sensor.config.location->isEmpty()) {
         column->addSpacing(2);
-        column->addWidget(monitoringText(*sensor.config.location, TextRole::bodySmall, TextTone::muted,
-                                  QStringLiteral("sensor-card-location")));
+        column->addWidget(monitoringText(*m_sensor.config.location, TextRole::bodySmall, TextTone::muted,
+                                         QStringLiteral("sensor-card-location")));
     }
-    column->addSpacing(6);
+}
+
+void SensorCard::setupReading(QVBoxLayout* column)
+{
+    const SensorStatus status = m_sensor.status;
+    // The neutral tone's text sits at the edge of readable on its fill once antialiased; ink
+    // reads on every fill.
+    const TextTone tone =
+        status == SensorStatus::offline ? TextTone::ink : textToneOf(SensorStatusX::tone(status));
     auto* reading = new QHBoxLayout;
     reading->setSpacing(8);
-    m_temperature = new QLabel(sensorTemperatureText(sensor.reading));
+    m_temperature = new QLabel(sensorTemperatureText(m_sensor.reading));
     m_temperature->setObjectName(QStringLiteral("sensor-card-temperature"));
     setTextRole(m_temperature, TextRole::headlineMedium, tone, QFont::Bold);
     reading->addWidget(m_temperature, 0, Qt::AlignBottom);
@@ -176,23 +189,24 @@ SensorCard::SensorCard(const SensorWithReading& sensor, const Clock& clock,
     reading->addWidget(m_status, 0, Qt::AlignBottom);
     reading->addStretch(1);
     column->addLayout(reading);
-    column->addSpacing(4);
+}
+
+void SensorCard::setupFooter(QVBoxLayout* column, const Clock& clock)
+{
     auto* last = new QHBoxLayout;
     last->setSpacing(8);
-    m_range = new QLabel(sensorRangeText(sensor.config.thresholds));
+    m_range = new QLabel(sensorRangeText(m_sensor.config.thresholds));
     m_range->setObjectName(QStringLiteral("sensor-card-range"));
     setTextRole(m_range, TextRole::bodySmall, TextTone::ink);
     last->addWidget(m_range);
     last->addStretch(1);
-    if (sensor.reading) {
-        m_age = new QLabel(readingAgeText(*sensor.reading, clock));
+    if (m_sensor.reading) {
+        m_age = new QLabel(readingAgeText(*m_sensor.reading, clock));
         m_age->setObjectName(QStringLiteral("sensor-card-age"));
         setTextRole(m_age, TextRole::bodySmall, TextTone::ink);
         last->addWidget(m_age);
     }
     column->addLayout(last);
-    row->addLayout(column, 1);
-    setOnTap([this] { tap(); });
 }
 
 void SensorCard::tap()

@@ -45,6 +45,10 @@ public:
     void tap();
 
 private:
+    void setupHeading(QVBoxLayout* column);
+    void setupReading(QVBoxLayout* column);
+    void setupFooter(QVBoxLayout* column, const Clock& clock);
+
     SensorWithReading m_sensor;
     std::function<void(const SensorWithReading&)> m_onOpen;
     ToneGlyph* m_icon;

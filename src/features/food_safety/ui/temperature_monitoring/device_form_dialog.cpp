@@ -112,8 +112,22 @@ DeviceFormDialog::DeviceFormDialog(ProviderContainer& container, std::optional<D
     const bool editing = m_device.has_value();
     const SetupDialogFrame frame = buildSetupDialogFrame(
         this, editing ? QStringLiteral("Hub settings") : QStringLiteral("Add another hub"), kDialogWidth);
-    QVBoxLayout* column = frame.content;
-    column->setSpacing(8);
+    frame.content->setSpacing(8);
+    setupCode(frame.content);
+    if (editing)
+        setupRecipients(frame.content);
+    m_errorLabel = fieldMessage(QStringLiteral("hub-form-error"));
+    frame.content->addWidget(m_errorLabel);
+    frame.content->addStretch(1);
+    setupActions(frame.actions);
+    if (!editing)
+        m_code->setFocus();
+    refresh();
+}
+
+void DeviceFormDialog::setupCode(QVBoxLayout* column)
+{
+    const bool editing = m_device.has_value();
     if (!editing) {
         auto* lead = new QLabel(
             QStringLiteral("Plug the hub into power and your router, then type the code from the sticker on it."));
@@ -132,44 +146,38 @@ DeviceFormDialog::DeviceFormDialog(ProviderContainer& container, std::optional<D
     column->addWidget(m_code);
     m_codeError = fieldMessage(QStringLiteral("hub-form-code-error"));
     column->addWidget(m_codeError);
+}
 
-    if (editing) {
-        column->addWidget(setupFieldLabel(QStringLiteral("Who gets alerts")));
-        m_recipients = new QLineEdit(m_device->alertRecipientEmails.value_or(QString()));
-        m_recipients->setObjectName(QStringLiteral("hub-form-recipients"));
-        m_recipients->setAccessibleName(QStringLiteral("Who gets alerts"));
-        m_recipients->setPlaceholderText(QStringLiteral("Email address"));
-        m_recipients->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
-        m_recipients->setMinimumHeight(48);
-        addFieldIcon(m_recipients, posIcon(PosIcon::email, TextTone::muted), QLineEdit::LeadingPosition);
-        column->addWidget(m_recipients);
-        m_recipientsError = fieldMessage(QStringLiteral("hub-form-recipients-error"));
-        column->addWidget(m_recipientsError);
-        auto* note = new QLabel(QStringLiteral("Put a comma between addresses to send to more than one person."));
-        note->setWordWrap(true);
-        setTextRole(note, TextRole::bodySmall, TextTone::muted);
-        column->addWidget(note);
-    }
-    m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(QStringLiteral("hub-form-error"));
-    m_errorLabel->setWordWrap(true);
-    setTextRole(m_errorLabel, TextRole::bodySmall, TextTone::danger);
-    m_errorLabel->hide();
-    column->addWidget(m_errorLabel);
-    column->addStretch(1);
+void DeviceFormDialog::setupRecipients(QVBoxLayout* column)
+{
+    column->addWidget(setupFieldLabel(QStringLiteral("Who gets alerts")));
+    m_recipients = new QLineEdit(m_device->alertRecipientEmails.value_or(QString()));
+    m_recipients->setObjectName(QStringLiteral("hub-form-recipients"));
+    m_recipients->setAccessibleName(QStringLiteral("Who gets alerts"));
+    m_recipients->setPlaceholderText(QStringLiteral("Email address"));
+    m_recipients->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+    m_recipients->setMinimumHeight(48);
+    addFieldIcon(m_recipients, posIcon(PosIcon::email, TextTone::muted), QLineEdit::LeadingPosition);
+    column->addWidget(m_recipients);
+    m_recipientsError = fieldMessage(QStringLiteral("hub-form-recipients-error"));
+    column->addWidget(m_recipientsError);
+    auto* note = new QLabel(QStringLiteral("Put a comma between addresses to send to more than one person."));
+    note->setWordWrap(true);
+    setTextRole(note, TextRole::bodySmall, TextTone::muted);
+    column->addWidget(note);
+}
 
+void DeviceFormDialog::setupActions(QHBoxLayout* actions)
+{
     m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("hub-form-cancel"), SetupButtonLook::text);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    m_save = setupDialogButton(editing ? QStringLiteral("Save") : QStringLiteral("Connect"),
+    m_save = setupDialogButton(m_device ? QStringLiteral("Save") : QStringLiteral("Connect"),
                                QStringLiteral("hub-form-save"), SetupButtonLook::filled);
-    addBusyRing(m_save, BusyRingPlace::label, container.read(clockProvider));
+    addBusyRing(m_save, BusyRingPlace::label, m_container.read(clockProvider));
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    frame.actions->addWidget(m_cancel);
-    frame.actions->addWidget(m_save);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
     connect(m_code, &QLineEdit::returnPressed, this, [this] { m_tasks.start(save()); });
-    if (!editing)
-        m_code->setFocus();
-    refresh();
 }
 
 QString DeviceFormDialog::codeMessage() const

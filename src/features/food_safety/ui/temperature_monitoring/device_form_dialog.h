@@ -15,9 +15,11 @@
 #include <exception>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -65,6 +67,9 @@ public:
     void reject() override {}
 
 private:
+    void setupCode(QVBoxLayout* column);
+    void setupRecipients(QVBoxLayout* column);
+    void setupActions(QHBoxLayout* actions);
     void refresh();
     bool check();
     QCoro::Task<void> save();

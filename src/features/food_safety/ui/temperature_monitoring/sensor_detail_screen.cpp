@@ -71,8 +71,20 @@ SensorDetailScreen::SensorDetailScreen(ProviderContainer& container, QString sen
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setupBar(column, std::move(leading));
+    m_loading->setObjectName(QStringLiteral("sensor-detail-loading"));
+    column->addWidget(m_loading, 1, Qt::AlignCenter);
+    m_notFound->setObjectName(QStringLiteral("sensor-detail-not-found"));
+    setTextRole(m_notFound, TextRole::bodyLarge, TextTone::muted);
+    column->addWidget(m_notFound, 1, Qt::AlignCenter);
+    setupContent(column);
+    watchSensor();
+}
+
+void SensorDetailScreen::setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading)
+{
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QString(), this);
-    m_bar->addTrailing(new ConnectivityDot(container));
+    m_bar->addTrailing(new ConnectivityDot(m_container));
     m_download->setObjectName(QStringLiteral("sensor-detail-download"));
     m_download->setIcon(glyphIcon(kDownloadGlyph, TextTone::barInk));
     m_download->setToolTip(QStringLiteral("Download readings"));
@@ -86,13 +98,10 @@ SensorDetailScreen::SensorDetailScreen(ProviderContainer& container, QString sen
     m_bar->addTrailing(m_download);
     m_bar->addTrailing(m_edit);
     column->addWidget(m_bar);
+}
 
-    m_loading->setObjectName(QStringLiteral("sensor-detail-loading"));
-    column->addWidget(m_loading, 1, Qt::AlignCenter);
-    m_notFound->setObjectName(QStringLiteral("sensor-detail-not-found"));
-    setTextRole(m_notFound, TextRole::bodyLarge, TextTone::muted);
-    column->addWidget(m_notFound, 1, Qt::AlignCenter);
-
+void SensorDetailScreen::setupContent(QVBoxLayout* column)
+{
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
     auto* dayCard = card(QStringLiteral("sensor-detail-day"));
@@ -102,7 +111,7 @@ SensorDetailScreen::SensorDetailScreen(ProviderContainer& container, QString sen
     auto* calendar = new ToneGlyph(kCalendarGlyph, 20, [](const PosTokens& tokens) { return tokens.inkMuted; });
     calendar->setProperty("decorative", true);
     dayRow->addWidget(calendar);
-    m_days = new DaySelectorWidget(container, [this](const QDateTime& date) { onDateChanged(date); });
+    m_days = new DaySelectorWidget(m_container, [this](const QDateTime& date) { onDateChanged(date); });
     dayRow->addWidget(m_days, 1);
     m_column->addWidget(dayCard);
     setupChartArea();
@@ -112,7 +121,10 @@ SensorDetailScreen::SensorDetailScreen(ProviderContainer& container, QString sen
     m_area->setWidget(new FsContentWidth(m_content, kContentWidth, QMargins(12, 12, 12, 12)));
     m_area->hide();
     column->addWidget(m_area, 1);
+}
 
+void SensorDetailScreen::watchSensor()
+{
     if (m_sensor) {
         follow(m_sensor, false);
     } else {

@@ -60,6 +60,9 @@ public:
     void onDateChanged(const QDateTime& date);
 
 private:
+    void setupBar(QVBoxLayout* column, const std::function<QWidget*(QWidget*)>& leading);
+    void setupContent(QVBoxLayout* column);
+    void watchSensor();
     void follow(const std::optional<SensorWithReading>& sensor, bool loading);
     void showSensor();
     void watchDay();
