@@ -8,7 +8,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
-#include "features/food_safety/ui/forms/form_builder_draft.h"
+#include "features/food_safety/services/form_builder_draft.h"
 #include "features/food_safety/ui/forms/form_builder_fields.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "features/food_safety/ui/forms/form_builder_draft.h"
+#include "features/food_safety/services/form_builder_draft.h"
 
 #include "utils/id_gen.h"
 
