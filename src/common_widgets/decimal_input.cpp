@@ -44,18 +44,4 @@ QValidator* decimalInput(int decimals, QObject* parent)
     return new LeadingDecimalFilter(decimals, parent);
 }
 
-std::optional<double> parseDecimal(const QString& text)
-{
-    static const QRegularExpression notation(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    QString normalised = text.trimmed();
-    normalised.replace(u',', u'.');
-    if (!notation.match(normalised).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = normalised.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace brelvo

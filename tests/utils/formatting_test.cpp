@@ -4,6 +4,7 @@
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/debouncer.h"
+#include "utils/decimal_text.h"
 #include "utils/double_extensions.h"
 #include "utils/string_extensions.h"
 #include "utils/time_ago.h"
@@ -145,6 +146,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rounding, ::testing::Values(
     RoundingCase{-2.345, 0.01, true, -2.35}, RoundingCase{1.25, 0.1, true, 1.2}, RoundingCase{0.125, 0.01, false, 0.13},
     RoundingCase{2.675, 0.01, true, 2.67}, RoundingCase{1.234, 0.05, true, 1.25}, RoundingCase{0.7, 0.1, true, 0.7},
     RoundingCase{19.999999, 0.01, true, 20.0}, RoundingCase{-0.001, 0.01, true, 0.0}));
+
+TEST(DecimalText, ParseDecimalReadsOnlyPlainDecimals)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{" 2,5 ", 2.5},      {"1e3", 1000},          {".5", 0.5},         {"-1.25", -1.25},
+                 {"5.", 5},           {"+3", 3},              {"", std::nullopt},  {"   ", std::nullopt},
+                 {"inf", std::nullopt}, {"-infinity", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
+                 {"1.2.3", std::nullopt}, {"1,000.50", std::nullopt}, {"12a", std::nullopt}, {"1 000", std::nullopt},
+                 {"1e999", std::nullopt}, {".", std::nullopt}, {"e5", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseDecimal(QString::fromLatin1(c.text)), c.value) << c.text;
+    EXPECT_EQ(parseDecimal(QString()), std::nullopt);
+}
 
 TEST(Rounding, NamedStepsUseTheirOwnStep)
 {

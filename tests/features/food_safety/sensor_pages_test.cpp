@@ -103,6 +103,82 @@ TEST(SensorFormChecks, IdsAndBoundsAsShown)
     EXPECT_EQ(boundText(0.1 + 0.2), "0.30000000000000004") << "the stored value, whatever it is";
 }
 
+TEST(SensorFormView, ThePickDecidesWhatShowsAndWhatASaveWrites)
+{
+    FoodSafetyUnit walkIn;
+    walkIn.id = "u1";
+    walkIn.name = "Walk-in";
+    walkIn.minTemp = 1;
+    walkIn.maxTemp = 4;
+    walkIn.location = QString("Back");
+    walkIn.sensorId = QString("s1");
+    const QList<FoodSafetyUnit> units{walkIn};
+    const struct {
+        const char* what;
+        QList<FoodSafetyUnit> units;
+        bool loaded;
+        std::optional<QString> selection;
+        bool loading, noUnits, own;
+        QString range;
+    } cases[] = {
+        {"still loading", units, false, QString("u1"), true, false, false, ""},
+        {"nothing picked yet", units, true, std::nullopt, false, false, false, ""},
+        {"a fridge", units, true, QString("u1"), false, false, false,
+         "Safe range 1 to 4 °C, from this fridge. Change it under Setup, then Units."},
+        {"somewhere else", units, true, QString(), false, false, true, ""},
+        {"a fridge since gone", units, true, QString("u9"), false, false, false, ""},
+        {"a site with no units", {}, true, QString(), false, true, true, ""},
+    };
+    for (const auto& c : cases) {
+        const SensorFormView view = SensorFormView::of(c.units, c.loaded, c.selection);
+        EXPECT_EQ(view.loading, c.loading) << c.what;
+        EXPECT_EQ(view.unitRowShown, !c.loading) << c.what;
+        EXPECT_EQ(view.noUnitsShown, c.noUnits) << c.what;
+        EXPECT_EQ(view.ownShown, c.own) << c.what;
+        EXPECT_EQ(view.unitRangeText, c.range) << c.what;
+    }
+
+    EXPECT_EQ(startingSensorSelection(units, "s1", false), QString("u1")) << "the linked fridge";
+    EXPECT_EQ(startingSensorSelection(units, "s2", false), std::nullopt) << "a new sensor picks first";
+    EXPECT_EQ(startingSensorSelection(units, "s2", true), QString()) << "an unlinked sensor is somewhere else";
+    EXPECT_EQ(startingSensorSelection({}, "s2", false), QString());
+
+    const QDateTime now = sensorAt(2026, 3, 2).toUTC();
+    SensorFormTexts typed{.name = " Bar fridge ", .location = " ", .min = "2,5", .max = "7",
+                          .alertDelay = "5", .minInterval = "", .tempDelta = ".5"};
+    const SensorConfig own = sensorConfigToSave("s2", QString("hub"), std::nullopt, std::nullopt, typed, now);
+    EXPECT_EQ(own.name, "Bar fridge");
+    EXPECT_EQ(own.location, std::nullopt);
+    EXPECT_EQ(own.thresholds.min, 2.5);
+    EXPECT_EQ(own.thresholds.max, 7);
+    EXPECT_EQ(own.alertDelayMinutes, 5);
+    EXPECT_EQ(own.minReportIntervalSeconds, std::nullopt);
+    EXPECT_EQ(own.alertTempDeltaCelsius, 0.5);
+    EXPECT_EQ(own.type, "temperature");
+    EXPECT_EQ(own.updatedAt, now);
+
+    SensorConfig stored = own;
+    stored.updatedAt = now.addSecs(5);   // a clock behind the one that wrote it
+    const SensorConfig linked = sensorConfigToSave("s2", QString("hub"), stored, walkIn, typed, now);
+    EXPECT_EQ(linked.name, "Walk-in") << "the fridge's own name, place and range";
+    EXPECT_EQ(linked.location, QString("Back"));
+    EXPECT_EQ(linked.thresholds.max, 4);
+    EXPECT_EQ(linked.updatedAt, stored.updatedAt.addMSecs(1)) << "never the time it replaces";
+
+    const SensorFormTexts again = SensorFormTexts::startFor(own);
+    EXPECT_EQ(again.min, "2.5");
+    EXPECT_EQ(again.tempDelta, "0.5");
+    EXPECT_EQ(SensorFormTexts::startFor(std::nullopt).max, "8");
+
+    const SensorFormChecks hidden = SensorFormChecks::of(SensorFormTexts{.min = "x", .tempDelta = "0"}, false);
+    EXPECT_EQ(hidden.min, std::nullopt) << "a fridge's range stands for the hidden fields";
+    EXPECT_TRUE(hidden.refusesMoreSettings());
+    const SensorFormChecks shown = SensorFormChecks::of(SensorFormTexts{.min = "9", .max = "3"}, true);
+    EXPECT_EQ(shown.name, QString("Name is required"));
+    EXPECT_EQ(shown.max, QString("Min must be below Max"));
+    EXPECT_FALSE(shown.refusesMoreSettings());
+}
+
 TEST(SensorFormChecks, TheCurveNeverOvershootsTheReadingsItJoins)
 {
     const QList<QPointF> readings{{0, 3}, {300, 3}, {600, 8}, {900, 8.2}, {1200, 2}};

@@ -25,21 +25,6 @@ namespace {
 using test::packOf;
 using test::stockItemOf;
 
-TEST(StockNumberText, ParseDecimalReadsOnlyPlainDecimals)
-{
-    const struct {
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {{" 2,5 ", 2.5},      {"1e3", 1000},          {".5", 0.5},         {"-1.25", -1.25},
-                 {"5.", 5},           {"+3", 3},              {"", std::nullopt},  {"   ", std::nullopt},
-                 {"inf", std::nullopt}, {"-infinity", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
-                 {"1.2.3", std::nullopt}, {"1,000.50", std::nullopt}, {"12a", std::nullopt}, {"1 000", std::nullopt},
-                 {"1e999", std::nullopt}, {".", std::nullopt}, {"e5", std::nullopt}};
-    for (const auto& c : cases)
-        EXPECT_EQ(parseDecimal(QString::fromLatin1(c.text)), c.value) << c.text;
-    EXPECT_EQ(parseDecimal(QString()), std::nullopt);
-}
-
 TEST(StockNumberText, UnitCostsAndPackSizes)
 {
     const struct {

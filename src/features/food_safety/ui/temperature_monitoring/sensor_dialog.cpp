@@ -6,16 +6,17 @@
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/busy_ring.h"
 #include "common_widgets/collapsible_section.h"
-#include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/services/food_safety_service.h"
+#include "features/food_safety/services/sensor_form_view.h"
 #include "features/food_safety/services/temp_monitoring_service.h"
 #include "features/food_safety/ui/temperature_input_field.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
@@ -30,7 +31,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,32 +46,6 @@ using namespace std::chrono_literals;
 constexpr int kSensorDialogWidth = 480;
 constexpr char16_t kWarningGlyph = 0xe002;
 const QString kSomewhereElse = QStringLiteral("Somewhere else");
-
-bool blank(const std::optional<QString>& text)
-{
-    return !text || text->trimmed().isEmpty();
-}
-
-std::optional<qint64> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-std::optional<QString> optionalText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-QString decimalText(double value)
-{
-    QString text = boundText(value);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
 
 // A text box under its label with the check's message beneath, hidden until the check fails.
 struct LabelledField {
@@ -129,56 +103,6 @@ QLabel* wrapped(const QString& text, TextRole role, TextTone tone)
 }
 
 }  // namespace
-
-std::optional<QString> validateTemp(const std::optional<QString>& text)
-{
-    if (blank(text))
-        return QStringLiteral("Required");
-    if (!parseDecimal(*text))
-        return QStringLiteral("Enter a number");
-    return std::nullopt;
-}
-
-std::optional<QString> validateTempRange(const QString& min, const QString& max)
-{
-    const std::optional<double> low = parseDecimal(min);
-    const std::optional<double> high = parseDecimal(max);
-    if (low && high && *low >= *high)
-        return QStringLiteral("Min must be below Max");
-    return std::nullopt;
-}
-
-std::optional<QString> validateOptionalPositiveInt(const std::optional<QString>& text)
-{
-    if (blank(text))
-        return std::nullopt;
-    const std::optional<qint64> value = wholeNumber(*text);
-    if (!value || *value < 1)
-        return QStringLiteral("Must be a positive integer");
-    return std::nullopt;
-}
-
-std::optional<QString> validateOptionalPositiveDouble(const std::optional<QString>& text)
-{
-    if (blank(text))
-        return std::nullopt;
-    const std::optional<double> value = parseDecimal(*text);
-    if (!value || !(*value > 0))
-        return QStringLiteral("Must be a positive number");
-    return std::nullopt;
-}
-
-QString shortSensorId(const QString& sensorId)
-{
-    if (sensorId.size() <= 18)
-        return sensorId;
-    return sensorId.left(6) + QChar(0x2026) + sensorId.right(8);
-}
-
-QString boundText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
 
 // ---- the sensor id row ----
 
@@ -399,22 +323,25 @@ void SensorFormDialog::setupMore(QVBoxLayout* column)
 
 void SensorFormDialog::fillStart()
 {
-    // Start values: 1 to 8 for a new sensor; a stored sensor's own texts, its bounds unrounded so
-    // that a save that does not touch them keeps them.
-    m_min->setText(QStringLiteral("1"));
-    m_max->setText(QStringLiteral("8"));
-    if (m_config) {
-        m_name->setText(m_config->name);
-        m_location->setText(m_config->location.value_or(QString()));
-        m_min->setText(boundText(m_config->thresholds.min));
-        m_max->setText(boundText(m_config->thresholds.max));
-        if (m_config->alertDelayMinutes)
-            m_alertDelay->setText(QString::number(*m_config->alertDelayMinutes));
-        if (m_config->minReportIntervalSeconds)
-            m_minInterval->setText(QString::number(*m_config->minReportIntervalSeconds));
-        if (m_config->alertTempDeltaCelsius)
-            m_tempDelta->setText(decimalText(*m_config->alertTempDeltaCelsius));
-    }
+    const SensorFormTexts start = SensorFormTexts::startFor(m_config);
+    m_name->setText(start.name);
+    m_location->setText(start.location);
+    m_min->setText(start.min);
+    m_max->setText(start.max);
+    m_alertDelay->setText(start.alertDelay);
+    m_minInterval->setText(start.minInterval);
+    m_tempDelta->setText(start.tempDelta);
+}
+
+SensorFormTexts SensorFormDialog::typed() const
+{
+    return {.name = m_name->text(),
+            .location = m_location->text(),
+            .min = m_min->text(),
+            .max = m_max->text(),
+            .alertDelay = m_alertDelay->text(),
+            .minInterval = m_minInterval->text(),
+            .tempDelta = m_tempDelta->text()};
 }
 
 QString SensorFormDialog::fieldMessage(const QString& field) const
@@ -463,11 +390,10 @@ QCoro::Task<void> SensorFormDialog::loadUnits()
         co_return;
     m_units = units;
     m_unitsLoaded = true;
-    for (const FoodSafetyUnit& each : m_units)
-        if (each.sensorId == m_sensorId)
-            m_selection = each.id;
-    if (!m_selection && (isEdit() || m_units.isEmpty()))
-        m_selection = QString();
+    // A pick made while the units loaded stands unless the sensor is linked to one.
+    if (const std::optional<QString> start = startingSensorSelection(m_units, m_sensorId, isEdit());
+        start && (!start->isEmpty() || !m_selection))
+        m_selection = start;
     m_unitBox->clear();
     for (const FoodSafetyUnit& each : m_units)
         m_unitBox->addItem(each.name, each.id);
@@ -475,32 +401,21 @@ QCoro::Task<void> SensorFormDialog::loadUnits()
     refresh();
 }
 
-std::optional<FoodSafetyUnit> SensorFormDialog::unit() const
-{
-    if (!m_unitsLoaded || !m_selection || m_selection->isEmpty())
-        return std::nullopt;
-    for (const FoodSafetyUnit& each : m_units)
-        if (each.id == *m_selection)
-            return each;
-    return std::nullopt;
-}
-
 void SensorFormDialog::refresh()
 {
-    m_loading->setVisible(!m_unitsLoaded);
-    m_unitRow->setVisible(m_unitsLoaded);
-    m_noUnits->setVisible(m_unitsLoaded && m_units.isEmpty());
+    const SensorFormView view = SensorFormView::of(m_units, m_unitsLoaded, m_selection);
+    m_loading->setVisible(view.loading);
+    m_unitRow->setVisible(view.unitRowShown);
+    m_noUnits->setVisible(view.noUnitsShown);
     if (m_unitsLoaded) {
         const int index = m_selection ? m_unitBox->findData(*m_selection) : -1;
         if (m_unitBox->currentIndex() != index)
             m_unitBox->setCurrentIndex(index);
     }
-    const std::optional<FoodSafetyUnit> chosen = unit();
-    if (chosen)
-        m_unitRange->setText(QStringLiteral("Safe range %1 to %2 °C, from this fridge. Change it under Setup, then Units.")
-                                 .arg(QString::number(chosen->minTemp, 'f', 0), QString::number(chosen->maxTemp, 'f', 0)));
-    m_unitRange->setVisible(chosen.has_value());
-    m_own->setVisible(m_unitsLoaded && m_selection && m_selection->isEmpty());
+    if (view.unit)
+        m_unitRange->setText(view.unitRangeText);
+    m_unitRange->setVisible(view.unit.has_value());
+    m_own->setVisible(view.ownShown);
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
     for (QWidget* action : std::initializer_list<QWidget*>{m_delete, m_cancel, m_save})
@@ -511,55 +426,18 @@ void SensorFormDialog::refresh()
 
 bool SensorFormDialog::validate()
 {
-    // Only the fields on show are checked: a unit's own name and range stand for the hidden ones.
-    bool passed = true;
+    const SensorFormChecks checks = SensorFormChecks::of(typed(), showsOwnFields());
     if (showsOwnFields()) {
-        const std::optional<QString> noName =
-            m_name->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Name is required")) : std::nullopt;
-        passed &= showCheck(m_name, m_messages.value("name"), noName);
-        const std::optional<QString> minProblem = validateTemp(m_min->text());
-        std::optional<QString> maxProblem = validateTemp(m_max->text());
-        // Each bound may read alone; the sensor alerts on a range that holds nothing otherwise.
-        if (!minProblem && !maxProblem)
-            maxProblem = validateTempRange(m_min->text(), m_max->text());
-        passed &= showCheck(m_min, m_messages.value("min"), minProblem);
-        passed &= showCheck(m_max, m_messages.value("max"), maxProblem);
+        showCheck(m_name, m_messages.value("name"), checks.name);
+        showCheck(m_min, m_messages.value("min"), checks.min);
+        showCheck(m_max, m_messages.value("max"), checks.max);
     }
-    passed &= showCheck(m_alertDelay, m_messages.value("delay"), validateOptionalPositiveInt(m_alertDelay->text()));
-    passed &= showCheck(m_minInterval, m_messages.value("interval"), validateOptionalPositiveInt(m_minInterval->text()));
-    passed &= showCheck(m_tempDelta, m_messages.value("delta"), validateOptionalPositiveDouble(m_tempDelta->text()));
-    if (!passed)
-        m_more->setOpen(m_more->isOpen() || !fieldMessage("delay").isEmpty() || !fieldMessage("interval").isEmpty()
-                        || !fieldMessage("delta").isEmpty());
-    return passed;
-}
-
-SensorConfig SensorFormDialog::configToSave(const std::optional<FoodSafetyUnit>& chosen) const
-{
-    SensorConfig config;
-    config.sensorId = m_sensorId;
-    config.deviceId = m_hubId;
-    config.type = m_config ? m_config->type : QStringLiteral("temperature");
-    config.thresholds.unit = m_config ? m_config->thresholds.unit : QStringLiteral("celsius");
-    if (chosen) {
-        config.name = chosen->name;
-        config.location = chosen->location;
-        config.thresholds.min = chosen->minTemp;
-        config.thresholds.max = chosen->maxTemp;
-    } else {
-        config.name = m_name->text().trimmed();
-        config.location = optionalText(m_location->text());
-        config.thresholds.min = parseDecimal(m_min->text()).value_or(0);
-        config.thresholds.max = parseDecimal(m_max->text()).value_or(0);
-    }
-    config.alertDelayMinutes = wholeNumber(m_alertDelay->text());
-    config.minReportIntervalSeconds = wholeNumber(m_minInterval->text());
-    config.alertTempDeltaCelsius =
-        m_tempDelta->text().trimmed().isEmpty() ? std::nullopt : parseDecimal(m_tempDelta->text());
-    // Never the time it replaces, or a copy read at the same moment would still match it.
-    const QDateTime now = m_container.read(clockProvider).nowUtc();
-    config.updatedAt = m_config && m_config->updatedAt >= now ? m_config->updatedAt.addMSecs(1) : now;
-    return config;
+    showCheck(m_alertDelay, m_messages.value("delay"), checks.delay);
+    showCheck(m_minInterval, m_messages.value("interval"), checks.interval);
+    showCheck(m_tempDelta, m_messages.value("delta"), checks.delta);
+    if (checks.refusesMoreSettings())
+        m_more->setOpen(true);
+    return checks.passed();
 }
 
 QCoro::Task<void> SensorFormDialog::save()
@@ -571,7 +449,7 @@ QCoro::Task<void> SensorFormDialog::save()
         refresh();
         co_return;
     }
-    const std::optional<FoodSafetyUnit> chosen = unit();
+    const std::optional<FoodSafetyUnit> chosen = SensorFormView::of(m_units, m_unitsLoaded, m_selection).unit;
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         co_return;
@@ -584,7 +462,8 @@ QCoro::Task<void> SensorFormDialog::save()
     std::optional<SensorConfig> standing;
     SensorConfig config;
     try {
-        config = configToSave(chosen);
+        config = sensorConfigToSave(m_sensorId, m_hubId, m_config, chosen, typed(),
+                                    container.read(clockProvider).nowUtc());
         const std::optional<QDateTime> read = m_config ? std::optional(m_config->updatedAt) : std::nullopt;
         co_await container.read(foodSafetyRemoteRepositoryProvider).saveSensorConfigOver(*siteId, config, read);
         co_await container.read(foodSafetyServiceProvider)
@@ -611,7 +490,7 @@ QCoro::Task<void> SensorFormDialog::save()
         if (standing) {
             // The dialog keeps the edits and builds on what now stands, so the next Save is a
             // choice made knowing of the other change.
-            m_error = ErrorLogger::errorText(failure) + QStringLiteral(" Save again to put your edits over it.");
+            m_error = staffSentence(failure, *m_error, lcFoodSafety()) + QStringLiteral(" Save again to put your edits over it.");
             m_config = standing;
         }
         refresh();

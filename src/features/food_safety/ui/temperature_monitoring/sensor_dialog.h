@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "features/food_safety/model/food_safety_unit.h"
 #include "features/food_safety/model/sensor_records.h"
+#include "features/food_safety/services/sensor_form_view.h"
 
 #include <QDialog>
 #include <QHash>
@@ -32,20 +33,6 @@ namespace brelvo {
 
 class CollapsibleSection;
 class ProviderContainer;
-
-// The checks of the dialog's number fields: a message, or none when the text is acceptable.
-// "Required" / "Enter a number".
-std::optional<QString> validateTemp(const std::optional<QString>& text);
-// Two bounds that read as numbers: "Min must be below Max" unless min < max.
-std::optional<QString> validateTempRange(const QString& min, const QString& max);
-// Blank passes; else "Must be a positive integer" unless a whole number of at least 1.
-std::optional<QString> validateOptionalPositiveInt(const std::optional<QString>& text);
-// Blank passes; else "Must be a positive number" unless a number above 0.
-std::optional<QString> validateOptionalPositiveDouble(const std::optional<QString>& text);
-// Up to 18 characters whole; a longer id as its first 6, "…" and its last 8.
-QString shortSensorId(const QString& sensorId);
-// A stored bound as the shortest text that reads back as it (2.6, 7.4, 3).
-QString boundText(double value);
 
 // One labelled value with a copy button: the value to copy goes on the clipboard and, for 2
 // seconds, "<Noun> copied" shows.
@@ -117,9 +104,8 @@ private:
     void setupOwn(QVBoxLayout* column);
     void setupMore(QVBoxLayout* column);
     void fillStart();
-    std::optional<FoodSafetyUnit> unit() const;
+    SensorFormTexts typed() const;
     bool validate();
-    SensorConfig configToSave(const std::optional<FoodSafetyUnit>& chosen) const;
     QCoro::Task<void> save();
     QCoro::Task<void> deleteAndPop();
     void refresh();
