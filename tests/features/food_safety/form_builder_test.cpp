@@ -161,6 +161,75 @@ TEST(FormToSave, NewTemplateCopyAndExistingForms)
               "f1");
 }
 
+// The page as the controller sees it: what it filled in and said.
+struct BuilderPortLog : FormBuilderScreenPort {
+    int redraws = 0;
+    QStringList filledNames;
+    QStringList messages;
+    bool saved_ = false;
+    void redraw() override { ++redraws; }
+    void filled(const QString& name, const QString&) override { filledNames.append(name); }
+    void showMessage(const QString& text, bool) override { messages.append(text); }
+    void saved() override { saved_ = true; }
+};
+
+TEST(FormBuilderController, WhatThePageShowsAsItOpens)
+{
+    ProviderContainer container;
+    const struct {
+        const char* what;
+        std::optional<QString> formId;
+        std::optional<QString> templateId;
+        bool loads;
+        QStringList filled;
+        FormBuilderView::Page page;
+    } cases[] = {
+        {"a blank new form", std::nullopt, std::nullopt, false, {}, FormBuilderView::Page::editing},
+        {"a template's copy", std::nullopt, QString("tpl_cleaning_v1"), false, {"Cleaning & Maintenance Record"},
+         FormBuilderView::Page::editing},
+        {"a template that is none", std::nullopt, QString("tpl_gone"), false, {}, FormBuilderView::Page::editing},
+        {"a stored form", QString("f1"), QString("tpl_cleaning_v1"), true, {}, FormBuilderView::Page::loading},
+    };
+    for (const auto& c : cases) {
+        BuilderPortLog page;
+        FormBuilderController builder(container, c.formId, c.templateId, page);
+        EXPECT_EQ(builder.start(), c.loads) << c.what;
+        EXPECT_EQ(page.filledNames, c.filled) << c.what;
+        EXPECT_EQ(builder.view().page, c.page) << c.what;
+        EXPECT_EQ(builder.draft().sections.isEmpty(), c.filled.isEmpty()) << c.what;
+    }
+
+    BuilderPortLog page;
+    FormBuilderController blank(container, std::nullopt, std::nullopt, page);
+    blank.start();
+    test::runTask(blank.save("   ", "", CancellationToken()));
+    EXPECT_EQ(page.messages, QStringList{"Form name is required"});
+    EXPECT_FALSE(blank.isSaving());
+}
+
+TEST(FormBuilderController, ARefusedSaveSaysWhatTheOtherDeviceChanged)
+{
+    const FoodSafetyForm opened{.id = "f1", .name = "Delivery", .description = "Goods in", .categoryId = "c1"};
+    FoodSafetyForm renamed = opened;
+    renamed.name = "Deliveries";
+    FoodSafetyForm several = renamed;
+    several.categoryId = "c2";
+    several.isActive = !opened.isActive;
+    const struct {
+        const char* what;
+        FoodSafetyForm standing;
+        QString note;
+    } cases[] = {
+        {"nothing told apart", opened, " Save again to put your edits over it."},
+        {"one change", renamed, " Changed there: its name. Save again to put your edits over it."},
+        {"several", several,
+         QString(" Changed there: its name, its category and %1. Save again to put your edits over it.")
+             .arg(several.isActive ? "it was switched on" : "it was switched off")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormBuilderController::changedElsewhereNote(opened, c.standing), c.note) << c.what;
+}
+
 TEST(FormBuilderFields, WhatAddMakesOfThePanel)
 {
     EXPECT_EQ(splitOptions(" Pass, , Fail,N/A,"), (QStringList{"Pass", "Fail", "N/A"}));

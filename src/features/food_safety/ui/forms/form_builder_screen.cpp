@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
@@ -17,22 +16,15 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/surface_card.h"
 #include "common_widgets/text_buttons.h"
-#include "core/connectivity/staff_sentence.h"
-#include "core/session/current_session.h"
 #include "core/theme/text_role.h"
-#include "features/food_safety/data/form_remote_repository.h"
-#include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/form_supplier_list.h"
-#include "features/food_safety/services/supplier_checks.h"
 #include "features/food_safety/ui/forms/form_builder_parts.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/form_builder_widgets.h"
 #include "routing/screen_names.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 #include "utils/id_gen.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -58,7 +50,11 @@ constexpr char16_t kAddGlyph = 0xe145;
 
 FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
                                      std::optional<QString> formId, std::optional<QString> templateId, QWidget* parent)
-    : QWidget(parent), m_container(container), m_formId(std::move(formId)), m_consumer(container),
+    : QWidget(parent),
+      m_container(container),
+      m_builder(container, std::move(formId), std::move(templateId), *this),
+      m_draft(m_builder.draft()),
+      m_consumer(container),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "FormBuilderScreen"); })
 {
     setObjectName(screens::formBuilderScreen);
@@ -66,7 +62,7 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr,
-                            m_formId ? QStringLiteral("Edit Form") : QStringLiteral("New Form"), this);
+                            m_builder.formId() ? QStringLiteral("Edit Form") : QStringLiteral("New Form"), this);
     m_bar->addTrailing(new ConnectivityDot(container));
     setupSave();
     outer->addWidget(m_bar);
@@ -97,24 +93,12 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     m_consumer.watch(formCategoriesProvider, [this](const auto&) { refillCategories(); });
     refillCategories();
     showState();
-    if (!m_formId && templateId) {
-        for (const FoodSafetyForm& example : ExampleForms::all())
-            if (example.id == *templateId) {
-                m_name->setText(example.name);
-                m_description->setPlainText(example.description.value_or(QString()));
-                for (const FormSection& section : example.sections)
-                    m_draft.sections.append(DraftSection::fromSection(section));
-                m_templateId = templateId;
-                break;
-            }
-    }
-    if (!m_formId) {
-        m_loading = false;
+    if (!m_builder.start()) {
         rebuildSections();
         showState();
     } else {
         // Loads after the first frame.
-        QTimer::singleShot(0, this, [this] { m_tasks.start(load()); });
+        QTimer::singleShot(0, this, [this] { m_tasks.start(m_builder.load(m_tasks.token())); });
     }
 }
 
@@ -163,7 +147,7 @@ void FormBuilderScreen::setupDetails(QVBoxLayout* column)
             promptNewCategory();
             return;
         }
-        m_categoryId = value.isEmpty() ? std::nullopt : std::optional(value);
+        m_builder.setCategoryId(value.isEmpty() ? std::nullopt : std::optional(value));
     });
     column->addWidget(captioned(QStringLiteral("Category"), m_category,
                                 QStringLiteral("Groups this form in the list and the filter chips")));
@@ -194,56 +178,39 @@ void FormBuilderScreen::setupSections(QVBoxLayout* column)
     column->addLayout(m_schedulesSlot);
 }
 
-QCoro::Task<void> FormBuilderScreen::load()
+void FormBuilderScreen::filled(const QString& name, const QString& description)
 {
-    const CancellationToken alive = m_tasks.token();
-    std::optional<QString> error;
-    std::optional<FoodSafetyForm> found;
-    try {
-        const QList<FoodSafetyForm> forms = co_await settledValue(m_container, formsProvider);
-        for (const FoodSafetyForm& form : forms)
-            if (form.id == *m_formId) {
-                found = form;
-                break;
-            }
-        if (!found)
-            error = QStringLiteral("Form not found.");
-    } catch (...) {
-        error = ErrorLogger::errorText(std::current_exception());
-    }
-    if (!alive)
-        co_return;
-    m_loading = false;
-    m_error = error;
-    if (found) {
-        m_existing = found;
-        m_name->setText(found->name);
-        m_description->setPlainText(found->description.value_or(QString()));
-        m_categoryId = found->categoryId;
-        for (const FormSection& section : found->sections)
-            m_draft.sections.append(DraftSection::fromSection(section));
-        refillCategories();
-        rebuildSections();
-    }
-    showState();
+    m_name->setText(name);
+    m_description->setPlainText(description);
+    refillCategories();
+    rebuildSections();
+}
+
+void FormBuilderScreen::showMessage(const QString& text, bool failure)
+{
+    if (failure)
+        SnackBar::showOn(this, text, SnackBar::Tone::danger);
+    else
+        SnackBar::showOn(this, text);
 }
 
 void FormBuilderScreen::showState()
 {
+    const FormBuilderView view = m_builder.view();
     if (auto* slot = qobject_cast<QStackedLayout*>(m_saveAction->parentWidget()->layout()))
-        slot->setCurrentWidget(m_saving ? m_savingRing : m_saveAction);
-    if (m_loading) {
+        slot->setCurrentWidget(view.saving ? m_savingRing : m_saveAction);
+    if (view.page == FormBuilderView::Page::loading) {
         m_stack->setCurrentIndex(0);
         return;
     }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
+    if (view.page == FormBuilderView::Page::problem) {
+        m_errorLabel->setText(view.problem);
         m_stack->setCurrentIndex(1);
         return;
     }
     m_stack->setCurrentIndex(2);
     if (!m_schedules) {
-        m_schedules = new FormSchedulesSection(m_container, m_formId, [this] { return m_name->text().trimmed(); });
+        m_schedules = new FormSchedulesSection(m_container, m_builder.formId(), [this] { return m_name->text().trimmed(); });
         m_schedulesSlot->addWidget(m_schedules);
     }
 }
@@ -256,7 +223,7 @@ void FormBuilderScreen::refillCategories()
     int shown = 0;
     for (const FormCategory& category : categories ? *categories : QList<FormCategory>{}) {
         m_category->addItem(category.name, category.id);
-        if (category.id == m_categoryId)
+        if (category.id == m_builder.categoryId())
             shown = m_category->count() - 1;
     }
     m_category->addItem(QStringLiteral("＋ New category…"), newCategoryValue);
@@ -265,7 +232,7 @@ void FormBuilderScreen::refillCategories()
 
 void FormBuilderScreen::chooseCategory(const std::optional<QString>& id)
 {
-    m_categoryId = id;
+    m_builder.setCategoryId(id);
     refillCategories();
 }
 
@@ -528,114 +495,14 @@ QCoro::Task<void> FormBuilderScreen::runPromptNewCategory()
         dialog->deleteLater();
     if (!alive || name.isEmpty())
         co_return;
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return;
-    ProviderContainer& container = m_container;
-    const QList<FormCategory> categories = co_await settledValue(container, formCategoriesProvider);
-    if (!alive)
-        co_return;
-    for (const FormCategory& category : categories)
-        if (category.name.toLower() == name.toLower()) {
-            chooseCategory(category.id);
-            co_return;
-        }
-    const QDateTime now = container.read(clockProvider).now();
-    const FormCategory made{.id = nanoid(), .siteId = *siteId, .name = name, .createdAt = now, .updatedAt = now};
-    co_await container.read(formServiceProvider).saveCategory(made);
-    container.invalidate(formCategoriesProvider);
-    if (alive)
-        chooseCategory(made.id);
-}
-
-QString FormBuilderScreen::changedElsewhereNote(const FoodSafetyForm& opened, const FoodSafetyForm& standing)
-{
-    QStringList parts;
-    if (standing.name != opened.name)
-        parts.append(QStringLiteral("its name"));
-    if (standing.description != opened.description)
-        parts.append(QStringLiteral("its description"));
-    if (standing.categoryId != opened.categoryId)
-        parts.append(QStringLiteral("its category"));
-    if (standing.sections != opened.sections)
-        parts.append(QStringLiteral("its sections or fields"));
-    if (standing.isActive != opened.isActive)
-        parts.append(standing.isActive ? QStringLiteral("it was switched on") : QStringLiteral("it was switched off"));
-    QString note;
-    if (!parts.isEmpty()) {
-        const QString last = parts.takeLast();
-        note = QStringLiteral(" Changed there: ")
-               + (parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
-               + QLatin1Char('.');
-    }
-    return note + QStringLiteral(" Save again to put your edits over it.");
+    const std::optional<QString> chosen = co_await m_builder.categoryNamed(name, alive);
+    if (alive && chosen)
+        chooseCategory(chosen);
 }
 
 void FormBuilderScreen::save()
 {
-    if (m_saving || m_loading || m_error)
-        return;
-    m_tasks.start(runSave());
-}
-
-QCoro::Task<void> FormBuilderScreen::runSave()
-{
-    const CancellationToken alive = m_tasks.token();
-    const QString name = m_name->text().trimmed();
-    if (name.isEmpty()) {
-        SnackBar::showOn(this, QStringLiteral("Form name is required"));
-        co_return;
-    }
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return;
-    m_saving = true;
-    showState();
-    if (m_newId.isEmpty())
-        m_newId = m_templateId || (m_existing && !m_existing->siteId) ? idGen14() : nanoid();
-    ProviderContainer& container = m_container;
-    std::exception_ptr failure;
-    std::optional<FoodSafetyForm> standing;
-    try {
-        const QDateTime now = container.read(clockProvider).now();
-        QList<FormSection> sections = m_draft.toSections();
-        sections = SupplierChecks::withSupplierNames(sections, container.read(formSupplierListProvider).loadedNames());
-        const FoodSafetyForm form = formToSave({.existing = m_existing,
-                                                .siteId = *siteId,
-                                                .name = name,
-                                                .description = m_description->toPlainText().trimmed(),
-                                                .categoryId = m_categoryId,
-                                                .sections = sections,
-                                                .templateId = m_templateId,
-                                                .newId = m_newId},
-                                               now, container.read(clockProvider));
-        co_await container.read(formServiceProvider).saveForm(form);
-    } catch (const FormChangedElsewhereException& refused) {
-        failure = std::current_exception();
-        standing = refused.stored;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    m_saving = false;
-    showState();
-    if (standing) {
-        // The page keeps its edits and builds on what now stands, so the next Save is a choice
-        // made knowing of the other change.
-        const QString text = staffSentence(failure, QStringLiteral("Save failed."), lcFoodSafety())
-                             + changedElsewhereNote(m_existing.value_or(*standing), *standing);
-        m_existing = standing;
-        SnackBar::showOn(this, text, SnackBar::Tone::danger);
-        co_return;
-    }
-    if (failure) {
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Save failed."), lcFoodSafety()),
-                         SnackBar::Tone::danger);
-        co_return;
-    }
-    SnackBar::showOn(this, m_formId ? QStringLiteral("Form saved") : QStringLiteral("Form created"));
-    emit finished();
+    m_tasks.start(m_builder.save(m_name->text(), m_description->toPlainText(), m_tasks.token()));
 }
 
 }  // namespace brelvo

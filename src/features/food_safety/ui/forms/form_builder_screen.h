@@ -32,7 +32,7 @@ namespace brelvo {
 class AppBarFrame;
 class FormSchedulesSection;
 
-class FormBuilderScreen : public QWidget {
+class FormBuilderScreen : public QWidget, private FormBuilderScreenPort {
     Q_OBJECT
 public:
     static inline const QString newCategoryValue = QStringLiteral("__new_category__");
@@ -40,11 +40,11 @@ public:
     FormBuilderScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
                       std::optional<QString> formId, std::optional<QString> templateId, QWidget* parent = nullptr);
 
-    bool loading() const { return m_loading; }
-    bool saving() const { return m_saving; }
-    const FormDraft& draft() const { return m_draft; }
-    std::optional<QString> categoryId() const { return m_categoryId; }
-    std::optional<QString> errorText() const { return m_error; }
+    bool loading() const { return m_builder.isLoading(); }
+    bool saving() const { return m_builder.isSaving(); }
+    const FormDraft& draft() const { return m_builder.draft(); }
+    std::optional<QString> categoryId() const { return m_builder.categoryId(); }
+    std::optional<QString> errorText() const { return m_builder.problem(); }
     QLineEdit* nameBox() const { return m_name; }
 
     // The page's operations, as its cards and tiles call them.
@@ -76,12 +76,14 @@ private:
         bool operator==(const SectionLook&) const = default;
     };
 
-    QCoro::Task<void> load();
+    // FormBuilderScreenPort
+    void redraw() override { showState(); }
+    void filled(const QString& name, const QString& description) override;
+    void showMessage(const QString& text, bool failure) override;
+    void saved() override { emit finished(); }
+
     QCoro::Task<void> runEditField(int s, int i);
     QCoro::Task<void> runPromptNewCategory();
-    QCoro::Task<void> runSave();
-    // What another device changed of the form since the page read it, and what Save does now.
-    static QString changedElsewhereNote(const FoodSafetyForm& opened, const FoodSafetyForm& standing);
     void showState();
     void rebuildSections();
     void refillCategories();
@@ -95,15 +97,8 @@ private:
     void chooseCategory(const std::optional<QString>& id);
 
     ProviderContainer& m_container;
-    std::optional<QString> m_formId;
-    std::optional<QString> m_templateId;   // the template a new form starts from
-    bool m_loading = true;
-    bool m_saving = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_categoryId;
-    std::optional<FoodSafetyForm> m_existing;  // as read, or as another device left it when a save was refused
-    QString m_newId;                           // a new form's id, from the first Save
-    FormDraft m_draft;
+    FormBuilderController m_builder;
+    FormDraft& m_draft;  // the controller's
     QHash<QString, CardState> m_cards;
 
     AppBarFrame* m_bar = nullptr;
