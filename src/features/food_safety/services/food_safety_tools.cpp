@@ -48,7 +48,7 @@ QString requiredText(const QJsonObject& input, const char* key)
     return value.toString();
 }
 
-std::optional<QString> currentSite(ProviderContainer& container)
+std::optional<QString> currentSiteIdIn(ProviderContainer& container)
 {
     std::optional<QString> site = container.read(currentSiteIdProvider);
     if (site && site->isEmpty())
@@ -59,7 +59,7 @@ std::optional<QString> currentSite(ProviderContainer& container)
 // The model names the site it means; only the one the user works in may be read or written.
 std::optional<QJsonObject> refusedSite(ProviderContainer& container, const QString& siteId)
 {
-    const std::optional<QString> site = currentSite(container);
+    const std::optional<QString> site = currentSiteIdIn(container);
     if (!site || *site != siteId)
         return error(kSiteMustBeActive);
     return std::nullopt;
@@ -356,7 +356,7 @@ QCoro::Task<QJsonValue> createEntry(ProviderContainer& container, QJsonObject in
     const std::optional<FoodSafetyForm> form = co_await service.getForm(formId);
     if (!form)
         co_return formNotFound(formId);
-    const QString siteId = currentSite(container).value_or(form->siteId.value_or(QString()));
+    const QString siteId = currentSiteIdIn(container).value_or(form->siteId.value_or(QString()));
     const QJsonObject fieldValues = withoutFileReferences(input.value("fieldValues").toObject(), *form);
     const QString verifiedBy = input.value("verifiedBy").toString();
     QJsonArray missing;

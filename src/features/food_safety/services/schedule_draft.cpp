@@ -1,8 +1,19 @@
 #include "features/food_safety/services/schedule_draft.h"
 
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
+#include "core/connectivity/staff_sentence.h"
+#include "core/session/current_session.h"
+#include "exceptions/app_exception.h"
+#include "features/food_safety/data/scheduled_task_repository.h"
+#include "features/food_safety/services/form_service.h"
+#include "utils/dynamo_client.h"
+#include "utils/log_categories.h"
+
 #include "features/food_safety/model/email_list.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -166,6 +177,74 @@ std::optional<QString> scheduleDraftRefusal(const ScheduleDraft& draft, const QL
     if (draft.type == ScheduledTaskType::formReminder && kept.isEmpty())
         return QStringLiteral("Pick at least one form to schedule.");
     return std::nullopt;
+}
+
+// ---- the dialog's controller ----
+
+ScheduleTaskController::ScheduleTaskController(ProviderContainer& container, std::optional<ScheduledTask> editing,
+                                               ScheduleTaskScreenPort& screen)
+    : m_container(container),
+      m_editing(std::move(editing)),
+      m_screen(screen),
+      m_newId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+QCoro::Task<void> ScheduleTaskController::save(ScheduleDraft draft, CancellationToken alive)
+{
+    if (m_saving)
+        co_return;
+    const QList<FoodSafetyForm>* listed = m_container.read(formsProvider).valueOrNull();
+    const QList<FoodSafetyForm> kept = keptScheduleForms(draft, listed ? *listed : QList<FoodSafetyForm>{});
+    if (const std::optional<QString> refusal = scheduleDraftRefusal(draft, kept)) {
+        m_screen.setError(refusal);
+        co_return;
+    }
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return;
+    co_await write(scheduledTaskToSave(draft, kept, m_editing, *siteId, m_container.read(clockProvider).now(), m_newId),
+                   false, std::move(alive));
+}
+
+QCoro::Task<void> ScheduleTaskController::cancelSchedule(CancellationToken alive)
+{
+    if (m_editing && !m_saving)
+        co_await write(*m_editing, true, std::move(alive));
+}
+
+QCoro::Task<void> ScheduleTaskController::write(ScheduledTask task, bool cancel, CancellationToken alive)
+{
+    m_saving = true;
+    m_screen.setError(std::nullopt);
+    ProviderContainer& container = m_container;
+    std::exception_ptr failure;
+    const std::optional<ItemCondition> opened =
+        m_editing ? std::optional(ScheduledTaskRepository::unchangedSince(*m_editing)) : std::nullopt;
+    try {
+        ScheduledTaskRepository& repository = container.read(scheduledTaskRepositoryProvider);
+        if (cancel)
+            co_await repository.cancelTask(std::move(task), opened);
+        else
+            co_await repository.saveTask(std::move(task), opened);
+    } catch (const DynamoException& refused) {
+        failure = refused.isConditionalCheckFailed() ? std::make_exception_ptr(AppException(QStringLiteral(
+                      "This reminder was changed on another device since you opened it, so nothing was saved.")))
+                                                     : std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Saved or refused, the list shows the reminder as it is now stored.
+    container.invalidate(pendingScheduledTasksProvider);
+    if (!alive)
+        co_return;
+    if (failure) {
+        m_saving = false;
+        m_screen.setError(staffSentence(failure, QStringLiteral("Could not save the reminder."), lcFoodSafety()));
+        co_return;
+    }
+    m_saved = true;
+    m_screen.closeSaved();
 }
 
 }  // namespace brelvo

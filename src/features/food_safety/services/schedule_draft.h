@@ -1,7 +1,10 @@
 #pragma once
 
-// What the schedule editor holds until Save, what it shows of it, and the task Save writes.
+// What the schedule editor holds until Save, what it shows of it, and the task Save writes; and
+// the controller behind its Save and "Cancel schedule", which the dialog answers through
+// `ScheduleTaskScreenPort`.
 
+#include "base/async/cancellation_token.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/scheduled_task.h"
 
@@ -9,6 +12,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -54,5 +59,47 @@ ScheduledTask scheduledTaskToSave(const ScheduleDraft& draft, const QList<FoodSa
                                   const QDateTime& now, const QString& newId);
 // Why Save cannot write the draft: no channel, or a reminder without a form still listed.
 std::optional<QString> scheduleDraftRefusal(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept);
+
+class ProviderContainer;
+
+// What the controller asks of the dialog it serves.
+class ScheduleTaskScreenPort {
+public:
+    virtual ~ScheduleTaskScreenPort() = default;
+    // The dialog's message (a refusal or a failure), none to clear it; the dialog redraws.
+    virtual void setError(const std::optional<QString>& text) = 0;
+    // Stored: the dialog closes.
+    virtual void closeSaved() = 0;
+};
+
+class ScheduleTaskController {
+public:
+    // Editing `editing`, or a new reminder without.
+    ScheduleTaskController(ProviderContainer& container, std::optional<ScheduledTask> editing,
+                           ScheduleTaskScreenPort& screen);
+
+    const std::optional<ScheduledTask>& editing() const { return m_editing; }
+    bool isSaving() const { return m_saving; }
+    bool isSaved() const { return m_saved; }
+
+    // Says why a draft cannot be written, else writes its task. An edit lands only on the
+    // reminder as the dialog opened it: one sent, done or cancelled meanwhile stays so. After
+    // `alive` is cancelled (the dialog went) nothing more is touched.
+    QCoro::Task<void> save(ScheduleDraft draft, CancellationToken alive);
+    // Cancels the reminder as it was opened: what was changed in the dialog is not saved.
+    QCoro::Task<void> cancelSchedule(CancellationToken alive);
+
+private:
+    QCoro::Task<void> write(ScheduledTask task, bool cancel, CancellationToken alive);
+
+    ProviderContainer& m_container;
+    std::optional<ScheduledTask> m_editing;
+    ScheduleTaskScreenPort& m_screen;
+    // A new reminder's id, taken when the dialog opened, so Save pressed again after an error
+    // writes the same one.
+    QString m_newId;
+    bool m_saving = false;
+    bool m_saved = false;
+};
 
 }  // namespace brelvo

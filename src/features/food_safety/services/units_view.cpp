@@ -1,6 +1,8 @@
 #include "features/food_safety/services/units_view.h"
 
+#include "base/di/provider_container.h"
 #include "core/connectivity/staff_sentence.h"
+#include "features/food_safety/services/food_safety_service.h"
 #include "utils/log_categories.h"
 
 #include <algorithm>
@@ -46,6 +48,65 @@ UnitsView unitsViewOf(const AsyncValue<QList<FoodSafetyUnit>>& value)
     if (view.body == UnitsBody::empty)
         view.message = QStringLiteral("No units configured. Add your first unit.");
     return view;
+}
+
+QCoro::Task<void> UnitFormController::save(UnitTyped typed, CancellationToken alive)
+{
+    if (m_busy)
+        co_return;
+    ProviderContainer& container = m_container;
+    m_busy = true;
+    m_screen.redraw();
+    const std::optional<QString> location = typed.location.isEmpty() ? std::nullopt : std::optional(typed.location);
+    const bool editing = m_unit.has_value();
+    const QString unitId = editing ? m_unit->id : QString();
+    std::optional<QString> failure;
+    try {
+        FoodSafetyService& service = container.read(foodSafetyServiceProvider);
+        if (editing)
+            co_await service.updateUnit(unitId, typed.name, typed.type, typed.minTemp, typed.maxTemp, location);
+        else
+            co_await service.createUnit(typed.name, typed.type, typed.minTemp, typed.maxTemp, location);
+    } catch (...) {
+        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the unit."), lcFoodSafety());
+    }
+    container.invalidate(activeUnitsProvider);
+    if (alive.isCancelled())
+        co_return;
+    finish(failure, editing ? QStringLiteral("Unit updated") : QStringLiteral("Unit added"));
+}
+
+QCoro::Task<void> UnitFormController::remove(CancellationToken alive)
+{
+    if (m_busy || !m_unit)
+        co_return;
+    ProviderContainer& container = m_container;
+    const bool yes = co_await m_screen.confirmDelete(m_unit->name);
+    if (!yes || alive.isCancelled())
+        co_return;
+    m_busy = true;
+    m_screen.redraw();
+    const QString unitId = m_unit->id;
+    std::optional<QString> failure;
+    try {
+        co_await container.read(foodSafetyServiceProvider).deleteUnit(unitId);
+    } catch (...) {
+        failure = staffSentence(std::current_exception(), QStringLiteral("Could not delete the unit."), lcFoodSafety());
+    }
+    container.invalidate(activeUnitsProvider);
+    if (alive.isCancelled())
+        co_return;
+    finish(failure, QStringLiteral("Unit deleted"));
+}
+
+void UnitFormController::finish(const std::optional<QString>& failure, const QString& succeeded)
+{
+    m_busy = false;
+    m_screen.redraw();
+    if (failure)
+        m_screen.failed(*failure);
+    else
+        m_screen.changed(succeeded);
 }
 
 }  // namespace brelvo

@@ -238,7 +238,8 @@ void UnitRowDelegate::placeButtons(QListView& list, const UnitRowsModel& model)
 UnitFormDialog::UnitFormDialog(ProviderContainer& container, std::optional<FoodSafetyUnit> unit, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr),
       m_container(container),
-      m_unit(std::move(unit)),
+      m_unit(unit),
+      m_controller(container, std::move(unit), *this),
       m_name(unitField(QStringLiteral("unit-name"), QStringLiteral("Unit Name"), QStringLiteral("e.g., Main Fridge"))),
       m_type(new QComboBox),
       m_min(unitField(QStringLiteral("unit-min"), QStringLiteral("Min Temp (°C)"))),
@@ -345,7 +346,7 @@ void UnitFormDialog::setupActions(QVBoxLayout* column)
         m_delete->setProperty("tone", QStringLiteral("danger"));
         m_delete->setAutoDefault(false);
         m_delete->setMinimumHeight(48);
-        connect(m_delete, &QPushButton::clicked, this, [this] { m_tasks.start(deleteUnit()); });
+        connect(m_delete, &QPushButton::clicked, this, [this] { m_tasks.start(m_controller.remove(m_tasks.token())); });
         actions->addWidget(m_delete);
     }
     actions->addStretch(1);
@@ -354,7 +355,7 @@ void UnitFormDialog::setupActions(QVBoxLayout* column)
     m_cancel->setAutoDefault(false);
     m_cancel->setMinimumHeight(48);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!m_controller.isBusy())
             done(QDialog::Rejected);
     });
     actions->addWidget(m_cancel);
@@ -389,7 +390,7 @@ void UnitFormDialog::chooseType(UnitType type)
 
 void UnitFormDialog::reject()
 {
-    if (!m_busy)
+    if (!m_controller.isBusy())
         QDialog::reject();
 }
 
@@ -410,80 +411,45 @@ bool UnitFormDialog::validate()
 
 void UnitFormDialog::follow()
 {
+    const bool busy = m_controller.isBusy();
     if (m_delete)
-        m_delete->setEnabled(!m_busy);
-    m_cancel->setEnabled(!m_busy);
-    m_main->setEnabled(!m_busy);
-    m_main->setText(m_busy ? QString() : m_unit ? QStringLiteral("Save") : QStringLiteral("Add"));
-    m_spinner->setVisible(m_busy);
+        m_delete->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+    m_main->setEnabled(!busy);
+    m_main->setText(busy ? QString() : m_unit ? QStringLiteral("Save") : QStringLiteral("Add"));
+    m_spinner->setVisible(busy);
 }
 
 QCoro::Task<void> UnitFormDialog::saveUnit()
 {
-    if (m_busy || !validate())
+    if (m_controller.isBusy() || !validate())
         co_return;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    m_busy = true;
-    follow();
-    const QString name = m_name->text();
-    const double low = *quickCheckReading(m_min->text());
-    const double high = *quickCheckReading(m_max->text());
-    const std::optional<QString> location =
-        m_location->text().isEmpty() ? std::nullopt : std::optional(m_location->text());
-    const bool editing = m_unit.has_value();
-    std::optional<QString> failure;
-    try {
-        FoodSafetyService& service = container.read(foodSafetyServiceProvider);
-        if (editing)
-            co_await service.updateUnit(m_unit->id, name, m_chosenType, low, high, location);
-        else
-            co_await service.createUnit(name, m_chosenType, low, high, location);
-    } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the unit."), lcFoodSafety());
-    }
-    container.invalidate(activeUnitsProvider);
-    if (alive.isCancelled())
-        co_return;
-    finishChange(failure, editing ? QStringLiteral("Unit updated") : QStringLiteral("Unit added"));
+    co_await m_controller.save({.name = m_name->text(),
+                                .type = m_chosenType,
+                                .minTemp = *quickCheckReading(m_min->text()),
+                                .maxTemp = *quickCheckReading(m_max->text()),
+                                .location = m_location->text()},
+                               m_tasks.token());
 }
 
-QCoro::Task<void> UnitFormDialog::deleteUnit()
+QCoro::Task<bool> UnitFormDialog::confirmDelete(const QString& name)
 {
-    if (m_busy || !m_unit)
-        co_return;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    const bool yes = co_await fsConfirm(this, QStringLiteral("Delete Unit"),
-                                        QStringLiteral("Are you sure you want to delete \"") + m_unit->name
-                                            + QStringLiteral("\"? This action cannot be undone."),
-                                        QStringLiteral("Cancel"), QStringLiteral("Delete"), true);
-    if (!yes || alive.isCancelled())
-        co_return;
-    m_busy = true;
-    follow();
-    std::optional<QString> failure;
-    try {
-        co_await container.read(foodSafetyServiceProvider).deleteUnit(m_unit->id);
-    } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Could not delete the unit."), lcFoodSafety());
-    }
-    container.invalidate(activeUnitsProvider);
-    if (alive.isCancelled())
-        co_return;
-    finishChange(failure, QStringLiteral("Unit deleted"));
+    return fsConfirm(this, QStringLiteral("Delete Unit"),
+                     QStringLiteral("Are you sure you want to delete \"") + name
+                         + QStringLiteral("\"? This action cannot be undone."),
+                     QStringLiteral("Cancel"), QStringLiteral("Delete"), true);
 }
 
-void UnitFormDialog::finishChange(const std::optional<QString>& failure, const QString& succeeded)
+void UnitFormDialog::failed(const QString& sentence)
 {
-    m_busy = false;
-    follow();
-    Clock& clock = m_container.read(clockProvider);
-    if (failure) {
-        SnackBar::showOn(this, *failure, SnackBar::Tone::danger)->lastFor(std::chrono::seconds(4), clock);
-        return;
-    }
-    SnackBar::showOn(parentWidget(), succeeded, SnackBar::Tone::success)->lastFor(std::chrono::seconds(4), clock);
+    SnackBar::showOn(this, sentence, SnackBar::Tone::danger)
+        ->lastFor(std::chrono::seconds(4), m_container.read(clockProvider));
+}
+
+void UnitFormDialog::changed(const QString& said)
+{
+    SnackBar::showOn(parentWidget(), said, SnackBar::Tone::success)
+        ->lastFor(std::chrono::seconds(4), m_container.read(clockProvider));
     done(QDialog::Accepted);
 }
 

@@ -78,7 +78,7 @@ private:
     std::function<void(const FoodSafetyUnit&)> m_onEdit;
 };
 
-class UnitFormDialog : public QDialog {
+class UnitFormDialog : public QDialog, private UnitFormScreenPort {
     Q_OBJECT
 public:
     // For `unit`, or a new one without.
@@ -94,7 +94,7 @@ public:
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* mainButton() const { return m_main; }
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_controller.isBusy(); }
 
     void chooseType(UnitType type);
     void reject() override;
@@ -106,15 +106,16 @@ private:
     bool validate();
     void follow();
     QCoro::Task<void> saveUnit();
-    QCoro::Task<void> deleteUnit();
-    // After a save or a delete: the form usable again, then the failure said on it, or the
-    // success said on the screen below as the form closes.
-    void finishChange(const std::optional<QString>& failure, const QString& succeeded);
+    // UnitFormScreenPort: a failure is said on the form, a stored change on the screen below.
+    void redraw() override { follow(); }
+    QCoro::Task<bool> confirmDelete(const QString& name) override;
+    void failed(const QString& sentence) override;
+    void changed(const QString& said) override;
 
     ProviderContainer& m_container;
-    std::optional<FoodSafetyUnit> m_unit;
+    const std::optional<FoodSafetyUnit> m_unit;
+    UnitFormController m_controller;
     UnitType m_chosenType = UnitType::fridge;
-    bool m_busy = false;
     QLineEdit* m_name;
     QComboBox* m_type;
     QLineEdit* m_min;

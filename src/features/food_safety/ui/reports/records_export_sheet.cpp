@@ -35,17 +35,6 @@ QWidget* sheetRowWords(const QString& title, const QString& subtitle, TextTone t
 
 }  // namespace
 
-QString ExportSheet::day(const QDate& date)
-{
-    return QString::number(date.day()) + QLatin1Char('/') + QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
-           + QLatin1Char('/') + QString::number(date.year());
-}
-
-QString ExportSheet::periodLabel(const QDate& from, const QDate& to)
-{
-    return day(from) + QStringLiteral(" to ") + day(to);
-}
-
 ExportSheet::ExportSheet(Input input, std::function<void(QSet<QString>)> onSend, QWidget* parent)
     : QWidget(parent),
       m_input(std::move(input)),

@@ -5,6 +5,7 @@
 // screen builds, shares and notes the send.
 
 #include "features/food_safety/model/food_safety_form.h"
+#include "features/food_safety/services/reports_view.h"
 
 #include <QDate>
 #include <QHash>
@@ -24,26 +25,16 @@ class QVBoxLayout;
 
 namespace brelvo {
 
-// What became of the fridge alerts' lookup.
-enum class AlertsLookup { known, notAsked, failed };
-
 class ExportSheet : public QWidget {
 public:
-    static inline const QString kAlertsKey = QStringLiteral("_fridge_alerts");
-
-    struct Input {
-        std::optional<QList<FoodSafetyForm>> forms;
-        QHash<QString, int> counts;   // form id (and the alerts key) to records
-        QDate from;
-        QDate to;
-        AlertsLookup alerts = AlertsLookup::notAsked;
-    };
+    static inline const QString kAlertsKey = RecordsSendChoice::alertsKey;
+    using Input = RecordsSendChoice;
 
     ExportSheet(Input input, std::function<void(QSet<QString>)> onSend, QWidget* parent = nullptr);
 
     // "5/03/2026 to 2/06/2026".
-    static QString periodLabel(const QDate& from, const QDate& to);
-    static QString day(const QDate& date);
+    static QString periodLabel(const QDate& from, const QDate& to) { return recordsPeriodText(from, to); }
+    static QString day(const QDate& date) { return recordsDayText(date); }
 
     QSet<QString> chosen() const { return m_selected; }
     QStringList tickable() const;

@@ -11,17 +11,11 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
-#include "core/session/current_site.h"
 #include "core/theme/text_role.h"
-#include "features/food_safety/data/food_safety_remote_repository.h"
-#include "features/food_safety/services/form_export_service.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/record_form.h"
 #include "features/food_safety/services/review_period_digest.h"
-#include "features/food_safety/services/sensor_export.h"
-#include "features/food_safety/services/sent_records_trace_service.h"
 #include "features/food_safety/ui/reports/adherence_grid.h"
 #include "features/food_safety/ui/reports/exception_card.h"
 #include "features/food_safety/ui/reports/records_export_sheet.h"
@@ -71,6 +65,7 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, std::function<QWidget
                              QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_sender(container, *this),
       m_nav(std::move(nav)),
       m_picker(&desktopRangePicker),
       m_send(new QPushButton(posIcon(PosIcon::share, TextTone::accent), QStringLiteral("Send records"))),
@@ -484,60 +479,16 @@ QList<ReportTile*> ReportsScreen::cellSheetTiles() const
 
 void ReportsScreen::exportRecords()
 {
-    m_tasks.start(exporting());
+    const ReportDays period = days();
+    m_tasks.start(m_sender.send(m_request, period.from, period.to, m_tasks.token()));
 }
 
-QCoro::Task<void> ReportsScreen::exporting()
+QCoro::Task<std::optional<QSet<QString>>> ReportsScreen::choose(RecordsSendChoice offered)
 {
-    const CancellationToken alive = m_tasks.token();
-    if (!m_request)
-        co_return;
-    // The records awaited here describe the sheet, the files and the note alike, whatever the
-    // page loads meanwhile.
-    std::shared_ptr<ReportsRequest> request = m_request;
-    QList<FormEntry> records;
-    try {
-        records = co_await request->settled;
-    } catch (...) {
-        co_return;
-    }
-    if (alive.isCancelled())
-        co_return;
-    Clock& clock = m_container.read(clockProvider);
-    const QTimeZone zone = clock.timeZone();
-    const QList<FoodSafetyForm>* listed = m_container.read(formsProvider).valueOrNull();
-    const std::optional<QList<FoodSafetyForm>> forms =
-        listed ? std::optional(*listed) : std::optional<QList<FoodSafetyForm>>();
-    const ReportDays period = days();
-    const ExportRange range{QDateTime(period.from, QTime(0, 0), zone), QDateTime(period.to, QTime(0, 0), zone)};
-    QHash<QString, int> counts = FormExportService::countsByForm(records, range, zone);
-
-    AlertsLookup lookup = AlertsLookup::notAsked;
-    QList<SensorAlert> alerts;
-    if (const std::optional<QString> siteId = m_container.read(currentSiteIdProvider)) {
-        try {
-            alerts = co_await SensorExport::loadAlerts(m_container.read(foodSafetyRemoteRepositoryProvider), *siteId,
-                                                       range, zone);
-            lookup = AlertsLookup::known;
-        } catch (...) {
-            lookup = AlertsLookup::failed;
-            qCDebug(lcFoodSafety).noquote()
-                << "records export: alerts not loaded (" + ErrorLogger::errorText(std::current_exception()) + ")";
-        }
-        if (alive.isCancelled())
-            co_return;
-    }
-    if (lookup == AlertsLookup::known)
-        counts.insert(ExportSheet::kAlertsKey, int(alerts.size()));
-    if (std::all_of(counts.cbegin(), counts.cend(), [](int count) { return count == 0; })) {
-        SnackBar::showOn(this, QStringLiteral("No records in this period to send."))->lastFor(std::chrono::seconds(4), clock);
-        co_return;
-    }
-
     auto chosen = std::make_shared<std::optional<QSet<QString>>>();
     QPointer<BottomSheet> sheet = new BottomSheet(window());
     sheet->setObjectName(QStringLiteral("fs-export-bottom-sheet"));
-    auto* choice = new ExportSheet({forms, counts, period.from, period.to, lookup}, [sheet, chosen](QSet<QString> keys) {
+    auto* choice = new ExportSheet(std::move(offered), [sheet, chosen](QSet<QString> keys) {
         *chosen = std::move(keys);
         if (sheet)
             sheet->close();
@@ -546,60 +497,22 @@ QCoro::Task<void> ReportsScreen::exporting()
     sheet->setContent(choice);
     m_exportSheet = choice;
     if (!co_await openSheetUntilClosed(sheet))
-        co_return;   // gone with its window: nothing of it may be touched
-    if (alive.isCancelled() || !*chosen || (*chosen)->isEmpty())
-        co_return;
-    const QSet<QString>& keys = **chosen;
+        co_return std::nullopt;   // gone with its window: nothing of it may be touched
+    co_return *chosen;
+}
 
-    QList<FoodSafetyForm> chosenForms;
-    QStringList included;
-    int recordCount = 0;
-    for (const FoodSafetyForm& form : forms.value_or(QList<FoodSafetyForm>{}))
-        if (keys.contains(form.id)) {
-            chosenForms.append(form);
-            included.append(form.name);
-        }
-    for (const QString& key : keys)
-        if (key != ExportSheet::kAlertsKey)
-            recordCount += counts.value(key);
-    const bool withAlerts = lookup == AlertsLookup::known && keys.contains(ExportSheet::kAlertsKey);
-    if (keys.contains(ExportSheet::kAlertsKey))
-        included.append(QStringLiteral("Fridge alerts"));
+QCoro::Task<ShareResult> ReportsScreen::share(QByteArray archive, QString fileName)
+{
+    return m_container.read(shareSheetProvider)
+        .shareFileWithResult(std::move(archive), fileName, QStringLiteral("application/zip"), fileName);
+}
 
-    std::optional<QString> failure;
-    ShareResult shared;
-    try {
-        QList<BundleFile> files = FormExportService::bundleFiles(records, chosenForms, range, zone);
-        if (withAlerts)
-            files.append({FormExportService::csvBytes(SensorExport::alertsCsv(alerts, zone)), SensorExport::alertsFileName(range)});
-        const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
-        const QString siteName = site && *site ? (*site)->name : QString();
-        const QString name = FormExportService::zipFileName(siteName, range);
-        const QByteArray archive = FormExportService::zipBundle(files, clock.now());
-        shared = co_await m_container.read(shareSheetProvider)
-                     .shareFileWithResult(archive, name, QStringLiteral("application/zip"), name);
-    } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Send failed."), lcFoodSafety());
-    }
-    if (alive.isCancelled())
-        co_return;
-    if (failure) {
-        SnackBar::showOn(this, *failure, SnackBar::Tone::danger)
-            ->lastFor(std::chrono::seconds(4), clock);
-        co_return;
-    }
-    if (shared.outcome != ShareOutcome::shared)
-        co_return;
-    const bool noted = co_await m_container.read(sentRecordsTraceServiceProvider)
-                           .file(included, ExportSheet::periodLabel(period.from, period.to), recordCount,
-                                 QStringLiteral("Shared from this device"));
-    if (alive.isCancelled())
-        co_return;
-    SnackBar::showOn(this,
-                     noted ? savedFileText(shared) + QStringLiteral(" — noted in Records as \"Sent records\".")
-                           : savedFileText(shared),
-                     SnackBar::Tone::success)
-        ->lastFor(std::chrono::seconds(4), clock);
+void ReportsScreen::showMessage(const QString& text, Tone tone)
+{
+    const SnackBar::Tone look = tone == Tone::danger    ? SnackBar::Tone::danger
+                                : tone == Tone::success ? SnackBar::Tone::success
+                                                        : SnackBar::Tone::plain;
+    SnackBar::showOn(this, text, look)->lastFor(std::chrono::seconds(4), m_container.read(clockProvider));
 }
 
 }  // namespace brelvo

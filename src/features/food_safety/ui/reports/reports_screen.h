@@ -41,7 +41,7 @@ class ExportSheet;
 class ReportSections;
 class ReportTile;
 
-class ReportsScreen : public QWidget {
+class ReportsScreen : public QWidget, private RecordsSendScreenPort {
 public:
     ReportsScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, FsNav nav,
                   QWidget* parent = nullptr);
@@ -90,10 +90,14 @@ private:
     QCoro::Task<void> fetch(std::shared_ptr<ReportsRequest> request, QString siteId, QDateTime from);
     QCoro::Task<void> refreshing();
     QCoro::Task<void> choosing();
-    QCoro::Task<void> exporting();
+    // RecordsSendScreenPort
+    QCoro::Task<std::optional<QSet<QString>>> choose(RecordsSendChoice choice) override;
+    QCoro::Task<ShareResult> share(QByteArray archive, QString fileName) override;
+    void showMessage(const QString& text, Tone tone) override;
     QDateTime fromStart() const;
 
     ProviderContainer& m_container;
+    RecordsSendController m_sender;
     FsNav m_nav;
     ReportRange m_range = ReportRange::quarter;
     std::optional<std::pair<QDate, QDate>> m_custom;

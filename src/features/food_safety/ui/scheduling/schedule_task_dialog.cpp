@@ -13,16 +13,12 @@
 #include "common_widgets/text_buttons.h"
 #include "common_widgets/time_of_day_picker.h"
 #include "core/connectivity/staff_sentence.h"
-#include "core/session/current_session.h"
 #include "core/theme/text_role.h"
-#include "exceptions/app_exception.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/email_list.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/scheduling/scheduling_parts.h"
 #include "features/food_safety/ui/widgets/tone_glyph.h"
-#include "utils/dynamo_client.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -34,7 +30,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -91,7 +86,8 @@ ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::option
                                        QSet<QString> initialFormIds, QWidget* parent)
     : QDialog(parent),
       m_container(container),
-      m_editing(std::move(editing)),
+      m_editing(editing),
+      m_controller(container, std::move(editing), *this),
       m_consumer(container),
       m_tasks(logFailureTo(lcFoodSafety(), "ScheduleTaskDialog"))
 {
@@ -290,7 +286,8 @@ void ScheduleTaskDialog::setupFoot(QVBoxLayout* column)
         m_cancelSchedule->setAutoDefault(false);
         m_cancelSchedule->setMinimumHeight(48);
         setTextTone(m_cancelSchedule, TextTone::danger);
-        connect(m_cancelSchedule, &QPushButton::clicked, this, [this] { m_tasks.start(cancelSchedule()); });
+        connect(m_cancelSchedule, &QPushButton::clicked, this,
+                [this] { m_tasks.start(m_controller.cancelSchedule(m_tasks.token())); });
         column->addWidget(m_cancelSchedule, 0, Qt::AlignLeft);
     }
     m_errorLabel = new QLabel;
@@ -515,19 +512,14 @@ void ScheduleTaskDialog::refresh()
             setTextRole(m_formsSummary, TextRole::bodySmall, TextTone::accent);
         }
     }
+    const bool saving = m_controller.isSaving();
     for (QWidget* control : std::initializer_list<QWidget*>{m_close, m_save})
-        control->setEnabled(!m_saving);
+        control->setEnabled(!saving);
     if (m_cancelSchedule)
-        m_cancelSchedule->setEnabled(!m_saving);
-    setButtonBusy(m_save, m_saving);
+        m_cancelSchedule->setEnabled(!saving);
+    setButtonBusy(m_save, saving);
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
-}
-
-void ScheduleTaskDialog::setSaving(bool saving)
-{
-    m_saving = saving;
-    refresh();
 }
 
 void ScheduleTaskDialog::setError(const std::optional<QString>& text)
@@ -538,67 +530,12 @@ void ScheduleTaskDialog::setError(const std::optional<QString>& text)
 
 QCoro::Task<void> ScheduleTaskDialog::save()
 {
-    if (m_saving)
+    if (m_controller.isSaving())
         co_return;
     // Only the override has a check, and only while it is shown.
     if (m_draft.email && !checkEmailList({m_recipientsBox, m_recipients, m_recipientsError}))
         co_return;
-    const QList<FoodSafetyForm>* listed = m_container.read(formsProvider).valueOrNull();
-    const QList<FoodSafetyForm> kept = keptScheduleForms(m_draft, listed ? *listed : QList<FoodSafetyForm>{});
-    if (const std::optional<QString> refusal = scheduleDraftRefusal(m_draft, kept)) {
-        setError(refusal);
-        co_return;
-    }
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return;
-    co_await write(scheduledTaskToSave(m_draft, kept, m_editing, *siteId, m_container.read(clockProvider).now(),
-                                       m_newId),
-                   false);
-}
-
-QCoro::Task<void> ScheduleTaskDialog::cancelSchedule()
-{
-    // The task as it was opened: what was changed in the dialog is not saved.
-    if (m_editing && !m_saving)
-        co_await write(*m_editing, true);
-}
-
-QCoro::Task<void> ScheduleTaskDialog::write(ScheduledTask task, bool cancel)
-{
-    m_saving = true;
-    setError(std::nullopt);
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    std::exception_ptr failure;
-    // An edit lands only on the reminder as the dialog opened it: one sent, done or cancelled
-    // meanwhile stays so.
-    const std::optional<ItemCondition> opened =
-        m_editing ? std::optional(ScheduledTaskRepository::unchangedSince(*m_editing)) : std::nullopt;
-    try {
-        ScheduledTaskRepository& repository = container.read(scheduledTaskRepositoryProvider);
-        if (cancel)
-            co_await repository.cancelTask(std::move(task), opened);
-        else
-            co_await repository.saveTask(std::move(task), opened);
-    } catch (const DynamoException& refused) {
-        failure = refused.isConditionalCheckFailed() ? std::make_exception_ptr(AppException(QStringLiteral(
-                      "This reminder was changed on another device since you opened it, so nothing was saved.")))
-                                                     : std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Saved or refused, the list shows the reminder as it is now stored.
-    container.invalidate(pendingScheduledTasksProvider);
-    if (!alive)
-        co_return;
-    if (failure) {
-        m_saving = false;
-        setError(ErrorLogger::errorText(failure));
-        co_return;
-    }
-    m_saved = true;
-    done(QDialog::Accepted);
+    co_await m_controller.save(m_draft, m_tasks.token());
 }
 
 QCoro::Task<void> ScheduleTaskDialog::pickDate()

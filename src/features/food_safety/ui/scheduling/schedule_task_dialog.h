@@ -16,7 +16,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -36,7 +35,7 @@ namespace brelvo {
 class PickerRow;
 class PosSwitch;
 
-class ScheduleTaskDialog : public QDialog {
+class ScheduleTaskDialog : public QDialog, private ScheduleTaskScreenPort {
     Q_OBJECT
 public:
     ScheduleTaskDialog(ProviderContainer& container, std::optional<ScheduledTask> editing, QSet<QString> initialFormIds,
@@ -44,8 +43,8 @@ public:
     ~ScheduleTaskDialog() override;
 
     const ScheduleDraft& draft() const { return m_draft; }
-    bool saved() const { return m_saved; }
-    bool saving() const { return m_saving; }
+    bool saved() const { return m_controller.isSaved(); }
+    bool saving() const { return m_controller.isSaving(); }
     QString errorText() const;
     QString recipientsMessage() const;
     QString formsSummaryText() const;
@@ -86,21 +85,16 @@ private:
     void setupDelivery(QVBoxLayout* column);
     void setupFoot(QVBoxLayout* column);
     QCoro::Task<void> save();
-    QCoro::Task<void> cancelSchedule();
-    QCoro::Task<void> write(ScheduledTask task, bool cancel);
     QCoro::Task<void> pickDate();
     QCoro::Task<void> pickTime();
-    void setSaving(bool saving);
-    void setError(const std::optional<QString>& text);
+    // ScheduleTaskScreenPort
+    void setError(const std::optional<QString>& text) override;
+    void closeSaved() override { done(QDialog::Accepted); }
 
     ProviderContainer& m_container;
-    std::optional<ScheduledTask> m_editing;
-    // A new task's id, taken when the dialog opens: a Save pressed again after a lost answer
-    // writes the same task, never a second one.
-    QString m_newId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const std::optional<ScheduledTask> m_editing;
+    ScheduleTaskController m_controller;
     ScheduleDraft m_draft;
-    bool m_saving = false;
-    bool m_saved = false;
     std::optional<QString> m_error;
 
     QLineEdit* m_name = nullptr;
