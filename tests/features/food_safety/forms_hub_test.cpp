@@ -552,6 +552,20 @@ TEST_F(FormsHub, ANewFormJoinsTheListWithoutRebuildingTheCardsAlreadyShown)
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->fillButton()->hasFocus());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    // A new category joins the chips; every chip already shown stays the same widget.
+    const QList<PosChip*> chipsBefore = hub->chips();
+    const QDateTime now = device.clock.now();
+    test::runTask(device.container->read(formServiceProvider)
+                      .saveCategory({.id = "c-new", .siteId = "s1", .name = "Zz Deliveries", .createdAt = now,
+                                     .updatedAt = now}));
+    device.container->invalidate(formCategoriesProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return hub->chipTexts().contains("Zz Deliveries"); }, 20s));
+    const QList<PosChip*> chipsAfter = hub->chips();
+    EXPECT_EQ(chipsAfter.size(), chipsBefore.size() + 1);
+    for (PosChip* chip : chipsBefore)
+        EXPECT_TRUE(chipsAfter.contains(chip)) << chip->text().toStdString();
+    EXPECT_TRUE(kept->fillButton()->hasFocus());
 }
 
 TEST_F(FormsHub, AnExportSharesOneNamedFileAndSaysWhenItFailed)

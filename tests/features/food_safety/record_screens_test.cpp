@@ -5,6 +5,7 @@
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/theme_controller.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/services/form_service.h"
@@ -243,12 +244,14 @@ TEST_F(RecordsByDay, ChipsAndSearchNarrowTheDayAndADayChangeClearsOnlyTheCategor
     EXPECT_EQ(screen->messageText(), "No records match your filter");
 
     screen->searchField()->setText(" ana");
+    const QList<PosChip*> before = screen->chips();
     screen->previousDayButton()->click();
     ASSERT_TRUE(settle("list"));
     EXPECT_EQ(screen->searchField()->text(), " ana");
     EXPECT_EQ(tileNames(), QStringList{"Cleaning Log"});
     ASSERT_EQ(screen->chipTexts(), (QStringList{"All", "Cleaning"}));
     EXPECT_TRUE(screen->chips()[0]->isChecked()) << "the category filter is cleared";
+    EXPECT_EQ(screen->chips(), before.mid(0, 2)) << "the chips that stay keep their widgets as the others go";
 }
 
 TEST_F(RecordsByDay, AFailedLoadSaysSoAndAPullTriesAgain)
@@ -257,7 +260,7 @@ TEST_F(RecordsByDay, AFailedLoadSaysSoAndAPullTriesAgain)
     device.relay.cut();
     open();
     ASSERT_EQ(screen->shownBody(), "error");
-    EXPECT_TRUE(screen->messageText().startsWith("Error loading records: ")) << screen->messageText().toStdString();
+    EXPECT_EQ(screen->messageText(), offlineSentence());
     device.relay.restore();
     screen->refresh();
     ASSERT_TRUE(settle("list"));

@@ -12,11 +12,11 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/small_controls.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QAction>
@@ -157,6 +157,18 @@ void EntriesScreen::setupPages()
         m_query = text;
         showList();
     });
+    auto* chipLine = new QHBoxLayout(m_chipRow);
+    chipLine->setContentsMargins(0, 0, 0, 0);
+    chipLine->setSpacing(8);
+    auto* chipRun = new QHBoxLayout;
+    chipRun->setContentsMargins(0, 0, 0, 0);
+    chipRun->setSpacing(8);
+    chipLine->addLayout(chipRun);
+    chipLine->addStretch(1);
+    m_chips = std::make_unique<CategoryChips>(chipRun, [this](const std::optional<QString>& filter) {
+        m_filter = filter;
+        QTimer::singleShot(0, this, [this] { showList(); });
+    });
     m_chipArea->setWidget(m_chipRow);
     m_chipArea->setFixedHeight(60);
     lines->addWidget(m_chipArea);
@@ -233,7 +245,7 @@ QCoro::Task<void> EntriesScreen::run(int generation, bool drainFirst)
     if (failure) {
         // A failed pull leaves the list as it was.
         if (!drainFirst || !m_loaded) {
-            m_error = ErrorLogger::errorText(failure);
+            m_error = staffSentence(failure, QStringLiteral("Error loading records."), lcFoodSafety());
             m_loaded = false;
         }
     } else {
@@ -265,10 +277,7 @@ void EntriesScreen::showDay()
 
 QStringList EntriesScreen::chipTexts() const
 {
-    QStringList texts;
-    for (const PosChip* chip : m_chips)
-        texts.append(chip->text());
-    return texts;
+    return m_chips->texts();
 }
 
 QString EntriesScreen::messageText() const
@@ -287,7 +296,7 @@ void EntriesScreen::showList()
     }
     if (!m_error.isEmpty()) {
         m_body = QStringLiteral("error");
-        m_errorLabel->setText(QStringLiteral("Error loading records: ") + m_error);
+        m_errorLabel->setText(m_error);
         m_pages->setCurrentIndex(1);
         return;
     }
@@ -320,35 +329,17 @@ void EntriesScreen::showList()
     }
     std::sort(present.begin(), present.end(),
               [](const FormCategory* a, const FormCategory* b) { return a->name.toLower() < b->name.toLower(); });
-    delete m_chipRow->layout();
-    qDeleteAll(m_chips);
-    m_chips.clear();
-    auto* chipLine = new QHBoxLayout(m_chipRow);
-    chipLine->setContentsMargins(0, 0, 0, 0);
-    chipLine->setSpacing(8);
-    const auto addChip = [&](const QString& label, std::optional<QString> filter, const QString& key, QIcon icon = {}) {
-        auto* chip = new PosChip(label);
-        chip->setObjectName(key);
-        chip->setIcon(icon);
-        chip->setCheckable(true);
-        chip->setShowsTick(false);
-        chip->setChecked(m_filter == filter);
-        connect(chip, &PosChip::clicked, this, [this, filter] {
-            m_filter = filter;
-            QTimer::singleShot(0, this, [this] { showList(); });
-        });
-        chipLine->addWidget(chip);
-        m_chips.append(chip);
-    };
+    QList<CategoryChip> chips;
     if (!present.isEmpty()) {
-        addChip(QStringLiteral("All"), std::nullopt, QStringLiteral("entries-chip-all"));
+        chips.append({QStringLiteral("entries-chip-all"), QStringLiteral("All"), std::nullopt});
         for (const FormCategory* category : present)
-            addChip(category->name, category->id, QStringLiteral("entries-chip-") + category->id,
-                    glyphIcon(categoryIconFor(category->icon), TextTone::ink));
+            chips.append({QStringLiteral("entries-chip-") + category->id, category->name, category->id,
+                          glyphIcon(categoryIconFor(category->icon), TextTone::ink)});
         if (uncategorised)
-            addChip(QStringLiteral("Uncategorised"), kUncategorisedFilter, QStringLiteral("entries-chip-uncategorised"));
+            chips.append(
+                {QStringLiteral("entries-chip-uncategorised"), QStringLiteral("Uncategorised"), kUncategorisedFilter});
     }
-    chipLine->addStretch(1);
+    m_chips->set(chips, m_filter);
     m_chipArea->setVisible(!present.isEmpty());
 
     const QDateTime now = m_container.read(clockProvider).now();

@@ -64,7 +64,7 @@ public:
     QPushButton* dayLabelButton() const { return m_label; }
     QPushButton* todayButton() const { return m_today; }
     QLineEdit* searchField() const { return m_search; }
-    QList<PosChip*> chips() const { return m_chips; }
+    QList<PosChip*> chips() const { return m_chips->chips(); }
     QStringList chipTexts() const;
     // "loading", "error", "guide", "list", "noRecords", "noMatch".
     QString shownBody() const { return m_body; }
@@ -111,7 +111,7 @@ private:
     QAction* m_clear = nullptr;
     QScrollArea* m_chipArea;
     QWidget* m_chipRow;
-    QList<PosChip*> m_chips;
+    std::unique_ptr<CategoryChips> m_chips;
     QVBoxLayout* m_items;
     FsEmptyGuide* m_guide = nullptr;
     QLabel* m_message = nullptr;

@@ -272,7 +272,13 @@ void FormsListScreen::setupFilters(QVBoxLayout* column)
         showRecent();
     });
     filters->addWidget(m_search);
-    new FlowLayout(8, 8, m_chipRow);
+    m_chips =
+        std::make_unique<CategoryChips>(new FlowLayout(8, 8, m_chipRow), [this](const std::optional<QString>& value) {
+            m_category = value;
+            m_chips->choose(value);
+            showForms();
+            showRecent();
+        });
     filters->addWidget(m_chipRow);
     column->addWidget(new FsContentWidth(filterBar, 1100, QMargins(12, 12, 12, 8)));
     auto* divider = new QFrame;
@@ -334,10 +340,7 @@ void FormsListScreen::resizeEvent(QResizeEvent* event)
 
 QStringList FormsListScreen::chipTexts() const
 {
-    QStringList texts;
-    for (const PosChip* chip : m_chips)
-        texts.append(chip->text());
-    return texts;
+    return m_chips->texts();
 }
 
 QString FormsListScreen::headingText() const
@@ -370,38 +373,19 @@ FormCard* FormsListScreen::cardNamed(const QString& name) const
 
 void FormsListScreen::showChips()
 {
-    qDeleteAll(m_chips);
-    m_chips.clear();
     const auto* categories = m_container.read(formCategoriesProvider).latestValue();
     if (!categories || categories->isEmpty()) {
+        m_chips->set({}, m_category);
         m_chipRow->hide();
         return;
     }
     m_chipRow->show();
-    const auto addChip = [this](const QString& label, std::optional<QString> value, const QString& key,
-                                QIcon icon = {}) {
-        auto* chip = new PosChip(label);
-        chip->setObjectName(key);
-        chip->setIcon(icon);
-        chip->setCheckable(true);
-        chip->setShowsTick(false);
-        chip->setChecked(m_category == value);
-        connect(chip, &PosChip::clicked, this, [this, value] {
-            m_category = value;
-            for (PosChip* other : m_chips)
-                other->setChecked(other->property("value").toString() == value.value_or(QString()));
-            showForms();
-            showRecent();
-        });
-        chip->setProperty("value", value.value_or(QString()));
-        m_chipRow->layout()->addWidget(chip);
-        m_chips.append(chip);
-    };
-    addChip(QStringLiteral("All"), std::nullopt, QStringLiteral("forms-chip-all"));
+    QList<CategoryChip> chips{{QStringLiteral("forms-chip-all"), QStringLiteral("All"), std::nullopt}};
     for (const FormCategory& category : *categories)
-        addChip(category.name, category.id, QStringLiteral("forms-chip-") + category.id,
-                glyphIcon(categoryIconFor(category.icon), TextTone::ink));
-    addChip(QStringLiteral("Uncategorised"), kUngroupedCategory, QStringLiteral("forms-chip-uncategorised"));
+        chips.append({QStringLiteral("forms-chip-") + category.id, category.name, category.id,
+                      glyphIcon(categoryIconFor(category.icon), TextTone::ink)});
+    chips.append({QStringLiteral("forms-chip-uncategorised"), QStringLiteral("Uncategorised"), kUngroupedCategory});
+    m_chips->set(chips, m_category);
 }
 
 void FormsListScreen::setupFormsSection(QVBoxLayout* lines)

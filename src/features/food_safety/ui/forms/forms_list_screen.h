@@ -104,7 +104,7 @@ public:
     QToolButton* adminButton() const { return m_admin; }
     QMenu* adminMenu() const { return m_adminMenu; }
     QLineEdit* searchField() const { return m_search; }
-    QList<PosChip*> chips() const { return m_chips; }
+    QList<PosChip*> chips() const { return m_chips->chips(); }
     QStringList chipTexts() const;
     DueTodaySection* dueToday() const { return m_due; }
     QString headingText() const;
@@ -165,7 +165,7 @@ private:
     QLineEdit* m_search;
     QAction* m_clear = nullptr;
     QWidget* m_chipRow;
-    QList<PosChip*> m_chips;
+    std::unique_ptr<CategoryChips> m_chips;
     QScrollArea* m_area;
     DueTodaySection* m_due;
     QLabel* m_heading;

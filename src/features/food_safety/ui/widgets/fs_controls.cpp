@@ -4,6 +4,7 @@
 #include "common_widgets/elided_label.h"
 #include "common_widgets/field_icons.h"
 #include "common_widgets/glyph_icon.h"
+#include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_pill.h"
@@ -711,6 +712,56 @@ CheckByHandRow::CheckByHandRow(FsNav nav, QWidget* parent) : FsCardButton(parent
     const auto openChecks = [nav = std::move(nav)] { nav.to(QStringLiteral("foodSafetyQuickChecks")); };
     connect(this, &QAbstractButton::clicked, this, openChecks);
     connect(m_open, &QPushButton::clicked, this, openChecks);
+}
+
+// ---- the category filter chips ----
+
+CategoryChips::CategoryChips(QLayout* layout, std::function<void(const std::optional<QString>&)> pick)
+    : m_widgets(layout), m_pick(std::move(pick))
+{
+}
+
+void CategoryChips::set(const QList<CategoryChip>& chips, const std::optional<QString>& chosen)
+{
+    QStringList keys;
+    for (const CategoryChip& chip : chips)
+        keys.append(chip.key);
+    m_widgets.set(keys, [this](const QString& key) {
+        auto* chip = new PosChip(QString());
+        chip->setObjectName(key);
+        chip->setCheckable(true);
+        chip->setShowsTick(false);
+        QObject::connect(chip, &PosChip::clicked, chip, [this, key] {
+            if (m_values.contains(key))
+                m_pick(m_values.value(key));
+        });
+        return chip;
+    });
+    m_values.clear();
+    for (const CategoryChip& each : chips) {
+        if (m_values.contains(each.key))
+            continue;
+        m_values.insert(each.key, each.value);
+        PosChip* chip = m_widgets.widget(each.key);
+        chip->setText(each.label);
+        chip->setIcon(each.icon);
+        chip->setChecked(chosen == each.value);
+    }
+}
+
+void CategoryChips::choose(const std::optional<QString>& chosen)
+{
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (PosChip* chip = m_widgets.widget(it.key()))
+            chip->setChecked(it.value() == chosen);
+}
+
+QStringList CategoryChips::texts() const
+{
+    QStringList texts;
+    for (const PosChip* chip : chips())
+        texts.append(chip->text());
+    return texts;
 }
 
 }  // namespace brelvo

@@ -2,9 +2,10 @@
 
 // Small pieces the food-safety screens share: where a screen goes, a category's icon and colour,
 // the note on a form someone is filling in, the content width, the empty-state guide, the summary
-// panel, a card filled in a status tone, the record tile of record lists, the filed-today chip
-// and the "Check by hand" row.
+// panel, a card filled in a status tone, the record tile of record lists, the filed-today chip,
+// the "Check by hand" row and the category filter chips.
 
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/responsive_center.h"
 #include "core/theme/pos_tokens.h"
@@ -19,6 +20,8 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QFrame>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QList>
 #include <QMap>
@@ -33,6 +36,7 @@
 #include <QCoro/QCoroTask>
 
 class QDialog;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -40,6 +44,7 @@ class QVBoxLayout;
 namespace brelvo {
 
 class Clock;
+class PosChip;
 struct FiledTodaySummary;
 
 // Where a food-safety screen goes: a route pushed by name over the current page, and back.
@@ -314,6 +319,34 @@ public:
 
 private:
     QPushButton* m_open;
+};
+
+// One chip of a category filter.
+struct CategoryChip {
+    QString key;                    // its object name
+    QString label;
+    std::optional<QString> value;   // none: "All"
+    QIcon icon{};
+};
+
+// The category filter chips of the forms list and the day's records, kept in place as categories
+// come and go: a chip that stays keeps its widget (and a press on it).
+class CategoryChips {
+public:
+    // `pick` runs with the value of a tapped chip.
+    CategoryChips(QLayout* layout, std::function<void(const std::optional<QString>&)> pick);
+
+    // `chips` in their order, the one of `chosen` ticked.
+    void set(const QList<CategoryChip>& chips, const std::optional<QString>& chosen);
+    // Ticks the chip of `chosen` alone.
+    void choose(const std::optional<QString>& chosen);
+    QList<PosChip*> chips() const { return m_widgets.widgets(); }
+    QStringList texts() const;
+
+private:
+    KeyedWidgets<PosChip> m_widgets;
+    std::function<void(const std::optional<QString>&)> m_pick;
+    QHash<QString, std::optional<QString>> m_values;   // by key
 };
 
 }  // namespace brelvo
