@@ -148,7 +148,7 @@ TEST(TempMonitoringView, TheBodyFollowsTheReadAndTheHubsWithoutRecipientsAreList
         const TempMonitoringView view = tempMonitoringViewOf(item.read);
         EXPECT_EQ(view.body, item.body);
         EXPECT_EQ(view.reading, item.reading);
-        EXPECT_EQ(view.error, item.body == TempMonitoringBody::error ? QString("unreadable reply") : QString());
+        EXPECT_EQ(view.error, item.body == TempMonitoringBody::error ? QString("Could not load the sensors.") : QString());
         QStringList ids;
         for (const DeviceRecord& device : view.withoutRecipients)
             ids.append(device.deviceId);

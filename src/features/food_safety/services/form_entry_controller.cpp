@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/app_tasks.h"
 #include "base/di/settled.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/food_safety/model/example_forms.h"
@@ -999,7 +1000,7 @@ QCoro::Task<void> FormEntryController::submit()
                                      .shownFor = std::chrono::seconds(3)});
         }
     } catch (...) {
-        message({.text = QStringLiteral("Failed to save: ") + errorTextOf(std::current_exception())});
+        message({.text = staffSentence(std::current_exception(), QStringLiteral("Failed to save."), lcFoodSafety())});
     }
     if (m_saving) {
         m_saving = false;
@@ -1219,7 +1220,8 @@ QCoro::Task<void> FormEntryController::fillFromSpeech(QString heard)
         if (!gone())
             applyVoiceValues(result.fieldValues, result.verifiedBy, result.reply);
     } catch (...) {
-        message({.text = QStringLiteral("Could not fill from voice: ") + errorTextOf(std::current_exception())});
+        message({.text = staffSentence(std::current_exception(), QStringLiteral("Could not fill from voice."),
+                                       lcFoodSafety())});
     }
     if (!gone()) {
         m_voiceBusy = false;
@@ -1301,7 +1303,8 @@ QCoro::Task<void> FormEntryController::onHeadStart()
     } catch (...) {
         if (gone())
             co_return;
-        message({.text = QStringLiteral("Could not read your records: ") + errorTextOf(std::current_exception())});
+        message({.text = staffSentence(std::current_exception(), QStringLiteral("Could not read your records."),
+                                       lcFoodSafety())});
     }
     if (!gone()) {
         m_headStartBusy = false;

@@ -1,6 +1,7 @@
 #include "features/food_safety/services/temp_monitoring_view.h"
 
-#include "utils/error_logger.h"
+#include "core/connectivity/staff_sentence.h"
+#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ TempMonitoringView tempMonitoringViewOf(const AsyncValue<TempMonitoringData>& va
     const TempMonitoringData* data = failure ? nullptr : value.latestValue();
     if (failure) {
         view.body = TempMonitoringBody::error;
-        view.error = ErrorLogger::errorText(failure);
+        view.error = staffSentence(failure, QStringLiteral("Could not load the sensors."), lcFoodSafety());
     } else if (data) {
         view.body = data->devices.isEmpty() ? TempMonitoringBody::setup : TempMonitoringBody::list;
         view.shown = *data;

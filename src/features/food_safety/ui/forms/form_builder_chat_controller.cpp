@@ -3,7 +3,9 @@
 #include "base/async/shared_result.h"
 #include "base/clock_provider.h"
 #include "core/app_tasks.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
+#include "exceptions/app_exception.h"
 #include "features/ai/services/agent_session.h"
 #include "features/ai/services/ai_log_sink.h"
 #include "features/ai/services/llm_provider.h"
@@ -12,9 +14,9 @@
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/site_rules_service.h"
 #include "features/food_safety/ui/forms/tool_review_card.h"
-#include "utils/error_logger.h"
 #include "utils/http_client.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -83,7 +85,7 @@ QCoro::Task<std::shared_ptr<AgentSession>> FormBuilderChatController::ensureSess
     ProviderContainer& container = ref().container();
     const std::optional<QString> siteId = container.read(currentSiteIdProvider);
     if (!siteId || siteId->isEmpty())
-        throw std::logic_error(("Bad state: " + noSiteText).toStdString());
+        throw AppException(noSiteText);
     const QList<FoodSafetyForm> forms = co_await container.read(formServiceProvider).getFormsForSite(*siteId);
     if (alive.isCancelled())
         throw RequestCancelledException("closed");
@@ -159,7 +161,8 @@ QCoro::Task<void> FormBuilderChatController::send(QString text)
                                    .clearStep = true}));
         co_return;
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = staffSentence(std::current_exception(), QStringLiteral("The assistant couldn't answer. Try again."),
+                                lcFoodSafety());
     }
     if (alive.isCancelled())
         co_return;

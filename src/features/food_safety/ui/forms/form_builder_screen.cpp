@@ -210,7 +210,8 @@ void FormBuilderScreen::showState()
     }
     m_stack->setCurrentIndex(2);
     if (!m_schedules) {
-        m_schedules = new FormSchedulesSection(m_container, m_builder.formId(), [this] { return m_name->text().trimmed(); });
+        m_schedules =
+            new FormSchedulesSection(m_container, m_builder.formId(), [this] { return m_name->text().trimmed(); });
         m_schedulesSlot->addWidget(m_schedules);
     }
 }

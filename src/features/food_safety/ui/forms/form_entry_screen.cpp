@@ -15,12 +15,13 @@
 #include "common_widgets/text_buttons.h"
 #include "common_widgets/window_overlay.h"
 #include "core/connectivity/offline_error.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/food_safety/services/status_rules.h"
 #include "routing/router.h"
 #include "utils/error_handlers.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -295,8 +296,10 @@ void FormEntryScreen::buildProblem(const FormEntryView& view)
             help->setAlignment(Qt::AlignCenter);
             inner->addWidget(help);
         }
-        if (view.error) {
-            QLabel* error = entryLabel(ErrorLogger::errorText(view.error), TextRole::bodySmall, TextTone::muted, box);
+        // The failure's own sentence when it has one; the technical text goes to the log.
+        if (const QString why = view.error ? staffSentence(view.error, QString(), lcFoodSafety()) : QString();
+            !why.isEmpty()) {
+            QLabel* error = entryLabel(why, TextRole::bodySmall, TextTone::muted, box);
             error->setTextInteractionFlags(Qt::TextSelectableByMouse);
             error->setAlignment(Qt::AlignCenter);
             inner->addWidget(error);

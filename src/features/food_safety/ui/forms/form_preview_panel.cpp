@@ -3,10 +3,11 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/forms/fs_ai_pieces.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -200,7 +201,7 @@ void FormPreviewPanel::show(const AsyncValue<std::optional<FoodSafetyForm>>& val
     }
     if (value.hasError()) {
         setContent(message(PosIcon::errorOutline, QStringLiteral("Could not load the form"),
-                           ErrorLogger::errorText(value.error())));
+                           staffSentence(value.error(), QStringLiteral("Try again in a moment."), lcFoodSafety())));
         return;
     }
     auto* loading = new QWidget;

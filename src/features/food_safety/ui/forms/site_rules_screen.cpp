@@ -4,10 +4,11 @@
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/site_rules_service.h"
-#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -143,7 +144,8 @@ QCoro::Task<void> SiteRulesScreen::load()
         m_loading = false;
         m_editor->setPlainText(m_rules ? m_rules->content : QString());
     } catch (...) {
-        const QString failure = ErrorLogger::errorText(std::current_exception());
+        const QString failure =
+            staffSentence(std::current_exception(), QStringLiteral("Could not load the site rules."), lcFoodSafety());
         if (alive.isCancelled())
             co_return;
         // Never an empty editor over rules that could not be read: its first save would replace them.
@@ -194,7 +196,8 @@ QCoro::Task<void> SiteRulesScreen::save()
     } catch (const SiteRulesChangedException&) {
         refused = true;
     } catch (...) {
-        const QString failure = ErrorLogger::errorText(std::current_exception());
+        const QString failure = staffSentence(std::current_exception(),
+                                              QStringLiteral("Check your connection and try again."), lcFoodSafety());
         if (alive.isCancelled())
             co_return;
         m_notSaved = failure;

@@ -6,13 +6,13 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/time_of_day_picker.h"
+#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/email_list.h"
 #include "features/food_safety/ui/scheduling/scheduling_parts.h"
-#include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -90,9 +90,10 @@ void ScheduleConfigDialog::setupRecipients(QVBoxLayout* column, const QString& e
     setTextRole(lead, TextRole::bodyMedium, TextTone::muted);
     column->addWidget(lead);
 
-    const EmailListField recipients = emailListField(
-        QStringLiteral("Recipient email(s)"), QStringLiteral("schedule-config-recipients"), emails,
-        QStringLiteral("Multiple addresses separated by commas. Leave blank for in-app reminders only."), true);
+    const EmailListField recipients =
+        emailListField(QStringLiteral("Recipient email(s)"), QStringLiteral("schedule-config-recipients"), emails,
+                       QStringLiteral("Multiple addresses separated by commas. Leave blank for in-app reminders only."),
+                       true);
     m_recipientsBox = recipients.box;
     m_recipients = recipients.field;
     m_recipientsError = recipients.message;
@@ -194,7 +195,7 @@ QCoro::Task<void> ScheduleConfigDialog::save()
         co_return;
     if (failure) {
         m_saving = false;
-        m_error = ErrorLogger::errorText(failure);
+        m_error = staffSentence(failure, QStringLiteral("Could not save the schedule setup."), lcFoodSafety());
         refresh();
         co_return;
     }

@@ -174,8 +174,7 @@ void SensorCard::setupReading(QVBoxLayout* column)
     const SensorStatus status = m_sensor.status;
     // The neutral tone's text sits at the edge of readable on its fill once antialiased; ink
     // reads on every fill.
-    const TextTone tone =
-        status == SensorStatus::offline ? TextTone::ink : textToneOf(SensorStatusX::tone(status));
+    const TextTone tone = status == SensorStatus::offline ? TextTone::ink : textToneOf(SensorStatusX::tone(status));
     auto* reading = new QHBoxLayout;
     reading->setSpacing(8);
     m_temperature = new QLabel(sensorTemperatureText(m_sensor.reading));

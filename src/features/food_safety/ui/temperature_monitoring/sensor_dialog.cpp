@@ -462,8 +462,8 @@ QCoro::Task<void> SensorFormDialog::save()
     std::optional<SensorConfig> standing;
     SensorConfig config;
     try {
-        config = sensorConfigToSave(m_sensorId, m_hubId, m_config, chosen, typed(),
-                                    container.read(clockProvider).nowUtc());
+        config =
+            sensorConfigToSave(m_sensorId, m_hubId, m_config, chosen, typed(), container.read(clockProvider).nowUtc());
         const std::optional<QDateTime> read = m_config ? std::optional(m_config->updatedAt) : std::nullopt;
         co_await container.read(foodSafetyRemoteRepositoryProvider).saveSensorConfigOver(*siteId, config, read);
         co_await container.read(foodSafetyServiceProvider)
@@ -490,7 +490,8 @@ QCoro::Task<void> SensorFormDialog::save()
         if (standing) {
             // The dialog keeps the edits and builds on what now stands, so the next Save is a
             // choice made knowing of the other change.
-            m_error = staffSentence(failure, *m_error, lcFoodSafety()) + QStringLiteral(" Save again to put your edits over it.");
+            m_error = staffSentence(failure, *m_error, lcFoodSafety())
+                      + QStringLiteral(" Save again to put your edits over it.");
             m_config = standing;
         }
         refresh();
