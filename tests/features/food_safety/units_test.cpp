@@ -1,9 +1,11 @@
 #include "food_safety_device.h"
 
+#include "core/connectivity/staff_sentence.h"
 #include "exceptions/app_exception.h"
 #include "features/food_safety/data/food_safety_local_repository.h"
 #include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/services/food_safety_service.h"
+#include "features/food_safety/services/units_view.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,61 @@ TEST_F(UnitsInTheCloud, ActiveUnitsComeFromTheCloudElseFromTheDevice)
     } catch (const AppException& refused) {
         EXPECT_EQ(refused.userMessage(), "No site selected");
     }
+}
+
+// A unit's form as its controller sees it.
+struct UnitFormLog : UnitFormScreenPort {
+    bool confirms = true;
+    QStringList said;
+    int redrawsWhileBusy = 0;
+    const UnitFormController* controller = nullptr;
+    void redraw() override { redrawsWhileBusy += controller && controller->isBusy() ? 1 : 0; }
+    QCoro::Task<bool> confirmDelete(const QString& name) override
+    {
+        said.append("asked about " + name);
+        co_return confirms;
+    }
+    void failed(const QString& sentence) override { said.append("failed: " + sentence); }
+    void changed(const QString& text) override { said.append(text); }
+};
+
+TEST_F(UnitsInTheCloud, AUnitsFormAddsSavesAndDeletesThroughItsController)
+{
+    FoodSafetyService& service = device.container->read(foodSafetyServiceProvider);
+    const FoodSafetyUnit stored = test::runTask(service.createUnit("Walk-in", UnitType::fridge, 0, 4));
+    const UnitTyped typed{.name = "Bar fridge", .type = UnitType::fridge, .minTemp = 1, .maxTemp = 5, .location = ""};
+    const struct {
+        const char* what;
+        std::optional<FoodSafetyUnit> unit;
+        bool remove;
+        bool confirms;
+        bool offline;
+        QStringList said;
+    } cases[] = {
+        {"a new unit", std::nullopt, false, true, false, {"Unit added"}},
+        {"an edit", stored, false, true, false, {"Unit updated"}},
+        {"a delete not confirmed", stored, true, false, false, {"asked about Walk-in"}},
+        {"a delete while offline", stored, true, true, true, {"asked about Walk-in", "failed: " + offlineSentence()}},
+        {"a delete", stored, true, true, false, {"asked about Walk-in", "Unit deleted"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitFormLog form;
+        form.confirms = c.confirms;
+        UnitFormController controller(*device.container, c.unit, form);
+        form.controller = &controller;
+        if (c.offline)
+            device.relay.cut();
+        test::runTask(c.remove ? controller.remove(CancellationToken()) : controller.save(typed, CancellationToken()),
+                      std::chrono::seconds(30));
+        device.relay.restore();
+        EXPECT_EQ(form.said, c.said);
+        EXPECT_FALSE(controller.isBusy());
+        EXPECT_EQ(form.redrawsWhileBusy, c.remove && !c.confirms ? 0 : 1) << "busy while it stores";
+    }
+    const QList<QJsonObject> left = test::siteItemsUnder(table, "FS_UNIT#");
+    ASSERT_EQ(left.size(), 1) << "the edited unit went, the added one stays";
+    EXPECT_EQ(left[0].value("name").toString(), "Bar fridge");
 }
 
 }  // namespace
