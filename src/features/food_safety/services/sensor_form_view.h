@@ -1,18 +1,32 @@
 #pragma once
 
 // What the sensor dialog shows and stores: which fridge a sensor is in (one of the site's units,
-// or "Somewhere else" with its own name, place and range), the checks of its number fields and
-// the config a save writes. Widget-free; the dialog renders it.
+// or "Somewhere else" with its own name, place and range), the checks of its number fields, the
+// config a save writes, and the controller behind Save and "Delete sensor". Widget-free; the
+// dialog renders it and answers through `SensorFormScreenPort`.
 
+#include "base/async/cancellation_token.h"
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
+#include "core/connectivity/staff_sentence.h"
+#include "core/session/current_session.h"
+#include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/model/food_safety_unit.h"
 #include "features/food_safety/model/sensor_records.h"
+#include "features/food_safety/services/food_safety_service.h"
+#include "features/food_safety/services/temp_monitoring_service.h"
 #include "utils/decimal_text.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 
 namespace brelvo {
@@ -223,5 +237,148 @@ inline SensorConfig sensorConfigToSave(const QString& sensorId, const std::optio
     config.updatedAt = stored && stored->updatedAt >= nowUtc ? stored->updatedAt.addMSecs(1) : nowUtc;
     return config;
 }
+
+// What the controller asks of the dialog it serves.
+class SensorFormScreenPort {
+public:
+    virtual ~SensorFormScreenPort() = default;
+    virtual void redraw() = 0;
+    // Whether to delete the sensor of that name.
+    virtual QCoro::Task<bool> confirmDelete(const QString& name) = 0;
+    virtual void closeSaved(const SensorConfig& saved) = 0;
+    virtual void closeDeleted() = 0;
+};
+
+class SensorFormController {
+public:
+    // `stored` none: adding the sensor a hub heard; else editing it. `onDeleted` runs after a
+    // removal, before the dialog closes.
+    SensorFormController(ProviderContainer& container, QString sensorId, std::optional<QString> hubId,
+                         std::optional<SensorConfig> stored, std::function<QCoro::Task<void>()> onDeleted,
+                         SensorFormScreenPort& screen)
+        : m_container(container),
+          m_sensorId(std::move(sensorId)),
+          m_hubId(std::move(hubId)),
+          m_stored(std::move(stored)),
+          m_onDeleted(std::move(onDeleted)),
+          m_screen(screen)
+    {
+    }
+
+    const QString& sensorId() const { return m_sensorId; }
+    // The sensor as it stands: as opened, or as another device left it when a save was refused.
+    const std::optional<SensorConfig>& stored() const { return m_stored; }
+    bool isSaving() const { return m_saving; }
+    const std::optional<QString>& error() const { return m_error; }
+    void setError(std::optional<QString> error) { m_error = std::move(error); }
+
+    // Writes the config of `typed` (or of the fridge `chosen`) and links the sensor to that
+    // fridge. A refusal because another device changed the sensor keeps the edits and builds on
+    // what now stands. After `alive` is cancelled (the dialog went) nothing more is touched.
+    QCoro::Task<void> save(std::optional<FoodSafetyUnit> chosen, SensorFormTexts typed, CancellationToken alive)
+    {
+        const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+        if (m_saving || !siteId)
+            co_return;
+        m_saving = true;
+        m_error.reset();
+        m_screen.redraw();
+        ProviderContainer& container = m_container;
+        std::exception_ptr failure;
+        std::optional<SensorConfig> standing;
+        SensorConfig config;
+        try {
+            config = sensorConfigToSave(m_sensorId, m_hubId, m_stored, chosen, typed,
+                                        container.read(clockProvider).nowUtc());
+            const std::optional<QDateTime> read = m_stored ? std::optional(m_stored->updatedAt) : std::nullopt;
+            co_await container.read(foodSafetyRemoteRepositoryProvider).saveSensorConfigOver(*siteId, config, read);
+            co_await container.read(foodSafetyServiceProvider)
+                .linkSensorToUnit(config.sensorId, chosen ? std::optional(chosen->id) : std::nullopt);
+            container.invalidate(latestSensorReadingsProvider);
+            container.invalidate(activeUnitsProvider);
+        } catch (const SensorChangedElsewhereException& refused) {
+            failure = std::current_exception();
+            standing = refused.stored;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qCDebug(lcFoodSafety).noquote() << QStringLiteral("sensor form: save failed (")
+                                                   + ErrorLogger::errorText(failure) + QStringLiteral(")");
+            // A config already written stays written; the dashboard shows it once reloaded.
+            container.invalidate(latestSensorReadingsProvider);
+        }
+        if (!alive)
+            co_return;
+        m_saving = false;
+        if (!failure) {
+            m_screen.closeSaved(config);
+            co_return;
+        }
+        m_error = QStringLiteral("Could not save. Check your connection and try again.");
+        if (standing) {
+            // The next Save is a choice made knowing of the other change.
+            m_error = staffSentence(failure, *m_error, lcFoodSafety())
+                      + QStringLiteral(" Save again to put your edits over it.");
+            m_stored = standing;
+        }
+        m_screen.redraw();
+    }
+
+    // Asks first; the sensor's readings stay, its fridge is unlinked.
+    QCoro::Task<void> remove(CancellationToken alive)
+    {
+        const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+        if (!siteId || m_saving)
+            co_return;
+        ProviderContainer& container = m_container;
+        const QString name =
+            m_stored && !m_stored->name.isEmpty() ? m_stored->name : QStringLiteral("this sensor");
+        const bool confirmed = co_await m_screen.confirmDelete(name);
+        if (!alive || !confirmed)
+            co_return;
+        m_saving = true;
+        m_error.reset();
+        m_screen.redraw();
+        const QString sensorId = m_sensorId;
+        const std::function<QCoro::Task<void>()> onDeleted = m_onDeleted;
+        std::exception_ptr failure;
+        try {
+            co_await container.read(foodSafetyRemoteRepositoryProvider).deleteSensorConfig(*siteId, sensorId);
+            container.invalidate(latestSensorReadingsProvider);
+            try {
+                co_await container.read(foodSafetyServiceProvider).linkSensorToUnit(sensorId, std::nullopt);
+                container.invalidate(activeUnitsProvider);
+            } catch (...) {
+                qCDebug(lcFoodSafety).noquote() << QStringLiteral("sensor delete: unit not unlinked (")
+                                                       + ErrorLogger::errorText(std::current_exception())
+                                                       + QStringLiteral(")");
+            }
+            if (onDeleted)
+                co_await onDeleted();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive)
+            co_return;
+        m_saving = false;
+        if (failure) {
+            m_error = QStringLiteral("Could not delete. Check your connection and try again.");
+            m_screen.redraw();
+            co_return;
+        }
+        m_screen.closeDeleted();
+    }
+
+private:
+    ProviderContainer& m_container;
+    QString m_sensorId;
+    std::optional<QString> m_hubId;
+    std::optional<SensorConfig> m_stored;
+    std::function<QCoro::Task<void>()> m_onDeleted;
+    SensorFormScreenPort& m_screen;
+    bool m_saving = false;
+    std::optional<QString> m_error;
+};
 
 }  // namespace brelvo

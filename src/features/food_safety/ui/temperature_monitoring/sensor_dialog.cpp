@@ -11,13 +11,9 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "core/connectivity/staff_sentence.h"
-#include "core/session/current_session.h"
 #include "core/theme/text_role.h"
-#include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/services/food_safety_service.h"
 #include "features/food_safety/services/sensor_form_view.h"
-#include "features/food_safety/services/temp_monitoring_service.h"
 #include "features/food_safety/ui/temperature_input_field.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 #include "features/food_safety/ui/widgets/tone_glyph.h"
@@ -161,8 +157,7 @@ SensorFormDialog::SensorFormDialog(ProviderContainer& container, QString sensorI
       m_container(container),
       m_sensorId(std::move(sensorId)),
       m_hubId(std::move(hubId)),
-      m_config(std::move(config)),
-      m_onDeleted(std::move(onDeleted)),
+      m_controller(container, m_sensorId, m_hubId, std::move(config), std::move(onDeleted), *this),
       m_tasks(logFailureTo(lcFoodSafety(), "SensorFormDialog"))
 {
     setObjectName(QStringLiteral("sensor-form-dialog"));
@@ -191,7 +186,7 @@ SensorFormDialog::SensorFormDialog(ProviderContainer& container, QString sensorI
     if (isEdit()) {
         m_delete = iconButton(PosIcon::trash, QStringLiteral("Delete sensor"), QStringLiteral("sensor-form-delete"),
                               TextTone::danger);
-        connect(m_delete, &QToolButton::clicked, this, [this] { m_tasks.start(deleteAndPop()); });
+        connect(m_delete, &QToolButton::clicked, this, [this] { m_tasks.start(m_controller.remove(m_tasks.token())); });
         frame.actions->insertWidget(0, m_delete);
     }
     m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("sensor-form-cancel"), SetupButtonLook::text);
@@ -323,7 +318,7 @@ void SensorFormDialog::setupMore(QVBoxLayout* column)
 
 void SensorFormDialog::fillStart()
 {
-    const SensorFormTexts start = SensorFormTexts::startFor(m_config);
+    const SensorFormTexts start = SensorFormTexts::startFor(m_controller.stored());
     m_name->setText(start.name);
     m_location->setText(start.location);
     m_min->setText(start.min);
@@ -371,7 +366,7 @@ bool SensorFormDialog::showsOwnFields() const
 void SensorFormDialog::choose(const QString& selection)
 {
     m_selection = selection;
-    m_error.reset();
+    m_controller.setError(std::nullopt);
     refresh();
 }
 
@@ -416,12 +411,13 @@ void SensorFormDialog::refresh()
         m_unitRange->setText(view.unitRangeText);
     m_unitRange->setVisible(view.unit.has_value());
     m_own->setVisible(view.ownShown);
-    m_errorLabel->setText(m_error.value_or(QString()));
-    m_errorLabel->setVisible(m_error.has_value());
+    const std::optional<QString>& error = m_controller.error();
+    m_errorLabel->setText(error.value_or(QString()));
+    m_errorLabel->setVisible(error.has_value());
     for (QWidget* action : std::initializer_list<QWidget*>{m_delete, m_cancel, m_save})
         if (action)
-            action->setEnabled(!m_saving);
-    setButtonBusy(m_save, m_saving);
+            action->setEnabled(!m_controller.isSaving());
+    setButtonBusy(m_save, m_controller.isSaving());
 }
 
 bool SensorFormDialog::validate()
@@ -442,74 +438,19 @@ bool SensorFormDialog::validate()
 
 QCoro::Task<void> SensorFormDialog::save()
 {
-    if (m_saving || !validate())
+    if (m_controller.isSaving() || !validate())
         co_return;
     if (!m_selection) {
-        m_error = QStringLiteral("Pick the fridge this sensor is in.");
+        m_controller.setError(QStringLiteral("Pick the fridge this sensor is in."));
         refresh();
         co_return;
     }
-    const std::optional<FoodSafetyUnit> chosen = SensorFormView::of(m_units, m_unitsLoaded, m_selection).unit;
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId)
-        co_return;
-    m_saving = true;
-    m_error.reset();
-    refresh();
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    std::exception_ptr failure;
-    std::optional<SensorConfig> standing;
-    SensorConfig config;
-    try {
-        config =
-            sensorConfigToSave(m_sensorId, m_hubId, m_config, chosen, typed(), container.read(clockProvider).nowUtc());
-        const std::optional<QDateTime> read = m_config ? std::optional(m_config->updatedAt) : std::nullopt;
-        co_await container.read(foodSafetyRemoteRepositoryProvider).saveSensorConfigOver(*siteId, config, read);
-        co_await container.read(foodSafetyServiceProvider)
-            .linkSensorToUnit(config.sensorId, chosen ? std::optional(chosen->id) : std::nullopt);
-        container.invalidate(latestSensorReadingsProvider);
-        container.invalidate(activeUnitsProvider);
-    } catch (const SensorChangedElsewhereException& refused) {
-        failure = std::current_exception();
-        standing = refused.stored;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        qCDebug(lcFoodSafety).noquote() << QStringLiteral("sensor form: save failed (") + ErrorLogger::errorText(failure)
-                                               + QStringLiteral(")");
-        // A config already written stays written; the dashboard shows it once reloaded.
-        container.invalidate(latestSensorReadingsProvider);
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        m_saving = false;
-        m_error = QStringLiteral("Could not save. Check your connection and try again.");
-        if (standing) {
-            // The dialog keeps the edits and builds on what now stands, so the next Save is a
-            // choice made knowing of the other change.
-            m_error = staffSentence(failure, *m_error, lcFoodSafety())
-                      + QStringLiteral(" Save again to put your edits over it.");
-            m_config = standing;
-        }
-        refresh();
-        co_return;
-    }
-    m_saved = config;
-    done(QDialog::Accepted);
+    co_await m_controller.save(SensorFormView::of(m_units, m_unitsLoaded, m_selection).unit, typed(), m_tasks.token());
 }
 
-QCoro::Task<void> SensorFormDialog::deleteAndPop()
+QCoro::Task<bool> SensorFormDialog::confirmDelete(const QString& name)
 {
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
-    if (!siteId || m_saving)
-        co_return;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    const QString name = m_config && !m_config->name.isEmpty() ? m_config->name : QStringLiteral("this sensor");
-    const bool confirmed = co_await fsConfirm(
+    return fsConfirm(
         this, QStringLiteral("Delete sensor?"), std::nullopt, QStringLiteral("Cancel"), QStringLiteral("Delete sensor"),
         true, [name](AlertDialog& dialog, QVBoxLayout& column) {
             dialog.setObjectName(QStringLiteral("sensor-delete-confirm"));
@@ -536,38 +477,16 @@ QCoro::Task<void> SensorFormDialog::deleteAndPop()
             column.addWidget(new StatusBanner(StatusTone::fail, QStringLiteral("This cannot be undone."),
                                               StatusBannerOptions{.icon = StatusIcon::infoCircle}));
         });
-    if (!alive || !confirmed)
-        co_return;
-    m_saving = true;
-    m_error.reset();
-    refresh();
-    const QString sensorId = m_sensorId;
-    const std::function<QCoro::Task<void>()> onDeleted = m_onDeleted;
-    std::exception_ptr failure;
-    try {
-        co_await container.read(foodSafetyRemoteRepositoryProvider).deleteSensorConfig(*siteId, sensorId);
-        container.invalidate(latestSensorReadingsProvider);
-        try {
-            co_await container.read(foodSafetyServiceProvider).linkSensorToUnit(sensorId, std::nullopt);
-            container.invalidate(activeUnitsProvider);
-        } catch (...) {
-            qCDebug(lcFoodSafety).noquote() << QStringLiteral("sensor delete: unit not unlinked (")
-                                                   + ErrorLogger::errorText(std::current_exception())
-                                                   + QStringLiteral(")");
-        }
-        if (onDeleted)
-            co_await onDeleted();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        m_saving = false;
-        m_error = QStringLiteral("Could not delete. Check your connection and try again.");
-        refresh();
-        co_return;
-    }
+}
+
+void SensorFormDialog::closeSaved(const SensorConfig& saved)
+{
+    m_saved = saved;
+    done(QDialog::Accepted);
+}
+
+void SensorFormDialog::closeDeleted()
+{
     m_deleted = true;
     done(QDialog::Rejected);
 }

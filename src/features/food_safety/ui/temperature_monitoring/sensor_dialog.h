@@ -56,7 +56,7 @@ private:
     Clock& m_clock;
 };
 
-class SensorFormDialog : public QDialog {
+class SensorFormDialog : public QDialog, private SensorFormScreenPort {
     Q_OBJECT
 public:
     // `config` none: adding the sensor a hub heard; else editing it. `onDeleted` runs after a
@@ -65,14 +65,14 @@ public:
                      std::optional<SensorConfig> config, std::function<QCoro::Task<void>()> onDeleted,
                      QWidget* parent);
 
-    bool isEdit() const { return m_config.has_value(); }
+    bool isEdit() const { return m_controller.stored().has_value(); }
     // The config written by the save that closed the dialog.
     const std::optional<SensorConfig>& saved() const { return m_saved; }
     bool deleted() const { return m_deleted; }
     bool unitsLoaded() const { return m_unitsLoaded; }
     // None: nothing picked yet; "": "Somewhere else"; else a unit id.
     const std::optional<QString>& selection() const { return m_selection; }
-    QString errorText() const { return m_error.value_or(QString()); }
+    QString errorText() const { return m_controller.error().value_or(QString()); }
     // The message under a field, "" when none: "name", "min", "max", "delay", "interval", "delta".
     QString fieldMessage(const QString& field) const;
     // The entries of "Which fridge is it in?" as offered.
@@ -107,19 +107,20 @@ private:
     SensorFormTexts typed() const;
     bool validate();
     QCoro::Task<void> save();
-    QCoro::Task<void> deleteAndPop();
     void refresh();
+    // SensorFormScreenPort
+    void redraw() override { refresh(); }
+    QCoro::Task<bool> confirmDelete(const QString& name) override;
+    void closeSaved(const SensorConfig& saved) override;
+    void closeDeleted() override;
 
     ProviderContainer& m_container;
     QString m_sensorId;
     std::optional<QString> m_hubId;
-    std::optional<SensorConfig> m_config;
-    std::function<QCoro::Task<void>()> m_onDeleted;
+    SensorFormController m_controller;
     QList<FoodSafetyUnit> m_units;
     bool m_unitsLoaded = false;
     std::optional<QString> m_selection;
-    bool m_saving = false;
-    std::optional<QString> m_error;
     std::optional<SensorConfig> m_saved;
     bool m_deleted = false;
 
