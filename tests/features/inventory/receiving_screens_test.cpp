@@ -498,7 +498,7 @@ TEST_F(ReceivingScreens, AReadInvoicePhotoIsShrunkSentAndItsTickedLinesAdded)
     picked = {dir.filePath("missing.png")};
     screen->readInvoice();
     ASSERT_TRUE(waitUntil([&] { return screen->readError()->isVisible(); }));
-    EXPECT_EQ(screen->readError()->text(), "Could not open missing.png");
+    EXPECT_EQ(screen->readError()->text(), "The invoice could not be read: Could not open missing.png");
     EXPECT_TRUE(gatewayFake.requests().isEmpty());
 
     picked = {docketPhoto(dir)};

@@ -186,9 +186,9 @@ TEST_F(SayStock, AReaderThatFailsLeavesTheBoxAsItWasWithTheReason)
         QString shown;
     } cases[] = {
         {"the gateway's own sentence", std::make_exception_ptr(AiGatewayException("The assistant is not reachable")),
-         "The assistant is not reachable"},
+         "That could not be read: The assistant is not reachable"},
         {"a technical failure", std::make_exception_ptr(std::runtime_error("the reply named no tool call")),
-         "That could not be read."},
+         "That could not be read: the reply named no tool call"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

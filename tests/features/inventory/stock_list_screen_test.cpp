@@ -623,6 +623,7 @@ TEST_F(StockItemSheet, AnAdjustmentTheStoreRefusesLeavesTheDialogOpenToSaveAgain
     till.database->pragmaText("query_only=0");
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_NE(window.findChild<SnackBar*>(), nullptr);
+    EXPECT_TRUE(window.findChild<SnackBar*>()->text().startsWith("Couldn't save: "));
     EXPECT_TRUE(window.findChild<SnackBar*>()->text().contains("readonly"));
     dialog->submit();
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
@@ -882,7 +883,8 @@ TEST_F(StockItemSheet, ASaveTheStoreRefusesClearsTheSpinnerAndSaysWhy)
         return bar && !bar->text().isEmpty();
     }));
     till.database->pragmaText("query_only=0");
-    EXPECT_TRUE(window.findChild<SnackBar*>()->text().contains("readonly")) << window.findChild<SnackBar*>()->text().toStdString();
+    const QString said = window.findChild<SnackBar*>()->text();
+    EXPECT_TRUE(said.startsWith("Couldn't save: ") && said.contains("readonly")) << said.toStdString();
     EXPECT_FALSE(sheet->saving());
     EXPECT_FALSE(in<PrimaryButton>(sheet, "stock-detail-save")->isLoading());
     EXPECT_EQ(sheets().size(), 1);

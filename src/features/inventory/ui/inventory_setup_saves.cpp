@@ -3,10 +3,9 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/settings/services/site_service.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -168,7 +167,7 @@ QCoro::Task<void> InventorySetupSaves::runSave(std::function<QCoro::Task<void>(S
     try {
         co_await write(m_container.read(siteServiceProvider));
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't save."), lcInventory());
+        failure = failureAfterLead(QStringLiteral("Couldn't save: "), std::current_exception());
     }
     // A write made as the page goes still completes; its message goes with the page.
     if (!alive || !m_page || !m_page->isVisible())

@@ -15,6 +15,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/unknown_barcode_sheet.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/tax_providers.h"
@@ -1061,8 +1062,7 @@ QCoro::Task<void> ReceiveSessionScreen::runRead()
         if (!alive)
             co_return;
         // An unreadable pick says why, as a failed reading does.
-        m_readErrorText =
-            staffSentence(std::current_exception(), QStringLiteral("The invoice could not be read."), lcInventory());
+        m_readErrorText = failureAfterLead(QStringLiteral("The invoice could not be read: "), std::current_exception());
         redraw();
         co_return;
     }
@@ -1091,8 +1091,8 @@ QCoro::Task<void> ReceiveSessionScreen::runRead()
     } catch (...) {
         if (alive) {
             m_reading = false;
-            m_readErrorText = staffSentence(std::current_exception(), QStringLiteral("The invoice could not be read."),
-                                            lcInventory());
+            m_readErrorText =
+                failureAfterLead(QStringLiteral("The invoice could not be read: "), std::current_exception());
             redraw();
         }
         co_return;

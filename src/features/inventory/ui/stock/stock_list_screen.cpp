@@ -16,7 +16,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/unknown_barcode_sheet.h"
-#include "core/connectivity/staff_sentence_after.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
 #include "core/stock_money.h"
@@ -41,7 +41,6 @@
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
 #include "utils/id_gen.h"
-#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QBoxLayout>
@@ -937,10 +936,9 @@ QCoro::Task<void> StockListScreen::runSayWastage()
         }
     } catch (...) {
         // What was logged stays said, so staff know what to log again.
-        const QString failure = staffSentenceAfter(std::current_exception(),
-                                                   QStringLiteral("Logged ") + QString::number(logged)
-                                                       + QStringLiteral(", then could not log the rest."),
-                                                   lcInventory());
+        const QString failure = failureAfterLead(QStringLiteral("Logged ") + QString::number(logged)
+                                                     + QStringLiteral(", then could not log the rest: "),
+                                                 std::current_exception());
         if (alive)
             SnackBar::showOn(this, failure, SnackBar::Tone::warning);
         co_return;

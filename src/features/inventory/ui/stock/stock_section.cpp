@@ -8,6 +8,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/tax_providers.h"
 #include "core/theme/text_role.h"
@@ -328,7 +329,7 @@ QCoro::Task<void> StockSection::sellOuter(StockPack outer)
                 QStringLiteral(" is now a product. Set its price when you are done here."));
     } catch (...) {
         if (alive)
-            say(staffSentence(std::current_exception(), QStringLiteral("Couldn't create it."), lcInventory()));
+            say(failureAfterLead(QStringLiteral("Couldn't create it: "), std::current_exception()));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/ai/services/llm_provider.h"
@@ -14,7 +14,6 @@
 #include "features/inventory/model/stock_movement.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -263,7 +262,7 @@ QCoro::Task<void> SayStockSheet::runRead()
             m_container.read(stockVoiceReaderProvider).read(said, m_inputs.items, m_inputs.wastage);
         answer = co_await reading;
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("That could not be read."), lcInventory());
+        failure = failureAfterLead(QStringLiteral("That could not be read: "), std::current_exception());
     }
     if (!alive)
         co_return;

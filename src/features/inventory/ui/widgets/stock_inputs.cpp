@@ -7,10 +7,9 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -157,8 +156,7 @@ QHBoxLayout* stockDialogActions(QDialog* dialog, const QString& cancelKey, const
 
 void showSaveFailure(QWidget* context, std::exception_ptr failure)
 {
-    SnackBar::showOn(context, staffSentence(failure, QStringLiteral("Couldn't save."), lcInventory()),
-                     SnackBar::Tone::danger);
+    SnackBar::showOn(context, failureAfterLead(QStringLiteral("Couldn't save: "), failure), SnackBar::Tone::danger);
 }
 
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group)

@@ -45,7 +45,7 @@ QPushButton* stockDialogCancel(QDialog* dialog, const bool& saving, const QStrin
 // at the right of a stock dialog's foot; `accept` receives the filled button.
 QHBoxLayout* stockDialogActions(QDialog* dialog, const QString& cancelKey, const QString& acceptText,
                                 const QString& acceptKey, std::function<bool()> ready, QPushButton** accept);
-// The failure as staff read it ("Couldn't save." unless it says more), in a snack bar over `context`'s window.
+// "Couldn't save: " followed by the failure's text, in a snack bar over `context`'s window.
 void showSaveFailure(QWidget* context, std::exception_ptr failure);
 // One segment of a two-way choice in a stock dialog, a member of `group`, a thumb high.
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group);
