@@ -541,7 +541,8 @@ TEST_F(MenuImportRuns, APageThatFailedIsNamedAndReadAgainIntoTheList)
     EXPECT_EQ(model.calls().size(), 3);
     EXPECT_EQ(model.calls()[1].messages[0].attachments[0].mediaType, "image/jpeg");
     EXPECT_TRUE(model.calls()[1].messages[0].attachments[0].bytes.startsWith("\xFF\xD8"));
-    EXPECT_EQ(textOf(screen, "menu-page-failed-text-2"), "Page 2 could not be read: The model is busy");
+    EXPECT_EQ(textOf(screen, "menu-page-failed-text-2"),
+              "Page 2 could not be read: The menu could not be read: The model is busy");
     EXPECT_EQ(lineTitles(screen), (QStringList{"flat  white · $4.50", "Refund · no price", "Mocha · $5"}));
     EXPECT_EQ(textOf(screen, "menu-line-badge-0"), "already in your shop");
     EXPECT_EQ(textOf(screen, "menu-line-badge-1"), "needs a price");

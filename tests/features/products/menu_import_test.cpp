@@ -133,7 +133,7 @@ TEST(MenuReading, PagesReadTogetherMergeBySectionAndAFailedPageIsNamed)
     EXPECT_EQ(shown, (QStringList{"Mains: Pie", "Drinks: Tea, Coffee", "Desserts: Cake"}));
     ASSERT_EQ(reading.failed.size(), 1);
     EXPECT_EQ(reading.failed[0].page, 2);
-    EXPECT_EQ(reading.failed[0].reason, "The model is busy");
+    EXPECT_EQ(reading.failed[0].reason, "The menu could not be read: The model is busy");
 
     ASSERT_EQ(model.calls().size(), 3);
     const auto& call = model.calls()[1];

@@ -152,7 +152,7 @@ TEST(VariantsSectionActions, MadeBarcodesAreEachNewAndAFailureIsSaidAndFreesTheB
     fail = true;
     VariantsSectionController failing(container, {.dims = {{"Size", {"S"}}}, .rows = {sizeRow("s", {"S"})}}, section);
     test::runTask(failing.makeBarcodes(CancellationToken()));
-    EXPECT_EQ(section.said, QStringList{"Could not make barcodes."});
+    EXPECT_EQ(section.said, QStringList{"Could not make barcodes: table gone"});
     EXPECT_FALSE(failing.busy());
     EXPECT_EQ(failing.currentRows().front().barcode, std::nullopt);
 }

@@ -9,12 +9,11 @@
 
 #include "base/async/cancellation_token.h"
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/products/services/product_form_hooks.h"
 #include "features/products/services/variants_section_view.h"
 #include "features/settings/model/size_list.h"
 #include "features/settings/services/site_service.h"
-#include "utils/log_categories.h"
 
 #include <QHash>
 #include <QSet>
@@ -182,8 +181,7 @@ public:
             }
         } catch (...) {
             if (alive) {
-                m_section.say(
-                    staffSentence(std::current_exception(), QStringLiteral("Could not make barcodes."), lcProducts()));
+                m_section.say(failureAfterLead(QStringLiteral("Could not make barcodes: "), std::current_exception()));
                 m_busy = false;
                 m_section.redraw();
             }

@@ -1,9 +1,8 @@
 #include "features/products/services/menu_import/menu_reader.h"
 
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "exceptions/format_exception.h"
 #include "features/ai/services/llm_provider.h"
-#include "utils/log_categories.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -34,7 +33,13 @@ QCoro::Task<MenuPageOutcome> settledPage(MenuReader& reader, MenuPage page)
 
 QString menuPageFailureText(const std::exception_ptr& failure)
 {
-    return staffSentence(failure, QStringLiteral("The menu could not be read."), lcProducts());
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MenuReadException& exception) {
+        return exception.userMessage();
+    } catch (...) {
+    }
+    return failureAfterLead(QStringLiteral("The menu could not be read: "), failure);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/products/services/product_form_hooks.h"
@@ -15,7 +15,6 @@
 #include "features/products/ui/edit/product_edit_section.h"
 #include "features/settings/services/site_service.h"
 #include "utils/error_logger.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -274,7 +273,7 @@ QCoro::Task<void> ProductEditFormView::runMakeBarcode()
             m_form->setText(ProductText::barcode, code);
     } catch (...) {
         if (alive)
-            say(staffSentence(std::current_exception(), QStringLiteral("Could not make a barcode."), lcProducts()));
+            say(failureAfterLead(QStringLiteral("Could not make a barcode: "), std::current_exception()));
     }
 }
 

@@ -5,7 +5,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/services/import/csv_parser.h"
@@ -210,7 +210,7 @@ QCoro::Task<void> ProductImportScreen::pickFile()
     } catch (const ImportEncodingException& refusal) {
         m_error = refusal.userMessage();
     } catch (...) {
-        m_error = staffSentence(std::current_exception(), QStringLiteral("Couldn't read that file."), lcProducts());
+        m_error = failureAfterLead(QStringLiteral("Couldn't read that file: "), std::current_exception());
     }
     render();
 }

@@ -11,7 +11,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
@@ -442,7 +442,7 @@ QCoro::Task<void> MenuImportScreen::readPageAgain(int page)
     } catch (const MenuReadException& failure) {
         reason = failure.userMessage();
     } catch (...) {
-        reason = staffSentence(std::current_exception(), QStringLiteral("The menu could not be read."), lcProducts());
+        reason = failureAfterLead(QStringLiteral("The menu could not be read: "), std::current_exception());
     }
     if (!shown)
         co_return;
