@@ -245,7 +245,7 @@ TEST_F(LabelsScreenTest, AFailedSendStaysWithARetry)
     open({kFlatWhite}, setupWith(PrintJobKind::label, bench));
     printButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
-    EXPECT_EQ(snack(), "Could not print on Back bench. Connection refused");
+    EXPECT_EQ(snack(), "Could not print on Back bench: Connection refused");
     clock.advance(std::chrono::seconds(10));
     EXPECT_FALSE(snack().isEmpty());
 }

@@ -8,8 +8,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
-#include "core/connectivity/staff_sentence_after.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/labels/services/label_pdfs.h"
 #include "features/labels/services/label_preferences.h"
@@ -17,7 +16,6 @@
 #include "features/print/services/setup/print_setup_providers.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -519,8 +517,7 @@ QCoro::Task<void> LabelsScreen::send(QString printerName, int labels, std::funct
         notify(sentText(labels, printerName));
         co_return;
     }
-    const QString text =
-        staffSentenceAfter(failure, QStringLiteral("Could not print on %1.").arg(printerName), lcLabels());
+    const QString text = failureAfterLead(QStringLiteral("Could not print on %1: ").arg(printerName), failure);
     notify(text, true, QStringLiteral("Retry"), [this, printerName, labels, printing] {
         run([this, printerName, labels, printing] { return send(printerName, labels, printing); });
     });
@@ -542,7 +539,7 @@ QCoro::Task<void> LabelsScreen::hand(QByteArray pdf, QString fileName)
     if (!alive)
         co_return;
     if (failure)
-        notify(staffSentence(failure, QStringLiteral("Could not make the page."), lcLabels()));
+        notify(failureAfterLead(QStringLiteral("Could not make the page: "), failure));
     else if (shared.outcome == ShareOutcome::shared)
         notify(savedFileText(shared));
 }
