@@ -82,7 +82,7 @@ TEST(FormSectionChecks, MalformedSectionsGiveOneSentenceTheModelCanActOn)
         {R"([{"id": "a", "title": "A", "elements": [{"id": "t", "label": "T", "type": "repeatableRow", "rowElements": [{"id": "r", "label": "R", "type": "repeatableRow", "rowElements": [{"id": "deep", "label": "D"}]}]}]}])",
          R"(field deep: missing "type")"},
         {R"([{"id": "a", "title": "A", "elements": [{"id": "n", "label": "N", "type": "text", "required": "yes"}]}])",
-         R"("required" must be a boolean when present)"},
+         R"(sections could not be read: "required" must be a boolean when present)"},
         // Taken.
         {R"(null)", "(taken)"},
         {R"([])", "(taken)"},

@@ -1,7 +1,6 @@
 #include "builder_pages.h"
 #include "http_relay.h"
 
-#include "core/connectivity/staff_sentence.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/form_builder_draft.h"
@@ -567,7 +566,7 @@ TEST_F(FormBuilder, AFailedSaveSaysSoAndKeepsTheEdits)
     SnackBar* failed = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         for (SnackBar* bar : window.findChildren<SnackBar*>())
-            if (bar->text() == offlineSentence())
+            if (bar->text().startsWith("Save failed: "))
                 failed = bar;
         return failed != nullptr;
     }, std::chrono::seconds(30)));
@@ -668,7 +667,7 @@ TEST_F(FormBuilder, ASaveOverAFormAnotherDeviceChangedIsRefusedSaysWhatChangedAn
 
     in<QPlainTextEdit>("builder-description")->setPlainText("Goods in at the back door");
     in<QPushButton>("builder-save")->click();
-    EXPECT_TRUE(snackReads("\"Deliveries in\" was changed on another device since it was opened, so "
+    EXPECT_TRUE(snackReads("Save failed: \"Deliveries in\" was changed on another device since it was opened, so "
                            "nothing was saved. Changed there: its name. Save again to put your edits over it."));
     EXPECT_EQ(done.count(), 0);
     EXPECT_FALSE(screen->saving());
@@ -959,7 +958,7 @@ TEST_F(FormSchedulesPage, AFailedSaveSaysSoAndTheRowWorksAgain)
     tick("t1")->click();
     ASSERT_TRUE(test::waitUntil([&] {
         for (const SnackBar* bar : window.findChildren<SnackBar*>())
-            if (bar->text() == offlineSentence())
+            if (bar->text().startsWith("Could not update schedule: "))
                 return true;
         return false;
     }, std::chrono::seconds(30)));

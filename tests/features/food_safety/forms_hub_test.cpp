@@ -12,7 +12,6 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "exceptions/app_exception.h"
@@ -404,7 +403,7 @@ TEST_F(FormsHub, DismissAllRecordsTheDayEmptiesTheBadgeAndAFailureLeavesTheButto
         expected.append("• " + title);
     EXPECT_EQ(lines, expected);
     dialog()->defaultButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snackText() == offlineSentence(); }, 20s)) << snackText().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return snackText().startsWith("Could not dismiss: "); }, 20s)) << snackText().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return section->dismissAllButton() && section->dismissAllButton()->isEnabled(); }));
     EXPECT_TRUE(audit->events.empty());
 
@@ -600,7 +599,7 @@ TEST_F(FormsHub, ASeedThatFailsOffersRetry)
     openHub();
     ASSERT_TRUE(test::waitUntil([&] { return !hub->seeding() && hub->shownForms() == "error"; }, 30s))
         << hub->shownForms().toStdString();
-    EXPECT_EQ(hub->formsMessage(), offlineSentence());
+    EXPECT_TRUE(hub->formsMessage().startsWith("Error loading forms: ")) << hub->formsMessage().toStdString();
     // Back online the site still has no forms: the failed seed offers another go.
     device.relay.restore();
     device.container->invalidate(formsProvider);

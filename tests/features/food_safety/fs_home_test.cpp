@@ -357,7 +357,7 @@ TEST_F(PlaceDialogOnPeers, AReadThatFailsOrRulesSavedMeanwhileElsewhereWriteNoth
     // The table is away: the read fails, nothing is written and the answers stay.
     cable.cut();
     dialog->saveButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snackText(window.window) == "Could not save the place."; }, 30s))
+    ASSERT_TRUE(test::waitUntil([&] { return snackText(window.window).startsWith("Could not save: "); }, 30s))
         << snackText(window.window).toStdString();
     EXPECT_FALSE(dialog->saving());
     EXPECT_TRUE(dialog->isVisible());
@@ -377,7 +377,7 @@ TEST_F(PlaceDialogOnPeers, AReadThatFailsOrRulesSavedMeanwhileElsewhereWriteNoth
     wire.holdWhen({});
     wire.release();
     ASSERT_TRUE(
-        test::waitUntil([&] { return snackText(window.window) == "Site rules were changed elsewhere"; },
+        test::waitUntil([&] { return snackText(window.window) == "Could not save: Site rules were changed elsewhere"; },
                         20s))
         << snackText(window.window).toStdString();
     EXPECT_FALSE(done);

@@ -185,9 +185,9 @@ TEST(UnitsRules, TheViewKeepsTheListWhileItIsReadAgainAndSaysAFailure)
         QStringList units;
     } cases[] = {
         {"first read", Units::loading(), UnitsBody::loading, {}, {}},
-        {"failed", Units::error(down), UnitsBody::error, "Could not load the units.", {}},
+        {"failed", Units::error(down), UnitsBody::error, "Error: unreadable reply", {}},
         {"failed, reading again", Units::loadingAgain(Units::error(down), Units::Rerun::refresh), UnitsBody::error,
-         "Could not load the units.", {}},
+         "Error: unreadable reply", {}},
         {"none", Units::data({}), UnitsBody::empty, "No units configured. Add your first unit.", {}},
         {"listed by name", Units::data(two), UnitsBody::list, {}, {"Alpha", "beta"}},
         {"read again after a save", Units::loadingAgain(Units::data(two), Units::Rerun::reload), UnitsBody::list, {},
@@ -496,7 +496,7 @@ TEST_F(QuickChecksOnPeers, ASaveThatFailedFilesTheSameRecordWhenPressedAgain)
     saveAndWait(screen);
     EXPECT_EQ(screen->savedCount(), 0);
     EXPECT_EQ(screen->positionText(), "1 of 2");
-    EXPECT_EQ(snackText(window.window), "Cannot record change: No authenticated user");
+    EXPECT_EQ(snackText(window.window), "Could not save: Cannot record change: No authenticated user");
 
     device.container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
     saveAndWait(screen);

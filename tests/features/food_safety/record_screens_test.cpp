@@ -5,7 +5,6 @@
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/theme_controller.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/services/form_service.h"
@@ -260,7 +259,7 @@ TEST_F(RecordsByDay, AFailedLoadSaysSoAndAPullTriesAgain)
     device.relay.cut();
     open();
     ASSERT_EQ(screen->shownBody(), "error");
-    EXPECT_EQ(screen->messageText(), offlineSentence());
+    EXPECT_TRUE(screen->messageText().startsWith("Error loading records: ")) << screen->messageText().toStdString();
     device.relay.restore();
     screen->refresh();
     ASSERT_TRUE(settle("list"));

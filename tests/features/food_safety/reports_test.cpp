@@ -222,10 +222,10 @@ TEST(ReportsView, TheBodyFollowsTheFetchAndTheBandsReadTheReport)
     } cases[] = {
         {"before the first load", nullptr, {2025, 3, 1}, {2025, 3, 7}, ReportsBody::none, {}, {}, {}, {}},
         {"loading", std::make_shared<ReportsRequest>(), {2025, 3, 1}, {2025, 3, 7}, ReportsBody::loading, {}, {}, {}, {}},
-        {"a failure of its own sentence", failed(std::make_exception_ptr(AppException("The records are busy."))),
-         {2025, 3, 1}, {2025, 3, 7}, ReportsBody::error, "The records are busy.", {}, {}, {}},
+        {"a refusal, its sentence after the lead", failed(std::make_exception_ptr(AppException("The records are busy."))),
+         {2025, 3, 1}, {2025, 3, 7}, ReportsBody::error, "Error loading records: The records are busy.", {}, {}, {}},
         {"any other failure", failed(std::make_exception_ptr(std::runtime_error("unreadable reply"))), {2025, 3, 1},
-         {2025, 3, 7}, ReportsBody::error, "Error loading records.", {}, {}, {}},
+         {2025, 3, 7}, ReportsBody::error, "Error loading records: unreadable reply", {}, {}, {}},
         {"nothing in the period", done(twoDays), {2025, 4, 1}, {2025, 4, 30}, ReportsBody::empty, {}, {}, {}, {}},
         {"days with an exception", done(twoDays), {2025, 3, 1}, {2025, 3, 7}, ReportsBody::report, {},
          "One column per day", "1 in this period, most recent first",
@@ -625,7 +625,7 @@ TEST_F(ReportsOnPeers, AnEmptyPeriodShowsTheGuideAndAFailedFetchItsError)
     });
     screen->setRange(ReportRange::month);
     ASSERT_TRUE(test::waitUntil([&] { return screen->shownBody() == "error"; }, 60s)) << screen->shownBody().toStdString();
-    EXPECT_EQ(screen->errorText(), "Error loading records.");
+    EXPECT_TRUE(screen->errorText().startsWith("Error loading records: ")) << screen->errorText().toStdString();
     EXPECT_EQ(screen->periodSelector(), nullptr);
 }
 

@@ -5,7 +5,6 @@
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/theme_controller.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_user.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
@@ -164,9 +163,9 @@ TEST(SchedulingRules, TheViewKeepsWhatWasReadWhileAReadRunsAgainAndSortsThePendi
         QStringList oneOff;
     } cases[] = {
         {"first read", Pending::loading(), week, SchedulingBody::loading, {}, false, false, {}, {}},
-        {"failed", Pending::error(down), week, SchedulingBody::error, "Could not load schedules.", false, false, {}, {}},
+        {"failed", Pending::error(down), week, SchedulingBody::error, "Could not load schedules: unreadable reply", false, false, {}, {}},
         {"failed, reading again", Pending::loadingAgain(Pending::error(down), Pending::Rerun::refresh), week,
-         SchedulingBody::error, "Could not load schedules.", false, false, {}, {}},
+         SchedulingBody::error, "Could not load schedules: unreadable reply", false, false, {}, {}},
         {"none yet", Pending::data({}), week, SchedulingBody::list, {}, true, true, {}, {}},
         {"listed", Pending::data(tasks), week, SchedulingBody::list, {}, true, false, {"d: Done today"},
          {"o1: Upcoming"}},
@@ -527,7 +526,7 @@ TEST_F(Scheduling, AnEmptySiteShowsTheGuideAndAFailedLoadItsText)
     screen->refresh();
     ASSERT_TRUE(test::waitUntil([&] { return screen->shownBody() == "error"; }, 60s))
         << screen->shownBody().toStdString();
-    EXPECT_EQ(screen->errorText(), offlineSentence());
+    EXPECT_TRUE(screen->errorText().startsWith("Could not load schedules: ")) << screen->errorText().toStdString();
 }
 
 }  // namespace

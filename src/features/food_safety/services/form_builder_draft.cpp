@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/food_safety/data/form_remote_repository.h"
@@ -280,14 +281,14 @@ QCoro::Task<void> FormBuilderController::save(QString name, QString description,
     if (standing) {
         // The page keeps its edits and builds on what now stands, so the next Save is a choice
         // made knowing of the other change.
-        const QString text = staffSentence(failure, QStringLiteral("Save failed."), lcFoodSafety())
+        const QString text = failureAfterLead(QStringLiteral("Save failed: "), failure)
                              + changedElsewhereNote(m_existing.value_or(*standing), *standing);
         m_existing = standing;
         m_screen.showMessage(text, true);
         co_return;
     }
     if (failure) {
-        m_screen.showMessage(staffSentence(failure, QStringLiteral("Save failed."), lcFoodSafety()), true);
+        m_screen.showMessage(failureAfterLead(QStringLiteral("Save failed: "), failure), true);
         co_return;
     }
     m_screen.showMessage(m_formId ? QStringLiteral("Form saved") : QStringLiteral("Form created"), false);

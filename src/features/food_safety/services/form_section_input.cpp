@@ -1,7 +1,6 @@
 #include "features/food_safety/services/form_section_input.h"
 
-#include "core/connectivity/staff_sentence.h"
-#include "utils/log_categories.h"
+#include "core/connectivity/failure_after_lead.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -236,7 +235,7 @@ QList<FormSection> parseFormSections(const QJsonValue& value)
         }
     } catch (...) {
         throw FormSectionParseException(
-            staffSentence(std::current_exception(), QStringLiteral("The sections could not be read."), lcFoodSafety()));
+            failureAfterLead(QStringLiteral("sections could not be read: "), std::current_exception()));
     }
     return sections;
 }

@@ -6,13 +6,12 @@
 
 #include "base/di/async_value.h"
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_due_today.h"
 #include "features/food_safety/model/form_entry.h"
 #include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/form_service.h"
-#include "utils/log_categories.h"
 
 #include <QHash>
 #include <QList>
@@ -113,8 +112,7 @@ private:
         }
         if (value.hasError()) {
             view.forms = Forms::error;
-            view.formsMessage =
-                staffSentence(value.error(), QStringLiteral("Couldn't load the forms."), lcFoodSafety());
+            view.formsMessage = failureAfterLead(QStringLiteral("Error loading forms: "), value.error());
             return;
         }
         const QList<FoodSafetyForm>& forms = *value.latestValue();
@@ -163,8 +161,7 @@ private:
             view.recent = Recent::loading;
         } else if (value.hasError()) {
             view.recent = Recent::error;
-            view.recentMessage =
-                staffSentence(value.error(), QStringLiteral("Couldn't load the records."), lcFoodSafety());
+            view.recentMessage = failureAfterLead(QStringLiteral("Error loading records: "), value.error());
         } else if (value.latestValue()->isEmpty()) {
             view.recent = Recent::empty;
         } else {

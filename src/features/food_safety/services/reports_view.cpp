@@ -2,7 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "features/food_safety/data/food_safety_remote_repository.h"
@@ -12,7 +12,6 @@
 #include "features/food_safety/services/sensor_export.h"
 #include "features/food_safety/services/sent_records_trace_service.h"
 #include "utils/error_logger.h"
-#include "utils/log_categories.h"
 #include "utils/string_extensions.h"
 
 #include <algorithm>
@@ -49,7 +48,7 @@ ReportsView reportsViewOf(const ReportsRequest* request, const QList<FoodSafetyF
     }
     if (request->failure) {
         view.body = ReportsBody::error;
-        view.error = staffSentence(request->failure, QStringLiteral("Error loading records."), lcFoodSafety());
+        view.error = failureAfterLead(QStringLiteral("Error loading records: "), request->failure);
         return view;
     }
     view.report = ReportBuilder::build(*request->entries, forms, QDateTime(from, QTime(0, 0), zone),
@@ -167,7 +166,7 @@ QCoro::Task<void> RecordsSendController::send(std::shared_ptr<ReportsRequest> re
         const QByteArray archive = FormExportService::zipBundle(files, clock.now());
         shared = co_await m_screen.share(archive, name);
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Send failed."), lcFoodSafety());
+        failure = failureAfterLead(QStringLiteral("Send failed: "), std::current_exception());
     }
     if (alive.isCancelled())
         co_return;

@@ -1,9 +1,8 @@
 #include "features/food_safety/services/scheduling_view.h"
 
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/food_safety/model/day_key.h"
 #include "utils/date_extensions.h"
-#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -103,7 +102,7 @@ SchedulingView schedulingViewOf(const AsyncValue<QList<ScheduledTask>>& pending,
     if (!shown) {
         if (const std::exception_ptr failure = pending.latestError()) {
             view.body = SchedulingBody::error;
-            view.error = staffSentence(failure, QStringLiteral("Could not load schedules."), lcFoodSafety());
+            view.error = failureAfterLead(QStringLiteral("Could not load schedules: "), failure);
         }
         return view;
     }

@@ -1,9 +1,8 @@
 #include "features/food_safety/services/units_view.h"
 
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/food_safety/services/food_safety_service.h"
-#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -38,7 +37,7 @@ UnitsView unitsViewOf(const AsyncValue<QList<FoodSafetyUnit>>& value)
     const QList<FoodSafetyUnit>* units = value.latestValue();
     if (value.hasError() || (!units && value.latestError())) {
         view.body = UnitsBody::error;
-        view.message = staffSentence(value.latestError(), QStringLiteral("Could not load the units."), lcFoodSafety());
+        view.message = failureAfterLead(QStringLiteral("Error: "), value.latestError());
         return view;
     }
     if (!units)
@@ -68,7 +67,7 @@ QCoro::Task<void> UnitFormController::save(UnitTyped typed, CancellationToken al
         else
             co_await service.createUnit(typed.name, typed.type, typed.minTemp, typed.maxTemp, location);
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the unit."), lcFoodSafety());
+        failure = failureAfterLead(QStringLiteral("Error: "), std::current_exception());
     }
     container.invalidate(activeUnitsProvider);
     if (alive.isCancelled())
@@ -91,7 +90,7 @@ QCoro::Task<void> UnitFormController::remove(CancellationToken alive)
     try {
         co_await container.read(foodSafetyServiceProvider).deleteUnit(unitId);
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Could not delete the unit."), lcFoodSafety());
+        failure = failureAfterLead(QStringLiteral("Error deleting unit: "), std::current_exception());
     }
     container.invalidate(activeUnitsProvider);
     if (alive.isCancelled())

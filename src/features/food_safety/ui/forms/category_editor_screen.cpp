@@ -16,7 +16,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/surface_card.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
@@ -26,7 +26,6 @@
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
-#include "utils/log_categories.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -214,7 +213,7 @@ void CategoryEditorScreen::redraw()
     // A reload keeps the cards of the categories last read until the new ones come.
     const QList<FormCategory>* shown = categories.hasError() ? nullptr : categories.latestValue();
     if (categories.hasError())
-        m_error->setText(staffSentence(categories.error(), QStringLiteral("Couldn't load the categories."), lcFoodSafety()));
+        m_error->setText(failureAfterLead(QStringLiteral("Error loading categories: "), categories.error()));
     m_error->setVisible(categories.hasError());
     m_spinner->setVisible(!categories.hasError() && !shown);
     m_centred->setVisible(!shown);

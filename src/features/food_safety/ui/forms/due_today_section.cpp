@@ -9,7 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/form_service.h"
@@ -270,9 +270,7 @@ QCoro::Task<void> DueTodaySection::confirmAndDismiss(QList<FormDueToday> items)
         failure = std::current_exception();
     } catch (...) {
         if (shownOn)
-            SnackBar::showOn(shownOn,
-                             staffSentence(std::current_exception(), QStringLiteral("Could not dismiss."),
-                                           lcFoodSafety()),
+            SnackBar::showOn(shownOn, failureAfterLead(QStringLiteral("Could not dismiss: "), std::current_exception()),
                              SnackBar::Tone::danger)
                 ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
         failure = nullptr;

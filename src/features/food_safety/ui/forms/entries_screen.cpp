@@ -12,7 +12,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/small_controls.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
@@ -245,7 +245,7 @@ QCoro::Task<void> EntriesScreen::run(int generation, bool drainFirst)
     if (failure) {
         // A failed pull leaves the list as it was.
         if (!drainFirst || !m_loaded) {
-            m_error = staffSentence(failure, QStringLiteral("Error loading records."), lcFoodSafety());
+            m_error = failureAfterLead(QStringLiteral("Error loading records: "), failure);
             m_loaded = false;
         }
     } else {

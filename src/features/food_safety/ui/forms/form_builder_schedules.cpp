@@ -6,13 +6,12 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/services/form_service.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -227,7 +226,7 @@ void FormSchedulesSection::redraw()
     const QList<ScheduledTask>* tasks = pending.hasError() ? nullptr : pending.valueOrNull();
     const QList<ScheduledTask> schedules = tasks ? formReminderSchedules(*tasks) : QList<ScheduledTask>();
     if (pending.hasError())
-        m_error->setText(staffSentence(pending.error(), QStringLiteral("Could not load schedules."), lcFoodSafety()));
+        m_error->setText(failureAfterLead(QStringLiteral("Could not load schedules: "), pending.error()));
     m_error->setVisible(pending.hasError());
     m_spinner->setVisible(!pending.hasError() && !tasks);
     // Made the first time there is none, where it stands above the rows.
@@ -299,8 +298,7 @@ QCoro::Task<void> FormSchedulesSection::runToggle(ScheduledTask task, bool ticke
         co_return;
     m_running.remove(task.id);
     if (failure)
-        SnackBar::showOn(this,
-                         staffSentence(failure, QStringLiteral("Could not update the schedule."), lcFoodSafety()));
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Could not update schedule: "), failure));
     redraw();
 }
 

@@ -20,7 +20,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/tap_area.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/model/example_forms.h"
@@ -762,7 +762,7 @@ QCoro::Task<void> FormsListScreen::runExport(FoodSafetyForm form, bool pdf)
     if (alive.isCancelled())
         co_return;
     if (failure) {
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Export failed."), lcFoodSafety()), SnackBar::Tone::danger)
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Export failed: "), failure), SnackBar::Tone::danger)
             ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
         co_return;
     }

@@ -11,7 +11,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/food_safety/services/food_safety_service.h"
@@ -363,8 +363,7 @@ void QuickChecksScreen::buildWalk()
         return;
     }
     if (statuses.hasError()) {
-        m_error->setText(
-            staffSentence(statuses.error(), QStringLiteral("Could not load your fridges."), lcFoodSafety()));
+        m_error->setText(failureAfterLead(QStringLiteral("Could not load your fridges: "), statuses.error()));
         m_body->setCurrentWidget(m_error);
         return;
     }
@@ -536,7 +535,7 @@ QCoro::Task<void> QuickChecksScreen::saveCurrent()
         container.invalidate(todaysChecksProvider);
         container.invalidate(recentExceptionsProvider);
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the check."), lcFoodSafety());
+        failure = failureAfterLead(QStringLiteral("Could not save: "), std::current_exception());
     }
     if (alive.isCancelled())
         co_return;

@@ -8,7 +8,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
@@ -184,7 +184,7 @@ QCoro::Task<void> PlaceDialog::save()
         const SiteRules base = read ? *read : SiteRules::unsaved(*siteId, m_clock.now());
         co_await service.saveSiteRules(base.copyWith(placeRulesContent(base.content, sentences)));
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Could not save the place."), lcFoodSafety());
+        failure = failureAfterLead(QStringLiteral("Could not save: "), std::current_exception());
     }
     if (alive.isCancelled())
         co_return;

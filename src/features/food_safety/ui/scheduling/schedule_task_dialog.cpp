@@ -12,7 +12,7 @@
 #include "common_widgets/status_banner.h"
 #include "common_widgets/text_buttons.h"
 #include "common_widgets/time_of_day_picker.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/email_list.h"
@@ -435,7 +435,7 @@ void ScheduleTaskDialog::showForms()
         return;
     }
     if (forms.hasError()) {
-        m_formsError->setText(staffSentence(forms.error(), QStringLiteral("Could not load forms."), lcFoodSafety()));
+        m_formsError->setText(failureAfterLead(QStringLiteral("Could not load forms: "), forms.error()));
         showFormsPart(m_formsError);
         return;
     }

@@ -8,7 +8,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "core/app_tasks.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
@@ -134,6 +134,7 @@ QCoro::Task<void> downloadSensorReadings(QWidget* context, ProviderContainer& co
         if (messages)
             SnackBar::showOn(messages, text, tone);
     };
+    const QString failureLead = QStringLiteral("Could not download the readings: ");
     QByteArray zip;
     ExportRange range;
     try {
@@ -145,12 +146,11 @@ QCoro::Task<void> downloadSensorReadings(QWidget* context, ProviderContainer& co
         range = ExportRange{from, QDateTime(picked->second, QTime(0, 0), zone)};
         zip = SensorExport::readingsZip(config.name, config.thresholds, readings, range, siteName, clock.now(), zone);
     } catch (...) {
-        say(staffSentence(std::current_exception(), QStringLiteral("Could not download the readings."), lcFoodSafety()),
-            SnackBar::Tone::danger);
+        say(failureAfterLead(failureLead, std::current_exception()), SnackBar::Tone::danger);
         co_return;
     }
     co_await shareSaying(container.read(shareSheetProvider), zip, SensorExport::readingsZipName(config.name, range),
-                         QStringLiteral("application/zip"), {}, QStringLiteral("Could not download the readings: "), [&say](const QString& text, bool failed) {
+                         QStringLiteral("application/zip"), {}, failureLead, [&say](const QString& text, bool failed) {
                              say(text, failed ? SnackBar::Tone::danger : SnackBar::Tone::success);
                          });
 }

@@ -10,7 +10,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/small_controls.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/sensor_day_readings.h"
 #include "features/food_safety/services/temp_monitoring_service.h"
@@ -274,7 +274,7 @@ void SensorDetailScreen::showDay(const AsyncValue<QList<SensorReading>>& day)
     m_chartLoading->setVisible(m_chartState == QLatin1String("loading"));
     m_chartEmpty->setVisible(m_chartState == QLatin1String("empty"));
     if (day.hasError())
-        m_chartError->setText(staffSentence(day.error(), QStringLiteral("Could not load readings."), lcFoodSafety()));
+        m_chartError->setText(failureAfterLead(QStringLiteral("Could not load readings.\n"), day.error()));
     if (m_chartState != QLatin1String("chart"))
         return;
     const QTimeZone zone = m_container.read(clockProvider).timeZone();
