@@ -153,7 +153,7 @@ TEST(FormsHubViews, EachReadAndFilterShowsItsBodies)
          RecordsRead::error(failure),
          {},
          Forms::error,
-         "The table is down.",
+         "Error loading forms: The table is down.",
          "",
          {},
          Recent::error},

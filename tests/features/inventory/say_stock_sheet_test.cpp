@@ -237,7 +237,7 @@ TEST(SayStockNotSetUp, TheMicAndReadItSayWhatToSetAndNothingIsRecordedOrSent)
             sheet.box()->setPlainText("rolled oats, three bags");
             sheet.readButton()->click();
             ASSERT_TRUE(test::waitUntil([&] { return sheet.readButton()->isVisibleTo(&sheet); }));
-            EXPECT_EQ(sheet.errorLine()->text(), c.shown);
+            EXPECT_EQ(sheet.errorLine()->text(), "That could not be read: " + c.shown);
         }
         EXPECT_TRUE(ai.gateway.requests().isEmpty());
     }
