@@ -351,7 +351,7 @@ TEST_F(SignUpRoad, ARefusedSignUpShowsTheServiceSentenceAndKeepsTheFieldsAndTheC
     typeDetails(page);
     page->createButton()->click();
     ASSERT_TRUE(waitFor([&] { return page->errorLine()->isVisible(); }));
-    EXPECT_EQ(page->errorLine()->text(), "That e-mail address already has an account");
+    EXPECT_EQ(page->errorLine()->text(), "Failed to create account: That e-mail address already has an account");
     EXPECT_EQ(page->siteName()->text(), " Kowhai Bakery ");
     EXPECT_EQ(held(verifiedSigninCodeProvider), service.otpCode());
     EXPECT_EQ(location(), "/create-account");
@@ -436,7 +436,7 @@ TEST_F(SignUpRoad, ASecondSubmitAfterTheSessionFailedToStartFinishesWithoutRepea
     setSessionStartFails(true);
     page->createButton()->click();
     ASSERT_TRUE(waitFor([&] { return page->errorLine()->isVisible(); }));
-    EXPECT_EQ(page->errorLine()->text(), "Could not keep the session on this device");
+    EXPECT_EQ(page->errorLine()->text(), "Failed to create account: Could not keep the session on this device");
     EXPECT_FALSE(held(currentUserIdProvider).has_value());
     EXPECT_EQ(location(), "/create-account");
 
@@ -465,7 +465,7 @@ TEST_F(SignUpRoad, AnAccountWhoseSessionFailedToStartIsFinishedAfterARestart)
     setSessionStartFails(true);
     page->createButton()->click();
     ASSERT_TRUE(waitFor([&] { return page->errorLine()->isVisible(); }));
-    EXPECT_EQ(page->errorLine()->text(), "Could not keep the session on this device");
+    EXPECT_EQ(page->errorLine()->text(), "Failed to create account: Could not keep the session on this device");
     ASSERT_TRUE(preferences.contains(SignupProgressHolder::key));
 
     restart();
@@ -550,7 +550,8 @@ TEST_P(SiteWriteAnswerLost, ASiteThatLandedCountsAsWritten)
     page->createButton()->click();
     if (!conflict) {
         ASSERT_TRUE(waitFor([&] { return page->errorLine()->isVisible(); }));
-        EXPECT_EQ(page->errorLine()->text(), "Couldn't create the account.");
+        EXPECT_TRUE(page->errorLine()->text().startsWith("Failed to create account: "))
+            << page->errorLine()->text().toStdString();
         EXPECT_TRUE(cloud->stored("account-2", "site-2").has_value());
         EXPECT_TRUE(seeder->calls.isEmpty());
         page->createButton()->click();

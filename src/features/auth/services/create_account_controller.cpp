@@ -1,7 +1,7 @@
 #include "features/auth/services/create_account_controller.h"
 
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "exceptions/app_exception.h"
 #include "features/auth/data/user_records.h"
 #include "features/auth/services/default_site_factory.h"
@@ -127,7 +127,7 @@ QCoro::Task<bool> CreateAccountController::submit()
         co_await starting;
         progress.set(std::nullopt);
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't create the account."), lcAuth());
+        failure = failureAfterLead(QStringLiteral("Failed to create account: "), std::current_exception());
     }
     if (!alive)
         co_return false;

@@ -12,8 +12,8 @@
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/offline_error.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/staff_list.h"
 #include "features/auth/services/pin_attempts.h"
@@ -196,7 +196,7 @@ public:
                 co_await m_screen.alert(QObject::tr("Network Error"), networkSentence());
             else
                 co_await m_screen.alert(QObject::tr("Error"),
-                                        staffSentence(failure, QStringLiteral("An error occurred."), lcAuth()));
+                                        failureAfterLead(QStringLiteral("An error occurred: "), failure));
             if (!alive)
                 co_return;
             clearDigits();

@@ -1,7 +1,7 @@
 #include "features/auth/services/reset_password_controller.h"
 
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/auth_providers.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
@@ -55,7 +55,7 @@ QCoro::Task<ResetOutcome> ResetPasswordController::resetPassword(QString newPass
             error = QStringLiteral("Password reset failed. Please try again.");
         accepted = outcome.isOk();
     } catch (...) {
-        error = staffSentence(std::current_exception(), QStringLiteral("Password reset failed."), lcAuth());
+        error = failureAfterLead(QStringLiteral("Password reset failed: "), std::current_exception());
     }
     if (!accepted) {
         if (alive)
