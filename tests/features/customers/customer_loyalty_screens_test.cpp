@@ -289,7 +289,7 @@ TEST_F(LoyaltyScreens, TheDetailPageShowsTheAccountCardsAndNewestActivity)
 
     printFails = true;
     test::runTask(page->printStatement());
-    EXPECT_EQ(snack(), "Couldn't print the statement.");
+    EXPECT_EQ(snack(), "Print error: Printer 192.0.2.1 is not answering");
     printFails = false;
     test::runTask(page->printStatement());
     EXPECT_EQ(snack(), "Statement sent to printer");
@@ -383,7 +383,7 @@ TEST_F(LoyaltyScreens, TheDetailPageSaysWhenThereIsNoSuchCustomerOrTheLedgerFail
 {
     customers.ledgerRefusal = "Throttled";
     CustomerDetailScreen* page = detailOf("c1");
-    EXPECT_EQ(text(page->activitySection(), "customer-detail-activity-error"), "Couldn't load the activity.");
+    EXPECT_EQ(text(page->activitySection(), "customer-detail-activity-error"), "Error: Throttled");
     EXPECT_EQ(text(page->accountSection(), "customer-detail-balance-amount"), "-$12.50");   // the rest works
     delete page;
     auto* missing = place(new CustomerDetailScreen(*container, "nobody"));
@@ -408,7 +408,7 @@ TEST_F(LoyaltyScreens, TheLoyaltyPageSwitchesACustomerOutWithoutALedgerEntry)
 
     loyalty.refusal = "No site selected";
     page->cards()[0]->enrolledSwitch()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snack() == "Couldn't change the enrolment."; }));
+    ASSERT_TRUE(test::waitUntil([&] { return snack() == "Error: No site selected"; }));
     ASSERT_TRUE(test::waitUntil([&] { return !page->cards()[0]->isBusy(); }));
     EXPECT_FALSE(page->cards()[0]->enrolledSwitch()->isChecked());
     EXPECT_TRUE(page->cards()[0]->enrolledSwitch()->isEnabled());
@@ -488,7 +488,7 @@ TEST_F(LoyaltyScreens, WithEveryProgrammeRetiredTheLoyaltyPageSaysSo)
     loyalty.refusal = "Throttled";
     container->invalidate(loyaltyProgramsFutureProvider(true));
     ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "error"; }));
-    EXPECT_EQ(page->message()->text(), "Couldn't load the loyalty programs.");
+    EXPECT_EQ(page->message()->text(), "Error: Throttled");
 }
 
 TEST_F(LoyaltyScreens, TheProgrammesListSortsSummarisesAndFadesTheRetired)
@@ -549,7 +549,7 @@ TEST_F(LoyaltyScreens, TheEditDialogChecksSavesAndClearsWhatWasSwitchedOff)
     EXPECT_EQ(dialog->preview()->text(), "Spend $9, get free muffin.");
     loyalty.refusal = "No site selected";
     test::runTask(dialog->submit());
-    EXPECT_EQ(snack(), "Couldn't save the program.");
+    EXPECT_EQ(snack(), "Failed to save program: No site selected");
     EXPECT_TRUE(dialog->saveButton()->isEnabled());
     loyalty.refusal.reset();
     test::runTask(dialog->submit());

@@ -268,7 +268,11 @@ TEST(CustomerDetailViews, TheAccountByItsSignAndTheLoyaltyCardByItsReads)
          Cards::loadingAgain(Cards::data({}), Cards::Rerun::refresh),
          {Kind::loading},
          ""},
-        {"cards failed", Programs::data({coffee}), Cards::error(down), {Kind::error}, "The loyalty table is busy."},
+        {"cards failed",
+         Programs::data({coffee}),
+         Cards::error(down),
+         {Kind::error},
+         "Error: The loyalty table is busy."},
         {"read", Programs::data({coffee, cake}), Cards::data({left}), {Kind::program, Kind::program}, ""},
     };
     for (const LoyaltyCase& c : loyalties) {

@@ -412,7 +412,7 @@ TEST_F(CustomerScreens, PayAccountRefusesAnAccountNotYetSaved)
     ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "form"; }));
     test::runTask(page->payAccount());
     ASSERT_NE(window.findChild<SnackBar*>(), nullptr);
-    EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Customer account is not enabled");
+    EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Error: Customer account is not enabled");
 }
 
 TEST_F(CustomerScreens, TheListSearchesFiltersAndOpensACustomer)

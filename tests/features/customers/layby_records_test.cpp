@@ -122,7 +122,7 @@ TEST(LaybyDetailViews, EachReadShowsItsBody)
     };
     const Case cases[] = {
         {"first read", Read::loading(), Body::loading, "Loading…", std::nullopt, false},
-        {"failed first read", Read::error(failure), Body::error, "The table is down.", std::nullopt, false},
+        {"failed first read", Read::error(failure), Body::error, "Error: The table is down.", std::nullopt, false},
         {"no such layby", Read::data(std::nullopt), Body::missing, "", std::nullopt, false},
         {"active", Read::data(active), Body::record, "", active, true},
         {"completed", Read::data(completed), Body::record, "", completed, false},
@@ -252,8 +252,8 @@ TEST(LaybyDetailViews, EachHistoryReadShowsItsBody)
     };
     const Case cases[] = {
         {"first read", Read::loading(), Body::loading, "", {}},
-        {"refused", Read::error(refused), Body::error, "The table is down.", {}},
-        {"broken", Read::error(broken), Body::error, "Couldn't load the payment history.", {}},
+        {"refused", Read::error(refused), Body::error, "Error loading history: The table is down.", {}},
+        {"broken", Read::error(broken), Body::error, "Error loading history: row 3 has no total", {}},
         {"none yet", Read::data({}), Body::empty, "No payment history yet.", {}},
         {"paid", Read::data(paid), Body::entries, "", paid},
         {"failed after a read", Read::error(refused).keepingOlder(Read::data(paid)), Body::entries, "", paid},

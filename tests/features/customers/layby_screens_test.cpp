@@ -87,7 +87,7 @@ TEST(LaybysListRules, FiltersSearchAndWhatAnEmptyListSays)
         EXPECT_EQ(body.text, each.text);
     }
     const AsyncValue<QList<Layby>> failed = AsyncValue<QList<Layby>>::error(std::make_exception_ptr(AppException("Table down")));
-    EXPECT_EQ(LaybysListBody::of(failed, {}, "", LaybyFilter::all).text, "Table down");
+    EXPECT_EQ(LaybysListBody::of(failed, {}, "", LaybyFilter::all).text, "Error: Table down");
     EXPECT_EQ(LaybysListBody::of(AsyncValue<QList<Layby>>::loading(), {}, "", LaybyFilter::all).kind, LaybysListBody::loading);
 }
 
@@ -123,7 +123,7 @@ TEST(LaybyLooks, CardsDatesPercentagesAndCancelSentences)
     EXPECT_EQ(laybyCancelFailureMessage(std::make_exception_ptr(AppException("Transaction cancelled [ConditionalCheckFailed, None]"))),
               "This layby is no longer active. It may already have been cancelled or completed.");
     EXPECT_EQ(laybyCancelFailureMessage(std::make_exception_ptr(AppException("Layby is not active"))),
-              "Layby is not active");
+              "Failed to cancel layby: Layby is not active");
 
     Cart cart{.id = "o1"};
     for (int i = 0; i < 7; ++i)
@@ -344,7 +344,7 @@ TEST_F(LaybyScreens, TheDetailShowsWhereTheLaybyStandsAndOffersItsActionsWhileAc
     visible<QDialog>()->findChild<QPushButton*>("layby-take-payment-continue")->click();
     AlertDialog* alert = shownAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(shows(alert, "Can't open this order right now (you may be offline)."));
+    EXPECT_TRUE(shows(alert, "Failed to load the layby order: Can't open this order right now (you may be offline)."));
     alert->defaultButton()->click();
     test::runTask(std::move(paying));
     EXPECT_FALSE(went.contains("home"));
@@ -500,7 +500,7 @@ TEST_F(LaybyScreens, TheBatchDialogKeepsItsInputsOnAFailureAndOpensTheNewBatch)
     EXPECT_TRUE(service->asked.isEmpty());
     dialog->noteField()->setPlainText("Free coffee");
     test::runTask(dialog->submit());
-    EXPECT_EQ(dialog->shownErrors(), QStringList{"Table down"});
+    EXPECT_EQ(dialog->shownErrors(), QStringList{"Failed to create vouchers: Table down"});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->noteField()->toPlainText(), "Free coffee");
     test::runTask(dialog->submit());
@@ -520,8 +520,10 @@ TEST_F(LaybyScreens, TheBatchPageMarksWhatPrintedAndPicksUpAtTheFailure)
     QCoro::Task<void> run = page->printAll();
     AlertDialog* alert = shownAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(shows(alert, "Failed to print voucher SP1X-7QA: Out of paper\n\nPlease check the "
-                             "printer (e.g. out of paper) and try \"Print Remaining\"."));
+    EXPECT_TRUE(
+        shows(alert,
+              "An error occurred while printing: Failed to print voucher SP1X-7QA: Out of paper\n\nPlease check the "
+              "printer (e.g. out of paper) and try \"Print Remaining\"."));
     EXPECT_EQ(page->printStatus().value(batch[0].id), true);
     EXPECT_EQ(page->printStatus().value(batch[1].id, true), false);
     EXPECT_FALSE(page->printStatus().contains(batch[2].id));

@@ -490,9 +490,9 @@ TEST_F(LaybysTableTest, TheLaybyPageCancelsOnlineAndSaysWhyNotWhenTheLineIsCut)
     missing->show();
     ASSERT_TRUE(test::waitUntil([&] {
         SnackBar* bar = window.findChild<SnackBar*>();
-        return missing->shownBody() == "missing" && bar && bar->text().startsWith("Layby not found: ");
+        return missing->shownBody() == "missing" && bar && bar->text().startsWith("Could not sync layby: ");
     }, std::chrono::seconds(20)));
-    EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Layby not found: 20261299000000#MISSING1");
+    EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Could not sync layby: Layby not found: 20261299000000#MISSING1");
     delete missing;
 
     const Layby layby = create(cartOf(100, 20));

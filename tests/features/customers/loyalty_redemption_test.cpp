@@ -229,7 +229,7 @@ TEST_F(LoyaltyRedemptionServiceTest, RefusalsSayWhyInTheirOwnSentence)
          Kind::value,
          test::moneyOffProgram(),
          {card(kSpend, 5)},
-         "This needs the internet. It will work again when you're back online.",
+         "Could not check the loyalty balance: ClientException: Connection refused",
          true},
         {"left the programme",
          plain,

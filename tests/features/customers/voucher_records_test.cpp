@@ -232,8 +232,8 @@ TEST(VoucherDetailViews, EachReadShowsItsBodyAndActions)
     };
     const Case cases[] = {
         {"first read", Read::loading(), Body::loading, "Loading…", std::nullopt, {}, false},
-        {"refused", Read::error(refused), Body::error, "The table is down.", std::nullopt, {}, false},
-        {"broken", Read::error(broken), Body::error, "Couldn't load the voucher.", std::nullopt, {}, false},
+        {"refused", Read::error(refused), Body::error, "Error: The table is down.", std::nullopt, {}, false},
+        {"broken", Read::error(broken), Body::error, "Error: row 3 has no code", std::nullopt, {}, false},
         {"no such voucher", Read::data(std::nullopt), Body::missing, "Voucher not found", std::nullopt, {}, false},
         {"unspent", Read::data(unspent), Body::record, "", unspent, {.voidIt = true, .remove = true}, false},
         {"partly spent, in a batch", Read::data(batched), Body::record, "", batched, {.voidIt = true}, true},
@@ -271,7 +271,7 @@ TEST(VoucherDetailViews, TheLedgerSaysWhyItHasNoRows)
     const auto broken = std::make_exception_ptr(std::runtime_error("row 3 has no amount"));
     const std::tuple<const char*, Read, Body, QString> cases[] = {
         {"first read", Read::loading(), Body::loading, "Loading…"},
-        {"broken", Read::error(broken), Body::error, "Couldn't load the voucher's history."},
+        {"broken", Read::error(broken), Body::error, "Error: row 3 has no amount"},
         {"none", Read::data({}), Body::empty, "No transactions recorded"},
         {"spent", Read::data(spent), Body::entries, ""},
         {"failed after a read", Read::error(broken).keepingOlder(Read::data(spent)), Body::entries, ""},

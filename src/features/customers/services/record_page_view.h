@@ -4,6 +4,7 @@
 // of entries. A re-read keeps what was last read on screen, and so does a failure after one.
 
 #include "base/di/async_value.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "utils/log_categories.h"
 
@@ -11,8 +12,28 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace brelvo {
+
+// How a page tells a failed read: its fixed lead followed by the error's text ("Error: "), or,
+// where it has no such lead, one sentence for staff with `lead` as the fallback.
+struct ReadFailureWords {
+    ReadFailureWords(QString sentenceLead) : lead(std::move(sentenceLead)) {}
+    static ReadFailureWords afterLead(QString lead)
+    {
+        ReadFailureWords words(std::move(lead));
+        words.followedByError = true;
+        return words;
+    }
+    QString of(const std::exception_ptr& failure) const
+    {
+        return followedByError ? failureAfterLead(lead, failure) : staffSentence(failure, lead, lcCustomers());
+    }
+
+    QString lead;
+    bool followedByError = false;
+};
 
 template <typename Record>
 struct RecordPageView {
@@ -21,7 +42,7 @@ struct RecordPageView {
     QString message{};  // "Loading…", the failure's sentence or `missingText`; empty beside a record
     std::optional<Record> record{};
 
-    static RecordPageView of(const AsyncValue<std::optional<Record>>& read, const QString& failureLead,
+    static RecordPageView of(const AsyncValue<std::optional<Record>>& read, const ReadFailureWords& failure,
                              const QString& missingText = {})
     {
         RecordPageView view;
@@ -32,7 +53,7 @@ struct RecordPageView {
                 view.message = missingText;
         } else if (read.hasError()) {
             view.body = Body::error;
-            view.message = staffSentence(read.error(), failureLead, lcCustomers());
+            view.message = failure.of(read.error());
         } else {
             view.message = QStringLiteral("Loading…");
         }
@@ -50,7 +71,7 @@ struct RecordEntriesView {
     QString message{};
     QList<Entry> entries{};
 
-    static RecordEntriesView of(const AsyncValue<QList<Entry>>& read, const QString& failureLead,
+    static RecordEntriesView of(const AsyncValue<QList<Entry>>& read, const ReadFailureWords& failure,
                                 const QString& emptyText, const QString& loadingText = {})
     {
         RecordEntriesView view;
@@ -61,7 +82,7 @@ struct RecordEntriesView {
                 view.message = emptyText;
         } else if (read.hasError()) {
             view.body = Body::error;
-            view.message = staffSentence(read.error(), failureLead, lcCustomers());
+            view.message = failure.of(read.error());
         } else {
             view.message = loadingText;
         }

@@ -6,13 +6,12 @@
 // part's widget for as long as its key stays and its look is unchanged.
 
 #include "base/di/async_value.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/loyalty.h"
 #include "features/customers/services/customers/customer_activity.h"
 #include "features/customers/services/record_page_view.h"
 #include "utils/currency_formatter.h"
-#include "utils/log_categories.h"
 
 #include <QList>
 #include <QString>
@@ -116,10 +115,10 @@ inline QList<CustomerLoyaltyPart> customerLoyaltyParts(const QString& customerId
     if (programs.isLoading() || cards.isLoading())
         return {CustomerLoyaltyPart{}};
     if (programs.hasError() || cards.hasError())
-        return {CustomerLoyaltyPart{.kind = Kind::error,
-                                    .message = staffSentence(programs.hasError() ? programs.error() : cards.error(),
-                                                             QStringLiteral("Couldn't load the loyalty cards."),
-                                                             lcCustomers())}};
+        return {
+            CustomerLoyaltyPart{.kind = Kind::error,
+                                .message = failureAfterLead(QStringLiteral("Error: "),
+                                                            programs.hasError() ? programs.error() : cards.error())}};
     QList<CustomerLoyaltyPart> parts;
     for (const LoyaltyProgram& program : programs.value()) {
         CustomerLoyaltyPart part{.kind = Kind::program,
@@ -149,7 +148,7 @@ struct CustomerDetailActivity {
             return view;
         if (read.hasError()) {
             view.body = Body::error;
-            view.message = staffSentence(read.error(), QStringLiteral("Couldn't load the activity."), lcCustomers());
+            view.message = failureAfterLead(QStringLiteral("Error: "), read.error());
             return view;
         }
         const QList<ActivityEvent>& events = *read.latestValue();

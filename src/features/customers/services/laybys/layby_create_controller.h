@@ -7,7 +7,7 @@
 #include "base/async/cancellation_token.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/layby.h"
@@ -15,7 +15,6 @@
 #include "features/customers/services/laybys/layby_service.h"
 #include "features/pos/model/cart.h"
 #include "utils/currency_formatter.h"
-#include "utils/log_categories.h"
 
 #include <QString>
 
@@ -156,12 +155,13 @@ public:
         if (made) {
             m_state.layby = made;
         } else {
-            m_state.error = staffSentence(failure, QStringLiteral("Couldn't create the layby."), lcCustomers());
             try {
                 std::rethrow_exception(failure);
-            } catch (const LaybyValidationException&) {
+            } catch (const LaybyValidationException& refused) {
+                m_state.error = refused.userMessage();
                 m_state.phoneProblem = m_state.error.contains(QStringLiteral("phone number"));
             } catch (...) {
+                m_state.error = failureAfterLead(QStringLiteral("Failed to create layby: "), failure);
             }
         }
         m_screen.redraw();

@@ -12,7 +12,7 @@ struct LaybyDetailView : RecordPageView<Layby> {
 
     static LaybyDetailView of(const AsyncValue<std::optional<Layby>>& read)
     {
-        LaybyDetailView view{RecordPageView::of(read, QStringLiteral("Couldn't load the layby.")), false};
+        LaybyDetailView view{RecordPageView::of(read, ReadFailureWords::afterLead(QStringLiteral("Error: "))), false};
         view.actions = view.record && view.record->status == LaybyStatus::active;
         return view;
     }
@@ -22,7 +22,9 @@ struct LaybyDetailView : RecordPageView<Layby> {
 // The layby's payment history.
 inline RecordEntriesView<LaybyTransaction> laybyHistoryView(const AsyncValue<QList<LaybyTransaction>>& read)
 {
-    return RecordEntriesView<LaybyTransaction>::of(read, QStringLiteral("Couldn't load the payment history."),
+    return RecordEntriesView<LaybyTransaction>::of(read,
+                                                   ReadFailureWords::afterLead(
+                                                       QStringLiteral("Error loading history: ")),
                                                    QStringLiteral("No payment history yet."));
 }
 

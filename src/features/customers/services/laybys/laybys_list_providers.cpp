@@ -1,11 +1,10 @@
 #include "features/customers/services/laybys/laybys_list_providers.h"
 
 #include "base/di/provider_container.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/services/laybys/layby_reporting.h"
 #include "utils/error_logger.h"
-#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -36,7 +35,7 @@ LaybysListBody LaybysListBody::of(const AsyncValue<QList<Layby>>& all, const QLi
     if (!shown.isEmpty())
         return {list, {}};
     if (all.hasError())
-        return {error, staffSentence(all.error(), QStringLiteral("Couldn't load the laybys."), lcCustomers())};
+        return {error, failureAfterLead(QStringLiteral("Error: "), all.error())};
     if (!all.hasValue())
         return {loading, {}};
     if (all.latestValue()->isEmpty())

@@ -4,9 +4,8 @@
 // customer's stamps on it, a fresh card where the customer has none yet.
 
 #include "base/di/async_value.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/customers/model/loyalty.h"
-#include "utils/log_categories.h"
 
 #include <QHash>
 #include <QList>
@@ -34,8 +33,8 @@ struct LoyaltyAdjustView {
         LoyaltyAdjustView view;
         if (programs.hasError() || enrollments.hasError()) {
             view.body = Body::error;
-            view.message = staffSentence(programs.hasError() ? programs.error() : enrollments.error(),
-                                         QStringLiteral("Couldn't load the loyalty programs."), lcCustomers());
+            view.message = failureAfterLead(QStringLiteral("Error: "),
+                                            programs.hasError() ? programs.error() : enrollments.error());
             return view;
         }
         const QList<LoyaltyProgram>* programList = programs.latestValue();

@@ -1,10 +1,9 @@
 #include "features/customers/services/loyalty/loyalty_redemption.h"
 
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/loyalty/loyalty_earn_calculator.h"
 #include "utils/double_extensions.h"
-#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -70,8 +69,7 @@ QCoro::Task<void> assertLoyaltyBalanceCovers(ProviderContainer& container, QStri
         failure = std::current_exception();
     }
     if (failure)
-        throw LoyaltyException(
-            staffSentence(failure, QStringLiteral("Could not check the loyalty balance."), lcCustomers()));
+        throw LoyaltyException(failureAfterLead(QStringLiteral("Could not check the loyalty balance: "), failure));
     const std::optional<int> banked = bankedStamps(LoyaltyRedemptionEvaluator::byProgramme(read), program.id);
     if (!banked)
         throw LoyaltyException(QStringLiteral("Customer is not enrolled in ") + program.name);

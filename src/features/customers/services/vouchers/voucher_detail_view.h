@@ -32,7 +32,7 @@ struct VoucherDetailView : RecordPageView<Voucher> {
 
     static VoucherDetailView of(const AsyncValue<std::optional<Voucher>>& read)
     {
-        VoucherDetailView view{RecordPageView::of(read, QStringLiteral("Couldn't load the voucher."),
+        VoucherDetailView view{RecordPageView::of(read, ReadFailureWords::afterLead(QStringLiteral("Error: ")),
                                                   QStringLiteral("Voucher not found")),
                                {},
                                false};
@@ -48,7 +48,7 @@ struct VoucherDetailView : RecordPageView<Voucher> {
 // The voucher's ledger.
 inline RecordEntriesView<VoucherTransaction> voucherLedgerView(const AsyncValue<QList<VoucherTransaction>>& read)
 {
-    return RecordEntriesView<VoucherTransaction>::of(read, QStringLiteral("Couldn't load the voucher's history."),
+    return RecordEntriesView<VoucherTransaction>::of(read, ReadFailureWords::afterLead(QStringLiteral("Error: ")),
                                                      QStringLiteral("No transactions recorded"),
                                                      QStringLiteral("Loading…"));
 }

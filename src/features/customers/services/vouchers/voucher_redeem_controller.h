@@ -7,8 +7,8 @@
 #include "base/async/cancellation_token.h"
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/offline_error.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/deadline.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/model/voucher.h"
@@ -201,9 +201,8 @@ public:
                 known = co_await withDeadline(vouchers.lookupVoucherByCode(text), clock, limit);
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            error = isOfflineError(failure)
-                        ? QStringLiteral("Can't look up vouchers while offline.")
-                        : staffSentence(failure, QStringLiteral("Couldn't look up the voucher."), lcCustomers());
+            error = isOfflineError(failure) ? QStringLiteral("Can't look up vouchers while offline.")
+                                            : failureAfterLead(QStringLiteral("Error looking up voucher: "), failure);
         }
         if (!alive)
             co_return;
@@ -276,9 +275,8 @@ public:
             error = charged.userMessage();
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            error = isOfflineError(failure)
-                        ? QStringLiteral("Can't take voucher payments while offline.")
-                        : staffSentence(failure, QStringLiteral("Couldn't redeem the voucher."), lcCustomers());
+            error = isOfflineError(failure) ? QStringLiteral("Can't take voucher payments while offline.")
+                                            : failureAfterLead(QStringLiteral("Failed to redeem voucher: "), failure);
         }
         if (payment) {
             if (std::optional<Cart> paid = co_await till.currentCart())

@@ -9,6 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/sliding_pages.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
@@ -198,8 +199,7 @@ void CustomerActivityScreen::showList()
     const QList<ActivityEvent>* events = activity.latestValue();
     if (!events) {
         if (activity.hasError()) {
-            m_message->setText(
-                staffSentence(activity.error(), QStringLiteral("Couldn't load the activity."), lcCustomers()));
+            m_message->setText(failureAfterLead(QStringLiteral("Error: "), activity.error()));
             m_message->setProperty("body", QStringLiteral("error"));
             m_bodies->setCurrentIndex(1);
         } else {

@@ -9,7 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/text_buttons.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/loyalty_remote_repository.h"
@@ -551,9 +551,7 @@ QCoro::Task<void> CustomerDetailScreen::printStatement()
             SnackBar::showOn(window, said);
     } catch (...) {
         if (window)
-            SnackBar::showOn(window,
-                             staffSentence(std::current_exception(), QStringLiteral("Couldn't print the statement."),
-                                           lcCustomers()),
+            SnackBar::showOn(window, failureAfterLead(QStringLiteral("Print error: "), std::current_exception()),
                              SnackBar::Tone::danger);
     }
 }

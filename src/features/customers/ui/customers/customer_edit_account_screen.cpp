@@ -10,7 +10,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/text_buttons.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/services/customers/customer_account_service.h"
@@ -87,9 +87,7 @@ QCoro::Task<void> payCustomerAccount(ProviderContainer& container, QWidget* cont
             SnackBar::showOn(window, QStringLiteral("Ready to enter payment amount"));
     } catch (...) {
         if (window)
-            SnackBar::showOn(window,
-                             staffSentence(std::current_exception(),
-                                           QStringLiteral("Couldn't start the account payment."), lcCustomers()),
+            SnackBar::showOn(window, failureAfterLead(QStringLiteral("Error: "), std::current_exception()),
                              SnackBar::Tone::danger);
     }
 }

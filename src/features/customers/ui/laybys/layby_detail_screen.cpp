@@ -11,8 +11,8 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/offline_error.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/services/laybys/layby_detail_view.h"
@@ -170,7 +170,7 @@ QString laybyCancelFailureMessage(const std::exception_ptr& error)
         return QStringLiteral("No connection. Check the till is online and try again.");
     if (text.contains(QStringLiteral("ConditionalCheckFailed")) || text.contains(QStringLiteral("TransactionCanceled")))
         return QStringLiteral("This layby is no longer active. It may already have been cancelled or completed.");
-    return staffSentence(error, QStringLiteral("Couldn't cancel the layby."), lcCustomers());
+    return failureAfterLead(QStringLiteral("Failed to cancel layby: "), error);
 }
 
 QCoro::Task<bool> showTakeLaybyPaymentDialog(QWidget* context, const QString& customerName, const QString& remaining)
@@ -462,7 +462,7 @@ QCoro::Task<void> LaybyDetailScreen::syncLayby()
     if (alive.isCancelled())
         co_return;
     if (failure) {
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Couldn't sync the layby."), lcCustomers()),
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Could not sync layby: "), failure),
                          SnackBar::Tone::warning);
     } else if (applied) {
         invalidateLayby();
@@ -493,8 +493,7 @@ QCoro::Task<void> LaybyDetailScreen::showPaymentDialog()
         co_return;
     if (failure) {
         co_await showAlertDialog(this, QStringLiteral("Error"),
-                                 staffSentence(failure, QStringLiteral("Couldn't load the layby order."),
-                                               lcCustomers()));
+                                 failureAfterLead(QStringLiteral("Failed to load the layby order: "), failure));
         co_return;
     }
     QWidget* window = this->window();   // stays when this page goes

@@ -13,6 +13,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_remote_repository.h"
@@ -226,9 +227,7 @@ QCoro::Task<void> ProgramAdjustCard::toggleEnrolled(bool value)
         }
     } catch (...) {
         if (window)
-            SnackBar::showOn(window,
-                             staffSentence(std::current_exception(), QStringLiteral("Couldn't change the enrolment."),
-                                           lcCustomers()),
+            SnackBar::showOn(window, failureAfterLead(QStringLiteral("Error: "), std::current_exception()),
                              SnackBar::Tone::danger);
         if (alive)
             m_switch->setChecked(m_enrollment.enrolled);
@@ -301,7 +300,7 @@ QCoro::Task<void> ProgramAdjustCard::overrideStamps()
         failure = refused.userMessage();
         changed = true;
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("Couldn't adjust the points."), lcCustomers());
+        failure = failureAfterLead(QStringLiteral("Error: "), std::current_exception());
     }
     if (failure.isEmpty())
         co_await container.read(auditServiceProvider)

@@ -18,7 +18,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_remote_repository.h"
@@ -702,9 +702,7 @@ QCoro::Task<void> LoyaltyProgramEditDialog::submit()
     } catch (...) {
         if (!alive)
             co_return;
-        SnackBar::showOn(this,
-                         staffSentence(std::current_exception(), QStringLiteral("Couldn't save the program."),
-                                       lcCustomers()),
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Failed to save program: "), std::current_exception()),
                          SnackBar::Tone::danger);
         setSaving(false);
     }
@@ -732,8 +730,7 @@ QCoro::Task<void> LoyaltyProgramEditDialog::deactivate()
         if (!alive)
             co_return;
         SnackBar::showOn(this,
-                         staffSentence(std::current_exception(), QStringLiteral("Couldn't deactivate the program."),
-                                       lcCustomers()),
+                         failureAfterLead(QStringLiteral("Failed to deactivate program: "), std::current_exception()),
                          SnackBar::Tone::danger);
         setSaving(false);
     }

@@ -11,7 +11,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/vouchers/voucher_service.h"
 #include "features/customers/services/vouchers/vouchers_list_providers.h"
@@ -181,7 +181,7 @@ QCoro::Task<void> BulkVoucherCreateDialog::submit()
     m_creating = false;
     refresh();
     if (failure) {
-        say(m_failure, staffSentence(failure, QStringLiteral("Couldn't create the vouchers."), lcCustomers()));
+        say(m_failure, failureAfterLead(QStringLiteral("Failed to create vouchers: "), failure));
         co_return;
     }
     const GoTo push = m_push;
@@ -403,8 +403,7 @@ QCoro::Task<void> BulkVoucherBatchScreen::printSingle(Voucher voucher)
     m_printing = false;
     refresh();
     if (failure)
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Couldn't print the voucher."), lcCustomers()),
-                         SnackBar::Tone::danger);
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Failed to print: "), failure), SnackBar::Tone::danger);
 }
 
 QCoro::Task<void> BulkVoucherBatchScreen::printAll()
@@ -442,7 +441,7 @@ QCoro::Task<void> BulkVoucherBatchScreen::printAll()
         co_return;
     }
     co_await showAlertDialog(this, QStringLiteral("Print Error"),
-                             staffSentence(failure, QStringLiteral("An error occurred while printing."), lcCustomers())
+                             failureAfterLead(QStringLiteral("An error occurred while printing: "), failure)
                                  + QStringLiteral(
                                      "\n\nPlease check the printer (e.g. out of paper) and try \"Print Remaining\"."),
                              std::nullopt, QStringLiteral("OK"));

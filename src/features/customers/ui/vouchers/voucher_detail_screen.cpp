@@ -9,7 +9,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/vouchers/voucher_service.h"
@@ -164,10 +164,9 @@ QCoro::Task<void> editVoucherText(QWidget* context, ProviderContainer& container
         else
             co_await vouchers.updateVoucherReferenceId(voucherId, stored);
     } catch (...) {
-        failure = staffSentence(std::current_exception(),
-                                note ? QStringLiteral("Couldn't save the note.")
-                                     : QStringLiteral("Couldn't save the reference ID."),
-                                lcCustomers());
+        failure = failureAfterLead(note ? QStringLiteral("Failed to save note: ")
+                                        : QStringLiteral("Failed to save reference ID: "),
+                                   std::current_exception());
     }
     if (!page)
         co_return;
@@ -610,10 +609,9 @@ QCoro::Task<void> VoucherDetailScreen::changeStatus(bool voidIt)
         else
             co_await vouchers.reinstateVoucher(userId, voucher.id);
     } catch (...) {
-        failure = staffSentence(std::current_exception(),
-                                voidIt ? QStringLiteral("Couldn't void the voucher.")
-                                       : QStringLiteral("Couldn't re-enable the voucher."),
-                                lcCustomers());
+        failure = failureAfterLead(voidIt ? QStringLiteral("Failed to void voucher: ")
+                                          : QStringLiteral("Failed to re-enable voucher: "),
+                                   std::current_exception());
     }
     if (!alive)
         co_return;
@@ -655,8 +653,7 @@ QCoro::Task<void> VoucherDetailScreen::confirmDelete()
     try {
         co_await container.read(voucherServiceProvider).deleteVoucher(voucher.id);
     } catch (...) {
-        failure =
-            staffSentence(std::current_exception(), QStringLiteral("Couldn't delete the voucher."), lcCustomers());
+        failure = failureAfterLead(QStringLiteral("Failed to delete voucher: "), std::current_exception());
     }
     if (!alive)
         co_return;

@@ -12,8 +12,8 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/row_list_view.h"
 #include "common_widgets/status_pill.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/offline_error.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "features/customers/services/vouchers/voucher_reporting.h"
 #include "features/customers/services/vouchers/vouchers_list_providers.h"
@@ -343,8 +343,7 @@ void VouchersListScreen::showList()
         if (offline) {
             m_bodies->setCurrentWidget(m_offline);
         } else {
-            m_message->setText(
-                staffSentence(all.error(), QStringLiteral("Couldn't load the vouchers."), lcCustomers()));
+            m_message->setText(failureAfterLead(QStringLiteral("Error: "), all.error()));
             m_message->setProperty("body", QStringLiteral("error"));
             m_bodies->setCurrentIndex(2);
         }
