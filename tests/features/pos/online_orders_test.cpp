@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace brelvo {
 namespace {
 
@@ -215,6 +217,18 @@ TEST_F(OnlineOrders, ThePendingListHoldsTodaysSubmittedWebOrdersWhileTheShopSelf
     till.container->invalidate(currentSiteProvider);
     ASSERT_TRUE(test::waitUntil([&] { return till.container->read(menuInputsProvider).pendingOnlineOrders == 0; }));
     EXPECT_TRUE(till.container->read(pendingOnlineOrdersProvider).value().isEmpty());
+}
+
+// A failed decision is told by its own lead, then the error's text whatever kind it is.
+TEST(OrderDecisionFailure, EachDecisionsLeadIsFollowedByTheError)
+{
+    using Decision = OrderAcceptanceService::Decision;
+    const std::exception_ptr failure = std::make_exception_ptr(std::runtime_error("ConditionalCheckFailed"));
+    for (const auto& [decision, expected] :
+         {std::pair{Decision::accept, "Failed to accept order: ConditionalCheckFailed"},
+          std::pair{Decision::reject, "Failed to reject order: ConditionalCheckFailed"},
+          std::pair{Decision::advance, "Failed to update order: ConditionalCheckFailed"}})
+        EXPECT_EQ(OrderAcceptanceService::failureText(decision, failure), expected);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "features/pos/services/order_acceptance_service.h"
 
 #include "base/clock_provider.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/sync/local_event_log.h"
@@ -44,13 +44,10 @@ OrderAcceptanceService::OrderAcceptanceService(ProviderContainer& container)
 
 QString OrderAcceptanceService::failureText(Decision decision, std::exception_ptr failure)
 {
-    const QString lead = decision == Decision::accept   ? QStringLiteral("Failed to accept order")
-                         : decision == Decision::reject ? QStringLiteral("Failed to reject order")
-                                                        : QStringLiteral("Failed to update order");
-    // A refusal's own words follow the lead; any other failure is the lead alone.
-    const QString alone = lead + QLatin1Char('.');
-    const QString said = staffSentence(failure, alone, lcPos());
-    return said == alone ? alone : lead + QStringLiteral(": ") + said;
+    const QString lead = decision == Decision::accept   ? QStringLiteral("Failed to accept order: ")
+                         : decision == Decision::reject ? QStringLiteral("Failed to reject order: ")
+                                                        : QStringLiteral("Failed to update order: ");
+    return failureAfterLead(lead, failure);
 }
 
 QString OrderAcceptanceService::acceptedText(const std::optional<QString>& printFailure)

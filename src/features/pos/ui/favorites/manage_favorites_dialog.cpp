@@ -5,14 +5,12 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/pos/data/favorite_products_repository.h"
 #include "features/pos/services/favorite_products_service.h"
 #include "features/pos/ui/favorites/favorite_rows.h"
 #include "features/products/data/products_cached_repository.h"
-#include "utils/error_logger.h"
-#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QHBoxLayout>
@@ -129,7 +127,7 @@ void ManageFavoritesDialog::redraw()
     const AsyncValue<QList<Product>>& products = m_container.read(productsListFutureProvider);
     const QList<Product>* loaded = products.latestValue();
     if (products.hasError() && !loaded) {
-        m_error->setText(staffSentence(products.latestError(), QStringLiteral("Couldn't load the products."), lcPos()));
+        m_error->setText(failureAfterLead(QStringLiteral("Error loading products: "), products.latestError()));
         m_body->setCurrentIndex(1);
         return;
     }
@@ -191,7 +189,7 @@ QCoro::Task<void> ManageFavoritesDialog::save()
     m_saving = false;
     m_save->setEnabled(true);
     if (failure) {
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Couldn't save the favorites."), lcPos()),
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Error saving favorites: "), failure),
                          SnackBar::Tone::danger);
         co_return;
     }

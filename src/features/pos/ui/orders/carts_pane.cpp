@@ -8,7 +8,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/carts_list_current_date.h"
@@ -18,7 +18,6 @@
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -435,8 +434,7 @@ QCoro::Task<void> CartsPane::print(bool pickList)
     if (!alive || !failure)
         co_return;
     const QString list = pickList ? QStringLiteral("Pick list") : QStringLiteral("Delivery list");
-    SnackBar::showOn(this, staffSentence(failure, list + QStringLiteral(" print failed."), lcPos()),
-                     SnackBar::Tone::danger);
+    SnackBar::showOn(this, failureAfterLead(list + QStringLiteral(" print failed: "), failure), SnackBar::Tone::danger);
 }
 
 }  // namespace brelvo
