@@ -1,4 +1,3 @@
-#include "core/connectivity/staff_sentence.h"
 #include "exceptions/app_exception.h"
 #include "exceptions/transport_exception.h"
 #include "features/print/services/documents/captured_document_view.h"
@@ -19,8 +18,8 @@ std::exception_ptr failed(Failure failure)
 
 }  // namespace
 
-// A printer's or the shop's own words reach staff; a technical text gives way to the lead.
-TEST(CapturedDocumentView, EachOutcomeIsOneSentenceForStaff)
+// A failure is its action's lead followed by the error's text, a printer's or the shop's own words.
+TEST(CapturedDocumentView, EachOutcomeIsTheOutcomeOrTheLeadAndTheError)
 {
     using Tone = CapturedNotice::Tone;
     const std::exception_ptr printer =
@@ -34,15 +33,17 @@ TEST(CapturedDocumentView, EachOutcomeIsOneSentenceForStaff)
     };
     for (const Case& each : {
              Case{"printed",
-                  capturedPrintNotice("Receipt sent to printer", nullptr, "Print error."),
+                  capturedPrintNotice("Receipt sent to printer", nullptr, "Print error: "),
                   {"Receipt sent to printer", Tone::plain}},
              Case{"the printer's own words",
-                  capturedPrintNotice({}, printer, "Print error."),
-                  {"Print failed with: Error. Printer connection timeout", Tone::danger}},
-             Case{"a technical failure gives the page's lead",
-                  capturedPrintNotice({}, technical, "Print failed."),
-                  {"Print failed.", Tone::danger}},
-             Case{"the PDF could not be made", capturedPdfFailure(technical), {"PDF error.", Tone::danger}},
+                  capturedPrintNotice({}, printer, "Print error: "),
+                  {"Print error: Print failed with: Error. Printer connection timeout", Tone::danger}},
+             Case{"a technical failure after the page's lead",
+                  capturedPrintNotice({}, technical, "Print failed: "),
+                  {"Print failed: QTcpSocket: error 1 at 0x5581", Tone::danger}},
+             Case{"the PDF could not be made",
+                  capturedPdfFailure(failed(AppException(QStringLiteral("No transactions to print")))),
+                  {"PDF error: No transactions to print", Tone::danger}},
              Case{"e-mailed",
                   capturedEmailNotice(true, nullptr, "Receipt", "mary@example.com"),
                   {"Receipt emailed to mary@example.com", Tone::success}},
@@ -52,10 +53,10 @@ TEST(CapturedDocumentView, EachOutcomeIsOneSentenceForStaff)
              Case{"the e-mail refused in the shop's words",
                   capturedEmailNotice(false, failed(AppException(QStringLiteral("Enter one e-mail address."))),
                                       "Receipt", "a;b"),
-                  {"Enter one e-mail address.", Tone::danger}},
+                  {"Email failed: Enter one e-mail address.", Tone::danger}},
              Case{"the e-mail without the internet",
                   capturedEmailNotice(false, offline, "Receipt", "mary@example.com"),
-                  {offlineSentence(), Tone::danger}},
+                  {"Email failed: Connection refused", Tone::danger}},
          }) {
         SCOPED_TRACE(each.name);
         EXPECT_EQ(each.notice.text, each.expected.text);
@@ -63,7 +64,7 @@ TEST(CapturedDocumentView, EachOutcomeIsOneSentenceForStaff)
     }
 }
 
-TEST(CapturedDocumentView, APreviewThatCouldNotBeMadeSaysWhyInOneSentence)
+TEST(CapturedDocumentView, APreviewThatCouldNotBeMadeSaysWhyAfterItsLead)
 {
     using Stage = CapturedPaperView::Stage;
     const auto surface = std::make_shared<CapturePrinter>(PrintPaper::mm80);
@@ -78,11 +79,11 @@ TEST(CapturedDocumentView, APreviewThatCouldNotBeMadeSaysWhyInOneSentence)
              Case{"the shop's own words",
                   nullptr,
                   failed(AppException(QStringLiteral("No site selected"))),
-                  {Stage::failed, "No site selected"}},
+                  {Stage::failed, "Error generating preview: No site selected"}},
              Case{"a technical failure",
                   nullptr,
                   failed(std::runtime_error("bad_alloc in layout")),
-                  {Stage::failed, "Error generating preview."}},
+                  {Stage::failed, "Error generating preview: bad_alloc in layout"}},
              Case{"nothing came back", nullptr, nullptr, {Stage::failed, "Error generating preview."}},
          }) {
         SCOPED_TRACE(each.name);

@@ -433,7 +433,7 @@ TEST_F(PrintPreview, APrinterThatIsNotListeningFailsThePrintAfterTheOtherPrinted
         session.clock.advance(500ms);
         test::waitUntil([&] { return snack().startsWith("Print failed"); }, 50ms);
     }
-    EXPECT_EQ(snack(), "Print failed with: Bar: Error. Printer connection timeout");
+    EXPECT_EQ(snack(), "Print failed: Print failed with: Bar: Error. Printer connection timeout");
     ASSERT_TRUE(kitchen.waitForBytes(1));
     EXPECT_TRUE(kitchen.received().contains("Cheese scone"));
     EXPECT_FALSE(kitchen.received().contains("Flat white"));
@@ -794,12 +794,11 @@ TEST_F(StatementPreview, ThePagesPrintFailsWithTheReasonAndSavePdfWritesWhereThe
     EXPECT_TRUE(anyLineHolds(shown->shownLines(), "Amount Owing"));
 
     screen->printButton()->click();
-    for (int step = 0; step < 40 && !snack().startsWith("Print failed"); ++step) {
+    for (int step = 0; step < 40 && !snack().startsWith("Print error"); ++step) {
         session.clock.advance(500ms);
-        test::waitUntil([&] { return snack().startsWith("Print failed"); }, 50ms);
+        test::waitUntil([&] { return snack().startsWith("Print error"); }, 50ms);
     }
-    // The printing's own sentence for staff, nothing put before it.
-    EXPECT_EQ(snack(), "Print failed with: Error. Printer connection timeout");
+    EXPECT_EQ(snack(), "Print error: Print failed with: Error. Printer connection timeout");
     EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
 
     screen->savePdfButton()->click();
@@ -1124,7 +1123,7 @@ TEST_F(PrintPreview, TheLaybyPreviewSaysSentOnlyOnceAPrinterTookTheReceipt)
                 return line.split(' ', Qt::SkipEmptyParts) == QStringList{"PAID", "TO", "DATE:", "$200.00"};
             })) << printed.join('\n').toStdString();
         } else {
-            EXPECT_TRUE(snack().startsWith("Print failed with: ")) << snack().toStdString();
+            EXPECT_TRUE(snack().startsWith("Print error: Print failed with: ")) << snack().toStdString();
             EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
             EXPECT_FALSE(snack().contains("sent"));
         }

@@ -1,13 +1,12 @@
 #pragma once
 
 // What a page of a captured document shows of its capture (a ring while it runs, then the
-// paper, or why there is none) and what it tells staff after Print, Save PDF and Email: one
-// sentence each, a failure's own words only where they are meant for staff.
+// paper, or why there is none) and what it tells staff after Print, Save PDF and Email: a
+// failure by its action's lead followed by the error's text.
 
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/email/receipt_email_queue.h"
-#include "utils/log_categories.h"
 
 #include <QString>
 
@@ -29,8 +28,9 @@ inline CapturedPaperView capturedPaperView(const std::shared_ptr<CapturePrinter>
 {
     if (surface && !failure)
         return {CapturedPaperView::Stage::paper, {}};
-    const QString lead = QStringLiteral("Error generating preview.");
-    return {CapturedPaperView::Stage::failed, failure ? staffSentence(failure, lead, lcPrint()) : lead};
+    if (!failure)
+        return {CapturedPaperView::Stage::failed, QStringLiteral("Error generating preview.")};
+    return {CapturedPaperView::Stage::failed, failureAfterLead(QStringLiteral("Error generating preview: "), failure)};
 }
 
 struct CapturedNotice {
@@ -40,19 +40,19 @@ struct CapturedNotice {
     bool operator==(const CapturedNotice&) const = default;
 };
 
-// After Print: the printing's own outcome, or the failure said with `failureLead`.
+// After Print: the printing's own outcome, or the failure after `failureLead`.
 inline CapturedNotice capturedPrintNotice(const QString& outcome, const std::exception_ptr& failure,
                                           const QString& failureLead)
 {
     if (failure)
-        return {staffSentence(failure, failureLead, lcPrint()), CapturedNotice::Tone::danger};
+        return {failureAfterLead(failureLead, failure), CapturedNotice::Tone::danger};
     return {outcome, CapturedNotice::Tone::plain};
 }
 
 // When the PDF could not be made (where it could not be saved, the share sheet says).
 inline CapturedNotice capturedPdfFailure(const std::exception_ptr& failure)
 {
-    return {staffSentence(failure, QStringLiteral("PDF error."), lcPrint()), CapturedNotice::Tone::danger};
+    return {failureAfterLead(QStringLiteral("PDF error: "), failure), CapturedNotice::Tone::danger};
 }
 
 // After Email: sent or queued to `to`, or why not.
@@ -60,7 +60,7 @@ inline CapturedNotice capturedEmailNotice(bool sent, const std::exception_ptr& f
                                           const QString& to)
 {
     if (failure)
-        return {staffSentence(failure, QStringLiteral("Email failed."), lcPrint()), CapturedNotice::Tone::danger};
+        return {failureAfterLead(QStringLiteral("Email failed: "), failure), CapturedNotice::Tone::danger};
     return {ReceiptEmailQueue::sentMessage(sent, what, to), CapturedNotice::Tone::success};
 }
 

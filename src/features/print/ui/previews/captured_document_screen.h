@@ -142,8 +142,8 @@ public:
         std::function<void()> onBack{};
         // Without it the page offers no Save PDF.
         bool offersPdf = true;
-        // What a failed print is said with when its failure has no words for staff.
-        QString printFailureLead = QStringLiteral("Print error.");
+        // The lead a failed print's error text follows.
+        QString printFailureLead = QStringLiteral("Print error: ");
         // Added at the right of the title bar, in order; the page takes them.
         QList<QWidget*> barActions{};
         // An on-screen copy drawn for the eye in place of the capture, which still prints and is

@@ -12,7 +12,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -322,7 +322,7 @@ QCoro::Task<void> PrintPreviewScreen::print()
     try {
         targets = m_container.read(printSetupNowProvider).targets(previewKindOf(type), registerId());
     } catch (...) {
-        tell(staffSentence(std::current_exception(), QStringLiteral("Print failed."), lcPrint()), true);
+        tell(failureAfterLead(QStringLiteral("Print failed: "), std::current_exception()), true);
         co_return;
     }
     if (targets.isEmpty()) {
@@ -345,7 +345,7 @@ QCoro::Task<void> PrintPreviewScreen::print()
         co_return;
     const CapturedNotice notice = capturedPrintNotice(receipt ? QStringLiteral("Receipt sent to printer")
                                                               : QStringLiteral("Docket sent to printer"),
-                                                      failure, QStringLiteral("Print failed."));
+                                                      failure, QStringLiteral("Print failed: "));
     tell(notice.text, notice.tone == CapturedNotice::Tone::danger);
 }
 

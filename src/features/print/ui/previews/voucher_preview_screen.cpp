@@ -87,7 +87,7 @@ CapturedDocumentScreen* makeVoucherPreviewScreen(ProviderContainer& container, V
                 .sending = QStringLiteral("Sending voucher email...")};
         },
         .offersPdf = false,
-        .printFailureLead = QStringLiteral("Print failed."),
+        .printFailureLead = QStringLiteral("Print failed: "),
         .barActions = {copy, done},
         .paper = [&container, voucher] {
             const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));

@@ -12,6 +12,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/tap_area.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
@@ -691,8 +692,8 @@ void PrintersPage::setupPrinters()
             } catch (...) {
                 if (alive)
                     SnackBar::showOn(this,
-                                     staffSentence(std::current_exception(), QStringLiteral("Error updating setting."),
-                                                   lcPrint()),
+                                     failureAfterLead(QStringLiteral("Error updating setting: "),
+                                                      std::current_exception()),
                                      SnackBar::Tone::danger);
             }
         });
