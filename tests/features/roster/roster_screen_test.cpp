@@ -355,7 +355,7 @@ TEST_F(RosterScreenTest, ADraftThatFailsAfterProposingShowsItsDraftsAndSaysWhy)
 
     screen->actionBar()->draftButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }, 20s));
-    EXPECT_EQ(snack(), "Could not draft the roster.");
+    EXPECT_EQ(snack(), "Could not draft the roster: The model is not answering");
     ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.shifts().size() == 2; }, 20s));
     EXPECT_EQ(screen->bannerText(), "2 shifts are not published yet. Edits save as you go - Publish is what staff see.");
     EXPECT_EQ(screen->weekGrid()->rowTexts().value(0), (QStringList{"Open shifts", "2 to fill"}));

@@ -9,14 +9,13 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/roster/services/roster_controller.h"
 #include "features/roster/ui/roster_guard.h"
 #include "features/roster/ui/roster_sharing.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,7 +167,7 @@ QCoro::Task<void> RosterActionBar::draftWithAi()
     }
     const AsyncValue<std::monostate>& state = container.read(rosterDraftControllerProvider);
     if (state.hasError())
-        this->say(staffSentence(state.error(), QStringLiteral("Could not draft the roster."), lcSettings()));
+        this->say(failureAfterLead(QStringLiteral("Could not draft the roster: "), state.error()));
 }
 
 QCoro::Task<void> RosterActionBar::publish()

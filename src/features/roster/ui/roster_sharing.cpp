@@ -5,11 +5,10 @@
 #include "base/di/settled.h"
 #include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "features/roster/services/roster_controller.h"
 #include "features/roster/services/roster_pdf_service.h"
-#include "utils/log_categories.h"
 
 #include <QPointer>
 
@@ -50,7 +49,7 @@ QCoro::Task<void> shareRosterWeek(ProviderContainer& container, QWidget* context
         if (shared.outcome == ShareOutcome::shared)
             message = savedFileText(shared);
     } catch (...) {
-        message = staffSentence(std::current_exception(), QStringLiteral("Could not share the roster."), lcSettings());
+        message = failureAfterLead(QStringLiteral("Could not share the roster: "), std::current_exception());
     }
     container.read(rosterSharingProvider.notifier()).set(false);
     if (message && shownOn)
