@@ -7,7 +7,6 @@
 #include "signed_in_session.h"
 
 #include "core/clients/partner_api_client.h"
-#include "core/connectivity/staff_sentence.h"
 #include "features/ai/services/transcription_provider.h"
 
 #include <QCoreApplication>
@@ -155,8 +154,7 @@ TEST_F(TranscribeOnMoto, AFailedDownloadIsWrappedAndTheUploadIsStillDeleted)
     const QString message = failureOf([&] {
         runPolling(provider(std::nullopt).transcribe(clip), clock, [&] { keysWhileRunning = bucket.keys(); });
     });
-    // The store's own words go to the log, not to staff.
-    EXPECT_EQ(message, "Transcription failed.");
+    EXPECT_TRUE(message.startsWith("transcription failed: ") && message.contains("NoSuchKey")) << message.toStdString();
     EXPECT_EQ(keysWhileRunning, QStringList{"dictation/" + name + ".wav"});
     EXPECT_TRUE(test::waitUntil([&] { return bucket.keys().isEmpty(); })) << bucket.keys().join(',').toStdString();
 }
@@ -340,7 +338,8 @@ TEST_F(Whisper, FailuresSayWhatWentWrong)
               "PARTNER_API_URL not set — dictation is not set up on this build.");
 
     base = "http://127.0.0.1:1";
-    EXPECT_EQ(failureOf([&] { test::runTask(whisper.transcribe(clip)); }), offlineSentence());
+    EXPECT_TRUE(
+        failureOf([&] { test::runTask(whisper.transcribe(clip)); }).startsWith("transcription request failed: "));
 }
 
 TEST_F(Whisper, NoAnswerWithin45SecondsIsATimeOut)

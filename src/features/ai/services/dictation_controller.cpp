@@ -1,6 +1,6 @@
 #include "features/ai/services/dictation_controller.h"
 
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/app_config.h"
 #include "core/session/auth_providers.h"
 #include "exceptions/app_exception.h"
@@ -19,19 +19,6 @@
 namespace brelvo {
 
 namespace {
-
-// A refusal of the feature's own says why after the lead; any other failure is the lead alone or
-// the offline sentence, its technical text logged.
-QString failureSentence(const std::exception_ptr& failure, const QString& lead)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& refusal) {
-        return lead + QStringLiteral(": ") + refusal.userMessage();
-    } catch (...) {
-    }
-    return staffSentence(failure, lead + QLatin1Char('.'), lcAi());
-}
 
 // The recording holds the voices of staff and customers: it goes once its dictation has ended.
 struct RecordingRemover {
@@ -119,7 +106,8 @@ QCoro::Task<void> DictationController::start()
             co_return;
         m_levelSubscription.cancel();
         setState({DictationStatus::idle, 0,
-                  failureSentence(std::current_exception(), QStringLiteral("Could not start recording")), QString()});
+                  failureAfterLead(QStringLiteral("Could not start recording: "), std::current_exception()),
+                  QString()});
     }
 }
 
@@ -197,7 +185,7 @@ QCoro::Task<std::optional<QString>> DictationController::stopAndTranscribe()
             co_return heard;
         }
         setState({DictationStatus::idle, 0,
-                  failureSentence(std::current_exception(), QStringLiteral("Could not transcribe")), QString()});
+                  failureAfterLead(QStringLiteral("Could not transcribe: "), std::current_exception()), QString()});
         co_return std::nullopt;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "core/clients/partner_api_client.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/deadline.h"
 #include "core/session/app_config.h"
 #include "core/session/auth_providers.h"
@@ -153,7 +153,7 @@ QCoro::Task<TranscriptionResult> TranscribeAwsProvider::transcribe(AudioClip cli
         failure = std::current_exception();
     } catch (const std::exception&) {
         failure = std::make_exception_ptr(TranscriptionException(
-            staffSentence(std::current_exception(), QStringLiteral("Transcription failed."), lcAi())));
+            failureAfterLead(QStringLiteral("transcription failed: "), std::current_exception())));
     }
     if (!alive.isCancelled())
         m_tasks.start(cleanup(jobName, mediaKey, outputKey));
@@ -268,7 +268,7 @@ QCoro::Task<TranscriptionResult> WhisperTranscriptionProvider::transcribe(AudioC
         throw;
     } catch (const std::exception&) {
         throw TranscriptionException(
-            staffSentence(std::current_exception(), QStringLiteral("The transcription request failed."), lcAi()));
+            failureAfterLead(QStringLiteral("transcription request failed: "), std::current_exception()));
     }
     if (response.status != 200)
         throw TranscriptionException(QStringLiteral("transcription returned %1: %2")
