@@ -3,7 +3,7 @@
 #include "common_widgets/app_messenger.h"
 #include "common_widgets/snack_bar.h"
 #include "core/app_tasks.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/sync/sync_coordinator.h"
@@ -17,7 +17,6 @@
 #include "features/settings/services/register_providers.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"
-#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QCheckBox>
@@ -83,8 +82,7 @@ QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, 
         const std::exception_ptr failure = std::current_exception();
         logPaymentLine(container, QStringLiteral("Failed to issue vouchers: ") + ErrorLogger::errorText(failure));
         if (screen)
-            SnackBar::showOn(screen, staffSentence(failure, QStringLiteral("Warning: Failed to issue vouchers."),
-                                                   lcPayments()));
+            SnackBar::showOn(screen, failureAfterLead(QStringLiteral("Warning: Failed to issue vouchers: "), failure));
         co_return QList<Voucher>{};
     }
     const CustomerHooks& customers = container.read(customerHooksProvider);
