@@ -160,7 +160,7 @@ TEST_F(FormBuilderChatScreenOnPeers, ASuggestionFillsTheBoxAndAFailedTurnShowsIt
     EXPECT_EQ(chips(screen), (QStringList{"Created form \"Cooling log\"", "Updated name"}));
     auto* banner = screen->findChild<StatusBanner*>("buildWithAiError");
     ASSERT_TRUE(banner);
-    EXPECT_EQ(banner->messageLabel()->text(), "The assistant couldn't answer. Try again.");
+    EXPECT_EQ(banner->messageLabel()->text(), "The assistant could not be reached");
     // The chips come before the banner.
     QWidget* chip = screen->findChildren<QWidget*>("toolChangeView").last();
     EXPECT_LT(chip->mapTo(screen, QPoint()).y(), banner->mapTo(screen, QPoint()).y());

@@ -480,7 +480,7 @@ TEST_F(FormEntryControllerOnPeers, AReviewOpensOnItsIntroAndTheHeadStartClosesIt
         {"pencilled", QJsonObject{{"product", "Soup"}}, false,
          "Pencilled in 1 field from the last 30 days — check every line.", EntryCreatedVia::aiAssisted},
         {"nothing", QJsonObject{}, false, "Nothing in your records to pencil in — over to you.", EntryCreatedVia::manual},
-        {"failed", QJsonObject{}, true, "No active site — select a site before a head start.",
+        {"failed", QJsonObject{}, true, "Could not read your records: No active site — select a site before a head start.",
          EntryCreatedVia::manual},
     };
     for (const Case& c : cases) {

@@ -262,7 +262,7 @@ TEST_F(VoiceEntryOnPeers, ARecordingBecomesATurnAndFailuresKeepTheWords)
     EXPECT_FALSE(mic->running);
     EXPECT_EQ(state().phase, VoiceEntryPhase::idle);
     EXPECT_EQ(state().transcript, said->words);
-    EXPECT_EQ(state().error, "The assistant couldn't answer. Try again.");
+    EXPECT_EQ(state().error, "The assistant is not reachable");
 
     // Sent again, the same words make a new conversation.
     model.then(ScriptedLlmProvider::text("Nothing to file."));

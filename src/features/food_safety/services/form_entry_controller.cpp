@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/app_tasks.h"
 #include "base/di/settled.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "features/ai/services/dictation_controller.h"
@@ -1000,7 +1001,7 @@ QCoro::Task<void> FormEntryController::submit()
                                      .shownFor = std::chrono::seconds(3)});
         }
     } catch (...) {
-        message({.text = staffSentence(std::current_exception(), QStringLiteral("Failed to save."), lcFoodSafety())});
+        message({.text = failureAfterLead(QStringLiteral("Failed to save: "), std::current_exception())});
     }
     if (m_saving) {
         m_saving = false;
@@ -1220,8 +1221,7 @@ QCoro::Task<void> FormEntryController::fillFromSpeech(QString heard)
         if (!gone())
             applyVoiceValues(result.fieldValues, result.verifiedBy, result.reply);
     } catch (...) {
-        message({.text = staffSentence(std::current_exception(), QStringLiteral("Could not fill from voice."),
-                                       lcFoodSafety())});
+        message({.text = failureAfterLead(QStringLiteral("Could not fill from voice: "), std::current_exception())});
     }
     if (!gone()) {
         m_voiceBusy = false;
@@ -1303,8 +1303,7 @@ QCoro::Task<void> FormEntryController::onHeadStart()
     } catch (...) {
         if (gone())
             co_return;
-        message({.text = staffSentence(std::current_exception(), QStringLiteral("Could not read your records."),
-                                       lcFoodSafety())});
+        message({.text = failureAfterLead(QStringLiteral("Could not read your records: "), std::current_exception())});
     }
     if (!gone()) {
         m_headStartBusy = false;

@@ -3,7 +3,6 @@
 #include "base/async/shared_result.h"
 #include "base/clock_provider.h"
 #include "core/app_tasks.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/session/current_session.h"
 #include "exceptions/app_exception.h"
 #include "features/ai/services/agent_session.h"
@@ -14,9 +13,9 @@
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/site_rules_service.h"
 #include "features/food_safety/ui/forms/tool_review_card.h"
+#include "utils/error_logger.h"
 #include "utils/http_client.h"
 #include "utils/id_gen.h"
-#include "utils/log_categories.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -85,7 +84,7 @@ QCoro::Task<std::shared_ptr<AgentSession>> FormBuilderChatController::ensureSess
     ProviderContainer& container = ref().container();
     const std::optional<QString> siteId = container.read(currentSiteIdProvider);
     if (!siteId || siteId->isEmpty())
-        throw AppException(noSiteText);
+        throw AppException(QStringLiteral("Bad state: ") + noSiteText);
     const QList<FoodSafetyForm> forms = co_await container.read(formServiceProvider).getFormsForSite(*siteId);
     if (alive.isCancelled())
         throw RequestCancelledException("closed");
@@ -161,8 +160,7 @@ QCoro::Task<void> FormBuilderChatController::send(QString text)
                                    .clearStep = true}));
         co_return;
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("The assistant couldn't answer. Try again."),
-                                lcFoodSafety());
+        failure = ErrorLogger::errorText(std::current_exception());
     }
     if (alive.isCancelled())
         co_return;

@@ -1,7 +1,6 @@
 #include "features/food_safety/ui/forms/voice_entry_controller.h"
 
 #include "base/clock_provider.h"
-#include "core/connectivity/staff_sentence.h"
 #include "features/ai/services/agent_session.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/ai/services/llm_provider.h"
@@ -12,7 +11,6 @@
 #include "features/food_safety/services/reviewed_turn.h"
 #include "utils/error_logger.h"
 #include "utils/http_client.h"
-#include "utils/log_categories.h"
 
 #include <QJsonArray>
 
@@ -133,8 +131,7 @@ QCoro::Task<void> VoiceEntryController::processTranscript(QString text)
                    .proposals = projectEntries(result.proposals)});
         co_return;
     } catch (...) {
-        failure = staffSentence(std::current_exception(), QStringLiteral("The assistant couldn't answer. Try again."),
-                                lcFoodSafety());
+        failure = ErrorLogger::errorText(std::current_exception());
     }
     if (!alive.isCancelled())
         setState({.phase = VoiceEntryPhase::idle, .transcript = text, .error = failure});
