@@ -111,9 +111,9 @@ TEST_F(GeneralSettingsPages, ARefusedSaveSaysWhyAndARefreshShowsTheStoredName)
     failPuts();
     general()->nameField()->setText("Never stored");
     general()->saveNameButton()->click();
-    // The table's own words go to the log.
-    ASSERT_TRUE(test::waitUntil([&] { return snack() == "Error updating site name."; }, std::chrono::seconds(20)))
-        << snack().toStdString();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return snack().startsWith("Error updating site name: "); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(snack().contains("Table is read only")) << snack().toStdString();
     EXPECT_FALSE(general()->busy());
     EXPECT_TRUE(general()->saveNameButton()->isEnabled());
     EXPECT_EQ(stored()->name, "Harbour Cafe");

@@ -76,9 +76,8 @@ TEST_F(SalesSetupPages, ARefusedWriteSaysWhyAndTheSwitchKeepsTheStoredValue)
             .forwardFirst = false};
     });
     hub->orderSwitch("auto-print-online")->click();
-    // The table's own words go to the log.
-    ASSERT_TRUE(test::waitUntil([&] { return snack() == "Could not save."; }, std::chrono::seconds(20)))
-        << snack().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return snack().startsWith("Could not save: "); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(snack().contains("Table is read only")) << snack().toStdString();
     EXPECT_TRUE(hub->orderSwitch("auto-print-online")->isChecked());
     EXPECT_TRUE(stored()->settings.autoPrintOnlineOrders);
 }

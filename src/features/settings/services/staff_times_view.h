@@ -4,10 +4,9 @@
 // failure, the empty line or a row per record (date, time in, time out, hours worked).
 
 #include "base/di/async_value.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/settings/model/staff_time.h"
 #include "utils/date_extensions.h"
-#include "utils/log_categories.h"
 
 #include <QList>
 #include <QString>
@@ -46,9 +45,7 @@ struct StaffTimesView {
         if (read.isLoading())
             return {};
         if (read.hasError())
-            return {.body = Body::failed,
-                    .message =
-                        staffSentence(read.error(), QStringLiteral("Could not load the time entries."), lcSettings())};
+            return {.body = Body::failed, .message = failureAfterLead(QStringLiteral("Error: "), read.error())};
         if (read.value().isEmpty())
             return {.body = Body::empty, .message = QStringLiteral("No time entries found")};
         StaffTimesView view{.body = Body::rows, .times = read.value()};

@@ -8,7 +8,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
@@ -22,7 +22,6 @@
 #include "routing/area_go_from.h"
 #include "routing/area_navigation.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -320,7 +319,7 @@ QCoro::Task<void> GeneralSettingsPage::saveSiteName(QString name)
     if (!shown)
         co_return;
     SnackBar::showOn(this,
-                     failure ? staffSentence(failure, QStringLiteral("Error updating site name."), lcSettings())
+                     failure ? failureAfterLead(QStringLiteral("Error updating site name: "), failure)
                              : QStringLiteral("Site name updated successfully"),
                      failure ? SnackBar::Tone::danger : SnackBar::Tone::plain);
     setBusy(false);
@@ -396,9 +395,7 @@ QCoro::Task<void> GeneralSettingsPage::clearProductCache()
             m_container.read(areaGoFromProvider)(this, kTillHomeRoute, {}, {});
     } catch (...) {
         if (shown)
-            SnackBar::showOn(this,
-                             staffSentence(std::current_exception(), QStringLiteral("Error clearing cache."),
-                                           lcSettings()),
+            SnackBar::showOn(this, failureAfterLead(QStringLiteral("Error clearing cache: "), std::current_exception()),
                              SnackBar::Tone::danger);
     }
 }

@@ -8,7 +8,7 @@
 #include "common_widgets/setup_section_header.h"
 #include "common_widgets/setup_tile.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -17,7 +17,6 @@
 #include "features/settings/services/site_service.h"
 #include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -259,7 +258,7 @@ QCoro::Task<void> SalesSetupScreen::save(QCoro::Task<void> write, QString messag
     }
     if (!alive || !isVisible())
         co_return;   // the page is gone: no message, the failure dropped
-    SnackBar::showOn(this, failure ? staffSentence(failure, QStringLiteral("Could not save."), lcSettings()) : message);
+    SnackBar::showOn(this, failure ? failureAfterLead(QStringLiteral("Could not save: "), failure) : message);
 }
 
 }  // namespace brelvo

@@ -18,7 +18,6 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/audit/audit_service.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_staff_id.h"
@@ -188,10 +187,10 @@ TEST(StaffTimesView, EachReadShowsItsBodyAndARowPerRecord)
     } cases[] = {
         {"not read yet", AsyncValue<QList<StaffTime>>::loading(), Body::loading, "", {}},
         {"none in the period", AsyncValue<QList<StaffTime>>::data({}), Body::empty, "No time entries found", {}},
-        {"a failed read says the lead alone",
+        {"a failed read says the lead and the error's text",
          AsyncValue<QList<StaffTime>>::error(std::make_exception_ptr(std::runtime_error("ValidationException"))),
          Body::failed,
-         "Could not load the time entries.",
+         "Error: ValidationException",
          {}},
         {"records, one still checked in",
          AsyncValue<QList<StaffTime>>::data({closed, open}),
@@ -451,7 +450,8 @@ TEST_F(PayrollOverDynamo, AMovedClockInReplacesTheOldRecordInOneStep)
     relay.watchRequests([](const QByteArray& request) { return request.contains("TransactWriteItems"); },
                         [] { return false; });
     again->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snack() == offlineSentence(); }, 15s)) << snack().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return snack().startsWith("Error updating time entry: "); }, 15s))
+        << snack().toStdString();
     EXPECT_TRUE(again && again->isVisible());
     relay.restore();
     times = stored("a-ana");

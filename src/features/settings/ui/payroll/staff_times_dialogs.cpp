@@ -10,11 +10,10 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -309,8 +308,7 @@ QCoro::Task<void> EditStaffTimesDialog::deleteEntry(StaffTime time)
     } catch (...) {
         if (!alive.isCancelled())
             SnackBar::showOn(beneath,
-                             staffSentence(std::current_exception(), QStringLiteral("Error deleting time entry."),
-                                           lcSettings()),
+                             failureAfterLead(QStringLiteral("Error deleting time entry: "), std::current_exception()),
                              SnackBar::Tone::danger);
         co_return;
     }
@@ -455,10 +453,9 @@ QCoro::Task<void> TimeEntryFormDialog::confirm()
     }
     if (failure) {
         SnackBar::showOn(beneath,
-                         staffSentence(failure,
-                                       m_editing ? QStringLiteral("Error updating time entry.")
-                                                 : QStringLiteral("Error adding time entry."),
-                                       lcSettings()),
+                         failureAfterLead(m_editing ? QStringLiteral("Error updating time entry: ")
+                                                    : QStringLiteral("Error adding time entry: "),
+                                          failure),
                          SnackBar::Tone::danger);
         co_return;
     }
