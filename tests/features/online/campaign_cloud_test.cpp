@@ -143,7 +143,7 @@ TEST_F(CampaignScreensOnTheTable, RenamingArchivingRestoringAndLinkingAreStored)
                                     {"Key", jsonToDdb({{"pk", "SITE#A"}, {"sk", "CAMPAIGN#flyer-dec"}})}});
     chooseFromMenu(screen, "archive");
     SnackBar::Tone tone = SnackBar::Tone::plain;
-    ASSERT_TRUE(test::waitUntil([&] { return snack(&tone) == "Could not save."; }));
+    ASSERT_TRUE(test::waitUntil([&] { return snack(&tone).startsWith("Could not save: "); }));
     EXPECT_EQ(tone, SnackBar::Tone::danger);
     EXPECT_FALSE(screen.campaign()->archived);
     EXPECT_TRUE(stored("flyer-dec").isEmpty());

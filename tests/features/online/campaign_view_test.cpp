@@ -28,15 +28,15 @@ TEST(CampaignScreenView, EachReadOfTheCampaignsShowsItsBody)
         {"read", AsyncValue<QList<Campaign>>::data(listed), Body::shown, ""},
         {"the tag is not listed", AsyncValue<QList<Campaign>>::data({Campaign{.tag = "radio"}}), Body::missing,
          "No campaign with that tag."},
-        {"a refusal says its own sentence",
+        {"a refusal follows the lead with its own sentence",
          AsyncValue<QList<Campaign>>::error(std::make_exception_ptr(AppException("Sign in again."))), Body::failed,
-         "Sign in again."},
+         "Could not load: Sign in again."},
         {"offline",
          AsyncValue<QList<Campaign>>::error(std::make_exception_ptr(std::runtime_error("Connection refused"))),
-         Body::failed, offlineSentence()},
-        {"any other failure says only the lead",
+         Body::failed, "Could not load: Connection refused"},
+        {"any other failure follows the lead with its text",
          AsyncValue<QList<Campaign>>::error(std::make_exception_ptr(std::runtime_error("ValidationException: sk"))),
-         Body::failed, "Could not load."},
+         Body::failed, "Could not load: ValidationException: sk"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
@@ -113,7 +113,7 @@ TEST(CampaignResultsView, AReadNotInOrFailedShowsNoFigures)
         CampaignResultsView::of(flyer(), AsyncValue<OnlineActivity>::error(
                                              std::make_exception_ptr(std::runtime_error("ThrottlingException"))));
     EXPECT_EQ(failed.state, CampaignResultsView::State::failed);
-    EXPECT_EQ(failed.failure, "Could not load visits.");
+    EXPECT_EQ(failed.failure, "Could not load visits: ThrottlingException");
     EXPECT_TRUE(failed.sections.isEmpty());
 }
 

@@ -222,7 +222,8 @@ TEST_F(DeliveryOptionsOnTheTable, ASaveOnOptionsAnotherDeviceChangedIsRefusedAnd
     ASSERT_NE(dialog, nullptr);
     dialog->priceField()->setText("6");
     dialog->saveButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snack() == "Delivery options changed on another device"; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return snack() == "Could not save: Delivery options changed on another device"; }));
     ASSERT_TRUE(test::waitUntil([&] { return shown.rows().size() == 2; })) << "the stored options are shown";
     const DeliveryConfig stored = storedConfig();
     ASSERT_EQ(stored.options.size(), 2);
@@ -259,9 +260,9 @@ TEST_F(DeliveryOptionsOnTheTable, TheSharedSettingsRefuseATypoAndSaveTheRest)
     EXPECT_EQ(stored.horizonDays, 14);
 
     commit(shown.freeOverField(), "0");
-    EXPECT_EQ(snack(), "A free-delivery threshold must be more than zero. Leave it blank for none.");
+    EXPECT_EQ(snack(), "Could not save: A free-delivery threshold must be more than zero. Leave it blank for none.");
     commit(shown.cutoffTimeField(), "6pm");
-    EXPECT_EQ(snack(), "Enter a cutoff time as HH:MM, e.g. 18:00");
+    EXPECT_EQ(snack(), "Could not save: Enter a cutoff time as HH:MM, e.g. 18:00");
     EXPECT_EQ(shown.cutoffTimeField()->text(), "6pm");
     shown.cutoffTimeField()->setText("17:30");
     commit(shown.horizonField(), " 10 ");

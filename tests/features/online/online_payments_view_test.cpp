@@ -1,5 +1,10 @@
 #include "features/online/services/online_payments_view.h"
 
+#include "run_task.h"
+
+#include "exceptions/app_exception.h"
+#include "features/online/ui/setting_save.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -110,6 +115,50 @@ TEST(OnlinePaymentsView, TheSettingsKeepTheirChoiceAndSayWhetherTheyApply)
     EXPECT_EQ(OnlinePaymentsView::of(taking, true, Read::data(stored), false).feeSubtitle,
               "Customers pay the order total, with nothing added.");
     EXPECT_EQ(OnlinePaymentsView::of(taking, true, Read::data(stored), false).feePct, "");
+}
+
+TEST(SettingSave, AFailedWriteIsToldInItsScreensFormAndTheScreenIsFreedAgain)
+{
+    using Form = SettingFailure::Form;
+    const struct {
+        const char* what;
+        SettingFailure failed;
+        std::exception_ptr failure;
+        QString told;
+    } cases[] = {
+        {"a lead followed by the error's text",
+         {"Error updating online payments: "},
+         std::make_exception_ptr(std::runtime_error("ValidationException: Item too large")),
+         "Error updating online payments: ValidationException: Item too large"},
+        {"a lead followed by a refusal's own sentence",
+         {"Could not save how tables pay: "},
+         std::make_exception_ptr(AppException("Sign in again.")),
+         "Could not save how tables pay: Sign in again."},
+        {"a screen with no such lead tells a refusal alone",
+         {"Could not save the card payment fee.", Form::staffSentence},
+         std::make_exception_ptr(AppException("The fee must be between 0 and 10%.")),
+         "The fee must be between 0 and 10%."},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        bool busy = false;
+        int drawn = 0;
+        QList<std::pair<QString, bool>> reports;
+        const SettingSaveLook look{busy, [&] { ++drawn; },
+                                   [&](const QString& text, bool failed) {
+                                       reports.append({text, failed});
+                                   }};
+        test::runTask(saveSetting(
+            CancellationToken(), look,
+            [failure = item.failure]() -> QCoro::Task<void> {
+                std::rethrow_exception(failure);
+                co_return;
+            },
+            "Saved", item.failed));
+        EXPECT_EQ(reports, (QList<std::pair<QString, bool>>{{item.told, true}}));
+        EXPECT_FALSE(busy);
+        EXPECT_EQ(drawn, 2);  // busy, then free again
+    }
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(OnlineSetupScreenTest, TheAddressIsSavedNormalisedAndATakenOneKeepsTheOld
 
     ASSERT_TRUE(claimFor("s2", "harbour"));
     saveTyped("harbour");
-    EXPECT_EQ(snack(), "That web address is already taken");
+    EXPECT_EQ(snack(), "Error saving: That web address is already taken");
     EXPECT_EQ(storedSlug(), "myshop");
     EXPECT_FALSE(shown.isBusy());
 }
@@ -214,7 +214,7 @@ TEST_F(OnlineSetupScreenTest, AWriteThatNeverLandedReleasesTheNewAddressAndOneWh
             "application/x-amz-json-1.0", false};
     });
     saveTyped("new-cafe");
-    EXPECT_EQ(snack(), "Error saving.");
+    EXPECT_TRUE(snack().startsWith("Error saving: ")) << snack().toStdString();
     EXPECT_EQ(storedSlug(), "old-cafe");
     EXPECT_TRUE(claimFor("s2", "new-cafe"));   // released: another shop may take it
 

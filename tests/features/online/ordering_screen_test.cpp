@@ -249,7 +249,7 @@ TEST_F(OrderingScreenTest, AStoredWayWhoseReadBackFailsIsReportedSaved)
     });
     test::runTask(shown.updateFulfilment("pickup", false));
     EXPECT_EQ(storedPub().value("fulfilment").toArray(), QJsonArray{"delivery"});
-    EXPECT_EQ(snack(), "Saved, but it could not be read back.");
+    EXPECT_TRUE(snack().startsWith("Saved, but it could not be read back: ")) << snack().toStdString();
     EXPECT_FALSE(snack().contains("Could not save"));
 }
 

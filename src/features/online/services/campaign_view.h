@@ -4,12 +4,11 @@
 // tag names; for a read of that campaign's activity, its figures by heading and its days.
 
 #include "base/di/async_value.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/online/data/online_activity_repository.h"
 #include "features/online/model/campaign.h"
 #include "features/online/model/online_activity.h"
 #include "utils/currency_formatter.h"
-#include "utils/log_categories.h"
 
 #include <QList>
 #include <QLocale>
@@ -35,7 +34,7 @@ struct CampaignScreenView {
             return {};
         if (campaigns.hasError())
             return {.body = Body::failed,
-                    .notice = staffSentence(campaigns.error(), QStringLiteral("Could not load."), lcOnline())};
+                    .notice = failureAfterLead(QStringLiteral("Could not load: "), campaigns.error())};
         const QList<Campaign>& list = campaigns.value();
         const auto found = std::find_if(list.begin(), list.end(), [&tag](const Campaign& c) { return c.tag == tag; });
         if (found == list.end())
@@ -68,7 +67,7 @@ struct CampaignResultsView {
             return view;
         if (activity.hasError()) {
             view.state = State::failed;
-            view.failure = staffSentence(activity.error(), QStringLiteral("Could not load visits."), lcOnline());
+            view.failure = failureAfterLead(QStringLiteral("Could not load visits: "), activity.error());
             return view;
         }
         view.state = State::shown;

@@ -9,7 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/online/data/campaign_providers.h"
@@ -351,8 +351,7 @@ QCoro::Task<void> CampaignScreen::save(Campaign read, Campaign changed, QString 
         // What another device saved is read again, so the screen shows what was refused against.
         m_container.invalidate(campaignsProvider);
         if (!shown.isCancelled())
-            SnackBar::showOn(this,
-                             staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
+            SnackBar::showOn(this, failureAfterLead(QStringLiteral("Could not save: "), std::current_exception()),
                              SnackBar::Tone::danger);
         co_return;
     }

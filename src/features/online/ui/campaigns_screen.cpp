@@ -5,7 +5,7 @@
 #include "common_widgets/floating_action_button.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -21,7 +21,6 @@
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
 #include "routing/screen_names.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QHash>
@@ -117,7 +116,7 @@ void CampaignsScreen::redraw()
         return;
     }
     if (campaigns.hasError()) {
-        m_failure->setText(staffSentence(campaigns.error(), QStringLiteral("Could not load campaigns."), lcOnline()));
+        m_failure->setText(failureAfterLead(QStringLiteral("Could not load campaigns: "), campaigns.error()));
         m_states->setCurrentWidget(m_error);
         m_new->hide();
         return;

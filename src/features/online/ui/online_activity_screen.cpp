@@ -5,7 +5,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_banner.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -18,7 +18,6 @@
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
 #include "routing/screen_names.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -234,7 +233,7 @@ void OnlineActivityScreen::showActivity()
         return;
     }
     if (activity.hasError()) {
-        m_failure->setText(staffSentence(activity.error(), QStringLiteral("Could not load visits."), lcOnline()));
+        m_failure->setText(failureAfterLead(QStringLiteral("Could not load visits: "), activity.error()));
         m_states->setCurrentWidget(m_error);
         return;
     }

@@ -5,7 +5,7 @@
 #include "common_widgets/primary_button.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
@@ -273,10 +273,9 @@ QCoro::Task<void> OnlineOrderingScreen::updateFulfilment(QString kind, bool on)
     } catch (...) {
         // A change that was stored is never reported as failed; only its read-back is.
         if (!shown.isCancelled())
-            report(stored ? (QStringLiteral("Saved, but it could not be read back. ")
-                             + staffSentence(std::current_exception(), QString(), lcOnline()))
-                                .trimmed()
-                          : staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
+            report(failureAfterLead(stored ? QStringLiteral("Saved, but it could not be read back: ")
+                                           : QStringLiteral("Could not save: "),
+                                    std::current_exception()),
                    false);
     }
     if (shown.isCancelled())

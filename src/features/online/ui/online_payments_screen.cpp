@@ -358,7 +358,7 @@ QCoro::Task<void> OnlinePaymentsScreen::setOnlinePayments(bool on)
         m_tasks.token(), m_saveLook,
         [&container = m_container, on] { return container.read(siteServiceProvider).updateOnlinePaymentsEnabled(on); },
         on ? QStringLiteral("Online payments turned on") : QStringLiteral("Online payments turned off"),
-        QStringLiteral("Error updating online payments."));
+        QStringLiteral("Error updating online payments: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
@@ -382,7 +382,7 @@ QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
         },
         on ? QStringLiteral("Card payment fee set to ") + QString::number(*pct, 'f', 2) + QStringLiteral("%")
            : QStringLiteral("Card payment fee turned off"),
-        QStringLiteral("Could not save the card payment fee."));
+        {QStringLiteral("Could not save the card payment fee."), SettingFailure::Form::staffSentence});
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setPrepayFor(bool ticked, QString kind)
@@ -401,7 +401,7 @@ QCoro::Task<void> OnlinePaymentsScreen::setPrepayFor(bool ticked, QString kind)
             co_await container.read(payConfigRepositoryProvider).updatePrepayFor(id, kinds);
             container.invalidate(sitePayConfigProvider(id));
         },
-        prepayMessage(next), QStringLiteral("Error updating prepayment rules."));
+        prepayMessage(next), QStringLiteral("Error updating prepayment rules: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
@@ -422,7 +422,7 @@ QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
             co_await container.read(payConfigRepositoryProvider).updateTablePay(id, choice, kinds);
             container.invalidate(sitePayConfigProvider(id));
         },
-        QString(), QStringLiteral("Could not save how tables pay."));
+        QString(), QStringLiteral("Could not save how tables pay: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::connectStripe()
@@ -488,7 +488,8 @@ QCoro::Task<void> OnlinePaymentsScreen::confirmDisconnect()
             co_await container.read(siteServiceProvider).updateOnlinePaymentsEnabled(false);
             container.invalidate(sitePayConfigProvider(id));
         },
-        QStringLiteral("Stripe disconnected"), QStringLiteral("Could not disconnect Stripe."));
+        QStringLiteral("Stripe disconnected"),
+        {QStringLiteral("Could not disconnect Stripe."), SettingFailure::Form::staffSentence});
 }
 
 StripeConnectDialog::StripeConnectDialog(const QString& link, bool opened, UrlOpener& opener, QWidget* parent)

@@ -9,7 +9,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/online/services/storefront_address.h"
@@ -222,7 +222,7 @@ void OnlineSetupScreen::showProfile()
         return;
     }
     if (profile.hasError()) {
-        m_profileError->setText(staffSentence(profile.error(), QStringLiteral("Error loading profile."), lcOnline()));
+        m_profileError->setText(failureAfterLead(QStringLiteral("Error loading profile: "), profile.error()));
         m_bodies->setCurrentWidget(m_error);
         return;
     }
@@ -267,8 +267,7 @@ QCoro::Task<void> OnlineSetupScreen::save()
     if (shown.isCancelled())
         co_return;
     if (failure)
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Error saving."), lcOnline()),
-                         SnackBar::Tone::danger);
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Error saving: "), failure), SnackBar::Tone::danger);
     else
         SnackBar::showOn(this, QStringLiteral("Web address saved"));
     setBusy(false);
@@ -289,7 +288,7 @@ QCoro::Task<void> OnlineSetupScreen::setSelfOrder(bool on)
     if (shown.isCancelled())
         co_return;
     if (failure)
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Error updating online ordering."), lcOnline()),
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Error updating online ordering: "), failure),
                          SnackBar::Tone::danger);
     else
         SnackBar::showOn(this, on ? QStringLiteral("Online ordering turned on") : QStringLiteral("Online ordering turned off"));

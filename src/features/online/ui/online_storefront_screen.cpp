@@ -389,7 +389,7 @@ QCoro::Task<void> OnlineStorefrontScreen::save()
     co_await saveSetting(
         m_tasks.token(), m_saveLook,
         [&container = m_container, changes] { return container.read(pubServiceProvider).updateProfile(changes); },
-        QStringLiteral("Storefront saved"), QStringLiteral("Error saving."));
+        QStringLiteral("Storefront saved"), QStringLiteral("Error saving: "));
 }
 
 QCoro::Task<void> OnlineStorefrontScreen::updateLayout(std::optional<QString> layout)
@@ -401,7 +401,7 @@ QCoro::Task<void> OnlineStorefrontScreen::updateLayout(std::optional<QString> la
     co_await saveSetting(
         m_tasks.token(), m_saveLook,
         [&container = m_container, layout] { return container.read(pubServiceProvider).setLayout(layout); },
-        QStringLiteral("Storefront layout updated"), QStringLiteral("Error updating layout."),
+        QStringLiteral("Storefront layout updated"), QStringLiteral("Error updating layout: "),
         [this] { showProfile(); });
 }
 
@@ -439,7 +439,7 @@ QCoro::Task<void> OnlineStorefrontScreen::updateListed(bool listed)
                           QStringLiteral("PUB"));
         },
         listed ? QStringLiteral("Store is now listed publicly") : QStringLiteral("Store is now hidden"),
-        QStringLiteral("Error updating listing."), [this] { showProfile(); });
+        QStringLiteral("Error updating listing: "), [this] { showProfile(); });
 }
 
 QCoro::Task<void> OnlineStorefrontScreen::uploadMedia(Media media, ImageSource source)

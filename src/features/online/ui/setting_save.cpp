@@ -1,5 +1,6 @@
 #include "features/online/ui/setting_save.h"
 
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "utils/log_categories.h"
 
@@ -9,7 +10,7 @@
 namespace brelvo {
 
 QCoro::Task<void> saveSetting(CancellationToken shown, SettingSaveLook look, std::function<QCoro::Task<void>()> write,
-                              QString done, QString failed, std::function<void()> after)
+                              QString done, SettingFailure failed, std::function<void()> after)
 {
     look.busy = true;
     look.showBusy();
@@ -22,7 +23,10 @@ QCoro::Task<void> saveSetting(CancellationToken shown, SettingSaveLook look, std
             look.report(done, false);
     } catch (...) {
         if (!shown.isCancelled())
-            look.report(staffSentence(std::current_exception(), failed, lcOnline()), true);
+            look.report(failed.form == SettingFailure::Form::afterLead
+                            ? failureAfterLead(failed.lead, std::current_exception())
+                            : staffSentence(std::current_exception(), failed.lead, lcOnline()),
+                        true);
     }
     if (shown.isCancelled())
         co_return;

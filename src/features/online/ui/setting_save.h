@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace brelvo {
 
@@ -20,11 +21,19 @@ struct SettingSaveLook {
     std::function<void(const QString& text, bool failed)> report;
 };
 
+// How a failed write is told: its lead followed by the error's text, or, for a write whose
+// screen has no such lead, the failure's sentence for staff with `lead` as its lead.
+struct SettingFailure {
+    enum class Form { afterLead, staffSentence };
+    SettingFailure(QString lead, Form form = Form::afterLead) : lead(std::move(lead)), form(form) {}
+    QString lead;
+    Form form;
+};
+
 // Sets busy and draws it, runs `write`, then says `done` (nothing when empty) or, when it threw,
-// the failure's sentence for staff with `failed` as its lead. Unless the screen went meanwhile
-// (`shown` cancelled), busy is cleared and `after` draws the screen again (its busy state when
-// none is given).
+// the failure as `failed` tells it. Unless the screen went meanwhile (`shown` cancelled), busy is
+// cleared and `after` draws the screen again (its busy state when none is given).
 QCoro::Task<void> saveSetting(CancellationToken shown, SettingSaveLook look, std::function<QCoro::Task<void>()> write,
-                              QString done, QString failed, std::function<void()> after = {});
+                              QString done, SettingFailure failed, std::function<void()> after = {});
 
 }  // namespace brelvo

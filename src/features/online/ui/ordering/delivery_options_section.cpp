@@ -9,7 +9,7 @@
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/online/services/delivery_options_view.h"
@@ -373,8 +373,7 @@ void DeliveryOptionsSection::redraw()
     m_loading->setVisible(view.loading);
     m_loadError->setVisible(view.loadFailure != nullptr);
     if (view.loadFailure)
-        m_loadError->setText(
-            staffSentence(view.loadFailure, QStringLiteral("Could not load delivery options."), lcOnline()));
+        m_loadError->setText(failureAfterLead(QStringLiteral("Could not load delivery options: "), view.loadFailure));
     m_rows = m_rowsBox->set(
         view.rows, [](const DeliveryRowLook& look) { return look.option.id; },
         [this](const DeliveryRowLook& look) { return optionRow(look); });
@@ -523,8 +522,7 @@ QCoro::Task<void> DeliveryOptionsSection::write(QList<DeliveryOptionConfig> opti
         // A refused save shows what the other device saved.
         m_container.invalidate(siteDeliveryConfigProvider(siteId));
         if (!shownToken.isCancelled())
-            SnackBar::showOn(this,
-                             staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
+            SnackBar::showOn(this, failureAfterLead(QStringLiteral("Could not save: "), std::current_exception()),
                              SnackBar::Tone::danger);
     }
     if (shownToken.isCancelled())

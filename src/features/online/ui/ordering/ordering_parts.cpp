@@ -3,10 +3,9 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
 #include "features/online/ui/online_text.h"
-#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -120,7 +119,7 @@ bool WaitingBody::showsValue(bool has, std::exception_ptr error, const QString& 
     if (has)
         return true;
     if (error) {
-        notice->setText(staffSentence(error, QStringLiteral("Could not load ") + what + QLatin1Char('.'), lcOnline()));
+        notice->setText(failureAfterLead(QStringLiteral("Error loading ") + what + QStringLiteral(": "), error));
         stack->setCurrentWidget(noticePage);
     } else {
         stack->setCurrentWidget(loading);

@@ -8,7 +8,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
@@ -414,8 +414,7 @@ void ServiceHoursSection::redraw()
     m_loading->setVisible(view.loading);
     m_loadError->setVisible(view.loadFailure != nullptr);
     if (view.loadFailure)
-        m_loadError->setText(
-            staffSentence(view.loadFailure, QStringLiteral("Could not load service hours."), lcOnline()));
+        m_loadError->setText(failureAfterLead(QStringLiteral("Could not load service hours: "), view.loadFailure));
     for (QWidget* row : m_rows->set(
              view.rows, [](const ScheduleRowLook& look) { return look.schedule.id; },
              [this](const ScheduleRowLook& look) { return scheduleRow(look); }))
@@ -528,8 +527,7 @@ QCoro::Task<void> ServiceHoursSection::run(QCoro::Task<void> change)
         co_await std::move(change);
     } catch (...) {
         if (!shown.isCancelled())
-            SnackBar::showOn(this,
-                             staffSentence(std::current_exception(), QStringLiteral("Could not save."), lcOnline()),
+            SnackBar::showOn(this, failureAfterLead(QStringLiteral("Could not save: "), std::current_exception()),
                              SnackBar::Tone::danger);
     }
     if (shown.isCancelled())
