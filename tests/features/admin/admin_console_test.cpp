@@ -647,7 +647,7 @@ TEST_F(AdminConsoleTest, AResetShowsItsProgressThenItsLinesAndIsAuditedForTheOpe
     EXPECT_EQ(audit.events[0].action, AuditAction::siteReset);
 }
 
-TEST_F(AdminConsoleTest, AFailedDeletionSaysOneSentenceAndAGoneDialogIsNotDrawn)
+TEST_F(AdminConsoleTest, AFailedDeletionSaysErrorAndItsTextAndAGoneDialogIsNotDrawn)
 {
     open();
     relay.answerWith([](const RecordedRequest& request) -> std::optional<HttpRelay::Answer> {
@@ -673,7 +673,8 @@ TEST_F(AdminConsoleTest, AFailedDeletionSaysOneSentenceAndAGoneDialogIsNotDrawn)
         if (dialogStays) {
             ASSERT_FALSE(screen.drawn.isEmpty());
             EXPECT_EQ(screen.drawn.last().stage, SiteOperationView::Stage::failed);
-            EXPECT_EQ(screen.drawn.last().failure, "Couldn't delete the site.");
+            EXPECT_TRUE(screen.drawn.last().failure.startsWith("Error: ")) << screen.drawn.last().failure.toStdString();
+            EXPECT_TRUE(screen.drawn.last().failure.contains("bad key")) << screen.drawn.last().failure.toStdString();
         } else {
             EXPECT_TRUE(screen.drawn.isEmpty());
         }

@@ -9,6 +9,7 @@
 #include "base/di/async_value.h"
 #include "base/di/provider_container.h"
 #include "core/audit/audit_service.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/session/current_user.h"
 #include "features/admin/model/admin_log.h"
@@ -277,7 +278,7 @@ public:
         if (failure) {
             if (alive) {
                 m_state.saving = false;
-                m_state.error = staffSentence(failure, QStringLiteral("Failed to save."), lcAdmin());
+                m_state.error = failureAfterLead(QStringLiteral("Failed to save: "), failure);
                 m_screen.redraw();
             }
             co_return;

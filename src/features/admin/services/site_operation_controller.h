@@ -8,7 +8,7 @@
 #include "base/async/cancellation_token.h"
 #include "base/di/provider_container.h"
 #include "core/audit/audit_service.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "features/admin/model/admin_log.h"
 #include "features/settings/data/site_cleanup_repository.h"
 #include "features/settings/model/site.h"
@@ -139,15 +139,11 @@ struct SiteOperationView {
         next.lines = siteResultLines(result);
         return next;
     }
-    SiteOperationView failed(SiteOperation operation, const std::exception_ptr& failure) const
+    SiteOperationView failed(const std::exception_ptr& failure) const
     {
         SiteOperationView next = *this;
         next.stage = Stage::failed;
-        next.failure = staffSentence(failure,
-                                     operation == SiteOperation::backup  ? QStringLiteral("Couldn't back up the site.")
-                                     : operation == SiteOperation::reset ? QStringLiteral("Couldn't reset the site.")
-                                                                         : QStringLiteral("Couldn't delete the site."),
-                                     lcAdmin());
+        next.failure = failureAfterLead(QStringLiteral("Error: "), failure);
         return next;
     }
 };
@@ -206,7 +202,7 @@ public:
                 lines = deleteSuccessLines(co_await repository.deleteSiteCompletely(args));
         } catch (...) {
             if (alive) {
-                m_view = m_view.failed(operation, std::current_exception());
+                m_view = m_view.failed(std::current_exception());
                 m_screen.redraw();
             }
             co_return;
