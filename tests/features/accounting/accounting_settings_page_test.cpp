@@ -161,7 +161,8 @@ TEST_F(AccountCodesPage, StaffWhoMayNotChangeSettingsCannotChangeAccountCodes)
     const int writes = cloud.requestsOf("PutItem");
     page->field("sales")->setText("4000");
     saveAndWait();
-    EXPECT_EQ(snack(), "Only staff who may change the settings can change account codes.");
+    EXPECT_EQ(snack(),
+              "Error saving account mapping: Only staff who may change the settings can change account codes.");
     EXPECT_EQ(cloud.requestsOf("PutItem"), writes);
     EXPECT_EQ(cloud.stored("a1", "s1")->accounting.sales, "200");
 }
@@ -205,7 +206,7 @@ TEST_F(AccountCodesPage, BothButtonsAreOffWhileSavingAndOnAgainAfterAFailedSave)
             return !page->saving();
         },
         20000));
-    EXPECT_EQ(snack(), "Error saving account mapping.");
+    EXPECT_TRUE(snack().startsWith("Error saving account mapping: ")) << snack().toStdString();
     EXPECT_TRUE(page->saveButton()->isEnabled());
     EXPECT_TRUE(page->resetButton()->isEnabled());
     EXPECT_EQ(page->saveButton()->text(), "Save");

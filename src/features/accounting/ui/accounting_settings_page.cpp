@@ -4,13 +4,12 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/accounting/ui/accounting_widgets.h"
 #include "features/settings/services/site_service.h"
 #include "utils/error_handlers.h"
-#include "utils/log_categories.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -278,7 +277,7 @@ QCoro::Task<void> AccountingSettingsPage::save()
     if (!alive)
         co_return;
     if (failure) {
-        SnackBar::showOn(this, staffSentence(failure, QStringLiteral("Error saving account mapping."), lcAccounting()),
+        SnackBar::showOn(this, failureAfterLead(QStringLiteral("Error saving account mapping: "), failure),
                          SnackBar::Tone::danger);
     } else {
         QPointer<SnackBar> shown = SnackBar::showOn(this, QStringLiteral("Account mapping saved"));
