@@ -7,9 +7,8 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
 #include "core/audit/audit_repository.h"
-#include "core/connectivity/staff_sentence.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
-#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 #include "utils/string_extensions.h"
 #include "utils/url_opener_provider.h"
@@ -253,7 +252,7 @@ DebugLogsScreen::DebugLogsScreen(ProviderContainer& container, std::function<voi
     m_body = new AsyncDataView<QList<DebugLogEntry>>(
         [] { return new DebugLogList; }, &container.read(debugLoggerProvider), {},
         [](std::exception_ptr error) -> QWidget* {
-            auto* label = new QLabel(staffSentence(error, QStringLiteral("Could not load the log."), lcLog()));
+            auto* label = new QLabel(failureAfterLead(QStringLiteral("Error: "), error));
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             setTextRole(label, TextRole::bodyLarge, TextTone::danger);
