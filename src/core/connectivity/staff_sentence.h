@@ -1,7 +1,8 @@
 #pragma once
 
-// The one way a screen tells staff that something failed: never the technical text, which goes
-// to the feature's log instead.
+// How a screen with no fixed lead of its own tells staff that something failed: never the
+// technical text, which goes to the feature's log instead (a fixed lead followed by the error's
+// text is failureAfterLead's).
 
 #include <QLoggingCategory>
 #include <QString>
