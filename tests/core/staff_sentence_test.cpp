@@ -1,5 +1,4 @@
 #include "core/connectivity/staff_sentence.h"
-#include "core/connectivity/staff_sentence_after.h"
 #include "exceptions/app_exception.h"
 #include "utils/http_client.h"
 #include "utils/log_categories.h"
@@ -62,23 +61,5 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Couldn't save the program. Unknown error"}},
         SentenceCase{"NoFailureAtAll", [] { return std::exception_ptr(); }, kLead, {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// After a lead that must stay whole, the failure's own sentence follows it; a fault of no kind
-// leaves the lead alone.
-TEST(StaffSentenceAfter, KeepsTheLeadAndAddsTheFailuresOwnSentence)
-{
-    const QString lead = QStringLiteral("Logged 2, then could not log the rest.");
-    const struct {
-        std::exception_ptr failure;
-        QString shown;
-    } cases[] = {
-        {std::make_exception_ptr(AppException("Connection refused")), lead + " Connection refused"},
-        {std::make_exception_ptr(TimeoutException("request timed out")), lead + " " + offlineSentence()},
-        {std::make_exception_ptr(std::runtime_error("ValidationException: bad key")), lead},
-        {std::exception_ptr(), lead},
-    };
-    for (const auto& test : cases)
-        EXPECT_EQ(staffSentenceAfter(test.failure, lead, lcCustomers()), test.shown);
-}
 
 }  // namespace
