@@ -42,6 +42,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -51,9 +52,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QScrollArea>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -421,12 +422,50 @@ TEST(StaffRosterDraftRules, HoursRolesLimitsAndProblems)
     }
 }
 
+TEST(StaffRosterViews, RolesRowsAndExceptionsReadAsTheSectionShowsThem)
+{
+    StaffRosterDraft draft = StaffRosterDraft::from(std::nullopt);
+    draft.roles = {"kitchen", "Barista"};
+    draft.availability = {AvailabilityWindow{{1, 2}, "09:00", "17:00"}, AvailabilityWindow{{5}, "22:00", "02:00"},
+                          AvailabilityWindow{{6}, "", ""}, AvailabilityWindow{{7}, "10:00", "10:00"}};
+    draft.availabilityExceptions = {AvailabilityException{.date = "2027-01-05", .off = true},
+                                    AvailabilityException{.date = "2027-01-06", .from = "12:00"},
+                                    AvailabilityException{.date = "not a date"}};
+    const StaffRosterView view = StaffRosterView::of(draft, {"Bar", "Kitchen"});
+
+    QStringList roles;
+    for (const RosterRoleLook& role : view.roles)
+        roles << role.name + (role.held ? " (held)" : "");
+    EXPECT_EQ(roles, (QStringList{"Bar", "Barista (held)", "Kitchen (held)"}));
+
+    struct WindowCase {
+        QList<int> days;
+        const char* from;
+        const char* until;
+        bool nextDay;
+    };
+    const WindowCase windows[] = {{{1, 2}, "09:00", "17:00", false},
+                                  {{5}, "22:00", "02:00", true},
+                                  {{6}, "From", "Until", true},
+                                  {{7}, "10:00", "10:00", true}};
+    ASSERT_EQ(view.windows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(view.windows[i],
+                  (RosterWindowLook{i, windows[i].days, windows[i].from, windows[i].until, windows[i].nextDay}));
+    }
+    EXPECT_EQ(view.exceptions, (QList<RosterExceptionLook>{{0, "05 Jan 2027", true, "From", "Until", false},
+                                                           {1, "06 Jan 2027", false, "12:00", "Until", true},
+                                                           {2, "Pick a date", false, "From", "Until", false}}));
+}
+
 TEST(StaffRosterSectionRows, ATapRedrawsItsOwnRowAndKeepsTheOtherRowsAndTheChips)
 {
     auto draft = std::make_shared<StaffRosterDraft>(StaffRosterDraft::from(std::nullopt));
     draft->addHours();
     draft->addHours();
-    StaffRosterSection section(draft, {"Bar", "Kitchen"});
+    test::FakeClock clock;
+    StaffRosterSection section(draft, {"Bar", "Kitchen"}, clock);
     section.show();
     QWidget* first = section.findChild<QWidget*>("roster-window-0");
     QWidget* second = section.findChild<QWidget*>("roster-window-1");
@@ -445,6 +484,45 @@ TEST(StaffRosterSectionRows, ATapRedrawsItsOwnRowAndKeepsTheOtherRowsAndTheChips
     EXPECT_EQ(section.findChild<QPushButton*>("roster-chip-Bar"), bar);
     EXPECT_TRUE(bar->isChecked());
     EXPECT_EQ(section.findChild<QWidget*>("roster-window-1"), second);
+}
+
+// Past 11 a.m. UTC on 31 December it is already New Year's Day in Auckland: the picker opens on
+// the shop's today and its years run from the shop's last year to its next.
+TEST(StaffRosterDates, AddADateOpensOnTheShopsTodayAndStoresTheDayChosen)
+{
+    auto draft = std::make_shared<StaffRosterDraft>(StaffRosterDraft::from(std::nullopt));
+    test::FakeClock clock(QDateTime(QDate(2026, 12, 31), QTime(12, 30), QTimeZone::utc()));
+    clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+    StaffRosterSection section(draft, {}, clock);
+    section.show();
+    // The picker opens over the section's window.
+    const auto calendar = [&section] {
+        for (QCalendarWidget* shown : section.findChildren<QCalendarWidget*>("roster-date"))
+            if (shown->window()->isVisible())
+                return shown;
+        return static_cast<QCalendarWidget*>(nullptr);
+    };
+
+    section.findChild<QPushButton*>("roster-add-date")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar() != nullptr; }));
+    EXPECT_EQ(calendar()->selectedDate(), QDate(2027, 1, 1));
+    EXPECT_EQ(calendar()->minimumDate(), QDate(2026, 1, 1));
+    EXPECT_EQ(calendar()->maximumDate(), QDate(2028, 12, 31));
+    calendar()->setSelectedDate(QDate(2027, 1, 3));
+    calendar()->window()->findChild<QPushButton*>("roster-date-ok")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return draft->availabilityExceptions.size() == 1; }));
+    EXPECT_EQ(draft->availabilityExceptions[0].date, "2027-01-03");
+    EXPECT_TRUE(draft->availabilityExceptions[0].off);
+
+    // The exception's own date opens the picker on that date, within the same years.
+    ASSERT_TRUE(test::waitUntil([&] { return calendar() == nullptr; }));
+    section.findChild<QWidget*>("roster-exception-0")->findChild<QPushButton*>("roster-exception-date")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar() != nullptr; }));
+    EXPECT_EQ(calendar()->selectedDate(), QDate(2027, 1, 3));
+    EXPECT_EQ(calendar()->minimumDate(), QDate(2026, 1, 1));
+    calendar()->window()->findChild<QPushButton*>("roster-date-cancel")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar() == nullptr; }));
+    EXPECT_EQ(draft->availabilityExceptions[0].date, "2027-01-03");
 }
 
 TEST(StaffCheckinNotes, ACheckOutNoteAddsToTheCheckInNote)

@@ -29,13 +29,6 @@ namespace {
 
 const char* const kRosterDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
-// Minutes past midnight of "HH:MM", or -1 when it is not a valid time.
-int rosterClockMinutes(const QString& text)
-{
-    const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));
-    return time.isValid() && text.size() == 5 ? time.hour() * 60 + time.minute() : -1;
-}
-
 QTime rosterTimeOf(const QString& text, QTime fallback)
 {
     const int minutes = rosterClockMinutes(text);
@@ -69,9 +62,8 @@ QToolButton* rosterRemoveButton(const QString& key, const QString& tip)
 }
 
 // From 1 January of last year to 31 December of next year.
-QCoro::Task<std::optional<QDate>> pickRosterDate(QWidget* context, QDate initial)
+QCoro::Task<std::optional<QDate>> pickRosterDate(QWidget* context, QDate initial, QDate today)
 {
-    const QDate today = QDate::currentDate();
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("roster-date-dialog"));
@@ -96,10 +88,12 @@ QCoro::Task<std::optional<QDate>> pickRosterDate(QWidget* context, QDate initial
 
 }  // namespace
 
-StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, QStringList siteRoles, QWidget* parent)
+StaffRosterSection::StaffRosterSection(std::shared_ptr<StaffRosterDraft> draft, QStringList siteRoles,
+                                       const Clock& clock, QWidget* parent)
     : QWidget(parent),
       m_draft(std::move(draft)),
       m_siteRoles(std::move(siteRoles)),
+      m_clock(clock),
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "StaffRosterSection"); })
 {
     setObjectName(QStringLiteral("staff-roster-section"));
@@ -221,6 +215,11 @@ void StaffRosterSection::setupAvailability(QVBoxLayout* layout)
 
 StaffRosterSection::~StaffRosterSection() = default;
 
+QDate StaffRosterSection::today() const
+{
+    return m_clock.now().date();
+}
+
 void StaffRosterSection::addTypedRole()
 {
     const QString typed = m_role->text().trimmed();
@@ -233,9 +232,12 @@ void StaffRosterSection::addTypedRole()
 
 void StaffRosterSection::redraw()
 {
-    const QStringList all = allRoleNames(m_siteRoles, m_draft->roles);
-    m_chipRow->setVisible(!all.isEmpty());
-    m_chips->set(all, [this](const QString& name) {
+    const StaffRosterView view = StaffRosterView::of(*m_draft, m_siteRoles);
+    QStringList names;
+    for (const RosterRoleLook& role : view.roles)
+        names.append(role.name);
+    m_chipRow->setVisible(!names.isEmpty());
+    m_chips->set(names, [this](const QString& name) {
         auto* chip = new QPushButton(name);
         chip->setObjectName(QStringLiteral("roster-chip-") + name);
         chip->setCheckable(true);
@@ -245,23 +247,17 @@ void StaffRosterSection::redraw()
         });
         return chip;
     });
-    for (const QString& name : all)
-        m_chips->widget(name)->setChecked(m_draft->holdsRole(name));
-    const auto placeKey = [](const auto& placed) { return QString::number(placed.index); };
-    QList<Placed<AvailabilityWindow>> windows;
-    for (int i = 0; i < m_draft->availability.size(); ++i)
-        windows.append({i, m_draft->availability.at(i)});
-    m_windows->set(windows, placeKey, [this](const Placed<AvailabilityWindow>& row) { return windowRow(row.index); });
-    QList<Placed<AvailabilityException>> exceptions;
-    for (int i = 0; i < m_draft->availabilityExceptions.size(); ++i)
-        exceptions.append({i, m_draft->availabilityExceptions.at(i)});
-    m_exceptions->set(exceptions, placeKey,
-                      [this](const Placed<AvailabilityException>& row) { return exceptionRow(row.index); });
+    for (const RosterRoleLook& role : view.roles)
+        m_chips->widget(role.name)->setChecked(role.held);
+    const auto placeKey = [](const auto& look) { return QString::number(look.index); };
+    m_windows->set(view.windows, placeKey, [this](const RosterWindowLook& look) { return windowRow(look); });
+    m_exceptions->set(view.exceptions, placeKey,
+                      [this](const RosterExceptionLook& look) { return exceptionRow(look); });
 }
 
-QWidget* StaffRosterSection::windowRow(int index)
+QWidget* StaffRosterSection::windowRow(const RosterWindowLook& look)
 {
-    const AvailabilityWindow window = m_draft->availability.at(index);
+    const int index = look.index;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("roster-window-%1").arg(index));
     auto* stack = new QVBoxLayout(row);
@@ -272,7 +268,7 @@ QWidget* StaffRosterSection::windowRow(int index)
         auto* chip = new QPushButton(QString::fromLatin1(kRosterDayNames[day - 1]));
         chip->setObjectName(QStringLiteral("roster-day-%1").arg(day));
         chip->setCheckable(true);
-        chip->setChecked(window.days.contains(day));
+        chip->setChecked(look.days.contains(day));
         connect(chip, &QPushButton::clicked, this, [this, index, day](bool on) {
             QList<int> next = m_draft->availability.at(index).days;
             next.removeAll(day);
@@ -289,15 +285,13 @@ QWidget* StaffRosterSection::windowRow(int index)
     days->addStretch(1);
     stack->addLayout(days);
     auto* times = new QHBoxLayout;
-    auto* from = rosterButton(window.from.isEmpty() ? QStringLiteral("From") : window.from, QStringLiteral("roster-from"),
-                              PosIcon::timeClock);
+    auto* from = rosterButton(look.from, QStringLiteral("roster-from"), PosIcon::timeClock);
     connect(from, &QPushButton::clicked, this, [this, index] { m_tasks.start(pickWindowTime(index, true)); });
-    auto* to = rosterButton(window.to.isEmpty() ? QStringLiteral("Until") : window.to, QStringLiteral("roster-until"),
-                            PosIcon::timeClock);
+    auto* to = rosterButton(look.until, QStringLiteral("roster-until"), PosIcon::timeClock);
     connect(to, &QPushButton::clicked, this, [this, index] { m_tasks.start(pickWindowTime(index, false)); });
     times->addWidget(from);
     times->addWidget(to);
-    if (rosterClockMinutes(window.from) >= rosterClockMinutes(window.to)) {
+    if (look.nextDay) {
         auto* next = rosterText(QStringLiteral("(next day)"), TextRole::bodySmall, TextTone::muted);
         next->setObjectName(QStringLiteral("roster-next-day"));
         times->addWidget(next);
@@ -315,17 +309,15 @@ QWidget* StaffRosterSection::windowRow(int index)
     return row;
 }
 
-QWidget* StaffRosterSection::exceptionRow(int index)
+QWidget* StaffRosterSection::exceptionRow(const RosterExceptionLook& look)
 {
-    const AvailabilityException exception = m_draft->availabilityExceptions.at(index);
+    const int index = look.index;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("roster-exception-%1").arg(index));
     auto* stack = new QVBoxLayout(row);
     stack->setContentsMargins(0, 4, 0, 4);
     auto* top = new QHBoxLayout;
-    const std::optional<QDate> day = exception.day();
-    auto* date = rosterButton(day ? day->toString(QStringLiteral("dd MMM yyyy")) : QStringLiteral("Pick a date"),
-                              QStringLiteral("roster-exception-date"), PosIcon::history);
+    auto* date = rosterButton(look.date, QStringLiteral("roster-exception-date"), PosIcon::history);
     connect(date, &QPushButton::clicked, this, [this, index] { m_tasks.start(pickExceptionDate(index)); });
     top->addWidget(date);
     top->addStretch(1);
@@ -349,25 +341,23 @@ QWidget* StaffRosterSection::exceptionRow(int index)
     notWorking->setObjectName(QStringLiteral("roster-exception-off"));
     auto* available = new QRadioButton(QStringLiteral("Available"));
     available->setObjectName(QStringLiteral("roster-exception-available"));
-    notWorking->setChecked(exception.off);
-    available->setChecked(!exception.off);
+    notWorking->setChecked(look.off);
+    available->setChecked(!look.off);
     connect(notWorking, &QRadioButton::clicked, this, [setOff] { setOff(true); });
     connect(available, &QRadioButton::clicked, this, [setOff] { setOff(false); });
     choice->addWidget(notWorking);
     choice->addWidget(available);
     choice->addStretch(1);
     stack->addLayout(choice);
-    if (!exception.off) {
+    if (!look.off) {
         auto* times = new QHBoxLayout;
-        auto* from = rosterButton(exception.from.value_or(QString()).isEmpty() ? QStringLiteral("From") : *exception.from,
-                                  QStringLiteral("roster-exception-from"), PosIcon::timeClock);
+        auto* from = rosterButton(look.from, QStringLiteral("roster-exception-from"), PosIcon::timeClock);
         connect(from, &QPushButton::clicked, this, [this, index] { m_tasks.start(pickExceptionTime(index, true)); });
-        auto* to = rosterButton(exception.to.value_or(QString()).isEmpty() ? QStringLiteral("Until") : *exception.to,
-                                QStringLiteral("roster-exception-until"), PosIcon::timeClock);
+        auto* to = rosterButton(look.until, QStringLiteral("roster-exception-until"), PosIcon::timeClock);
         connect(to, &QPushButton::clicked, this, [this, index] { m_tasks.start(pickExceptionTime(index, false)); });
         times->addWidget(from);
         times->addWidget(to);
-        if (exception.from || exception.to) {
+        if (look.timed) {
             auto* allDay = rosterRemoveButton(QStringLiteral("roster-exception-all-day"), QStringLiteral("All day"));
             connect(allDay, &QToolButton::clicked, this, [this, index] {
                 QList<AvailabilityException> exceptions = m_draft->availabilityExceptions;
@@ -420,7 +410,7 @@ QCoro::Task<void> StaffRosterSection::pickExceptionDate(int index)
 {
     const CancellationToken alive = m_tasks.token();
     const std::optional<QDate> day = m_draft->availabilityExceptions.value(index).day();
-    const std::optional<QDate> chosen = co_await pickRosterDate(this, day.value_or(QDate()));
+    const std::optional<QDate> chosen = co_await pickRosterDate(this, day.value_or(QDate()), today());
     if (!alive || !chosen || index >= m_draft->availabilityExceptions.size())
         co_return;
     QList<AvailabilityException> exceptions = m_draft->availabilityExceptions;
@@ -432,7 +422,7 @@ QCoro::Task<void> StaffRosterSection::pickExceptionDate(int index)
 QCoro::Task<void> StaffRosterSection::addException()
 {
     const CancellationToken alive = m_tasks.token();
-    const std::optional<QDate> chosen = co_await pickRosterDate(this, QDate::currentDate());
+    const std::optional<QDate> chosen = co_await pickRosterDate(this, today(), today());
     if (!alive || !chosen)
         co_return;
     QList<AvailabilityException> exceptions = m_draft->availabilityExceptions;

@@ -1,5 +1,6 @@
 #include "features/settings/ui/staff/users_page.h"
 
+#include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
@@ -448,7 +449,7 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
                              member ? member->phone.value_or(QString()) : QString());
     QLineEdit* email = field(QStringLiteral("Email"), QStringLiteral("Email address"), QStringLiteral("user-email"),
                              member ? member->email.value_or(QString()) : QString());
-    form->addWidget(new StaffRosterSection(draft, siteRoles));
+    form->addWidget(new StaffRosterSection(draft, siteRoles, container.read(clockProvider)));
     QLineEdit* payRate = nullptr;
     if (payShown) {
         form->addWidget(usersText(QStringLiteral("Pay"), TextRole::titleMedium));
