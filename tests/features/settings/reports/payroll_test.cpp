@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -460,6 +461,48 @@ TEST_F(PayrollOverDynamo, AMovedClockInReplacesTheOldRecordInOneStep)
     EXPECT_EQ(editsAudited().size(), 1);  // the move that landed
 }
 
+// The line is cut before an add or a delete reaches the table: the lead and the error's text show,
+// the add's form stays open, and nothing changes in the table.
+TEST_F(PayrollOverDynamo, AnAddOrADeleteThatCannotReachTheTableSaysSoAfterItsLead)
+{
+    struct Case {
+        const char* change;
+        const char* request;
+        const char* lead;
+    };
+    for (const Case& c : {Case{"add", "DynamoDB_20120810.PutItem", "Error adding time entry: "},
+                          Case{"delete", "DynamoDB_20120810.DeleteItem", "Error deleting time entry: "}}) {
+        SCOPED_TRACE(c.change);
+        open();
+        EditStaffTimesDialog* dialog = editor();
+        ASSERT_NE(dialog, nullptr);
+        relay.cut();  // connections kept open are not read request by request: new ones are
+        relay.restore();
+        const QByteArray request = c.request;
+        relay.watchRequests([request](const QByteArray& sent) { return sent.contains(request); }, [] { return false; });
+        QPointer<TimeEntryFormDialog> form;
+        if (std::string_view(c.change) == "add") {
+            form = dialog->openAdd();
+            form->confirmButton()->click();
+        } else {
+            dialog->askDelete(0);
+            AlertDialog* ask = nullptr;
+            ASSERT_TRUE(
+                test::waitUntil([&] { return (ask = screen->findChild<AlertDialog*>("deleteTimeEntry")) != nullptr; }));
+            ask->defaultButton()->click();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return snack().startsWith(c.lead); }, 15s)) << snack().toStdString();
+        EXPECT_GT(snack().size(), QString::fromLatin1(c.lead).size());  // the error's own text follows
+        if (form)
+            EXPECT_TRUE(form->isVisible());
+        relay.restore();
+        EXPECT_EQ(stored("a-ana").size(), 2);
+        EXPECT_TRUE(editsAudited().isEmpty());
+        dialog->reject();
+        screen.reset();
+    }
+}
+
 // The till checks a member out while the manager has her open record in the editor: the save
 // is refused, the list shows the check-out, and a delete of a record gone meanwhile is no success.
 TEST_F(PayrollOverDynamo, TheEditorNeverUndoesACheckOutMadeAtTheTill)
@@ -668,6 +711,34 @@ TEST_F(PayrollOverDynamo, TheRowsThatStayKeepTheirWidgetsAcrossAnAddAndADelete)
     ask->defaultButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog->rowTexts().size() == 2; }));
     EXPECT_EQ(dialog->findChildren<QWidget*>("timeRow"), (QList<QWidget*>{first.data(), second.data()}));
+}
+
+TEST_F(PayrollOverDynamo, AMembersRowStaysOpenAndTheSameWhileAnotherMembersRecordsChange)
+{
+    open();
+    const auto row = [&](const QString& name) -> QWidget* {
+        for (QWidget* shown : screen->findChildren<QWidget*>("payrollRow"))
+            if (shown->findChild<QPushButton*>("memberHeader")->accessibleName() == name)
+                return shown;
+        return nullptr;
+    };
+    const QPointer<QWidget> ana(row("Ana"));
+    const QPointer<QWidget> ben(row("Ben"));
+    ASSERT_TRUE(ana && ben);
+    QTest::mouseClick(ben->findChild<QPushButton*>("memberHeader"), Qt::LeftButton);
+    ASSERT_EQ(ben->findChildren<QWidget*>("StaffTimeRow").size(), 1);
+    EXPECT_TRUE(ben->findChild<QWidget*>("StaffTimeRow")->isVisible());
+
+    // Ana gets an open record through the editor; the timesheets read again.
+    EditStaffTimesDialog* dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    dialog->openAdd()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return row("Ana") && row("Ana") != ana.data(); }));
+    dialog->reject();
+    EXPECT_EQ(row("Ana")->findChildren<QWidget*>("StaffTimeRow").size(), 3);
+    EXPECT_EQ(row("Ben"), ben.data());
+    EXPECT_TRUE(ben->findChild<QWidget*>("StaffTimeRow")->isVisible());
+    EXPECT_EQ(screen->rowTexts(), (QStringList{"Ana * | 12.33 | 12:20", "Ben | 0.00 | 00:00"}));
 }
 
 TEST_F(PayrollOverDynamo, PicturesOfTheTimesheetsAndTheEditor)

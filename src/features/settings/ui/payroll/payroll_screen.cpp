@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +43,8 @@ QString payrollDecimal(std::chrono::seconds duration)
 {
     return QString::number(durationAsTimeDec(duration), 'f', 2);
 }
+
+}  // namespace
 
 // One member's row: the name and totals, opening onto the member's records.
 class PayrollMemberRow : public QWidget {
@@ -99,8 +102,6 @@ private:
     QWidget* m_entries;
 };
 
-}  // namespace
-
 PayrollScreen::PayrollScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, QWidget* parent)
     : QWidget(parent),
       m_container(container),
@@ -121,6 +122,7 @@ PayrollScreen::PayrollScreen(ProviderContainer& container, std::function<QWidget
     m_area = new QVBoxLayout;
     m_area->setContentsMargins(0, 8, 0, 0);
     column->addLayout(m_area, 1);
+    setupBody();
     outer->addWidget(new ResponsiveCenter(inner, 600), 1);
 
     m_staffReads.watch(staffListFutureProvider, [this](const AsyncValue<QList<Staff>>& staff) { showStaff(staff); });
@@ -241,39 +243,27 @@ void PayrollScreen::watchPeriod()
                          [this](const AsyncValue<PayrollScreenData>& data) { showData(data); });
 }
 
-void PayrollScreen::showData(const AsyncValue<PayrollScreenData>& data)
+void PayrollScreen::setupBody()
 {
-    if (data.isLoading() && data.hasValue())
-        return;   // keep the rows while the same period is read again
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    if (data.isLoading()) {
-        m_body = new ProgressSpinner(36, m_container.read(clockProvider));
-        m_area->addWidget(m_body, 1, Qt::AlignHCenter | Qt::AlignTop);
-        return;
-    }
-    if (data.hasError()) {
-        QLabel* failed =
-            payrollLabel(staffSentence(data.error(), QStringLiteral("Couldn't load the timesheets."), lcSettings()),
-                         TextRole::bodyMedium, TextTone::danger);
-        failed->setWordWrap(true);
-        failed->setAlignment(Qt::AlignCenter);
-        m_body = failed;
-        m_area->addWidget(m_body, 1);
-        return;
-    }
-    const PayrollScreenData& shown = data.value();
-    if (shown.entries.isEmpty()) {
-        QLabel* none = payrollLabel(QStringLiteral("No recent entries found"), TextRole::titleMedium);
-        none->setObjectName(QStringLiteral("noEntries"));
-        none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        m_body = none;
-        m_area->addWidget(m_body, 1);
-        return;
-    }
-    auto* scroll = clearScrollArea(QStringLiteral("payrollRows"), Qt::Vertical);
+    m_body = new QStackedWidget;
+    m_area->addWidget(m_body, 1);
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->setContentsMargins(0, 0, 0, 0);
+    loadingColumn->addWidget(new ProgressSpinner(36, m_container.read(clockProvider)), 1,
+                             Qt::AlignHCenter | Qt::AlignTop);
+    m_loading = loading;
+    m_body->addWidget(m_loading);
+    m_failed = payrollLabel(QString(), TextRole::bodyMedium, TextTone::danger);
+    m_failed->setWordWrap(true);
+    m_failed->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(m_failed);
+    m_none = payrollLabel(QStringLiteral("No recent entries found"), TextRole::titleMedium);
+    m_none->setObjectName(QStringLiteral("noEntries"));
+    m_none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_body->addWidget(m_none);
+
+    m_list = clearScrollArea(QStringLiteral("payrollRows"), Qt::Vertical);
     auto* rows = new QWidget;
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
@@ -288,6 +278,33 @@ void PayrollScreen::showData(const AsyncValue<PayrollScreenData>& data)
         header->addWidget(label);
     }
     column->addLayout(header);
+    auto* members = new QVBoxLayout;
+    members->setContentsMargins(0, 0, 0, 0);
+    members->setSpacing(0);
+    column->addLayout(members);
+    m_rows.emplace(members);
+    column->addStretch(1);
+    m_list->setWidget(rows);
+    m_body->addWidget(m_list);
+    m_body->hide();
+}
+
+void PayrollScreen::showData(const AsyncValue<PayrollScreenData>& data)
+{
+    if (data.isLoading() && data.hasValue())
+        return;  // keep the rows while the same period is read again
+    m_body->show();
+    if (data.isLoading()) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (data.hasError()) {
+        m_failed->setText(staffSentence(data.error(), QStringLiteral("Couldn't load the timesheets."), lcSettings()));
+        m_body->setCurrentWidget(m_failed);
+        return;
+    }
+    const PayrollScreenData& shown = data.value();
+    QList<PayrollMemberLook> looks;
     for (const QList<StaffTime>& times : shown.entries) {
         if (times.isEmpty())
             continue;
@@ -298,28 +315,26 @@ void PayrollScreen::showData(const AsyncValue<PayrollScreenData>& data)
                 name = member.displayName();
                 break;
             }
-        column->addWidget(new PayrollMemberRow(name, times));
+        looks.append({times.front().staffId, name, times});
     }
-    column->addStretch(1);
-    scroll->setWidget(rows);
-    m_body = scroll;
-    m_area->addWidget(m_body, 1);
+    m_rows->set(looks, &PayrollMemberLook::staffId,
+                [](const PayrollMemberLook& look) { return new PayrollMemberRow(look.name, look.times); });
+    m_body->setCurrentWidget(shown.entries.isEmpty() ? static_cast<QWidget*>(m_none) : m_list);
 }
 
 QStringList PayrollScreen::rowTexts() const
 {
     QStringList texts;
-    if (m_body)
-        for (auto* row : m_body->findChildren<QWidget*>(QStringLiteral("payrollRow")))
-            texts << static_cast<PayrollMemberRow*>(row)->texts().join(QStringLiteral(" | "));
+    if (m_body->currentWidget() == m_list)
+        for (PayrollMemberRow* row : m_rows->widgets())
+            texts << row->texts().join(QStringLiteral(" | "));
     return texts;
 }
 
 void PayrollScreen::expandAll()
 {
-    if (m_body)
-        for (auto* row : m_body->findChildren<QWidget*>(QStringLiteral("payrollRow")))
-            static_cast<PayrollMemberRow*>(row)->open();
+    for (PayrollMemberRow* row : m_rows->widgets())
+        row->open();
 }
 
 QCoro::Task<void> PayrollScreen::pickEndDate()

@@ -7,6 +7,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/keyed_widgets.h"
 #include "features/settings/services/payroll.h"
 
 #include <QDateTime>
@@ -14,14 +15,26 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace brelvo {
+
+class PayrollMemberRow;
+
+struct PayrollMemberLook {
+    QString staffId;
+    QString name;
+    QList<StaffTime> times;
+    bool operator==(const PayrollMemberLook&) const = default;
+};
 
 class PayrollScreen : public QWidget {
     Q_OBJECT
@@ -51,6 +64,7 @@ public:
 private:
     void setupControls(QVBoxLayout* column);
     void showControls();
+    void setupBody();
     void watchPeriod();
     void showStaff(const AsyncValue<QList<Staff>>& staff);
     void showData(const AsyncValue<PayrollScreenData>& data);
@@ -69,7 +83,14 @@ private:
     QWidget* m_staffSpinner = nullptr;
     QLabel* m_staffError = nullptr;
     QVBoxLayout* m_area = nullptr;
-    QWidget* m_body = nullptr;
+    // The period's loading, failure, empty and list pages; a member's row stays while its
+    // records read the same, open or closed.
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loading = nullptr;
+    QLabel* m_failed = nullptr;
+    QLabel* m_none = nullptr;
+    QScrollArea* m_list = nullptr;
+    std::optional<KeyedLooks<PayrollMemberRow, PayrollMemberLook>> m_rows;
     TaskScope m_tasks;   // last: goes first
 };
 
