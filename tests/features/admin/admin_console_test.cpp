@@ -402,6 +402,46 @@ TEST_F(AdminConsoleTest, ProductsThatCannotBeWrittenLeaveTheSiteWithAWarning)
     EXPECT_TRUE(notice.text.startsWith("Site created, but its products were not added (")) << notice.text.toStdString();
 }
 
+// A save the table refuses, or of a site gone meanwhile, shows "Failed to save: " and the failure's
+// own words in the banner; the form keeps its edits.
+TEST_F(AdminConsoleTest, AFailedSaveSaysFailedToSaveAndWhy)
+{
+    struct Case {
+        const char* name;
+        const char* operation;
+        HttpRelay::Answer answer;
+        const char* words;  // the failure's own, after the lead
+    };
+    const HttpRelay::Answer readOnly{
+        .status = 400,
+        .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#ValidationException","message":"Table is read only"})",
+        .forwardFirst = false};
+    const HttpRelay::Answer nothing{.status = 200, .body = "{}", .forwardFirst = false};
+    for (const Case& c : {Case{"refused", "PutItem", readOnly, "Table is read only"},
+                          Case{"gone", "GetItem", nothing, "Site not found: s1"}}) {
+        SCOPED_TRACE(c.name);
+        putSite("acct1", "s1", "Harbour Cafe", "2026-01-05T09:00:00+13:00");
+        AdminSiteConfigureScreen screen(open(), "s1", "acct1");
+        screen.resize(900, 800);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.saveButton() != nullptr; }, 8000));
+        relay.answerWith([&c](const RecordedRequest& request) -> std::optional<HttpRelay::Answer> {
+            if (!isDynamoCall(request, c.operation))
+                return std::nullopt;
+            return c.answer;
+        });
+        screen.featureBox(SiteFeature::inventory)->click();
+        screen.saveButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().error.has_value(); }, 8000));
+        const QString shown = screen.errorBanner()->messageLabel()->text();
+        EXPECT_TRUE(shown.startsWith("Failed to save: ")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.words)) << shown.toStdString();
+        EXPECT_TRUE(screen.errorBanner()->isVisible());
+        EXPECT_TRUE(screen.featureBox(SiteFeature::inventory)->isChecked());
+        relay.answerWith({});
+    }
+}
+
 TEST_F(AdminConsoleTest, ASaveAfterAnotherOperatorSwitchedSelfOrderOnSaysSo)
 {
     putSite("acct1", "s1", "Harbour Cafe", "2026-01-05T09:00:00+13:00");

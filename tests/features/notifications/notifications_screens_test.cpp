@@ -117,20 +117,22 @@ protected:
         column->setContentsMargins(0, 0, 0, 0);
     }
 
-    ProviderContainer& make()
+    ProviderContainer& make(std::vector<Override> more = {})
     {
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
             auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
             debugLoggerProvider.overrideWithValue(logger),
             urlOpenerProvider.overrideWithValue(opener),
             pendingSyncCountProvider.overrideWith([this](Ref&) { return pending; }),
-        });
+        };
+        std::move(more.begin(), more.end(), std::back_inserter(overrides));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         return *container;
     }
-    void open()
+    void open(std::vector<Override> more = {})
     {
-        centre = new NotificationCenterScreen(make(), ShellLinks{});
+        centre = new NotificationCenterScreen(make(std::move(more)), ShellLinks{});
         window.layout()->addWidget(centre);
         window.resize(1280, 900);
         window.show();
@@ -301,6 +303,28 @@ TEST_F(NotificationScreens, TheDebugLogShowsCopiesAndClearsTheLiveLog)
     page->findChild<QToolButton*>("debugLogsBack")->click();
     settle();
     EXPECT_EQ(centre->debugLogs(), nullptr);
+}
+
+TEST_F(NotificationScreens, ALogThatCannotBeReadSaysErrorAndWhy)
+{
+    open({debugLogsStreamProvider.overrideWith([](Ref&, StreamSink<QList<DebugLogEntry>> sink) -> QCoro::Task<void> {
+        sink.addError(std::make_exception_ptr(std::runtime_error("log store unreadable")));
+        co_return;
+    })});
+    DebugLogsScreen* page = openDebugLogs();
+    ASSERT_NE(page, nullptr);
+    const auto shown = [page] {
+        QStringList texts;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisibleTo(page) && !label->text().isEmpty())
+                texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains("Error: log store unreadable"); }, 5000))
+        << shown().join(" | ").toStdString();
+    EXPECT_EQ(debugRows(page), QStringList());
+    EXPECT_FALSE(page->copyButton()->isEnabled());
+    EXPECT_EQ(page->countText(), "");
 }
 
 TEST(DebugLogTags, EachKindHasItsColour)

@@ -247,6 +247,18 @@ TEST_F(GeneralSettingsPages, ClearingTheCacheEmptiesTheDevicesCopyAndTheTillsSea
     test::waitUntil([&] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(test::runTask(products->fetchProducts("s1")).size(), 1);
 
+    // The device's store refuses the write: the lead and the store's own words, and the page stays.
+    database->pragmaText("query_only=1");
+    general()->clearCache();
+    ASSERT_TRUE(test::waitUntil([&] { return openAlert() != nullptr; }));
+    openAlert()->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return snack().startsWith("Error clearing cache: "); })) << snack().toStdString();
+    EXPECT_GT(snack().size(), QString("Error clearing cache: ").size());
+    database->pragmaText("query_only=0");
+    EXPECT_TRUE(went.isEmpty());
+    EXPECT_EQ(container->read(productsSearchQueryStateProvider), "lat");
+    EXPECT_EQ(test::runTask(products->fetchProducts("s1")).size(), 1);
+
     general()->clearCache();
     ASSERT_TRUE(test::waitUntil([&] { return openAlert() != nullptr; }));
     openAlert()->defaultButton()->click();
