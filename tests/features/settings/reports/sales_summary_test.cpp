@@ -7,21 +7,22 @@
 #include "right_edge.h"
 #include "screen_check.h"
 
+#include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/pos_chip.h"
 #include "common_widgets/reduced_motion.h"
-#include "core/clients/cloud_table.h"
 #include "common_widgets/theme_controller.h"
+#include "core/clients/cloud_table.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/settings/services/revenue_series.h"
 #include "features/settings/services/sales_summary.h"
+#include "features/settings/services/summary_view.h"
 #include "features/settings/ui/reports/day_report_charts.h"
 #include "features/settings/ui/reports/day_reports_page.h"
 #include "features/settings/ui/reports/month_reports_page.h"
 #include "features/settings/ui/reports/report_load_error.h"
 #include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/settings/ui/reports/summary_page.h"
-#include "common_widgets/day_picker_dialog.h"
-#include "common_widgets/pos_chip.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
 
@@ -109,6 +110,103 @@ TEST(SummaryTexts, ChangesQuantitiesAndRowsReadAsShown)
     EXPECT_EQ(summary.products[0].name, "Pie");
     EXPECT_EQ(summary.products[0].sales, 0);
     EXPECT_EQ(summary.products[0].categoryId, std::nullopt);
+}
+
+// A bar as "label | colour | fraction | value | caption".
+QStringList barTexts(const SummarySectionLook& section)
+{
+    QStringList bars;
+    for (const SummaryBarLook& bar : section.bars) {
+        const char* colour = bar.colour == SummaryBarColour::cash       ? "cash"
+                             : bar.colour == SummaryBarColour::category ? "category"
+                                                                        : "accent";
+        const QString category = bar.categoryId ? " " + *bar.categoryId : QString();
+        bars << QStringList{bar.label, QString::fromLatin1(colour) + category, QString::number(bar.fraction), bar.value,
+                            bar.caption}
+                    .join(" | ");
+    }
+    return bars;
+}
+
+TEST(SummaryViews, EachReadShowsItsStateAndEachBreakdownItsBars)
+{
+    SalesSummary week;
+    week.period = SummaryPeriod::of(SummaryRange::thisWeek, d(2026, 3, 5));
+    week.current = {200, 8, 12};
+    week.previous = {160, 6, 9};
+    week.payments = {{"Cash", 60}, {"Card", 140}};
+    week.weekdays = {{"Monday", 120, 5, 0, 2}, {"Tuesday", 60, 1, 0, 1}, {"Wednesday", 20, 2, 0, 1}};
+    week.hours = {{"9am", 150, 6}, {"10am", 50, 2}};
+    week.products = {{"Flat white", 80, 0, 16, 0, QStringLiteral("c1")}, {"Pie", 20, 0, 2.5}};
+    SalesSummary unpaid = week;
+    unpaid.payments = {{"Cash", 0}};
+    unpaid.weekdays = unpaid.hours = unpaid.products = {};
+    SalesSummary quiet;
+    quiet.period = {SummaryRange::custom, d(2026, 1, 10), d(2026, 1, 10)};
+
+    struct Case {
+        const char* name;
+        AsyncValue<SalesSummary> read;
+        SummaryView::Shows shows;
+        bool exportable;
+        QString emptyText;
+        QStringList sections;  // each title, then its bars
+    };
+    const Case cases[] = {
+        {"loading", AsyncValue<SalesSummary>::loading(), SummaryView::Shows::loading, false, {}, {}},
+        {"reloading",
+         AsyncValue<SalesSummary>::loadingAgain(AsyncValue<SalesSummary>::data(week),
+                                                AsyncValue<SalesSummary>::Rerun::refresh),
+         SummaryView::Shows::loading,
+         false,
+         {},
+         {}},
+        {"failed",
+         AsyncValue<SalesSummary>::error(std::make_exception_ptr(std::runtime_error("down"))),
+         SummaryView::Shows::failed,
+         false,
+         {},
+         {}},
+        {"no sales",
+         AsyncValue<SalesSummary>::data(quiet),
+         SummaryView::Shows::empty,
+         false,
+         "No sales recorded for 10 Jan 2026.",
+         {}},
+        {"a week",
+         AsyncValue<SalesSummary>::data(week),
+         SummaryView::Shows::summary,
+         true,
+         {},
+         {"How customers paid", "Cash | cash | 0.3 | $60.00 | 30%", "Card | accent | 0.7 | $140.00 | 70%",
+          "Busiest days", "Monday | accent | 1 | $120.00 | $60.00 a day", "Tuesday | accent | 0.5 | $60.00 | 1 sale",
+          "Wednesday | accent | 0.166667 | $20.00 | 2 sales", "Busiest hours", "9am | accent | 1 | $150.00 | 6 sales",
+          "10am | accent | 0.333333 | $50.00 | 2 sales", "Best sellers",
+          "Flat white | category c1 | 1 | $80.00 | 16 sold", "Pie | category | 0.25 | $20.00 | 2.5 sold"}},
+        {"payments worth nothing",
+         AsyncValue<SalesSummary>::data(unpaid),
+         SummaryView::Shows::summary,
+         true,
+         {},
+         {"How customers paid", "Cash | cash | 0 | $0.00 | "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SummaryView view = SummaryView::of(c.read);
+        EXPECT_EQ(view.shows, c.shows);
+        EXPECT_EQ(view.exportable(), c.exportable);
+        EXPECT_EQ(view.emptyText, c.emptyText);
+        QStringList sections;
+        for (const SummarySectionLook& section : view.sections)
+            sections << section.title << barTexts(section);
+        EXPECT_EQ(sections, c.sections);
+        EXPECT_EQ(view.cards.size(), c.shows == SummaryView::Shows::summary ? summaryMeasures().size() : 0);
+    }
+
+    const SummaryCardLook sales = summaryCardLook(summaryMeasures()[0], week);
+    EXPECT_EQ(sales.value, "$200.00");
+    EXPECT_EQ(sales.comparisons, (QList<SummaryComparisonLook>{{"Same days last week: $160.00", "+25%", true},
+                                                               {"Last year: no sales", std::nullopt, true}}));
 }
 
 TEST(RevenueSeriesRules, MonthsBackDaysAndChartDays)

@@ -15,6 +15,7 @@
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/services/summary_export.h"
+#include "features/settings/services/summary_view.h"
 #include "features/settings/ui/reports/day_report_look.h"
 #include "features/settings/ui/reports/report_load_error.h"
 #include "features/settings/ui/reports/report_parts.h"
@@ -36,8 +37,9 @@
 
 namespace brelvo {
 
-// One headline measure: its value now, then against the previous period and last year.
-QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summary)
+namespace {
+
+QWidget* summaryCard(const SummaryCardLook& look)
 {
     auto* card = new ReportCard;
     card->setObjectName(QStringLiteral("kpiCard"));
@@ -45,25 +47,27 @@ QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summa
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(4);
-    column->addWidget(reportLabel(measure.label, TextRole::labelMedium, TextTone::muted, QFont::DemiBold));
-    const double current = measure.value(summary.current);
-    column->addWidget(reportLabel(measure.format(current), TextRole::headlineSmall, TextTone::ink, QFont::Bold));
-    const auto compare = [&](const QString& label, const SummaryTotals& totals) {
-        const double other = measure.value(totals);
+    column->addWidget(reportLabel(look.label, TextRole::labelMedium, TextTone::muted, QFont::DemiBold));
+    column->addWidget(reportLabel(look.value, TextRole::headlineSmall, TextTone::ink, QFont::Bold));
+    for (const SummaryComparisonLook& comparison : look.comparisons) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        QLabel* text = reportLabel(label + QStringLiteral(": ") + (other == 0 ? QStringLiteral("no sales") : measure.format(other)),
-                                    TextRole::bodySmall, TextTone::muted);
+        QLabel* text = reportLabel(comparison.text, TextRole::bodySmall, TextTone::muted);
         text->setWordWrap(true);
         line->addWidget(text, 1);
-        if (const std::optional<QString> change = changeText(current, other))
-            line->addWidget(reportLabel(*change, TextRole::bodySmall,
-                                         current >= other ? TextTone::statusPass : TextTone::statusFail, QFont::Bold));
+        if (comparison.change)
+            line->addWidget(reportLabel(*comparison.change, TextRole::bodySmall,
+                                        comparison.up ? TextTone::statusPass : TextTone::statusFail, QFont::Bold));
         column->addLayout(line);
-    };
-    compare(previousLabel(summary.period), summary.previous);
-    compare(QStringLiteral("Last year"), summary.lastYear);
+    }
     return card;
+}
+
+}  // namespace
+
+QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summary)
+{
+    return summaryCard(summaryCardLook(measure, summary));
 }
 
 // The track and the filled part of one breakdown row.
@@ -166,40 +170,21 @@ void SummaryBarRow::place(bool wide)
 
 namespace {
 
-QWidget* summarySection(const QString& title, const QList<QWidget*>& rows)
-{
-    auto* section = new QWidget;
-    section->setObjectName(QStringLiteral("section"));
-    section->setProperty("sectionTitle", title);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(reportLabel(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold));
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return section;
-}
-
-double summaryLargest(const QList<SummaryRow>& rows)
-{
-    double largest = 0;
-    for (const SummaryRow& row : rows)
-        largest = std::max(largest, row.sales);
-    return largest == 0 ? 1 : largest;
-}
-
-QWidget* summaryBody(ProviderContainer& container, const SalesSummary& summary, const PosTokens& tokens)
+QWidget* summaryBody(ProviderContainer& container, const SummaryView& view, const PosTokens& tokens)
 {
     const std::optional<Site>* site = container.read(currentSiteProvider).valueOrNull();
     const QList<Category> categories = site && *site ? (*site)->categories : QList<Category>{};
-    const auto categoryColour = [&](const std::optional<QString>& id) {
-        const Category* found = nullptr;
-        for (const Category& category : categories)
-            if (id && category.id == *id) {
-                found = &category;
-                break;
-            }
-        return chartColorFor(tokens, found);
+    const auto colourOf = [&](const SummaryBarLook& bar) -> std::optional<QColor> {
+        switch (bar.colour) {
+        case SummaryBarColour::cash: return tokens.success;
+        case SummaryBarColour::category:
+            for (const Category& category : categories)
+                if (bar.categoryId && category.id == *bar.categoryId)
+                    return chartColorFor(tokens, &category);
+            return chartColorFor(tokens, nullptr);
+        case SummaryBarColour::accent: break;
+        }
+        return tokens.accent;
     };
 
     auto* body = new QWidget;
@@ -210,52 +195,22 @@ QWidget* summaryBody(ProviderContainer& container, const SalesSummary& summary, 
     auto* cards = new QWidget;
     auto* flow = new FlowLayout(12, 12, cards);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const SummaryMeasure& measure : summaryMeasures())
-        flow->addWidget(summaryKpiCard(measure, summary));
+    for (const SummaryCardLook& card : view.cards)
+        flow->addWidget(summaryCard(card));
     column->addWidget(cards);
 
-    if (!summary.payments.isEmpty()) {
-        double sum = 0;
-        for (const SummaryRow& row : summary.payments)
-            sum += row.sales;
-        QList<QWidget*> rows;
-        for (const SummaryRow& row : summary.payments) {
-            const double share = sum == 0 ? 0 : row.sales / sum;
-            rows << new SummaryBarRow(row.name, row.name == QLatin1String("Cash") ? tokens.success : tokens.accent, share,
-                                      summaryMoney(row.sales),
-                                      sum == 0 ? QString() : QString::number(std::llround(share * 100)) + QLatin1Char('%'));
-        }
-        column->addWidget(summarySection(QStringLiteral("How customers paid"), rows));
+    for (const SummarySectionLook& look : view.sections) {
+        auto* section = new QWidget;
+        section->setObjectName(QStringLiteral("section"));
+        section->setProperty("sectionTitle", look.title);
+        auto* rows = new QVBoxLayout(section);
+        rows->setContentsMargins(0, 16, 0, 0);
+        rows->setSpacing(4);
+        rows->addWidget(reportLabel(look.title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold));
+        for (const SummaryBarLook& bar : look.bars)
+            rows->addWidget(new SummaryBarRow(bar.label, colourOf(bar), bar.fraction, bar.value, bar.caption));
+        column->addWidget(section);
     }
-    if (!summary.weekdays.isEmpty()) {
-        const double largest = summaryLargest(summary.weekdays);
-        QList<QWidget*> rows;
-        for (const SummaryRow& row : summary.weekdays)
-            rows << new SummaryBarRow(row.name, std::nullopt, row.sales / largest, summaryMoney(row.sales),
-                                      row.days < 2 ? countOf(row.orders, QStringLiteral("sale"))
-                                                   : summaryMoney(row.sales / row.days) + QStringLiteral(" a day"));
-        column->addWidget(summarySection(QStringLiteral("Busiest days"), rows));
-    }
-    if (!summary.hours.isEmpty()) {
-        const double largest = summaryLargest(summary.hours);
-        QList<QWidget*> rows;
-        for (const SummaryRow& row : summary.hours)
-            rows << new SummaryBarRow(row.name, std::nullopt, row.sales / largest, summaryMoney(row.sales),
-                                      QString::number(row.orders) + QStringLiteral(" sales"));
-        column->addWidget(summarySection(QStringLiteral("Busiest hours"), rows));
-    }
-    const auto ranked = [&](const char* title, const QList<SummaryRow>& list) {
-        if (list.isEmpty())
-            return;
-        const double largest = summaryLargest(list);
-        QList<QWidget*> rows;
-        for (const SummaryRow& row : list)
-            rows << new SummaryBarRow(row.name, categoryColour(row.categoryId), row.sales / largest, summaryMoney(row.sales),
-                                      summaryQuantity(row.qty) + QStringLiteral(" sold"));
-        column->addWidget(summarySection(QString::fromLatin1(title), rows));
-    };
-    ranked("Best sellers", summary.products);
-    ranked("Categories", summary.categories);
     column->addSpacing(16);
     column->addWidget(reportLabel(QStringLiteral("Sales from the last 15 minutes may not be in yet."), TextRole::bodySmall,
                                    TextTone::muted));
@@ -356,29 +311,32 @@ void SummaryPage::watchPeriod()
 
 void SummaryPage::showSummary(const AsyncValue<SalesSummary>& value)
 {
-    m_summary.reset();
-    if (value.isLoading()) {
-        showBody(new ProgressSpinner(36, m_container.read(clockProvider)), Shows::loading);
-    } else if (value.hasError()) {
+    const SummaryView view = SummaryView::of(value);
+    m_summary = view.summary;
+    switch (view.shows) {
+    case Shows::loading: showBody(new ProgressSpinner(36, m_container.read(clockProvider)), Shows::loading); break;
+    case Shows::failed: {
         const SummaryPeriod period = m_choice.period();
         showBody(new ReportLoadError(value.error(), [this, period] { m_container.invalidate(salesSummaryProvider(period)); }),
                  Shows::failed);
-    } else if (value.value().isEmpty()) {
-        m_summary = value.value();
-        QLabel* none = reportLabel(QStringLiteral("No sales recorded for ") + value.value().period.label() + QLatin1Char('.'),
-                                    TextRole::bodyLarge, TextTone::muted);
+        break;
+    }
+    case Shows::empty: {
+        QLabel* none = reportLabel(view.emptyText, TextRole::bodyLarge, TextTone::muted);
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
         showBody(none, Shows::empty);
-    } else {
-        m_summary = value.value();
-        auto* scroll = clearScrollArea(QStringLiteral("summaryScroll"), Qt::Vertical);
-        scroll->setWidget(summaryBody(m_container, value.value(), PosTokensContext::of(this)));
-        showBody(scroll, Shows::summary);
+        break;
     }
-    const bool exportable = m_summary && !m_summary->isEmpty();
-    m_pdf->setEnabled(exportable);
-    m_csv->setEnabled(exportable);
+    case Shows::summary: {
+        auto* scroll = clearScrollArea(QStringLiteral("summaryScroll"), Qt::Vertical);
+        scroll->setWidget(summaryBody(m_container, view, PosTokensContext::of(this)));
+        showBody(scroll, Shows::summary);
+        break;
+    }
+    }
+    m_pdf->setEnabled(view.exportable());
+    m_csv->setEnabled(view.exportable());
 }
 
 void SummaryPage::showBody(QWidget* body, Shows shows)

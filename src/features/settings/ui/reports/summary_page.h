@@ -7,6 +7,7 @@
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "features/settings/services/sales_summary.h"
+#include "features/settings/services/summary_view.h"
 
 #include <QColor>
 #include <QWidget>
@@ -59,7 +60,7 @@ class ReportLoadError;
 class SummaryPage : public QWidget {
     Q_OBJECT
 public:
-    enum class Shows { loading, failed, empty, summary };
+    using Shows = SummaryView::Shows;
 
     explicit SummaryPage(ProviderContainer& container, QWidget* parent = nullptr);
     ~SummaryPage() override;
