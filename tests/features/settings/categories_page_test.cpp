@@ -11,6 +11,7 @@
 #include "common_widgets/reorderable_list_row.h"
 #include "common_widgets/swatch_picker.h"
 #include "core/tax_providers.h"
+#include "features/settings/services/categories_view.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/ui/categories/categories_page.h"
 
@@ -40,6 +41,73 @@ TEST(CategoryRates, TrimRate)
         {std::nullopt, ""}, {15, "15"}, {12.5, "12.5"}, {0, "0"}, {8.125, "8.125"}, {12.3456, "12.346"}, {100, "100"}};
     for (const auto& [rate, text] : cases)
         EXPECT_EQ(trimRate(rate), text);
+}
+
+TEST(CategoryViews, TheDialogsFieldsAndWhatAClosedDialogAsksOfTheSite)
+{
+    struct FieldCase {
+        const char* name;
+        const char* rate;
+        const char* nameProblem;
+        const char* rateProblem;
+        std::optional<double> read;
+    };
+    for (const FieldCase& c : {FieldCase{"Hot", "", "", "", std::nullopt}, FieldCase{"Hot", " 12.5 ", "", "", 12.5},
+                               FieldCase{"Hot", "0", "", "", 0.0}, FieldCase{"Hot", "100", "", "", 100.0},
+                               FieldCase{"", "100.01", "Can't be empty", "A rate between 0 and 100", std::nullopt},
+                               FieldCase{"Hot", "-1", "", "A rate between 0 and 100", std::nullopt},
+                               FieldCase{"Hot", "ten", "", "A rate between 0 and 100", std::nullopt},
+                               FieldCase{"Hot", "inf", "", "A rate between 0 and 100", std::nullopt}}) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.rate);
+        const CategoryFields fields = CategoryFields::of(c.name, c.rate);
+        EXPECT_EQ(fields.nameProblem, c.nameProblem);
+        EXPECT_EQ(fields.rateProblem, c.rateProblem);
+        EXPECT_EQ(fields.rate, c.read);
+        EXPECT_EQ(fields.ok(), QString(c.nameProblem).isEmpty() && QString(c.rateProblem).isEmpty());
+    }
+
+    using Kind = CategoryChange::Kind;
+    const Category drinks = category("c1", "Drinks");
+    const QList<Category> existing{drinks, category("c2", "Food")};
+    struct ChangeCase {
+        const char* name;
+        std::optional<Category> editing;
+        bool saved;
+        bool deleteAsked;
+        const char* typed;
+        const char* rate;
+        CategoryChange change;
+    };
+    const ChangeCase cases[] = {
+        {"cancelled", std::nullopt, false, false, "Cakes", "", {}},
+        {"a new one", std::nullopt, true, false, "  Cakes ", "9", {Kind::add, "Cakes", 9.0}},
+        {"a new one without a name", std::nullopt, true, false, "   ", "", {}},
+        {"a taken name in other letters",
+         std::nullopt,
+         true,
+         false,
+         "food",
+         "",
+         {Kind::nameTaken, "food", std::nullopt}},
+        {"an edit", drinks, true, false, "Cold drinks", "", {Kind::update, "Cold drinks", std::nullopt}},
+        {"an edit keeping its own name", drinks, true, false, "Drinks", "15", {Kind::update, "Drinks", 15.0}},
+        {"a delete", drinks, false, true, "Drinks", "", {Kind::remove, {}, std::nullopt}},
+        {"an edit cancelled", drinks, false, false, "Juice", "", {}},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CategoryChange::of(c.editing, c.saved, c.deleteAsked, c.typed, c.rate, existing), c.change);
+    }
+
+    Site site;
+    Category first = category("c3", "Sides", 0);
+    first.tone = SwatchTone::bold;
+    site.categories = {category("c1", "Drinks", 2), first, category("c2", "Food", 1)};
+    QStringList rows;
+    for (const CategoryRowLook& row : categoryRowsOf(site))
+        rows << row.id + " " + row.name + " " + (row.tone == SwatchTone::bold ? "bold" : "soft");
+    EXPECT_EQ(rows, (QStringList{"c3 Sides bold", "c2 Food soft", "c1 Drinks soft"}));
+    EXPECT_TRUE(categoryRowsOf(std::nullopt).isEmpty());
 }
 
 class ChosenFile : public ImagePicker {

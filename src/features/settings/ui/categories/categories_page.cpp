@@ -3,6 +3,7 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/display_order_list.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/product_image.h"
 #include "common_widgets/progress_spinner.h"
@@ -13,9 +14,9 @@
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
-#include "common_widgets/display_order_list.h"
 #include "features/products/ui/widgets/image_source_hooks.h"
 #include "features/settings/model/mutable_site.h"
+#include "features/settings/services/categories_view.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/settings_page_parts.h"
@@ -231,18 +232,12 @@ QString CategoryDialog::fieldError(const QString& field) const
 
 bool CategoryDialog::check()
 {
-    const QString nameProblem = m_name->text().isEmpty() ? QStringLiteral("Can't be empty") : QString();
-    const QString typed = m_rate->text().trimmed();
-    bool read = true;
-    const double rate = typed.isEmpty() ? 0 : typed.toDouble(&read);
-    const QString rateProblem =
-        !typed.isEmpty() && (!read || !std::isfinite(rate) || rate < 0 || rate > 100) ? QStringLiteral("A rate between 0 and 100")
-                                                                                       : QString();
-    m_nameError->setText(nameProblem);
-    m_nameError->setVisible(!nameProblem.isEmpty());
-    m_rateError->setText(rateProblem);
-    m_rateError->setVisible(!rateProblem.isEmpty());
-    return nameProblem.isEmpty() && rateProblem.isEmpty();
+    const CategoryFields fields = CategoryFields::of(m_name->text(), m_rate->text());
+    m_nameError->setText(fields.nameProblem);
+    m_nameError->setVisible(!fields.nameProblem.isEmpty());
+    m_rateError->setText(fields.rateProblem);
+    m_rateError->setVisible(!fields.rateProblem.isEmpty());
+    return fields.ok();
 }
 
 void CategoryDialog::save()
@@ -344,18 +339,13 @@ QStringList CategoriesPage::shownIds() const
 
 void CategoriesPage::redraw()
 {
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    const QList<CategoryRowLook> looks = categoryRowsOf(loadedSite(m_container.read(currentSiteProvider)));
     QList<DisplayOrderRow> rows;
     m_shown.clear();
-    if (site) {
-        for (const Category& category : MutableSite::categoriesInDisplayOrder(site->categories)) {
-            rows.append(DisplayOrderRow{.id = category.id,
-                                        .title = category.name,
-                                        .tappable = true,
-                                        .chip = std::pair{category.resolvedSwatch().key,
-                                                          category.tone.value_or(SwatchTone::soft)}});
-            m_shown.append(category.id);
-        }
+    for (const CategoryRowLook& look : looks) {
+        rows.append(DisplayOrderRow{
+            .id = look.id, .title = look.name, .tappable = true, .chip = std::pair{look.swatch, look.tone}});
+        m_shown.append(look.id);
     }
     m_list->setRows(rows);
 }
@@ -375,9 +365,8 @@ QCoro::Task<void> CategoriesPage::categoryDialog(std::optional<Category> categor
     const int answer = co_await awaitDialog(dialog, alive);
     if (!dialog)
         co_return;
-    const QString name = dialog->nameField()->text().trimmed();
-    const QString rateText = dialog->rateField()->text().trimmed();
-    const std::optional<double> rate = rateText.isEmpty() ? std::nullopt : std::optional<double>(rateText.toDouble());
+    const QString name = dialog->nameField()->text();
+    const QString rateText = dialog->rateField()->text();
     const std::optional<QString> swatch = dialog->pendingSwatch();
     const SwatchTone tone = dialog->tone();
     const bool deleteAsked = dialog->deleteAsked();
@@ -385,30 +374,26 @@ QCoro::Task<void> CategoriesPage::categoryDialog(std::optional<Category> categor
     if (!alive)
         co_return;
     SiteService& sites = m_container.read(siteServiceProvider);
-    if (deleteAsked && category) {
-        m_tasks.start(sites.removeCategory(category->id));
-        co_return;
-    }
-    if (answer != QDialog::Accepted)
-        co_return;
-    if (category) {
-        m_tasks.start(sites.updateCategory(category->id, name, swatch, rate, tone));
-        co_return;
-    }
-    if (name.isEmpty())
-        co_return;
     const std::optional<Site> current = sites.currentSite();
-    const QList<Category> existing = current ? current->categories : QList<Category>();
-    const bool taken = std::any_of(existing.begin(), existing.end(), [&](const Category& other) {
-        return other.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (taken) {
-        QCoro::Task<std::optional<bool>> telling = showAlertDialog(
-            this, QString(), QStringLiteral("Category already exists: ") + name, std::nullopt, QStringLiteral("OK"));
+    const CategoryChange change = CategoryChange::of(category, answer == QDialog::Accepted, deleteAsked, name, rateText,
+                                                     current ? current->categories : QList<Category>());
+    switch (change.kind) {
+    case CategoryChange::Kind::none: break;
+    case CategoryChange::Kind::remove: m_tasks.start(sites.removeCategory(category->id)); break;
+    case CategoryChange::Kind::update:
+        m_tasks.start(sites.updateCategory(category->id, change.name, swatch, change.rate, tone));
+        break;
+    case CategoryChange::Kind::add:
+        m_tasks.start(sites.addCategory(change.name, swatch.value_or(QStringLiteral("stone")), tone, change.rate));
+        break;
+    case CategoryChange::Kind::nameTaken: {
+        QCoro::Task<std::optional<bool>> telling =
+            showAlertDialog(this, QString(), QStringLiteral("Category already exists: ") + change.name, std::nullopt,
+                            QStringLiteral("OK"));
         co_await std::move(telling);
-        co_return;
+        break;
     }
-    m_tasks.start(sites.addCategory(name, swatch.value_or(QStringLiteral("stone")), tone, rate));
+    }
 }
 
 }  // namespace brelvo
