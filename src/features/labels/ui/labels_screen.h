@@ -4,7 +4,7 @@
 #include "base/clock.h"
 #include "base/di/provider_consumer.h"
 #include "features/labels/services/label_outputs.h"
-#include "features/labels/ui/labels_choices.h"
+#include "features/labels/services/labels_view.h"
 
 #include <QList>
 #include <QWidget>

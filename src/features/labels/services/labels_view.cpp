@@ -1,4 +1,4 @@
-#include "features/labels/ui/labels_choices.h"
+#include "features/labels/services/labels_view.h"
 
 #include "features/labels/services/label_outputs.h"
 #include "features/labels/services/label_pdfs.h"
