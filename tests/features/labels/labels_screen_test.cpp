@@ -4,16 +4,17 @@
 #include "run_task.h"
 #include "tcp_listener.h"
 
+#include "base/di/provider_container.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
+#include "core/storage/device_preferences.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
-#include "core/storage/device_preferences.h"
-#include "base/di/provider_container.h"
-#include "features/labels/services/label_preferences.h"
+#include "exceptions/app_exception.h"
 #include "features/labels/labels_module.h"
+#include "features/labels/services/label_preferences.h"
 #include "features/labels/ui/labels_screen.h"
 #include "features/print/services/setup/print_setup_providers.h"
 #include "layout/screen_registry.h"
@@ -48,8 +49,11 @@ public:
         QString mimeType;
     };
     QList<Shared> shared;
+    std::optional<QString> refusal;  // given: every share fails with it
     QCoro::Task<void> shareFile(QByteArray bytes, QString fileName, QString mimeType, QString) override
     {
+        if (refusal)
+            throw AppException(*refusal);
         shared.append({bytes, fileName, mimeType});
         co_return;
     }
@@ -161,6 +165,17 @@ TEST_F(LabelsScreenTest, AnA4PageGoesToTheShareSheetAsLabelsPdf)
     printButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return sheet->shared.size() == 3 && printButton()->isEnabled(); }));
     EXPECT_EQ(sheet->shared[2].fileName, "Labels Avery L7160.pdf");
+}
+
+TEST_F(LabelsScreenTest, APageThatCannotBeSharedSaysSoAfterItsLead)
+{
+    open({kFlatWhite});
+    sheet->refusal = QStringLiteral("The folder is read only.");
+    printButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), "Could not make the page: The folder is read only.");
+    EXPECT_TRUE(sheet->shared.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return printButton()->isEnabled(); })) << "the page can be tried again";
 }
 
 TEST_F(LabelsScreenTest, ALengthOutOfRangeIsPutBackWithTheRangeAndACommaDecimalIsStored)

@@ -177,6 +177,23 @@ LabelsScreen::~LabelsScreen() = default;
 
 void LabelsScreen::build()
 {
+    QVBoxLayout* column = setupFrame();
+    if (m_tickets.isEmpty()) {
+        setupEmpty(column);
+        return;
+    }
+    setupLayoutChoice(column);
+    setupPrintOn(column);
+    setupSize(column);
+    setupCounts(column);
+    setupSheet(column);
+    setupPreviews(column);
+    setupPrintButton();
+}
+
+// The app bar over a scrolling column; returns the column.
+QVBoxLayout* LabelsScreen::setupFrame()
+{
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -194,16 +211,22 @@ void LabelsScreen::build()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(new ResponsiveCenter(content, kLabelsMaxWidth, QMargins(16, 16, 16, 16)));
     outer->addWidget(scroll, 1);
+    return column;
+}
 
-    if (m_tickets.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("Nothing to print. Pick products first."), content);
-        empty->setObjectName(QStringLiteral("tickets-empty"));
-        setTextRole(empty, TextRole::bodyLarge, TextTone::muted);
-        column->addWidget(empty);
-        column->addStretch(1);
-        return;
-    }
+void LabelsScreen::setupEmpty(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
+    auto* empty = new QLabel(QStringLiteral("Nothing to print. Pick products first."), content);
+    empty->setObjectName(QStringLiteral("tickets-empty"));
+    setTextRole(empty, TextRole::bodyLarge, TextTone::muted);
+    column->addWidget(empty);
+    column->addStretch(1);
+}
 
+void LabelsScreen::setupLayoutChoice(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
     m_layoutChoice = new QWidget(content);
     m_layoutChoice->setObjectName(QStringLiteral("label-layout"));
     auto* segments = new QHBoxLayout(m_layoutChoice);
@@ -222,7 +245,11 @@ void LabelsScreen::build()
         redraw();
     });
     column->addWidget(m_layoutChoice);
+}
 
+void LabelsScreen::setupPrintOn(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
     m_printOn = new QComboBox;
     m_printOn->setObjectName(QStringLiteral("ticket-print-on"));
     connect(m_printOn, &QComboBox::activated, this, [this](int index) {
@@ -231,7 +258,11 @@ void LabelsScreen::build()
         redraw();
     });
     column->addWidget(fieldColumn(QStringLiteral("Print on"), m_printOn, false, content));
+}
 
+void LabelsScreen::setupSize(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
     m_sizeBox = new QWidget(content);
     auto* sizeColumn = new QVBoxLayout(m_sizeBox);
     sizeColumn->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +280,11 @@ void LabelsScreen::build()
     sizeColumn->addLayout(sizeRow);
     sizeColumn->addWidget(mutedLine(QStringLiteral("The size of your shelf strip. Kept on this device."), m_sizeBox));
     column->addWidget(m_sizeBox);
+}
 
+void LabelsScreen::setupCounts(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(16);
     m_copies = namedField(QStringLiteral("label-copies"), QStringLiteral("1"));
@@ -260,7 +295,12 @@ void LabelsScreen::build()
     m_startAtBox = fieldColumn(QStringLiteral("Start at label"), m_startAt, false, content);
     countRow->addWidget(m_startAtBox, 1);
     column->addLayout(countRow);
+}
 
+// The nudge and the test sheet, shown on a label sheet only.
+void LabelsScreen::setupSheet(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
     m_sheetBox = new QWidget(content);
     auto* sheetColumn = new QVBoxLayout(m_sheetBox);
     sheetColumn->setContentsMargins(0, 0, 0, 0);
@@ -284,7 +324,12 @@ void LabelsScreen::build()
     connect(m_testSheet, &QPushButton::clicked, this, &LabelsScreen::printTestSheet);
     sheetColumn->addWidget(m_testSheet, 0, Qt::AlignLeft);
     column->addWidget(m_sheetBox);
+}
 
+// The hint and one preview per ticket.
+void LabelsScreen::setupPreviews(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
     m_hint = new QLabel(content);
     m_hint->setObjectName(QStringLiteral("ticket-print-hint"));
     m_hint->setWordWrap(true);
@@ -301,7 +346,11 @@ void LabelsScreen::build()
     }
     column->addWidget(previews);
     column->addStretch(1);
+}
 
+void LabelsScreen::setupPrintButton()
+{
+    auto* outer = static_cast<QVBoxLayout*>(layout());
     auto* bottom = new QFrame(this);
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(16, 8, 16, 8);

@@ -40,6 +40,15 @@ public:
 
 private:
     void build();
+    QVBoxLayout* setupFrame();
+    void setupEmpty(QVBoxLayout* column);
+    void setupLayoutChoice(QVBoxLayout* column);
+    void setupPrintOn(QVBoxLayout* column);
+    void setupSize(QVBoxLayout* column);
+    void setupCounts(QVBoxLayout* column);
+    void setupSheet(QVBoxLayout* column);
+    void setupPreviews(QVBoxLayout* column);
+    void setupPrintButton();
     void redraw();
     void commitSize();
     void commitNudge();
