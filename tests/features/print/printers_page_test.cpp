@@ -2,6 +2,7 @@
 
 #include "escpos_paper.h"
 
+#include "common_widgets/collapsible_section.h"
 #include "exceptions/format_exception.h"
 #include "features/print/services/printers/printers_controller.h"
 #include "features/print/ui/printers/printers_page.h"
@@ -125,6 +126,45 @@ TEST_F(OlderPrinters, ARefusedSaveKeepsTheDialogOpenWithTheReasonAndWhatWasTyped
     }));
     EXPECT_TRUE(texts(page->row(added.id)).contains("Receipt, 10.0.0.8:9100"));
     EXPECT_TRUE(texts(page->row(added.id)).contains("Prints: all categories"));
+}
+
+TEST_F(OlderPrinters, ThePrePrintSwitchSaysWhatChangedOrWhyTheSiteRefusedIt)
+{
+    site.printers = {Printer::make("Kitchen")};
+    site.printers[0].address = "10.0.0.7";
+    site.printers[0].type = "docket";
+    site.settings.docketsPrePrint = false;
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    auto* page = new PrintersPage(*container, {}, &window);
+    page->resize(window.size());
+    page->show();
+    settle();
+    auto* section = page->findChild<CollapsibleSection*>();
+    ASSERT_NE(section, nullptr);
+    section->header()->click();
+    auto* prePrint = page->findChild<QCheckBox*>("dockets-pre-print");
+    ASSERT_TRUE(prePrint->isVisible());
+    struct Case {
+        bool refusing;
+        bool was;
+        QString snack;
+    };
+    for (const Case& each : {Case{true, false, "Error updating setting: The shop's record is locked."},
+                             Case{false, false, "Dockets will now print before payment completes"},
+                             Case{false, true, "Dockets will only print after successful payment"}}) {
+        SCOPED_TRACE(each.snack.toStdString());
+        refusingWrites = each.refusing;
+        {
+            const QSignalBlocker quiet(prePrint);
+            prePrint->setChecked(each.was);
+        }
+        prePrint->click();
+        ASSERT_TRUE(test::waitUntil([&] {
+            settle();
+            return snack() == each.snack;
+        })) << snack().toStdString();
+        EXPECT_EQ(site.settings.docketsPrePrint, each.refusing ? each.was : !each.was);
+    }
 }
 
 TEST_F(OlderPrinters, ScreenshotsOfTheOlderPrintersPage)
