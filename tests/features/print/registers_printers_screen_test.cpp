@@ -418,6 +418,108 @@ TEST_F(RegistersPrinters, ACardThatReadsTheSameKeepsItsWidgetFocusAndPlaceWhileA
     EXPECT_EQ(scroll->value(), 200);
 }
 
+TEST_F(RegistersPrinters, APrinterSheetKeepsAJobsRowAndTheFocusedButtonWhileAnotherJobComesAndGoes)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port()))},
+             {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
+              test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p1"}, {"r2"})}));
+    sheetTasks.start(showPrinterSheet(&window, *container, *local().printer("p1")));
+    QDialog* sheet = nullptr;
+    // Once the printer has answered, only the jobs change the sheet.
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        sheet = window.findChild<QDialog*>("printer-sheet");
+        return sheet
+               && texts(sheet).contains(QStringLiteral("This device reaches it at 127.0.0.1:%1.").arg(counter.port()));
+    }));
+    const auto rowOf = [&](const QString& id) { return sheet->findChild<QWidget*>("sheet-job-" + id); };
+    const auto order = [&] {
+        QStringList ids;
+        QLayout* rows = rowOf("j1")->parentWidget()->layout();
+        for (int i = 0; i < rows->count(); ++i)
+            if (QWidget* row = rows->itemAt(i)->widget())
+                ids.append(row->objectName());
+        return ids;
+    };
+    QWidget* receipts = rowOf("j1");
+    ASSERT_NE(receipts, nullptr);
+    QPushButton* testPrint = sheet->findChild<QPushButton*>("sheet-test-print");
+    sheet->activateWindow();
+    testPrint->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return testPrint->hasFocus(); }));
+
+    struct Case {
+        const char* name;
+        PrintJob change;
+        QStringList rows;
+    };
+    PrintJob drinksGone = test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p1"}, {"r2"});
+    drinksGone.removed = true;
+    for (const Case& each : {Case{"a docket comes",
+                                  test::jobRecord("j3", PrintJobKind::docket, "Coffee", {"p1"}, {"r1"}),
+                                  {"sheet-job-j1", "sheet-job-j2", "sheet-job-j3"}},
+                             Case{"another goes", drinksGone, {"sheet-job-j1", "sheet-job-j3"}}}) {
+        SCOPED_TRACE(each.name);
+        container->read(printSetupLocalRepositoryProvider).putJob("s1", each.change);
+        container->invalidate(printSetupProvider);
+        ASSERT_TRUE(test::waitUntil([&] {
+            settle();
+            return order() == each.rows;
+        })) << order().join("|").toStdString();
+        EXPECT_EQ(rowOf("j1"), receipts);
+        EXPECT_EQ(sheet->findChild<QPushButton*>("sheet-test-print"), testPrint);
+        EXPECT_TRUE(testPrint->hasFocus());
+    }
+    sheet->reject();
+}
+
+TEST_F(RegistersPrinters, TheRegisterWindowKeepsItsCardWhileAnotherRegistersPrintingChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port()))},
+             {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}, {"r1"})}));
+    sheetTasks.start(showRegisterWindow(&window, *container, "r1"));
+    QDialog* shown = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        shown = window.findChild<QDialog*>("register-window");
+        const QList<StatusMark*> marks = shown ? shown->findChildren<StatusMark*>() : QList<StatusMark*>();
+        return !marks.isEmpty() && std::all_of(marks.begin(), marks.end(), [](StatusMark* mark) {
+            return mark->status().tone.has_value();
+        });
+    }));
+    QWidget* front = shown->findChild<QWidget*>("register-card-r1");
+    ASSERT_NE(front, nullptr);
+    auto* test = front->findChild<QPushButton*>("register-test");
+    shown->activateWindow();
+    test->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return test->hasFocus(); }));
+
+    // Bar's docket is none of Front's: its card stays.
+    container->read(printSetupLocalRepositoryProvider)
+        .putJob("s1", test::jobRecord("j2", PrintJobKind::docket, "Coffee", {"p1"}, {"r2"}));
+    container->invalidate(printSetupProvider);
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return local().allJobs().size() == 2 && container->read(printSetupProvider).hasValue();
+    }));
+    settle();
+    EXPECT_EQ(shown->findChild<QWidget*>("register-card-r1"), front);
+    EXPECT_TRUE(test->hasFocus());
+
+    // A docket of Front's own is shown on a card made again in its place.
+    container->read(printSetupLocalRepositoryProvider)
+        .putJob("s1", test::jobRecord("j3", PrintJobKind::docket, "Cakes", {"p1"}, {"r1"}));
+    container->invalidate(printSetupProvider);
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        QWidget* card = shown->findChild<QWidget*>("register-card-r1");
+        return card && card != front && texts(card).join("|").contains("Cakes");
+    }));
+    shown->reject();
+}
+
 TEST_F(RegistersPrinters, ScreenshotsOfTheMapTheRegisterCardsAndAPrinterSheet)
 {
     ASSERT_NO_FATAL_FAILURE(openShop());

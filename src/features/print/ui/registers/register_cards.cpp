@@ -341,32 +341,58 @@ QList<QWidget*> RegisterCards::cards() const
     return m_cards->widgets();
 }
 
+namespace {
+
+// The register's card alone, kept while its look reads the same.
+class RegisterWindowPanel : public DetailsPanel {
+public:
+    RegisterWindowPanel(ProviderContainer& container, QString registerId, QDialog* dialog)
+        : m_container(container),
+          m_registerId(std::move(registerId)),
+          m_dialog(dialog),
+          m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "RegisterWindow"); })
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* card = new QVBoxLayout;
+        column->addLayout(card);
+        m_card.emplace(card);
+        auto* close =
+            setupDialogButton(QStringLiteral("Close"), QStringLiteral("register-window-close"), SetupButtonLook::text);
+        connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(close);
+        column->addLayout(row);
+    }
+
+    void follow(const SetupSnapshot& now) override
+    {
+        QList<RegisterCardLook> looks;
+        if (const std::optional<Register> till = now.registerById(m_registerId))
+            looks.append(
+                registerCardLook(now, *till, [this](const Register& one) { return terminalName(m_container, one); }));
+        m_card->set(
+            looks, [](const RegisterCardLook& look) { return look.till.id; },
+            [this](const RegisterCardLook& look) { return buildRegisterCard(m_container, look, m_tasks, m_dialog); });
+    }
+
+private:
+    ProviderContainer& m_container;
+    QString m_registerId;
+    QDialog* m_dialog;
+    std::optional<KeyedLooks<QWidget, RegisterCardLook>> m_card;
+    TaskScope m_tasks;  // last: goes first
+};
+
+}  // namespace
+
 QCoro::Task<void> showRegisterWindow(QWidget* context, ProviderContainer& container, QString registerId)
 {
-    auto tasks = std::make_shared<TaskScope>([](std::exception_ptr failure) {
-        reportInterfaceError(failure, "RegisterWindow");
-    });
     co_await showDetailsDialog(
         context, container,
-        [&container, registerId, tasks](const SetupSnapshot& now, QDialog* dialog) -> QWidget* {
-            auto* holder = new QWidget;
-            auto* column = new QVBoxLayout(holder);
-            column->setContentsMargins(0, 0, 0, 0);
-            if (const std::optional<Register> till = now.registerById(registerId))
-                column->addWidget(buildRegisterCard(container,
-                                                    registerCardLook(now, *till,
-                                                                     [&container](const Register& one) {
-                                                                         return terminalName(container, one);
-                                                                     }),
-                                                    *tasks, dialog));
-            auto* close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("register-window-close"),
-                                            SetupButtonLook::text);
-            QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-            auto* row = new QHBoxLayout;
-            row->addStretch(1);
-            row->addWidget(close);
-            column->addLayout(row);
-            return holder;
+        [&container, registerId](QDialog* dialog) -> DetailsPanel* {
+            return new RegisterWindowPanel(container, registerId, dialog);
         },
         QStringLiteral("register-window"));
 }

@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
@@ -93,6 +94,78 @@ std::function<QCoro::Task<void>(QWidget*, ProviderContainer&)> fixOf(const Setup
     }
     return {};
 }
+
+// One suggestion's line, keyed by its words.
+struct SuggestionLine {
+    QString key;
+    SetupSuggestion suggestion;
+    bool operator==(const SuggestionLine&) const = default;
+};
+
+// The suggestions of the registers in use, each with its Fix, kept while they read the same.
+class SuggestionsPanel : public DetailsPanel {
+public:
+    SuggestionsPanel(ProviderContainer& container, QDialog* dialog)
+        : m_container(container),
+          m_dialog(dialog),
+          m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "Suggestions"); })
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* head = new QHBoxLayout;
+        head->addWidget(screenText(QStringLiteral("Suggestions"), TextRole::titleLarge, TextTone::ink), 1);
+        auto* close = new QPushButton;
+        close->setFlat(true);
+        close->setIcon(posIcon(PosIcon::close, TextTone::muted));
+        close->setToolTip(QStringLiteral("Close"));
+        connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+        head->addWidget(close);
+        column->addLayout(head);
+        m_none = screenText(QStringLiteral("Nothing to fix."), TextRole::bodyMedium);
+        column->addWidget(m_none);
+        auto* lines = new QVBoxLayout;
+        lines->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(lines);
+        m_lines.emplace(lines);
+    }
+
+    void follow(const SetupSnapshot& now) override
+    {
+        const QList<SetupSuggestion> suggestions = registersPrintersView(now, true).suggestions;
+        QStringList texts;
+        for (const SetupSuggestion& suggestion : suggestions)
+            texts.append(suggestion.text);
+        const QStringList keys = distinctKeys(texts);
+        QList<SuggestionLine> lines;
+        for (qsizetype i = 0; i < suggestions.size(); ++i)
+            lines.append({keys[i], suggestions[i]});
+        m_none->setVisible(lines.isEmpty());
+        m_lines->set(lines, &SuggestionLine::key,
+                     [this](const SuggestionLine& line) { return lineOf(line.suggestion); });
+    }
+
+private:
+    QWidget* lineOf(const SetupSuggestion& suggestion)
+    {
+        auto* holder = new QWidget;
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(screenText(suggestion.text, TextRole::bodyMedium), 1);
+        auto* fix = setupDialogButton(QStringLiteral("Fix"), QStringLiteral("suggestion-fix"), SetupButtonLook::text);
+        const auto action = fixOf(suggestion);
+        fix->setEnabled(bool(action));
+        connect(fix, &QPushButton::clicked, this,
+                [this, action] { m_tasks.start(action(QPointer<QDialog>(m_dialog), m_container)); });
+        line->addWidget(fix);
+        return holder;
+    }
+
+    ProviderContainer& m_container;
+    QDialog* m_dialog;
+    QLabel* m_none = nullptr;
+    std::optional<KeyedLooks<QWidget, SuggestionLine>> m_lines;
+    TaskScope m_tasks;  // last: goes first
+};
 
 }  // namespace
 
@@ -392,42 +465,9 @@ QCoro::Task<void> RegistersPrintersScreen::pickReceiptPrinter(Register till)
 QCoro::Task<void> RegistersPrintersScreen::showSuggestions()
 {
     ProviderContainer& container = m_container;
-    auto tasks = std::make_shared<TaskScope>([](std::exception_ptr failure) {
-        reportInterfaceError(failure, "Suggestions");
-    });
     co_await showDetailsDialog(
         this, container,
-        [&container, tasks](const SetupSnapshot& now, QDialog* dialog) -> QWidget* {
-            auto* holder = new QWidget;
-            auto* column = new QVBoxLayout(holder);
-            column->setContentsMargins(0, 0, 0, 0);
-            auto* head = new QHBoxLayout;
-            head->addWidget(screenText(QStringLiteral("Suggestions"), TextRole::titleLarge, TextTone::ink), 1);
-            auto* close = new QPushButton;
-            close->setFlat(true);
-            close->setIcon(posIcon(PosIcon::close, TextTone::muted));
-            close->setToolTip(QStringLiteral("Close"));
-            QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-            head->addWidget(close);
-            column->addLayout(head);
-            const QList<SetupSuggestion> rows = registersPrintersView(now, true).suggestions;
-            if (rows.isEmpty())
-                column->addWidget(screenText(QStringLiteral("Nothing to fix."), TextRole::bodyMedium));
-            QPointer<QDialog> context(dialog);
-            for (const SetupSuggestion& row : rows) {
-                auto* line = new QHBoxLayout;
-                line->addWidget(screenText(row.text, TextRole::bodyMedium), 1);
-                auto* fix = setupDialogButton(QStringLiteral("Fix"), QStringLiteral("suggestion-fix"), SetupButtonLook::text);
-                const auto action = fixOf(row);
-                fix->setEnabled(bool(action));
-                QObject::connect(fix, &QPushButton::clicked, dialog, [&container, tasks, action, context] {
-                    tasks->start(action(context, container));
-                });
-                line->addWidget(fix);
-                column->addLayout(line);
-            }
-            return holder;
-        },
+        [&container](QDialog* dialog) -> DetailsPanel* { return new SuggestionsPanel(container, dialog); },
         QStringLiteral("suggestions-dialog"));
 }
 

@@ -1,21 +1,21 @@
 #include "features/print/ui/setup/setup_sheets.h"
 
+#include "base/async/task_scope.h"
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/status_pill.h"
 #include "common_widgets/tap_area.h"
-#include "common_widgets/widget_slot.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
-#include "features/print/model/register_test_report.h"
 #include "features/print/services/printers/print_network_providers.h"
 #include "features/print/services/setup/setup_status_terminals.h"
 #include "features/print/ui/printers/find_printers_page.h"
@@ -29,12 +29,10 @@
 
 #include <QBoxLayout>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace brelvo {
 
@@ -42,25 +40,6 @@ namespace {
 
 constexpr int kDetailsWidth = 600;
 constexpr std::chrono::milliseconds kLeastChecking{800};
-
-// What one open sheet keeps between redraws.
-struct SheetState {
-    bool checking = false;
-    std::optional<QString> message;
-    TaskScope tasks{[](std::exception_ptr failure) { reportInterfaceError(failure, "SetupSheet"); }};
-};
-
-struct SectionParts {
-    QString heading;
-    QString title;
-    QString subtitle;
-    std::optional<PosIcon> icon;
-    std::optional<SetupStatus> status;
-    QString sentence;
-    QStringList notes;
-    QWidget* extra = nullptr;
-    QList<QPushButton*> actions;
-};
 
 QString sectionLabel(StatusTone tone)
 {
@@ -84,397 +63,438 @@ QLabel* sheetText(const QString& text, TextRole role, TextTone tone = TextTone::
     return label;
 }
 
-QWidget* buildSection(SectionParts parts)
+// Shown only while it has something to say.
+void setShownText(QLabel* label, const QString& text)
 {
-    auto* box = new QFrame;
-    box->setObjectName(QStringLiteral("sheet-section"));
-    box->setProperty("card", true);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
-    if (!parts.heading.isEmpty())
-        column->addWidget(sheetText(parts.heading.toUpper(), TextRole::labelSmall, TextTone::muted, QFont::Bold));
-    if (!parts.title.isEmpty()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        if (parts.icon)
-            row->addWidget(new IconView(posIcon(*parts.icon, TextTone::muted), 22), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(sheetText(parts.title, TextRole::titleMedium, TextTone::ink, QFont::Bold));
-        if (!parts.subtitle.isEmpty())
-            texts->addWidget(sheetText(parts.subtitle, TextRole::bodySmall, TextTone::muted));
-        row->addLayout(texts, 1);
-        if (parts.status) {
-            if (parts.status->tone)
-                row->addWidget(new StatusPill(*parts.status->tone, sectionLabel(*parts.status->tone)), 0,
-                               Qt::AlignTop);
-            else
-                row->addWidget(new ProgressSpinner(18), 0, Qt::AlignTop);
-        }
-        column->addLayout(row);
-    }
-    if (!parts.sentence.isEmpty()) {
-        QLabel* sentence = sheetText(parts.sentence, TextRole::bodyMedium);
-        sentence->setObjectName(QStringLiteral("sheet-sentence"));
-        column->addWidget(sentence);
-    }
-    for (const QString& note : parts.notes)
-        column->addWidget(sheetText(note, TextRole::bodySmall, TextTone::muted));
-    if (parts.extra)
-        column->addWidget(parts.extra);
-    if (!parts.actions.isEmpty()) {
-        auto* holder = new QWidget;
-        auto* flow = new FlowLayout(8, 8, holder);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (QPushButton* action : parts.actions)
-            flow->addWidget(action);
-        column->addWidget(holder);
-    }
-    return box;
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
 }
 
-QWidget* buildSheet(const QString& kind, const QString& title, PosIcon icon, QList<QWidget*> sections,
-                    QDialog* dialog, QPushButton* remove = nullptr)
+PosIcon glyphIcon(SetupSheetView::Glyph glyph)
 {
-    auto* sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("setup-sheet"));
-    auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(new IconView(posIcon(icon, TextTone::ink), 28), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(sheetText(kind.toUpper(), TextRole::labelSmall, TextTone::muted, QFont::Bold));
-    texts->addWidget(sheetText(title, TextRole::titleLarge, TextTone::ink));
-    header->addLayout(texts, 1);
-    auto* close = new QPushButton;
-    close->setObjectName(QStringLiteral("sheet-close"));
-    close->setFlat(true);
-    close->setIcon(posIcon(PosIcon::close, TextTone::muted));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    header->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(header);
-    for (QWidget* section : sections)
-        column->addWidget(section);
-    if (remove) {
-        auto* rule = new QFrame;
-        rule->setFrameShape(QFrame::HLine);
-        column->addWidget(rule);
-        auto* row = new QHBoxLayout;
-        row->addWidget(remove);
-        row->addStretch(1);
-        column->addLayout(row);
-    }
-    column->addStretch(1);
-    return sheet;
-}
-
-QPushButton* sheetButton(const QString& text, const QString& key, SetupButtonLook look, PosIcon icon,
-                         std::function<void()> pressed)
-{
-    QPushButton* button = setupDialogButton(text, key, look);
-    button->setIcon(posIcon(icon, look == SetupButtonLook::filled ? TextTone::inherit : TextTone::accent));
-    QObject::connect(button, &QPushButton::clicked, button, std::move(pressed));
-    return button;
-}
-
-QString kindName(PrintJobKind kind)
-{
-    switch (kind) {
-    case PrintJobKind::receipt: return QStringLiteral("Receipt");
-    case PrintJobKind::docket: return QStringLiteral("Docket");
-    case PrintJobKind::label: return QStringLiteral("Labels");
-    }
-    return QStringLiteral("Docket");
-}
-
-PosIcon kindGlyph(PrintJobKind kind)
-{
-    switch (kind) {
-    case PrintJobKind::receipt: return PosIcon::receipt;
-    case PrintJobKind::docket: return PosIcon::restaurantMenu;
-    case PrintJobKind::label: return PosIcon::tagOutline;
+    switch (glyph) {
+    case SetupSheetView::Glyph::print: return PosIcon::print;
+    case SetupSheetView::Glyph::receipt: return jobKindGlyph(PrintJobKind::receipt);
+    case SetupSheetView::Glyph::docket: return jobKindGlyph(PrintJobKind::docket);
+    case SetupSheetView::Glyph::label: return jobKindGlyph(PrintJobKind::label);
+    case SetupSheetView::Glyph::creditCard: return PosIcon::creditCard;
     }
     return PosIcon::print;
 }
 
-QString reachOf(const SetupSnapshot& now, const PrintJob& job)
+PosIcon actionIcon(SheetAction::Does does)
 {
-    if (job.registerIds.isEmpty())
-        return QStringLiteral("for sales at every register");
-    QStringList names;
-    for (const QString& id : job.registerIds) {
-        const std::optional<Register> till = now.registerById(id);
-        names.append(till ? till->name : QStringLiteral("a removed register"));
+    using Does = SheetAction::Does;
+    switch (does) {
+    case Does::findOnNetwork: return PosIcon::search;
+    case Does::checkAgain: return PosIcon::refresh;
+    case Does::testPrint: return PosIcon::print;
+    case Does::editPrinter:
+    case Does::terminalSettings: return PosIcon::edit;
+    case Does::useForReceipts: return jobKindGlyph(PrintJobKind::receipt);
+    case Does::useForDockets: return jobKindGlyph(PrintJobKind::docket);
+    case Does::useForLabels: return jobKindGlyph(PrintJobKind::label);
+    case Does::changeJob: return PosIcon::tune;
+    case Does::otherPrinter: return PosIcon::swap;
+    case Does::testRegister: return PosIcon::doneAll;
+    case Does::removePrinter:
+    case Does::removeTerminal: return PosIcon::trash;
     }
-    return QStringLiteral("for sales at ") + names.join(QStringLiteral(", "));
+    return PosIcon::edit;
 }
 
-// "Checking..." stays at least 800 ms, however fast the answer came.
-QCoro::Task<void> endChecking(Clock& clock, qint64 started, std::shared_ptr<SheetState> state, QString message,
-                              std::function<void()> redraw)
+QPushButton* actionButton(const SheetAction& action, std::function<void(const SheetAction&)> pressed)
 {
-    const auto spent = std::chrono::microseconds(clock.nowMicros() - started);
-    if (spent < kLeastChecking)
-        co_await clock.sleep(std::chrono::duration_cast<Clock::Duration>(kLeastChecking - spent), state->tasks.token());
-    if (state->tasks.isCancelled())
-        co_return;
-    state->checking = false;
-    state->message = std::move(message);
-    redraw();
+    const bool removes =
+        action.does == SheetAction::Does::removePrinter || action.does == SheetAction::Does::removeTerminal;
+    const SetupButtonLook look = removes         ? SetupButtonLook::text
+                                 : action.filled ? SetupButtonLook::filled
+                                                 : SetupButtonLook::outlined;
+    QPushButton* button = setupDialogButton(action.text, action.key, look);
+    button->setIcon(posIcon(actionIcon(action.does), removes         ? TextTone::statusFail
+                                                     : action.filled ? TextTone::inherit
+                                                                     : TextTone::accent));
+    if (removes)
+        setTextRole(button, TextRole::labelLarge, TextTone::statusFail);
+    button->setEnabled(action.enabled);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [action, pressed = std::move(pressed)] { pressed(action); });
+    return button;
 }
 
-QCoro::Task<void> checkPrinterAgain(ProviderContainer& container, QString address, std::shared_ptr<SheetState> state,
-                                    std::function<void()> redraw)
+QWidget* jobRow(const SheetJobRow& row, std::function<void(const PrintJob&)> tapped)
 {
-    state->checking = true;
-    state->message.reset();
-    redraw();
-    Clock& clock = container.read(clockProvider);
-    const qint64 started = clock.nowMicros();
-    bool found = false;
-    try {
-        container.invalidate(printerFoundProvider(address));
-        found = co_await settledValue(container, printerFoundProvider(address));
-    } catch (...) {
-        found = false;
-    }
-    co_await endChecking(clock, started, state,
-                         found ? QStringLiteral("Checked again just now: found.")
-                               : QStringLiteral("Checked again just now: still not found."),
-                         std::move(redraw));
+    auto* tile = new TapArea([job = row.job, tapped = std::move(tapped)] { tapped(job); });
+    tile->setObjectName(QStringLiteral("sheet-job-") + row.job.id);
+    auto* line = new QHBoxLayout(tile);
+    line->setContentsMargins(0, 6, 0, 6);
+    auto* strut = new QWidget;
+    strut->setFixedSize(0, 40);
+    line->addWidget(strut);
+    line->setSpacing(10);
+    line->addWidget(new IconView(posIcon(jobKindGlyph(row.job.kind), TextTone::muted), 20));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(sheetText(row.title, TextRole::bodyMedium, TextTone::ink));
+    if (!row.reach.isEmpty())
+        texts->addWidget(sheetText(row.reach, TextRole::bodySmall, TextTone::muted));
+    line->addLayout(texts, 1);
+    line->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18));
+    return tile;
 }
 
-QWidget* printerSection(ProviderContainer& container, const SetupSnapshot& now, const PrinterDevice& printer,
-                        QList<QPushButton*> offers, std::shared_ptr<SheetState> state, QDialog* dialog,
-                        std::function<void()> redraw, const QStringList& deviceAddresses)
+QWidget* printerLinkTile(const SheetPrinterLink& link, std::function<void(const PrinterDevice&)> tapped)
 {
-    const bool blank = printer.address.trimmed().isEmpty();
-    const SetupStatus status =
-        state->checking ? SetupStatus{std::nullopt, QStringLiteral("Checking")} : now.statusOf(printer);
-    QString sentence = printerDiagnosis(printer, status, deviceAddresses);
-    if (state->message)
-        sentence += QLatin1Char(' ') + *state->message;
-    QPointer<QDialog> context(dialog);
-    QList<QPushButton*> actions;
-    if (blank || (status.tone && status.tone != StatusTone::pass))
-        actions.append(sheetButton(QStringLiteral("Find it on the network"), QStringLiteral("sheet-find"),
-                                   SetupButtonLook::filled, PosIcon::search, [&container, printer, state, context] {
-                                       state->tasks.start([&container, printer, context]() -> QCoro::Task<void> {
-                                           co_await showFindPrinters(context, container, printer);
-                                       });
-                                   }));
-    if (!blank) {
-        if (status.tone != StatusTone::pass) {
-            QPushButton* again = sheetButton(
-                state->checking ? QStringLiteral("Checking...") : QStringLiteral("Check again"),
-                QStringLiteral("sheet-check-again"), SetupButtonLook::outlined, PosIcon::refresh,
-                [&container, printer, state, redraw] {
-                    state->tasks.start(checkPrinterAgain(container, printer.address, state, redraw));
-                });
-            again->setEnabled(!state->checking);
-            actions.append(again);
-        }
-        actions.append(sheetButton(QStringLiteral("Test print"), QStringLiteral("sheet-test-print"),
-                                   status.tone == StatusTone::pass ? SetupButtonLook::filled : SetupButtonLook::outlined,
-                                   PosIcon::print, [&container, printer, state, context] {
-                                       state->tasks.start(testPrint(context, container, printer));
-                                   }));
-    }
-    actions.append(sheetButton(blank ? QStringLiteral("Type its address") : QStringLiteral("Change printer name or address"),
-                               QStringLiteral("sheet-edit-printer"), SetupButtonLook::outlined, PosIcon::edit,
-                               [&container, printer, state, context] {
-                                   state->tasks.start([&container, printer, context]() -> QCoro::Task<void> {
-                                       co_await showPrinterDialog(context, container, printer);
-                                   });
-                               }));
-    actions.append(offers);
-    return buildSection({.title = printer.name,
-                         .subtitle = blank ? QStringLiteral("No address yet") : printer.address,
-                         .icon = PosIcon::print,
-                         .status = status,
-                         .sentence = sentence,
-                         .actions = actions});
-}
-
-QWidget* printerLink(ProviderContainer& container, const SetupSnapshot& now, const PrinterDevice& printer,
-                     std::shared_ptr<SheetState> state, QDialog* dialog)
-{
-    QPointer<QDialog> context(dialog);
-    auto* tile = new TapArea([&container, printer, state, context] {
-        state->tasks.start(showPrinterSheet(context, container, printer));
-    });
+    auto* tile = new TapArea([printer = link.printer, tapped = std::move(tapped)] { tapped(printer); });
     tile->setObjectName(QStringLiteral("printer-link"));
-    const SetupStatus status = now.statusOf(printer);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
-    row->addWidget(new StatusMark(status, QString(), 26));
+    row->addWidget(new StatusMark(link.status, QString(), 26));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(sheetText(printer.name, TextRole::bodyLarge, TextTone::ink, QFont::Bold));
-    QStringList under;
-    if (!printer.address.trimmed().isEmpty())
-        under.append(printer.address);
-    under.append(status.words);
-    texts->addWidget(sheetText(under.join(QStringLiteral(" · ")), TextRole::bodySmall, TextTone::muted));
+    texts->addWidget(sheetText(link.printer.name, TextRole::bodyLarge, TextTone::ink, QFont::Bold));
+    texts->addWidget(sheetText(link.under, TextRole::bodySmall, TextTone::muted));
     row->addLayout(texts, 1);
     row->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18));
     return tile;
 }
 
-QWidget* printerSheet(ProviderContainer& container, const SetupSnapshot& now, const QString& printerId,
-                      const std::optional<PrintJob>& given, const std::optional<Register>& till,
-                      std::shared_ptr<SheetState> state, QDialog* dialog, std::function<void()> redraw)
-{
-    const std::optional<PrinterDevice> printer = now.setup.printer(printerId);
-    if (!printer || printer->removed)
-        return new QWidget;
-    std::optional<PrintJob> job = given;
-    if (given)
-        for (const PrintJob& stored : now.setup.allJobs())
-            if (stored.id == given->id)
-                job = stored;
-    QPointer<QDialog> context(dialog);
-    const QStringList* known = container.read(deviceAddressesProvider).valueOrNull();
-    const QStringList deviceAddresses = known ? *known : QStringList();
-    if (job) {
-        QStringList notes;
-        const QHash<QString, QString> categories = now.categoryNames();
-        if (job->kind == PrintJobKind::docket) {
-            if (job->categories.isEmpty()) {
-                notes.append(QStringLiteral("Everything on the order"));
-            } else {
-                QStringList names;
-                for (const QString& id : job->categories)
-                    names.append(categories.value(id, QStringLiteral("a removed category")));
-                notes.append(names.join(QStringLiteral(", ")));
-            }
-        }
-        if (job->kind != PrintJobKind::label) {
-            QString reach = reachOf(now, *job);
-            reach[0] = reach[0].toUpper();
-            notes.append(reach);
-        }
-        if (!job->on)
-            notes.append(QStringLiteral("Switched off: it does not print."));
-        const PrintJob current = *job;
-        const QString change = current.kind == PrintJobKind::receipt ? QStringLiteral("Change the receipt")
-                               : current.kind == PrintJobKind::docket ? QStringLiteral("Change what it prints")
-                                                                      : QStringLiteral("Change the labels");
-        QList<QPushButton*> actions{
-            sheetButton(change, QStringLiteral("sheet-change-job"), SetupButtonLook::outlined, PosIcon::tune,
-                        [&container, current, state, context] {
-                            state->tasks.start([&container, current, context]() -> QCoro::Task<void> {
-                                co_await showPrintJobDialog(context, container, {.kind = current.kind, .job = current});
-                            });
-                        }),
-            sheetButton(QStringLiteral("Print it on another printer"), QStringLiteral("sheet-other-printer"),
-                        SetupButtonLook::outlined, PosIcon::swap, [&container, current, till, state, context] {
-                            state->tasks.start(choosePrinter(context, container, current, till));
-                        })};
-        const QString heading = current.kind == PrintJobKind::receipt ? QStringLiteral("The receipt")
-                                : current.kind == PrintJobKind::docket ? QStringLiteral("The docket: what it prints")
-                                                                       : QStringLiteral("The labels");
-        return buildSheet(kindName(current.kind), current.label(), kindGlyph(current.kind),
-                          {buildSection({.heading = heading, .notes = notes, .actions = actions}),
-                           buildSection({.heading = QStringLiteral("The printer it prints on"),
-                                         .extra = printerLink(container, now, *printer, state, dialog)})},
-                          dialog);
+// What a sheet's taps reach.
+struct SheetTaps {
+    std::function<void(const SheetAction&)> action;
+    std::function<void(const PrintJob&)> job;
+    std::function<void(const PrinterDevice&)> printer;
+};
+
+// One section of a sheet, kept while its key stays: its texts are set again, its lines and
+// buttons keep their widgets while they read the same.
+class SheetSectionBox : public QFrame {
+public:
+    explicit SheetSectionBox(SheetTaps taps) : m_taps(std::move(taps))
+    {
+        setObjectName(QStringLiteral("sheet-section"));
+        setProperty("card", true);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 12, 14, 12);
+        column->setSpacing(8);
+        m_heading = sheetText(QString(), TextRole::labelSmall, TextTone::muted, QFont::Bold);
+        column->addWidget(m_heading);
+        setupTitleRow(column);
+        m_sentence = sheetText(QString(), TextRole::bodyMedium);
+        m_sentence->setObjectName(QStringLiteral("sheet-sentence"));
+        column->addWidget(m_sentence);
+        auto* notes = new QVBoxLayout;
+        notes->setSpacing(8);
+        column->addLayout(notes);
+        m_notes.emplace(notes);
+        m_jobsHolder = new QWidget;
+        auto* list = new QVBoxLayout(m_jobsHolder);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(0);
+        m_jobs.emplace(list);
+        column->addWidget(m_jobsHolder);
+        auto* link = new QVBoxLayout;
+        column->addLayout(link);
+        m_link.emplace(link);
+        m_actionsHolder = new QWidget;
+        auto* flow = new FlowLayout(8, 8, m_actionsHolder);
+        flow->setContentsMargins(0, 0, 0, 0);
+        m_actions.emplace(flow);
+        column->addWidget(m_actionsHolder);
     }
 
-    QList<PrintJob> onIt;
-    for (const PrintJob& each : now.setup.jobs())
-        if (each.printerIds.contains(printer->id))
-            onIt.append(each);
-    QList<QPushButton*> offers;
-    if (onIt.isEmpty()) {
-        for (const Register& inUse : now.registersInUse())
-            offers.append(sheetButton(QStringLiteral("Use it for receipts at ") + inUse.name,
-                                      QStringLiteral("sheet-offer-receipts-") + inUse.id, SetupButtonLook::outlined,
-                                      PosIcon::receipt, [&container, inUse, state, context] {
-                                          state->tasks.start(pickReceiptPrinter(context, container, inUse));
-                                      }));
-        for (const PrintJobKind kind : {PrintJobKind::docket, PrintJobKind::label})
-            offers.append(sheetButton(kind == PrintJobKind::docket ? QStringLiteral("Use it for dockets")
-                                                                   : QStringLiteral("Use it for labels"),
-                                      kind == PrintJobKind::docket ? QStringLiteral("sheet-offer-dockets")
-                                                                   : QStringLiteral("sheet-offer-labels"),
-                                      SetupButtonLook::outlined, kindGlyph(kind), [&container, kind, state, context] {
-                                          state->tasks.start([&container, kind, context]() -> QCoro::Task<void> {
-                                              co_await showPrintJobDialog(context, container, {.kind = kind});
-                                          });
-                                      }));
-    }
-    auto* rows = new QWidget;
-    auto* list = new QVBoxLayout(rows);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
-    for (const PrintJob& each : onIt) {
-        auto* row = new TapArea([&container, each, state, context] {
-            state->tasks.start([&container, each, context]() -> QCoro::Task<void> {
-                co_await showPrintJobDialog(context, container, {.kind = each.kind, .job = each});
-            });
+    void setSection(const SheetSection& section)
+    {
+        setShownText(m_heading, section.heading.toUpper());
+        m_titleRow->setVisible(!section.title.isEmpty());
+        m_icon->setVisible(section.icon != SheetSection::Icon::none);
+        if (section.icon != SheetSection::Icon::none)
+            m_icon->setIcon(posIcon(section.icon == SheetSection::Icon::print ? PosIcon::print : PosIcon::creditCard,
+                                    TextTone::muted));
+        m_title->setText(section.title);
+        setShownText(m_subtitle, section.subtitle);
+        const bool toned = section.status && section.status->tone;
+        if (toned)
+            m_pill->setStatus(*section.status->tone, sectionLabel(*section.status->tone));
+        m_pill->setVisible(toned);
+        m_spinner->setVisible(section.status && !section.status->tone);
+        setShownText(m_sentence, section.sentence);
+        const QStringList noteKeys = distinctKeys(section.notes);
+        const QList<QLabel*> notes = m_notes->set(noteKeys, [](const QString&) {
+            return sheetText(QString(), TextRole::bodySmall, TextTone::muted);
         });
-        row->setObjectName(QStringLiteral("sheet-job-") + each.id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 6, 0, 6);
-        auto* strut = new QWidget;
-        strut->setFixedSize(0, 40);
-        line->addWidget(strut);
-        line->setSpacing(10);
-        line->addWidget(new IconView(posIcon(kindGlyph(each.kind), TextTone::muted), 20));
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            notes[i]->setText(section.notes[i]);
+        m_jobs->set(
+            section.jobs, [](const SheetJobRow& row) { return row.job.id; },
+            [this](const SheetJobRow& row) { return jobRow(row, m_taps.job); });
+        m_jobsHolder->setVisible(!section.jobs.isEmpty());
+        const QList<SheetPrinterLink> links = section.link ? QList{*section.link} : QList<SheetPrinterLink>();
+        m_link->set(
+            links, [](const SheetPrinterLink& link) { return link.printer.id; },
+            [this](const SheetPrinterLink& link) { return printerLinkTile(link, m_taps.printer); });
+        m_actions->set(section.actions, &SheetAction::key,
+                       [this](const SheetAction& action) { return actionButton(action, m_taps.action); });
+        m_actionsHolder->setVisible(!section.actions.isEmpty());
+    }
+
+private:
+    void setupTitleRow(QVBoxLayout* column)
+    {
+        m_titleRow = new QWidget;
+        auto* row = new QHBoxLayout(m_titleRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        m_icon = new IconView(posIcon(PosIcon::print, TextTone::muted), 22);
+        row->addWidget(m_icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        QString title = kindName(each.kind);
-        if (const auto heading = each.headingOn(&*printer))
-            title += QStringLiteral(": ") + *heading;
-        texts->addWidget(sheetText(title, TextRole::bodyMedium, TextTone::ink));
-        if (each.kind != PrintJobKind::label)
-            texts->addWidget(sheetText(reachOf(now, each), TextRole::bodySmall, TextTone::muted));
-        line->addLayout(texts, 1);
-        line->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18));
-        list->addWidget(row);
+        m_title = sheetText(QString(), TextRole::titleMedium, TextTone::ink, QFont::Bold);
+        texts->addWidget(m_title);
+        m_subtitle = sheetText(QString(), TextRole::bodySmall, TextTone::muted);
+        texts->addWidget(m_subtitle);
+        row->addLayout(texts, 1);
+        m_pill = new StatusPill(StatusTone::neutral, QString());
+        row->addWidget(m_pill, 0, Qt::AlignTop);
+        m_spinner = new ProgressSpinner(18);
+        row->addWidget(m_spinner, 0, Qt::AlignTop);
+        column->addWidget(m_titleRow);
     }
-    const PrinterDevice shown = *printer;
-    QPushButton* remove = sheetButton(QStringLiteral("Remove this printer"), QStringLiteral("sheet-remove"),
-                                      SetupButtonLook::text, PosIcon::trash, [&container, shown, state, context] {
-                                          state->tasks.start([&container, shown, context]() -> QCoro::Task<void> {
-                                              const bool removed = co_await removePrinter(context, container, shown);
-                                              if (removed && context)
-                                                  context->accept();
-                                          });
-                                      });
-    setTextRole(remove, TextRole::labelLarge, TextTone::statusFail);
-    remove->setIcon(posIcon(PosIcon::trash, TextTone::statusFail));
-    return buildSheet(QStringLiteral("Printer"), printer->name, PosIcon::print,
-                      {printerSection(container, now, *printer, offers, state, dialog, redraw, deviceAddresses),
-                       buildSection({.heading = QStringLiteral("What it prints"),
-                                     .notes = onIt.isEmpty() ? QStringList{QStringLiteral("Nothing yet.")} : QStringList(),
-                                     .extra = rows})},
-                      dialog, remove);
+
+    SheetTaps m_taps;
+    QLabel* m_heading = nullptr;
+    QWidget* m_titleRow = nullptr;
+    IconView* m_icon = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    StatusPill* m_pill = nullptr;
+    ProgressSpinner* m_spinner = nullptr;
+    QLabel* m_sentence = nullptr;
+    std::optional<KeyedWidgets<QLabel>> m_notes;
+    QWidget* m_jobsHolder = nullptr;
+    std::optional<KeyedLooks<QWidget, SheetJobRow>> m_jobs;
+    std::optional<KeyedLooks<QWidget, SheetPrinterLink>> m_link;
+    QWidget* m_actionsHolder = nullptr;
+    std::optional<KeyedLooks<QPushButton, SheetAction>> m_actions;
+};
+
+// A printer, job or terminal sheet: the header, its sections by key and the remove button.
+class SetupSheetPanel : public DetailsPanel {
+public:
+    using ViewOf = std::function<SetupSheetView(const SetupSnapshot& now, const SheetCheck& check)>;
+
+    SetupSheetPanel(ProviderContainer& container, QDialog* dialog, ViewOf viewOf)
+        : m_container(container),
+          m_dialog(dialog),
+          m_viewOf(std::move(viewOf)),
+          m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "SetupSheet"); })
+    {
+        setObjectName(QStringLiteral("setup-sheet"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        setupHeader(column);
+        auto* sections = new QVBoxLayout;
+        sections->setSpacing(12);
+        column->addLayout(sections);
+        m_sections.emplace(sections);
+        setupRemove(column);
+        column->addStretch(1);
+    }
+
+    void follow(const SetupSnapshot& now) override
+    {
+        m_now = now;
+        redraw();
+    }
+
+private:
+    void setupHeader(QVBoxLayout* column)
+    {
+        m_header = new QWidget;
+        auto* header = new QHBoxLayout(m_header);
+        header->setContentsMargins(0, 0, 0, 0);
+        header->setSpacing(12);
+        m_glyph = new IconView(posIcon(PosIcon::print, TextTone::ink), 28);
+        header->addWidget(m_glyph, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        m_kind = sheetText(QString(), TextRole::labelSmall, TextTone::muted, QFont::Bold);
+        texts->addWidget(m_kind);
+        m_title = sheetText(QString(), TextRole::titleLarge, TextTone::ink);
+        texts->addWidget(m_title);
+        header->addLayout(texts, 1);
+        auto* close = new QPushButton;
+        close->setObjectName(QStringLiteral("sheet-close"));
+        close->setFlat(true);
+        close->setIcon(posIcon(PosIcon::close, TextTone::muted));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAccessibleName(QStringLiteral("Close"));
+        connect(close, &QPushButton::clicked, m_dialog, &QDialog::accept);
+        header->addWidget(close, 0, Qt::AlignTop);
+        column->addWidget(m_header);
+    }
+
+    void setupRemove(QVBoxLayout* column)
+    {
+        m_rule = new QFrame;
+        m_rule->setFrameShape(QFrame::HLine);
+        column->addWidget(m_rule);
+        auto* row = new QHBoxLayout;
+        auto* holder = new QHBoxLayout;
+        row->addLayout(holder);
+        row->addStretch(1);
+        column->addLayout(row);
+        m_remove.emplace(holder);
+    }
+
+    void redraw()
+    {
+        m_view = m_viewOf(m_now, m_check);
+        m_header->setVisible(m_view.shown);
+        m_glyph->setIcon(posIcon(glyphIcon(m_view.glyph), TextTone::ink));
+        m_kind->setText(m_view.kind.toUpper());
+        m_title->setText(m_view.title);
+        QStringList keys;
+        for (const SheetSection& section : std::as_const(m_view.sections))
+            keys.append(section.key);
+        const QList<SheetSectionBox*> boxes = m_sections->set(keys, [this](const QString&) {
+            return new SheetSectionBox({[this](const SheetAction& action) { act(action); },
+                                        [this](const PrintJob& job) { openJob(job); },
+                                        [this](const PrinterDevice& printer) { openPrinter(printer); }});
+        });
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            boxes[i]->setSection(m_view.sections[i]);
+        const QList<SheetAction> remove = m_view.remove ? QList{*m_view.remove} : QList<SheetAction>();
+        m_remove->set(remove, &SheetAction::key, [this](const SheetAction& action) {
+            return actionButton(action, [this](const SheetAction& a) { act(a); });
+        });
+        m_rule->setVisible(m_view.remove.has_value());
+    }
+
+    QPointer<QDialog> context() const { return m_dialog; }
+
+    void openJob(const PrintJob& job)
+    {
+        m_tasks.start([&container = m_container, job, context = context()]() -> QCoro::Task<void> {
+            co_await showPrintJobDialog(context, container, {.kind = job.kind, .job = job});
+        });
+    }
+
+    void openPrinter(const PrinterDevice& printer) { m_tasks.start(showPrinterSheet(context(), m_container, printer)); }
+
+    void act(const SheetAction& action);
+    QCoro::Task<void> checkAgain(CancellationToken alive);
+    QCoro::Task<void> removeTerminal(Register till, QStringList sharing);
+
+    ProviderContainer& m_container;
+    QDialog* m_dialog;
+    ViewOf m_viewOf;
+    SetupSnapshot m_now;
+    SheetCheck m_check;
+    SetupSheetView m_view;
+    QWidget* m_header = nullptr;
+    IconView* m_glyph = nullptr;
+    QLabel* m_kind = nullptr;
+    QLabel* m_title = nullptr;
+    std::optional<KeyedWidgets<SheetSectionBox>> m_sections;
+    QFrame* m_rule = nullptr;
+    std::optional<KeyedLooks<QPushButton, SheetAction>> m_remove;
+    TaskScope m_tasks;  // last: goes first
+};
+
+void SetupSheetPanel::act(const SheetAction& action)
+{
+    using Does = SheetAction::Does;
+    ProviderContainer& container = m_container;
+    const QPointer<QDialog> shown = context();
+    const std::optional<PrinterDevice> printer = m_view.printer;
+    const std::optional<PrintJob> job = m_view.job;
+    const std::optional<Register> till = m_view.till;
+    switch (action.does) {
+    case Does::findOnNetwork:
+        m_tasks.start([&container, printer, shown]() -> QCoro::Task<void> {
+            co_await showFindPrinters(shown, container, printer);
+        });
+        return;
+    case Does::checkAgain: m_tasks.start([this](CancellationToken alive) { return checkAgain(alive); }); return;
+    case Does::testPrint: m_tasks.start(testPrint(shown, container, *printer)); return;
+    case Does::editPrinter:
+        m_tasks.start([&container, printer = *printer, shown]() -> QCoro::Task<void> {
+            co_await showPrinterDialog(shown, container, printer);
+        });
+        return;
+    case Does::useForReceipts: m_tasks.start(pickReceiptPrinter(shown, container, *action.till)); return;
+    case Does::useForDockets:
+    case Does::useForLabels: {
+        const PrintJobKind kind = action.does == Does::useForDockets ? PrintJobKind::docket : PrintJobKind::label;
+        m_tasks.start([&container, kind, shown]() -> QCoro::Task<void> {
+            co_await showPrintJobDialog(shown, container, {.kind = kind});
+        });
+        return;
+    }
+    case Does::changeJob: openJob(*job); return;
+    case Does::otherPrinter: m_tasks.start(choosePrinter(shown, container, *job, till)); return;
+    case Does::terminalSettings:
+        m_tasks.start([&container, till = *till, shown]() -> QCoro::Task<void> {
+            const RegisterActions actions = container.read(registerActionsProvider);
+            if (actions.showTerminalSetup)
+                co_await actions.showTerminalSetup(shown, container, till);
+            co_await recheckTerminal(container, till);
+        });
+        return;
+    case Does::testRegister: m_tasks.start(showRegisterTest(shown, container, *till)); return;
+    case Does::removePrinter:
+        m_tasks.start([&container, printer = *printer, shown]() -> QCoro::Task<void> {
+            const bool removed = co_await removePrinter(shown, container, printer);
+            if (removed && shown)
+                shown->accept();
+        });
+        return;
+    case Does::removeTerminal: m_tasks.start(removeTerminal(*till, m_view.sharing)); return;
+    }
 }
 
-QCoro::Task<void> checkTerminalAgain(ProviderContainer& container, Register till, std::shared_ptr<SheetState> state,
-                                     std::function<void()> redraw)
+// Asks the printer or the terminal again; "Checking..." stays at least 800 ms, however fast the
+// answer came.
+QCoro::Task<void> SetupSheetPanel::checkAgain(CancellationToken alive)
 {
-    state->checking = true;
-    state->message.reset();
+    m_check = {.checking = true};
     redraw();
-    Clock& clock = container.read(clockProvider);
+    Clock& clock = m_container.read(clockProvider);
     const qint64 started = clock.nowMicros();
-    co_await recheckTerminal(container, till);
-    co_await endChecking(clock, started, state, QStringLiteral("Checked again just now."), std::move(redraw));
+    QString message;
+    if (!m_view.printer) {
+        co_await recheckTerminal(m_container, *m_view.till);
+        message = QStringLiteral("Checked again just now.");
+    } else {
+        const QString address = m_view.printer->address;
+        bool found = false;
+        try {
+            m_container.invalidate(printerFoundProvider(address));
+            found = co_await settledValue(m_container, printerFoundProvider(address));
+        } catch (...) {
+            found = false;
+        }
+        message = found ? QStringLiteral("Checked again just now: found.")
+                        : QStringLiteral("Checked again just now: still not found.");
+    }
+    if (!alive)
+        co_return;
+    const auto spent = std::chrono::microseconds(clock.nowMicros() - started);
+    if (spent < kLeastChecking)
+        co_await clock.sleep(std::chrono::duration_cast<Clock::Duration>(kLeastChecking - spent), alive);
+    if (!alive)
+        co_return;
+    m_check = {.checking = false, .message = message};
+    redraw();
 }
 
-QCoro::Task<void> removeTerminal(QPointer<QDialog> dialog, ProviderContainer& container, Register till,
-                                 QStringList sharing)
+QCoro::Task<void> SetupSheetPanel::removeTerminal(Register till, QStringList sharing)
 {
+    const QPointer<QDialog> dialog = context();
+    ProviderContainer& container = m_container;
     QStringList text{till.name + QStringLiteral(" will not take cards until a terminal is set up again.")};
     if (!sharing.isEmpty())
         text.append(sharing.join(QStringLiteral(", ")) + QStringLiteral(" keep it."));
@@ -491,63 +511,6 @@ QCoro::Task<void> removeTerminal(QPointer<QDialog> dialog, ProviderContainer& co
         dialog->accept();
 }
 
-QWidget* terminalSheet(ProviderContainer& container, const SetupSnapshot& now, const QString& registerId,
-                       std::shared_ptr<SheetState> state, QDialog* dialog, std::function<void()> redraw)
-{
-    const std::optional<Register> till = now.registerById(registerId);
-    if (!till)
-        return new QWidget;
-    QPointer<QDialog> context(dialog);
-    const SetupStatus status =
-        state->checking ? SetupStatus{std::nullopt, QStringLiteral("Checking")} : now.terminalStatusOf(till->id);
-    const QStringList sharing = now.sharingTerminal(*till);
-    const QString provider = terminalName(container, *till);
-    QString sentence = !status.tone                     ? QStringLiteral("Asking ") + provider + QStringLiteral(".")
-                       : status.tone == StatusTone::pass ? provider + QStringLiteral(" says it can take a payment.")
-                                                         : status.words;
-    if (state->message)
-        sentence += QLatin1Char(' ') + *state->message;
-    const Register shown = *till;
-    QList<QPushButton*> actions;
-    if (status.tone != StatusTone::pass) {
-        QPushButton* again = sheetButton(state->checking ? QStringLiteral("Checking...") : QStringLiteral("Check again"),
-                                         QStringLiteral("sheet-check-again"), SetupButtonLook::filled, PosIcon::refresh,
-                                         [&container, shown, state, redraw] {
-                                             state->tasks.start(checkTerminalAgain(container, shown, state, redraw));
-                                         });
-        again->setEnabled(!state->checking);
-        actions.append(again);
-    }
-    actions.append(sheetButton(QStringLiteral("Change its settings"), QStringLiteral("sheet-terminal-settings"),
-                               SetupButtonLook::outlined, PosIcon::edit, [&container, shown, state, context] {
-                                   state->tasks.start([&container, shown, context]() -> QCoro::Task<void> {
-                                       const RegisterActions actions = container.read(registerActionsProvider);
-                                       if (actions.showTerminalSetup)
-                                           co_await actions.showTerminalSetup(context, container, shown);
-                                       co_await recheckTerminal(container, shown);
-                                   });
-                               }));
-    actions.append(sheetButton(QStringLiteral("Test ") + shown.name, QStringLiteral("sheet-test-register"),
-                               SetupButtonLook::outlined, PosIcon::doneAll, [&container, shown, state, context] {
-                                   state->tasks.start(showRegisterTest(context, container, shown));
-                               }));
-    const QString title = sharing.isEmpty()
-                              ? QStringLiteral("Used by ") + shown.name
-                              : QStringLiteral("Shared by ") + shown.name + QStringLiteral(" and ") +
-                                    sharing.join(QStringLiteral(", "));
-    QPushButton* remove = sheetButton(QStringLiteral("Remove this card terminal from ") + shown.name,
-                                      QStringLiteral("sheet-remove"), SetupButtonLook::text, PosIcon::trash,
-                                      [&container, shown, sharing, state, context] {
-                                          state->tasks.start(removeTerminal(context, container, shown, sharing));
-                                      });
-    setTextRole(remove, TextRole::labelLarge, TextTone::statusFail);
-    remove->setIcon(posIcon(PosIcon::trash, TextTone::statusFail));
-    return buildSheet(QStringLiteral("Card terminal"), provider, PosIcon::creditCard,
-                      {buildSection({.title = title, .icon = PosIcon::creditCard, .status = status, .sentence = sentence,
-                                     .actions = actions})},
-                      dialog, remove);
-}
-
 QVBoxLayout* untitledFrame(QDialog* dialog)
 {
     const SetupDialogFrame frame = buildSetupDialogFrame(dialog, QString(), kDetailsWidth);
@@ -555,50 +518,28 @@ QVBoxLayout* untitledFrame(QDialog* dialog)
     return frame.content;
 }
 
-// The dialog that builds its sheet again from the setup whenever it changes.
+// The dialog whose panel follows the setup on every change.
 class DetailsDialog : public QDialog {
 public:
-    DetailsDialog(ProviderContainer& container, DetailsContent content, QWidget* parent)
-        : QDialog(parent),
-          m_content(std::move(content)),
-          m_watch(container, this, [this] { rebuild(); }),
-          m_sheet(untitledFrame(this))
+    DetailsDialog(ProviderContainer& container, const DetailsContent& content, QWidget* parent)
+        : QDialog(parent), m_watch(container, this, [this] { m_panel->follow(m_watch.snapshot()); })
     {
-        rebuild();
+        QVBoxLayout* frame = untitledFrame(this);
+        m_panel = content(this);
+        frame->addWidget(m_panel);
+        m_panel->follow(m_watch.snapshot());
     }
-    void rebuild() { m_sheet.set(m_content(m_watch.snapshot(), this)); }
 
 private:
-    DetailsContent m_content;
     SetupWatch m_watch;
-    WidgetSlot m_sheet;
+    DetailsPanel* m_panel = nullptr;
 };
 
 }  // namespace
 
-QString printerDiagnosis(const PrinterDevice& printer, const SetupStatus& status, const QStringList& deviceAddresses)
-{
-    const QString address = printer.address;
-    if (address.trimmed().isEmpty())
-        return QStringLiteral("It has no address yet, so nothing prints on it. Find it on the network, or type its address.");
-    if (!status.tone)
-        return QStringLiteral("Checking whether this device reaches it.");
-    if (status.tone == StatusTone::pass)
-        return QStringLiteral("This device reaches it at ") + address + QStringLiteral(".");
-    if (deviceAddresses.isEmpty())
-        return QStringLiteral("This device is not on a network, so it cannot reach any printer. Check its Wi-Fi or cable.");
-    if (onNetworkOf(printer.ip(), deviceAddresses))
-        return QStringLiteral("This device is on the same network (") + networksText(deviceAddresses) +
-               QStringLiteral("), but the printer did not answer at ") + address +
-               QStringLiteral(". Check it is on and plugged in. If it has a new address, find it on the network.");
-    return QStringLiteral("It is set up on network ") + networksText({printer.ip()}) +
-           QStringLiteral(", but this device is on network ") + networksText(deviceAddresses) +
-           QStringLiteral(", so it cannot reach it. Check from a till in the shop. If the printer has moved, find it on the network.");
-}
-
 QCoro::Task<void> showDetailsDialog(QWidget* context, ProviderContainer& container, DetailsContent content, QString key)
 {
-    auto* dialog = new DetailsDialog(container, std::move(content), context ? context->window() : nullptr);
+    auto* dialog = new DetailsDialog(container, content, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(key);
     // Its callers only let go of what they hold after it, so it may end with its window.
@@ -608,18 +549,18 @@ QCoro::Task<void> showDetailsDialog(QWidget* context, ProviderContainer& contain
 QCoro::Task<void> showPrinterSheet(QWidget* context, ProviderContainer& container, PrinterDevice printer,
                                    std::optional<PrintJob> job, std::optional<Register> till)
 {
-    auto state = std::make_shared<SheetState>();
     // Keeps this device's addresses read while the sheet is open.
     ProviderSubscription addresses = container.listen(deviceAddressesProvider, [](const auto&) {});
     co_await showDetailsDialog(
         context, container,
-        [&container, id = printer.id, job, till, state](const SetupSnapshot& now, QDialog* dialog) {
-            QPointer<QDialog> shown(dialog);
-            auto redraw = [shown] {
-                if (shown)
-                    static_cast<DetailsDialog*>(shown.data())->rebuild();
-            };
-            return printerSheet(container, now, id, job, till, state, dialog, redraw);
+        [&container, id = printer.id, job, till](QDialog* dialog) -> DetailsPanel* {
+            return new SetupSheetPanel(container, dialog,
+                                       [&container, id, job, till](const SetupSnapshot& now, const SheetCheck& check) {
+                                           const QStringList* known =
+                                               container.read(deviceAddressesProvider).valueOrNull();
+                                           return printerSheetView(now, id, job, till, check,
+                                                                   known ? *known : QStringList());
+                                       });
         },
         QStringLiteral("printer-sheet"));
 }
@@ -633,16 +574,14 @@ QCoro::Task<void> openTerminal(QWidget* context, ProviderContainer& container, R
         co_await recheckTerminal(container, till);
         co_return;
     }
-    auto state = std::make_shared<SheetState>();
     co_await showDetailsDialog(
         context, container,
-        [&container, id = till.id, state](const SetupSnapshot& now, QDialog* dialog) {
-            QPointer<QDialog> shown(dialog);
-            auto redraw = [shown] {
-                if (shown)
-                    static_cast<DetailsDialog*>(shown.data())->rebuild();
-            };
-            return terminalSheet(container, now, id, state, dialog, redraw);
+        [&container, id = till.id](QDialog* dialog) -> DetailsPanel* {
+            return new SetupSheetPanel(
+                container, dialog, [&container, id](const SetupSnapshot& now, const SheetCheck& check) {
+                    const std::optional<Register> shown = now.registerById(id);
+                    return terminalSheetView(now, id, check, shown ? terminalName(container, *shown) : QString());
+                });
         },
         QStringLiteral("terminal-sheet"));
 }

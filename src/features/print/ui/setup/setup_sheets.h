@@ -2,15 +2,16 @@
 
 // The detail windows of the printer setup: a printer's sheet (can this device reach it, why
 // not, what it prints), a job's sheet on its printer, and a register's card terminal sheet. They
-// open in one details dialog that follows the setup live.
+// open in one details dialog that follows the setup live and keeps the widgets of what is still
+// there, so a change elsewhere leaves focus and a press in progress alone.
 
 #include "features/print/model/print_setup.h"
-#include "features/print/model/setup_status.h"
+#include "features/print/services/setup/setup_sheet_view.h"
 #include "features/print/services/setup/setup_watch.h"
 #include "features/settings/model/site.h"
 
 #include <QString>
-#include <QStringList>
+#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -18,17 +19,19 @@
 #include <optional>
 
 class QDialog;
-class QWidget;
 
 namespace brelvo {
 
 class ProviderContainer;
 
-// Why this device can or cannot reach the printer, in plain words.
-QString printerDiagnosis(const PrinterDevice& printer, const SetupStatus& status, const QStringList& deviceAddresses);
+// What a details dialog shows: built once, then brought up to date on every change of the setup.
+class DetailsPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void follow(const SetupSnapshot& now) = 0;
+};
 
-// Builds the content afresh from the setup on every change.
-using DetailsContent = std::function<QWidget*(const SetupSnapshot& now, QDialog* dialog)>;
+using DetailsContent = std::function<DetailsPanel*(QDialog* dialog)>;
 // A dialog at most 600 wide; completes once it closes.
 QCoro::Task<void> showDetailsDialog(QWidget* context, ProviderContainer& container, DetailsContent content,
                                     QString key = QStringLiteral("details-dialog"));

@@ -51,6 +51,16 @@ PosIcon statusToneIcon(StatusTone tone)
     return PosIcon::emptyCircle;
 }
 
+PosIcon jobKindGlyph(PrintJobKind kind)
+{
+    switch (kind) {
+    case PrintJobKind::receipt: return PosIcon::receipt;
+    case PrintJobKind::docket: return PosIcon::restaurantMenu;
+    case PrintJobKind::label: return PosIcon::tagOutline;
+    }
+    return PosIcon::receipt;
+}
+
 QString StatusMark::spokenText(const SetupStatus& status, const QString& label)
 {
     return label.isEmpty() ? status.words : label + QStringLiteral(": ") + status.words;

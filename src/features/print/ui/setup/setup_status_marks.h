@@ -31,6 +31,8 @@ namespace brelvo {
 
 // The icon of a verdict's tone, the same on every setup screen.
 PosIcon statusToneIcon(StatusTone tone);
+// The glyph of a job's kind on the map and the detail sheets.
+PosIcon jobKindGlyph(PrintJobKind kind);
 
 // The tone's icon at `size` in its ink, or a spinning ring while checking; both take the same
 // room. Its tooltip and accessible name: the label, ": " and the words, or the words alone.
