@@ -6,7 +6,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
-#include "features/print/model/register_checks.h"
+#include "features/print/services/setup/print_map_view.h"
 #include "features/print/ui/registers/register_cards.h"
 #include "features/print/ui/setup/setup_sheets.h"
 #include "features/print/ui/setup/setup_status_marks.h"
@@ -30,7 +30,6 @@ namespace brelvo {
 
 namespace {
 
-constexpr double kFaded = 0.3;
 constexpr double kFadeSeconds = 0.15;
 constexpr double kFitSeconds = 0.26;
 constexpr double kAutoFitLeast = 0.8;
@@ -65,16 +64,6 @@ void paintMark(QPainter& painter, const PosTokens& tokens, const SetupStatus& st
     painter.restore();
 }
 
-PosIcon mapKindIcon(PrintJobKind kind)
-{
-    switch (kind) {
-    case PrintJobKind::receipt: return PosIcon::receipt;
-    case PrintJobKind::docket: return PosIcon::restaurantMenu;
-    case PrintJobKind::label: return PosIcon::tagOutline;
-    }
-    return PosIcon::receipt;
-}
-
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour)
 {
     painter.setFont(font);
@@ -106,30 +95,31 @@ struct Vertical {
 // The lines of the map: outlines, wires with hops where they cross a lane, and their end dots.
 class MapPainter {
 public:
+    const PrintMapView& view;
     const PrintMapLayout& layout;
     const std::optional<QSet<int>>& litWires;          // indexes into layout.wires
     const std::optional<QSet<int>>& litTerminalWires;  // indexes into layout.terminalWires
-    const QSet<QString>& failingTerminals;
     const PosTokens& tokens;
-    const QSet<QString>& unreachable;
-    const QSet<QString>& notConnected;
-    const QSet<QString>& warned;
+
+    bool failing(const QString& terminal) const { return view.terminals.value(terminal).failing; }
+    bool unreachable(const QString& printer) const { return view.printers.value(printer).unreachable; }
 
     void paint(QPainter& painter) const
     {
         const bool anyLit = litWires.has_value();
-        for (const auto& [id, rect] : layout.registers)
-            outline(painter, rect, warned.contains(id) ? tokens.warn : tokens.rule, warned.contains(id) ? 2 : 1);
+        for (const auto& [id, rect] : layout.registers) {
+            const bool warned = view.registers.value(id).warned;
+            outline(painter, rect, warned ? tokens.warn : tokens.rule, warned ? 2 : 1);
+        }
         for (const auto& [key, rect] : layout.terminals)
-            outline(painter, rect, failingTerminals.contains(key) ? tokens.danger : tokens.rule,
-                    failingTerminals.contains(key) ? 2 : 1);
+            outline(painter, rect, failing(key) ? tokens.danger : tokens.rule, failing(key) ? 2 : 1);
         for (int i = 0; i < layout.terminalWires.size(); ++i) {
             const TerminalWire& wire = layout.terminalWires[i];
             const bool lit = !litTerminalWires || litTerminalWires->contains(i);
-            const QColor colour = !lit ? tokens.rule
-                                  : failingTerminals.contains(wire.terminal) ? tokens.danger
-                                  : anyLit                                   ? tokens.accent
-                                                                             : tokens.inkMuted;
+            const QColor colour = !lit                     ? tokens.rule
+                                  : failing(wire.terminal) ? tokens.danger
+                                  : anyLit                 ? tokens.accent
+                                                           : tokens.inkMuted;
             QPainterPath path(wire.points.first());
             for (int p = 1; p < wire.points.size(); ++p)
                 path.lineTo(wire.points[p]);
@@ -139,8 +129,8 @@ public:
                 dot(painter, wire.points[1], 2.5, colour);
         }
         for (const auto& [key, rect] : layout.printers)
-            outline(painter, rect, unreachable.contains(key) ? tokens.danger : tokens.rule,
-                    unreachable.contains(key) ? 2 : 1, notConnected.contains(key));
+            outline(painter, rect, unreachable(key) ? tokens.danger : tokens.rule, unreachable(key) ? 2 : 1,
+                    view.printers.value(key).notConnected);
         if (layout.bus) {
             bool busLit = !anyLit;
             for (int i = 0; anyLit && i < layout.wires.size(); ++i)
@@ -155,10 +145,10 @@ public:
                 if (lit != litPass)
                     continue;
                 const MapWire& wire = layout.wires[i];
-                const QColor colour = !lit ? tokens.rule
-                                      : unreachable.contains(wire.printerId) ? tokens.danger
-                                      : anyLit                               ? tokens.accent
-                                                                             : tokens.inkMuted;
+                const QColor colour = !lit                          ? tokens.rule
+                                      : unreachable(wire.printerId) ? tokens.danger
+                                      : anyLit                      ? tokens.accent
+                                                                    : tokens.inkMuted;
                 stroke(painter, withHops(wire.points), colour, lit && anyLit ? 2.6 : 1.6);
                 dot(painter, wire.points.last(), 3, colour);
                 if (wire.points.size() >= 3)
@@ -236,11 +226,6 @@ public:
     // Worked out on first use, for every wire's hops.
     mutable std::optional<QList<Vertical>> m_verticals{};
 };
-
-QString rowKey(const MapRow& row)
-{
-    return QStringLiteral("j:") + row.job.id + QLatin1Char('@') + (row.printer ? row.printer->id : QString());
-}
 
 // Where a register box's edit pencil, status mark and "you are here" mark sit.
 QRectF menuRect(const QRectF& box)
@@ -343,7 +328,7 @@ PrintMap::PrintMap(ProviderContainer& container, std::function<void()> onFullScr
     Clock& clock = container.read(clockProvider);
     m_fade = std::make_unique<FrameTicker>(clock, [this](double elapsed) {
         const double t = std::min(elapsed / kFadeSeconds, 1.0);
-        const QHash<QString, double> target = targetOpacities();
+        const QHash<QString, double> target = m_view.opacities(m_lit);
         for (auto it = target.begin(); it != target.end(); ++it)
             m_opacity[it.key()] = m_fadeFrom.value(it.key(), 1.0) + (it.value() - m_fadeFrom.value(it.key(), 1.0)) * t;
         if (t >= 1)
@@ -365,57 +350,17 @@ PrintMap::~PrintMap() = default;
 
 void PrintMap::rebuild()
 {
-    m_now = m_watch.snapshot();
-    const QList<Register> registers = m_now.registers();
-    m_terminalOf.clear();
-    for (const Register& till : registers)
-        if (hasTerminal(till))
-            m_terminalOf.insert(till.id, m_now.terminalKeys.value(till.id).value_or(QStringLiteral("register:") + till.id));
-    m_layout = PrintMapLayout::of(m_now.setup, registers, m_terminalOf, width() > 0 ? width() : INFINITY);
-    if (!m_litChosen && m_now.site) {
+    const SetupSnapshot now = m_watch.snapshot();
+    m_view = printMapView(
+        now, [this](const Register& till) { return terminalName(m_container, till); },
+        width() > 0 ? width() : INFINITY);
+    if (!m_litChosen && now.site) {
         m_litChosen = true;
-        const auto on = [&](const QString& id) {
-            return std::any_of(registers.begin(), registers.end(),
-                               [&](const Register& till) { return till.id == id && !till.switchedOff; });
-        };
-        if (m_now.thisRegister && on(*m_now.thisRegister))
-            m_lit = m_now.thisRegister;
-        else
-            for (const Register& till : registers)
-                if (!till.switchedOff) {
-                    m_lit = till.id;
-                    break;
-                }
+        m_lit = m_view.firstLit;
     }
     if (!m_fade->isActive())
-        m_opacity = targetOpacities();
+        m_opacity = m_view.opacities(m_lit);
     update();
-}
-
-QHash<QString, double> PrintMap::targetOpacities() const
-{
-    QHash<QString, double> target;
-    QSet<QString> litKeys, litPrinters, litTerminals;
-    if (m_lit) {
-        for (const MapWire& wire : m_layout.wires)
-            if (wire.registerId == m_lit || (wire.shared && !wire.registerId)) {
-                litKeys.insert(wire.key);
-                litPrinters.insert(wire.printerId);
-            }
-        for (const TerminalWire& wire : m_layout.terminalWires)
-            if (wire.registerId == *m_lit)
-                litTerminals.insert(wire.terminal);
-    }
-    const auto strength = [this](bool lit) { return !m_lit || lit ? 1.0 : kFaded; };
-    for (const auto& [id, rect] : m_layout.registers)
-        target.insert(QStringLiteral("r:") + id, strength(id == m_lit));
-    for (const auto& [key, rect] : m_layout.terminals)
-        target.insert(QStringLiteral("t:") + key, strength(litTerminals.contains(key)));
-    for (const auto& [key, rect] : m_layout.printers)
-        target.insert(QStringLiteral("p:") + key, strength(litPrinters.contains(key)));
-    for (const MapRow& row : m_layout.rows)
-        target.insert(rowKey(row), strength(litKeys.contains(rowKey(row).mid(2))));
-    return target;
 }
 
 double PrintMap::opacityOf(const QString& key) const
@@ -443,7 +388,7 @@ void PrintMap::fit(bool animate, bool whole)
     const QSizeF viewport = size();
     if (viewport.width() <= 0 || viewport.height() <= 0)
         return;
-    const QSizeF mapSize = m_layout.size;
+    const QSizeF mapSize = m_view.layout.size;
     double scale = fitTransform(QRectF(QPointF(), mapSize), viewport, 1, 0.05, 16).scale;
     if (!whole)
         scale = std::max(scale, kAutoFitLeast);
@@ -486,19 +431,19 @@ QPointF PrintMap::toMap(const QPointF& viewPoint) const
 QString PrintMap::boxAt(const QPointF& viewPoint) const
 {
     const QPointF at = toMap(viewPoint);
-    for (const auto& [key, rect] : m_layout.printers)
+    for (const auto& [key, rect] : m_view.layout.printers)
         if (!key.isEmpty() && rect.contains(at))
             return QStringLiteral("p:") + key;
-    for (const MapRow& row : m_layout.rows)
+    for (const MapRow& row : m_view.layout.rows)
         if (!row.printer && row.rect.adjusted(2, 2, -2, -2).contains(at))
-            return rowKey(row);
-    for (const auto& [id, rect] : m_layout.registers) {
+            return mapRowKey(row);
+    for (const auto& [id, rect] : m_view.layout.registers) {
         if (menuRect(rect).contains(at))
             return QStringLiteral("m:") + id;
         if (rect.contains(at))
             return QStringLiteral("r:") + id;
     }
-    for (const auto& [key, rect] : m_layout.terminals)
+    for (const auto& [key, rect] : m_view.layout.terminals)
         if (rect.contains(at))
             return QStringLiteral("t:") + key;
     return {};
@@ -506,30 +451,18 @@ QString PrintMap::boxAt(const QPointF& viewPoint) const
 
 void PrintMap::tapAt(const QPointF& viewPoint)
 {
-    const QString key = boxAt(viewPoint);
-    const QString id = key.mid(2);
-    if (key.startsWith(QLatin1String("p:"))) {
-        if (const auto printer = m_now.setup.printer(id))
-            m_tasks.start(showPrinterSheet(this, m_container, *printer));
-    } else if (key.startsWith(QLatin1String("j:"))) {
-        for (const MapRow& row : m_layout.rows)
-            if (rowKey(row) == key)
-                m_tasks.start(openPrintSlot(this, m_container, row.job));
-    } else if (key.startsWith(QLatin1String("m:"))) {
-        if (const auto till = m_now.registerById(id))
-            m_tasks.start(showRegisterEditDialog(this, m_container, *till));
-    } else if (key.startsWith(QLatin1String("r:"))) {
-        setLitRegister(id);
-        m_tasks.start(showRegisterWindow(this, m_container, id));
-    } else if (key.startsWith(QLatin1String("t:"))) {
-        for (const TerminalWire& wire : m_layout.terminalWires)
-            if (wire.terminal == id) {
-                if (const auto till = m_now.registerById(wire.registerId))
-                    m_tasks.start(openTerminal(this, m_container, *till));
-                break;
-            }
-    } else {
+    const MapTap tap = m_view.tapOf(boxAt(viewPoint));
+    if (tap.light)
+        setLitRegister(tap.light);
+    else if (tap.unlights)
         setLitRegister(std::nullopt);
+    switch (tap.opens) {
+    case MapTap::Opens::nothing: return;
+    case MapTap::Opens::printerSheet: m_tasks.start(showPrinterSheet(this, m_container, *tap.printer)); return;
+    case MapTap::Opens::printSlot: m_tasks.start(openPrintSlot(this, m_container, *tap.job)); return;
+    case MapTap::Opens::registerEdit: m_tasks.start(showRegisterEditDialog(this, m_container, *tap.till)); return;
+    case MapTap::Opens::registerWindow: m_tasks.start(showRegisterWindow(this, m_container, *tap.light)); return;
+    case MapTap::Opens::terminal: m_tasks.start(openTerminal(this, m_container, *tap.till)); return;
     }
 }
 
@@ -615,8 +548,8 @@ void PrintMap::keepInBounds()
         const double least = view / m_scale - map - margin;
         return least > margin ? shift : std::clamp(shift, least, margin);
     };
-    m_shift = QPointF(clampAxis(m_shift.x(), width(), m_layout.size.width(), marginX),
-                      clampAxis(m_shift.y(), height(), m_layout.size.height(), marginY));
+    m_shift = QPointF(clampAxis(m_shift.x(), width(), m_view.layout.size.width(), marginX),
+                      clampAxis(m_shift.y(), height(), m_view.layout.size.height(), marginY));
 }
 
 bool PrintMap::event(QEvent* event)
@@ -661,42 +594,41 @@ bool PrintMap::event(QEvent* event)
 QString PrintMap::tooltipAt(const QPointF& viewPoint) const
 {
     const QPointF at = toMap(viewPoint);
-    for (const Register& till : m_now.registers()) {
-        const std::optional<QRectF> found = rectOf(m_layout.registers, till.id);
-        if (!found || !found->contains(at))
-            continue;
-        if (m_now.thisRegister == till.id && hereRect(*found).contains(at))
-            return QStringLiteral("You are here: this device sells as ") + till.name;
-        if (registerMarkRect(*found).contains(at))
-            return StatusMark::spokenText(m_now.statusOf(till), till.name);
-        if (menuRect(*found).contains(at))
-            return QStringLiteral("Edit ") + till.name;
-        return {};
-    }
-    for (const auto& [key, rect] : m_layout.terminals) {
+    for (const auto& [id, rect] : m_view.layout.registers) {
         if (!rect.contains(at))
             continue;
-        const auto first = std::find_if(m_layout.terminalWires.begin(), m_layout.terminalWires.end(),
-                                        [&](const TerminalWire& wire) { return wire.terminal == key; });
-        if (first != m_layout.terminalWires.end() && rowMarkRect(rect).contains(at))
-            return StatusMark::spokenText(m_now.terminalStatusOf(first->registerId), QStringLiteral("Card terminal"));
+        const MapRegisterLook till = m_view.registers.value(id);
+        if (till.here && hereRect(rect).contains(at))
+            return QStringLiteral("You are here: this device sells as ") + till.till.name;
+        if (registerMarkRect(rect).contains(at))
+            return StatusMark::spokenText(till.status, till.till.name);
+        if (menuRect(rect).contains(at))
+            return QStringLiteral("Edit ") + till.till.name;
         return {};
     }
-    for (const MapRow& row : m_layout.rows) {
+    for (const auto& [key, rect] : m_view.layout.terminals) {
+        if (!rect.contains(at))
+            continue;
+        const MapTerminalLook terminal = m_view.terminals.value(key);
+        if (terminal.till && rowMarkRect(rect).contains(at))
+            return StatusMark::spokenText(terminal.status, QStringLiteral("Card terminal"));
+        return {};
+    }
+    for (const MapRow& row : m_view.layout.rows) {
         const QRectF rect = row.rect.adjusted(2, 2, -2, -2);
         if (rect.contains(at))
-            return rowMarkRect(rect).contains(at) ? StatusMark::spokenText(m_now.statusOf(row.job), row.job.label()) : QString();
+            return rowMarkRect(rect).contains(at)
+                       ? StatusMark::spokenText(m_view.rows.value(mapRowKey(row)).status, row.job.label())
+                       : QString();
     }
-    for (const auto& [key, rect] : m_layout.printers) {
+    for (const auto& [key, rect] : m_view.layout.printers) {
         const QRectF band(rect.left(), rect.top(), rect.width(), PrintMapLayout::headerHeight);
         if (!band.contains(at))
             continue;
-        const std::optional<PrinterDevice> printer = key.isEmpty() ? std::nullopt : m_now.setup.printer(key);
         if (!printerMarkRect(band).contains(at))
             return {};
-        const SetupStatus status = printer ? m_now.statusOf(*printer)
-                                           : SetupStatus{StatusTone::actionRequired, QStringLiteral("These print nowhere")};
-        return StatusMark::spokenText(status, printer ? printer->name : QStringLiteral("No printer"));
+        const MapPrinterLook printer = m_view.printers.value(key);
+        return StatusMark::spokenText(printer.status, printer.name);
     }
     return {};
 }
@@ -716,53 +648,47 @@ void PrintMap::paintEvent(QPaintEvent*)
     const auto headingAt = [&](const QString& text, double x) {
         drawLine(painter, QRectF(x, 8, 300, 16), text.toUpper(), heading, tokens.inkMuted);
     };
-    if (!m_layout.terminals.isEmpty())
+    if (!m_view.layout.terminals.isEmpty())
         headingAt(QStringLiteral("Card terminals"), 0);
-    if (!m_layout.registers.isEmpty())
-        headingAt(QStringLiteral("Registers"), m_layout.registers.first().second.left());
-    if (!m_layout.printers.isEmpty())
-        headingAt(QStringLiteral("Printers"), m_layout.printers.first().second.left());
+    if (!m_view.layout.registers.isEmpty())
+        headingAt(QStringLiteral("Registers"), m_view.layout.registers.first().second.left());
+    if (!m_view.layout.printers.isEmpty())
+        headingAt(QStringLiteral("Printers"), m_view.layout.printers.first().second.left());
 
     const QFont title = mapFont(this, 15, true);
     const QFont small = mapFont(this, 12, false);
     const QFont rowFont = mapFont(this, 13, false);
 
-    for (const auto& [key, rect] : m_layout.terminals) {
+    for (const auto& [key, rect] : m_view.layout.terminals) {
         painter.setOpacity(opacityOf(QStringLiteral("t:") + key));
         paintBox(painter, tokens, rect, false);
-        const auto first = std::find_if(m_layout.terminalWires.begin(), m_layout.terminalWires.end(),
-                                        [&](const TerminalWire& wire) { return wire.terminal == key; });
-        const std::optional<Register> till =
-            first == m_layout.terminalWires.end() ? std::nullopt : m_now.registerById(first->registerId);
+        const MapTerminalLook terminal = m_view.terminals.value(key);
         paintPosIcon(painter, PosIcon::creditCard, QRectF(rect.left() + 10, rect.center().y() - 11, 22, 22), tokens.ink);
-        drawLine(painter, QRectF(rect.left() + 40, rect.top(), rect.width() - 70, rect.height()),
-                 till ? terminalName(m_container, *till) : QString(), mapFont(this, 14, true), tokens.ink);
-        if (till)
-            paintMark(painter, tokens, m_now.terminalStatusOf(till->id), rowMarkRect(rect));
+        drawLine(painter, QRectF(rect.left() + 40, rect.top(), rect.width() - 70, rect.height()), terminal.name,
+                 mapFont(this, 14, true), tokens.ink);
+        if (terminal.till)
+            paintMark(painter, tokens, terminal.status, rowMarkRect(rect));
     }
-    for (const Register& till : m_now.registers()) {
-        const std::optional<QRectF> found = rectOf(m_layout.registers, till.id);
-        if (!found)
-            continue;
-        const QRectF rect = *found;
-        painter.setOpacity(opacityOf(QStringLiteral("r:") + till.id));
-        paintBox(painter, tokens, rect, m_lit == till.id);
-        const double contentOpacity = till.switchedOff ? 0.5 : 1.0;
+    for (const auto& [id, rect] : m_view.layout.registers) {
+        const MapRegisterLook till = m_view.registers.value(id);
+        painter.setOpacity(opacityOf(QStringLiteral("r:") + id));
+        paintBox(painter, tokens, rect, m_lit == id);
+        const double contentOpacity = till.till.switchedOff ? 0.5 : 1.0;
         painter.setOpacity(painter.opacity() * contentOpacity);
-        paintPosIcon(painter, PosIcon::pointOfSale, QRectF(rect.left() + 10, rect.center().y() - 13, 26, 26), tokens.ink);
-        QString name = till.name + (till.switchedOff ? QStringLiteral("  (off)") : QString());
+        paintPosIcon(painter, PosIcon::pointOfSale, QRectF(rect.left() + 10, rect.center().y() - 13, 26, 26),
+                     tokens.ink);
         double textRight = rect.right() - 52;
-        if (m_now.thisRegister == till.id) {
+        if (till.here) {
             paintPosIcon(painter, PosIcon::store, hereRect(rect), tokens.success);
             textRight -= 22;
         }
-        drawLine(painter, QRectF(rect.left() + 46, rect.top(), textRight - rect.left() - 46, rect.height()), name, title,
-                 tokens.ink);
-        painter.setOpacity(opacityOf(QStringLiteral("r:") + till.id));
-        paintMark(painter, tokens, m_now.statusOf(till), registerMarkRect(rect));
+        drawLine(painter, QRectF(rect.left() + 46, rect.top(), textRight - rect.left() - 46, rect.height()), till.name,
+                 title, tokens.ink);
+        painter.setOpacity(opacityOf(QStringLiteral("r:") + id));
+        paintMark(painter, tokens, till.status, registerMarkRect(rect));
         paintPosIcon(painter, PosIcon::edit, menuRect(rect), tokens.inkMuted);
     }
-    for (const auto& [key, rect] : m_layout.printers) {
+    for (const auto& [key, rect] : m_view.layout.printers) {
         painter.setOpacity(opacityOf(QStringLiteral("p:") + key));
         const QRectF band(rect.left(), rect.top(), rect.width(), PrintMapLayout::headerHeight);
         QPainterPath top;
@@ -771,72 +697,33 @@ void PrintMap::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(tokens.well);
         painter.drawPath(top.simplified());
-        const std::optional<PrinterDevice> printer = key.isEmpty() ? std::nullopt : m_now.setup.printer(key);
+        const MapPrinterLook printer = m_view.printers.value(key);
         paintPosIcon(painter, PosIcon::print, QRectF(band.left() + 10, band.center().y() - 12, 24, 24), tokens.ink);
-        const SetupStatus status = printer ? m_now.statusOf(*printer)
-                                           : SetupStatus{StatusTone::actionRequired, QStringLiteral("These print nowhere")};
-        QString line;
-        std::optional<bool> answer;
-        if (!printer) {
-            line = QStringLiteral("Prints nothing");
-        } else if (printer->address.trimmed().isEmpty()) {
-            line = QStringLiteral("Not connected");
-        } else {
-            answer = m_now.foundOf(*printer);
-            line = printer->address + (!answer ? QStringLiteral(" · not checked")
-                                       : *answer ? QStringLiteral(" · found")
-                                                 : QStringLiteral(" · not found"));
-        }
         const double textWidth = band.width() - 44 - 32;
-        drawLine(painter, QRectF(band.left() + 44, band.top() + 8, textWidth, 20),
-                 printer ? printer->name : QStringLiteral("No printer"), title, tokens.ink);
-        drawLine(painter, QRectF(band.left() + 44, band.top() + 28, textWidth, 18), line, small,
-                 answer == false ? tokens.danger : tokens.inkMuted);
-        paintMark(painter, tokens, status, printerMarkRect(band));
+        drawLine(painter, QRectF(band.left() + 44, band.top() + 8, textWidth, 20), printer.name, title, tokens.ink);
+        drawLine(painter, QRectF(band.left() + 44, band.top() + 28, textWidth, 18), printer.line, small,
+                 printer.unanswered ? tokens.danger : tokens.inkMuted);
+        paintMark(painter, tokens, printer.status, printerMarkRect(band));
     }
-    for (const MapRow& row : m_layout.rows) {
+    for (const MapRow& row : m_view.layout.rows) {
         const QRectF rect = row.rect.adjusted(2, 2, -2, -2);
-        painter.setOpacity(opacityOf(rowKey(row)));
+        const MapRowLook look = m_view.rows.value(mapRowKey(row));
+        painter.setOpacity(opacityOf(mapRowKey(row)));
         paintBox(painter, tokens, rect, false);
         painter.setOpacity(painter.opacity() * (row.job.on ? 1.0 : 0.5));
-        paintPosIcon(painter, mapKindIcon(row.job.kind), QRectF(rect.left() + 10, rect.center().y() - 8, 16, 16),
+        paintPosIcon(painter, jobKindGlyph(row.job.kind), QRectF(rect.left() + 10, rect.center().y() - 8, 16, 16),
                      tokens.ink);
-        drawLine(painter, QRectF(rect.left() + 32, rect.top(), rect.width() - 32 - 34, rect.height()),
-                 row.job.label() + (row.job.on ? QString() : QStringLiteral("  (off)")), rowFont, tokens.ink);
-        painter.setOpacity(opacityOf(rowKey(row)));
-        paintMark(painter, tokens, m_now.statusOf(row.job), rowMarkRect(rect));
+        drawLine(painter, QRectF(rect.left() + 32, rect.top(), rect.width() - 32 - 34, rect.height()), look.label,
+                 rowFont, tokens.ink);
+        painter.setOpacity(opacityOf(mapRowKey(row)));
+        paintMark(painter, tokens, look.status, rowMarkRect(rect));
     }
     painter.setOpacity(1);
 
     // The lines, over the boxes.
-    std::optional<QSet<int>> litWires, litTerminalWires;
-    if (m_lit) {
-        litWires.emplace();
-        litTerminalWires.emplace();
-        for (int i = 0; i < m_layout.wires.size(); ++i) {
-            const MapWire& wire = m_layout.wires[i];
-            if (wire.registerId == m_lit || (wire.shared && !wire.registerId))
-                litWires->insert(i);
-        }
-        for (int i = 0; i < m_layout.terminalWires.size(); ++i)
-            if (m_layout.terminalWires[i].registerId == *m_lit)
-                litTerminalWires->insert(i);
-    }
-    QSet<QString> failing, unreachable, notConnected{QString()}, warned;
-    for (const TerminalWire& wire : m_layout.terminalWires)
-        if (m_now.terminalStatusOf(wire.registerId).tone == StatusTone::fail)
-            failing.insert(wire.terminal);
-    for (const PrinterDevice& printer : m_now.setup.printers()) {
-        if (printer.address.trimmed().isEmpty())
-            notConnected.insert(printer.id);
-        else if (m_now.foundOf(printer) == false)
-            unreachable.insert(printer.id);
-    }
-    const RegisterChecks checks(m_now.setup);
-    for (const Register& till : m_now.registers())
-        if (!till.switchedOff && !checks.checksFor(till.id).isEmpty())
-            warned.insert(till.id);
-    MapPainter{m_layout, litWires, litTerminalWires, failing, tokens, unreachable, notConnected, warned}.paint(painter);
+    const std::optional<QSet<int>> litWires = m_view.litWires(m_lit);
+    const std::optional<QSet<int>> litTerminalWires = m_view.litTerminalWires(m_lit);
+    MapPainter{m_view, m_view.layout, litWires, litTerminalWires, tokens}.paint(painter);
 }
 
 }  // namespace brelvo

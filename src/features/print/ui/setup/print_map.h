@@ -8,6 +8,7 @@
 #include "base/async/task_scope.h"
 #include "common_widgets/frame_ticker.h"
 #include "features/print/model/print_map_layout.h"
+#include "features/print/services/setup/print_map_view.h"
 #include "features/print/services/setup/setup_watch.h"
 
 #include <QHash>
@@ -50,7 +51,7 @@ public:
              QWidget* parent = nullptr);
     ~PrintMap() override;
 
-    const PrintMapLayout& layout() const { return m_layout; }
+    const PrintMapLayout& layout() const { return m_view.layout; }
     std::optional<QString> litRegister() const { return m_lit; }
     void setLitRegister(std::optional<QString> registerId);
     // How strongly a box is drawn now: "r:" register id, "t:" terminal key, "p:" printer key,
@@ -85,13 +86,10 @@ private:
     void userMoves();
     void keepInBounds();
     QPointF toMap(const QPointF& viewPoint) const;
-    QHash<QString, double> targetOpacities() const;
 
     ProviderContainer& m_container;
     SetupWatch m_watch;
-    SetupSnapshot m_now;
-    PrintMapLayout m_layout;
-    QHash<QString, QString> m_terminalOf;
+    PrintMapView m_view;
     std::optional<QString> m_lit;
     bool m_litChosen = false;
     double m_scale = 1;
