@@ -303,6 +303,54 @@ TEST_F(FormEntryScreenOnPeers, ADraftSavedAsTheScreenGoesIsStoredAllTheSame)
     EXPECT_EQ(draft.fieldValues.value("product").toString(), QStringLiteral("Soup"));
 }
 
+// Discarded while the steps' saves are still on their way: the discard comes after them, on the
+// device and in the cloud, so neither this till nor another finds the draft again.
+TEST_F(FormEntryScreenOnPeers, ADraftDiscardedWhileItsSavesAreOnTheirWayStaysGone)
+{
+    open();
+    wire.holdWhen([](const test::RecordedRequest& request) {
+        return request.header("X-Amz-Target").endsWith(".PutItem") && request.body.contains("FORM_DRAFT");
+    });
+    type("product", "Soup");
+    press("form-entry-next");
+    ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 1 && editor("temps"); }));
+    press("form-row-add");
+    press("form-entry-back");  // a second save, waiting for the first
+    const QString id = *screen->controller().recordId();
+
+    EXPECT_FALSE(screen->mayClose()) << "leaving asks what becomes of the answers";
+    QPushButton* discard = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Discard") && button->isVisible())
+                discard = button;
+        return discard != nullptr;
+    }));
+    discard->click();
+    const auto deleteSent = [&] {
+        for (const test::RecordedRequest& request : wire.requests())
+            if (request.header("X-Amz-Target").endsWith(".DeleteItem"))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(test::waitUntil(deleteSent, 500ms)) << "the discard waits for the saves";
+    wire.holdWhen({});
+    wire.release();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return deleteSent() && wire.held() == 0 && wire.answered() >= wire.requests().size()
+                   && !device.local().getEntry(id).has_value();
+        },
+        20s));
+    EXPECT_TRUE(test::siteItemsUnder(table, "FORM_DRAFT#").isEmpty()) << "the delete landed after the shares";
+
+    test::FoodSafetyDevice other{table, "s1", "u2"};
+    EXPECT_FALSE(test::runTask(other.container->read(formServiceProvider).getDraftForForm("f_cooling")).has_value());
+    open();
+    EXPECT_EQ(screen->controller().step(), 0) << "a fresh record, not the discarded draft";
+    EXPECT_NE(screen->controller().recordId(), std::optional(id));
+}
+
 // The walkthrough's first page shows its words whole and both ways on: the head start and "I'll
 // do it myself", which opens the wizard.
 TEST_F(FormEntryScreenOnPeers, TheWalkthroughsOfferShowsWholeAndDoingItMyselfOpensTheWizard)

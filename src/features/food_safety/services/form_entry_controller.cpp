@@ -1044,8 +1044,9 @@ QCoro::Task<bool> FormEntryController::saveDraft(bool announce)
 
 QCoro::Task<bool> FormEntryController::doSaveDraft(bool announce)
 {
-    // The record was filed (or is being filed): a late save would bring its draft back.
-    if (m_filing || isEditing())
+    // The record was filed (or is being filed) or its draft discarded: a late save would bring
+    // the draft back.
+    if (m_filing || isEditing() || m_discarded)
         co_return false;
     syncTextsToValues();
     const std::optional<QString> site = currentSite();
@@ -1097,8 +1098,12 @@ QCoro::Task<void> FormEntryController::discardDraft()
 {
     auto self = shared_from_this();
     m_discarded = true;
-    if (m_draftId)
-        co_await m_container.read(formServiceProvider).discardDraft(*m_draftId);
+    // After the saves already asked for, so none of them lands after the discard.
+    co_await m_saveQueue.run([self]() -> QCoro::Task<void> {
+        self->m_discarded = true;
+        if (self->m_draftId)
+            co_await self->m_container.read(formServiceProvider).discardDraft(*self->m_draftId);
+    });
 }
 
 bool FormEntryController::isDirty() const

@@ -251,7 +251,9 @@ QCoro::Task<FormEntry> FormService::saveDraft(FormEntry entry)
 QCoro::Task<void> FormService::shareDraft(FormEntry entry)
 {
     try {
-        co_await m_container.read(formRemoteRepositoryProvider).pushDraft(entry.siteId, cloudCopy(entry, now()));
+        FormRemoteRepository& remote = m_container.read(formRemoteRepositoryProvider);
+        const FormEntry shared = cloudCopy(entry, now());
+        co_await m_cloudDrafts.run([&] { return remote.pushDraft(entry.siteId, shared); });
     } catch (const std::exception& error) {
         qCWarning(lcFoodSafety).noquote() << QStringLiteral("could not share draft") << entry.formName << warningOf(error);
         co_return;
@@ -266,7 +268,8 @@ QCoro::Task<void> FormService::shareDraft(FormEntry entry)
 QCoro::Task<void> FormService::unshareDraft(FormEntry entry)
 {
     try {
-        co_await m_container.read(formRemoteRepositoryProvider).deleteDraft(entry.siteId, entry);
+        FormRemoteRepository& remote = m_container.read(formRemoteRepositoryProvider);
+        co_await m_cloudDrafts.run([&] { return remote.deleteDraft(entry.siteId, entry); });
     } catch (const std::exception& error) {
         qCWarning(lcFoodSafety).noquote() << QStringLiteral("could not clear shared draft") << entry.id << warningOf(error);
     }

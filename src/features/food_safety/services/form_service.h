@@ -6,6 +6,7 @@
 // wins). It holds nothing but the container and reads its collaborators when it runs.
 
 #include "base/async/cancellation_token.h"
+#include "base/async/serial_queue.h"
 #include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/future_provider.h"
@@ -144,6 +145,10 @@ private:
 
     ProviderContainer& m_container;
     TaskScope m_tasks;
+    // The cloud's drafts are written one at a time, in the order they were asked: a discard or a
+    // filing sent while a save's share is still on its way would otherwise land first, and the
+    // share would bring the draft back on every till.
+    SerialQueue m_cloudDrafts;
 };
 
 std::unique_ptr<FormService> makeFormService(Ref& ref);
