@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -374,6 +375,36 @@ TEST_F(TillCustomerSearchTest, TheCopyListsTheMatchesAsStaffTypeWithoutAskingThe
     type("moana");
     EXPECT_EQ(listed(), QStringList{"Annie Moana"});
     EXPECT_EQ(cloudSearches(), 0);
+}
+
+TEST_F(TillCustomerSearchTest, ASuggestionStillFoundKeepsItsRowAndItsChoiceAsTheListNarrows)
+{
+    const auto rowOf = [&](const QString& shown) -> CustomerSearchRow* {
+        QListWidget* list = searchField(edit)->suggestions();
+        for (int row = 0; list && row < list->count(); ++row)
+            if (list->item(row)->data(Qt::AccessibleTextRole).toString() == shown)
+                return qobject_cast<CustomerSearchRow*>(list->itemWidget(list->item(row)));
+        return nullptr;
+    };
+    const auto nameOf = [](CustomerSearchRow* row) { return row->findChild<QLabel*>("customer-search-name")->text(); };
+    type("an");
+    ASSERT_EQ(listed(), (QStringList{"Ann Lee   Owes 7.50", "Bob Annand", "Joanne Smith", "ann Lee"}));
+    QPointer<CustomerSearchRow> ann = rowOf("Ann Lee   Owes 7.50");
+    QPointer<CustomerSearchRow> other = rowOf("ann Lee");
+    ASSERT_TRUE(ann && other);
+    EXPECT_EQ(nameOf(ann), "<b>An</b>n Lee");
+    QTest::keyClick(searchField(edit)->editor(), Qt::Key_Down);  // the arrow keys choose Ann Lee
+    QListWidget* list = searchField(edit)->suggestions();
+    ASSERT_EQ(list->currentItem()->data(Qt::AccessibleTextRole).toString(), "Ann Lee   Owes 7.50");
+
+    type("n l");
+    ASSERT_EQ(listed(), (QStringList{"Ann Lee   Owes 7.50", "ann Lee"}));
+    EXPECT_EQ(rowOf("Ann Lee   Owes 7.50"), ann.data());
+    EXPECT_EQ(rowOf("ann Lee"), other.data());
+    EXPECT_EQ(nameOf(ann), "<b>Ann</b> <b>L</b>ee");  // the kept row marks the words now typed
+    EXPECT_EQ(list->currentItem()->data(Qt::AccessibleTextRole).toString(), "Ann Lee   Owes 7.50");
+    QTest::keyClick(searchField(edit)->editor(), Qt::Key_Return);
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& cart) { return cart.account && cart.account->id == "c1"; }));
 }
 
 TEST_F(TillCustomerSearchTest, AShortQueryOverManyCustomersMakesItsRowsAPageAtATime)

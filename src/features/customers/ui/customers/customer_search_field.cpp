@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,7 +91,7 @@ QString CustomerSearchRow::balanceNote(const Customer& customer)
 }
 
 CustomerSearchRow::CustomerSearchRow(const Customer& customer, const QString& query, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_name(new QLabel), m_phone(new QLabel), m_balance(new QLabel)
 {
     setObjectName(QStringLiteral("customer-search-row"));
     setAttribute(Qt::WA_TransparentForMouseEvents);   // the list's row takes the press
@@ -100,30 +101,34 @@ CustomerSearchRow::CustomerSearchRow(const Customer& customer, const QString& qu
     row->addWidget(new IconView(posIcon(PosIcon::person), 20));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    auto* name = new QLabel(highlightMarkup(highlight(customer.name, query)));
-    name->setObjectName(QStringLiteral("customer-search-name"));
-    name->setTextFormat(Qt::RichText);   // built from escaped text: a name never reads as markup
-    name->setWordWrap(true);   // a long name takes a second line rather than being cut
-    setTextRole(name, TextRole::bodyLarge);
-    lines->addWidget(name);
-    const QString ending = phoneEnding(customer.phone);
-    if (!ending.isEmpty()) {
-        auto* phone = new QLabel(ending);
-        phone->setObjectName(QStringLiteral("customer-search-phone"));
-        phone->setTextFormat(Qt::PlainText);
-        setTextRole(phone, TextRole::bodySmall, TextTone::muted);
-        lines->addWidget(phone);
-    }
+    m_name->setObjectName(QStringLiteral("customer-search-name"));
+    m_name->setTextFormat(Qt::RichText);  // built from escaped text: a name never reads as markup
+    m_name->setWordWrap(true);            // a long name takes a second line rather than being cut
+    setTextRole(m_name, TextRole::bodyLarge);
+    lines->addWidget(m_name);
+    m_phone->setObjectName(QStringLiteral("customer-search-phone"));
+    m_phone->setTextFormat(Qt::PlainText);
+    setTextRole(m_phone, TextRole::bodySmall, TextTone::muted);
+    lines->addWidget(m_phone);
     row->addLayout(lines, 1);
+    m_balance->setObjectName(QStringLiteral("customer-search-balance"));
+    m_balance->setTextFormat(Qt::PlainText);
+    row->addWidget(m_balance);
+    set(customer, query);
+}
+
+void CustomerSearchRow::set(const Customer& customer, const QString& query)
+{
+    m_name->setText(highlightMarkup(highlight(customer.name, query)));
+    const QString ending = phoneEnding(customer.phone);
+    m_phone->setText(ending);
+    m_phone->setVisible(!ending.isEmpty());
     const QString note = balanceNote(customer);
-    if (!note.isEmpty()) {
-        auto* balance = new QLabel(note);
-        balance->setObjectName(QStringLiteral("customer-search-balance"));
-        balance->setTextFormat(Qt::PlainText);
-        setTextRole(balance, TextRole::labelMedium,
+    m_balance->setText(note);
+    m_balance->setVisible(!note.isEmpty());
+    if (!note.isEmpty())
+        setTextRole(m_balance, TextRole::labelMedium,
                     customer.balance.value_or(0) > 0 ? TextTone::statusPass : TextTone::statusFail);
-        row->addWidget(balance);
-    }
     m_plain = note.isEmpty() ? customer.name : customer.name + QStringLiteral("   ") + note;
     setAccessibleName(m_plain);
 }
@@ -312,41 +317,33 @@ void CustomerSearchField::showResults()
             if (m_builtRows < m_shownCustomers.size() && value >= m_panel->verticalScrollBar()->maximum() - 48)
                 buildMoreRows();
         });
+        m_noteRows = 0;
+        m_builtRows = 0;
+        auto* divider = new QListWidgetItem(m_panel);
+        divider->setFlags(Qt::NoItemFlags);
+        auto* rule = new QFrame;
+        rule->setFrameShape(QFrame::HLine);
+        m_panel->setItemWidget(divider, rule);
+        new QListWidgetItem(posIcon(PosIcon::personAdd), QString(), m_panel);
     }
     const QPoint under = m_editor->mapTo(over, QPoint(0, m_editor->height()));
     const int width = std::min({480, std::max(m_editor->width(), 240), over->width() - under.x()});
     const int rowWidth = width - 2 * m_panel->frameWidth() - 2;
     // Rows take the viewport's width as they are added: the panel has its width first.
     m_panel->setGeometry(under.x(), under.y(), width, std::max(m_panel->height(), 120));
-    m_shownCustomers.clear();
-    m_builtRows = 0;
-    m_newCustomerRow = -1;
-    m_panel->clear();
-    const auto note = [this](PosIcon icon, const QString& text) {
-        auto* row = new QListWidgetItem(posIcon(icon), text, m_panel);
-        row->setFlags(Qt::NoItemFlags);   // a note, not a choice
-    };
-    switch (view.note) {
-    case CustomerSuggestionsView::Note::none: break;
-    case CustomerSuggestionsView::Note::searching: note(PosIcon::hourglass, view.noteText); break;
-    case CustomerSuggestionsView::Note::offline: note(PosIcon::cloudOff, needsInternetText(view.noteText)); break;
-    case CustomerSuggestionsView::Note::failed: note(PosIcon::errorOutline, view.noteText); break;
-    case CustomerSuggestionsView::Note::noMatch: note(PosIcon::searchOff, view.noteText); break;
-    }
-    m_noteRows = m_panel->count();
+    showNote(view);
     m_rowWidth = rowWidth;
-    auto* divider = new QListWidgetItem(m_panel);
-    divider->setFlags(Qt::NoItemFlags);
-    divider->setSizeHint(QSize(rowWidth, 1));
-    auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    m_panel->setItemWidget(divider, rule);
-    auto* add = new QListWidgetItem(posIcon(PosIcon::personAdd), view.newCustomer, m_panel);
-    add->setData(Qt::AccessibleTextRole, add->text());
-    add->setSizeHint(QSize(rowWidth, 48));
+    // A new query starts again at one page; the same one read again keeps what was scrolled to.
+    const qsizetype page = m_shownQuery == results->query ? std::max(m_builtRows, rowsPerPage) : rowsPerPage;
     m_shownQuery = results->query;
     m_shownCustomers = view.customers;
-    buildMoreRows();
+    keepRows(std::min(m_shownCustomers.size(), page));
+    QListWidgetItem* divider = m_panel->item(m_panel->count() - 2);
+    divider->setSizeHint(QSize(rowWidth, 1));
+    QListWidgetItem* add = m_panel->item(m_panel->count() - 1);
+    add->setText(view.newCustomer);
+    add->setData(Qt::AccessibleTextRole, add->text());
+    add->setSizeHint(QSize(rowWidth, 48));
     int rowsHeight = 0;
     for (int row = 0; row < m_panel->count(); ++row)
         rowsHeight += std::max(m_panel->sizeHintForRow(row), row == m_newCustomerRow - 1 ? 1 : 24);
@@ -356,24 +353,102 @@ void CustomerSearchField::showResults()
     m_panel->raise();
 }
 
+void CustomerSearchField::showNote(const CustomerSuggestionsView& view)
+{
+    if (view.note == CustomerSuggestionsView::Note::none) {
+        if (m_noteRows > 0)
+            delete m_panel->takeItem(0);
+        m_noteRows = 0;
+        return;
+    }
+    if (m_noteRows == 0) {
+        auto* row = new QListWidgetItem;
+        row->setFlags(Qt::NoItemFlags);  // a note, not a choice
+        m_panel->insertItem(0, row);
+        m_noteRows = 1;
+    }
+    QListWidgetItem* row = m_panel->item(0);
+    switch (view.note) {
+    case CustomerSuggestionsView::Note::none: break;
+    case CustomerSuggestionsView::Note::searching: row->setIcon(posIcon(PosIcon::hourglass)); break;
+    case CustomerSuggestionsView::Note::offline: row->setIcon(posIcon(PosIcon::cloudOff)); break;
+    case CustomerSuggestionsView::Note::failed: row->setIcon(posIcon(PosIcon::errorOutline)); break;
+    case CustomerSuggestionsView::Note::noMatch: row->setIcon(posIcon(PosIcon::searchOff)); break;
+    }
+    row->setText(view.note == CustomerSuggestionsView::Note::offline ? needsInternetText(view.noteText)
+                                                                     : view.noteText);
+}
+
+// Each customer still found keeps its row while the list narrows, so the row under a finger or
+// the arrow keys stays the same; rows of customers no longer found go, new ones come in place.
+void CustomerSearchField::keepRows(qsizetype wanted)
+{
+    QSet<QString> ids;
+    for (qsizetype at = 0; at < wanted; ++at)
+        ids.insert(m_shownCustomers.at(at).id);
+    const auto idAt = [this](qsizetype at) {
+        return m_panel->item(int(m_noteRows + at))->data(Qt::UserRole).toString();
+    };
+    m_keepingRows = true;
+    for (qsizetype at = m_builtRows - 1; at >= 0; --at) {
+        if (!ids.contains(idAt(at))) {
+            delete m_panel->takeItem(int(m_noteRows + at));
+            --m_builtRows;
+        }
+    }
+    for (qsizetype at = 0; at < wanted; ++at) {
+        const Customer& customer = m_shownCustomers.at(at);
+        if (at < m_builtRows && idAt(at) == customer.id) {
+            fillRow(m_panel->item(int(m_noteRows + at)), customer);
+            continue;
+        }
+        // Found again in another place: its row is made again here.
+        for (qsizetype later = at + 1; later < m_builtRows; ++later) {
+            if (idAt(later) == customer.id) {
+                delete m_panel->takeItem(int(m_noteRows + later));
+                --m_builtRows;
+                break;
+            }
+        }
+        addRow(at);
+    }
+    m_keepingRows = false;
+    m_newCustomerRow = int(m_noteRows + m_builtRows + 1);
+}
+
 void CustomerSearchField::buildMoreRows()
 {
     // Rows are widgets: a short query over a large shop matches thousands, so they are made a
     // page at a time as the list scrolls, never all while staff type.
+    if (m_keepingRows)
+        return;
     const qsizetype upTo = std::min(m_shownCustomers.size(), m_builtRows + rowsPerPage);
-    const QString& query = m_shownQuery;
-    while (m_builtRows < upTo) {
-        // Counted before the insert, which can move the scroll bar and call here again.
-        const qsizetype at = m_builtRows++;
-        auto* item = new QListWidgetItem;
-        m_panel->insertItem(int(m_noteRows + at), item);
-        auto* row = new CustomerSearchRow(m_shownCustomers.at(at), query);
-        item->setData(Qt::AccessibleTextRole, row->plainText());
-        row->setFixedWidth(m_rowWidth);
-        item->setSizeHint(QSize(m_rowWidth, std::max(row->heightForWidth(m_rowWidth), 48)));
-        m_panel->setItemWidget(item, row);
-    }
+    while (m_builtRows < upTo)
+        addRow(m_builtRows);
     m_newCustomerRow = int(m_noteRows + m_builtRows + 1);
+}
+
+void CustomerSearchField::addRow(qsizetype at)
+{
+    // Counted before the insert, which can move the scroll bar and call for more rows.
+    ++m_builtRows;
+    const Customer& customer = m_shownCustomers.at(at);
+    auto* item = new QListWidgetItem;
+    item->setData(Qt::UserRole, customer.id);
+    m_panel->insertItem(int(m_noteRows + at), item);
+    auto* row = new CustomerSearchRow(customer, m_shownQuery);
+    row->setFixedWidth(m_rowWidth);
+    m_panel->setItemWidget(item, row);
+    fillRow(item, customer);
+}
+
+void CustomerSearchField::fillRow(QListWidgetItem* item, const Customer& customer)
+{
+    auto* row = static_cast<CustomerSearchRow*>(m_panel->itemWidget(item));
+    row->set(customer, m_shownQuery);
+    row->setFixedWidth(m_rowWidth);
+    item->setData(Qt::AccessibleTextRole, row->plainText());
+    item->setSizeHint(QSize(m_rowWidth, std::max(row->heightForWidth(m_rowWidth), 48)));
 }
 
 void CustomerSearchField::hideResults()

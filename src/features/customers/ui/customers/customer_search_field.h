@@ -24,6 +24,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 
 namespace brelvo {
@@ -41,6 +42,8 @@ class CustomerSearchRow : public QWidget {
     Q_OBJECT
 public:
     CustomerSearchRow(const Customer& customer, const QString& query, QWidget* parent = nullptr);
+    // Shows `customer` for `query`: a kept row as the query narrows or the record changes.
+    void set(const Customer& customer, const QString& query);
 
     // Each word of the query (split at white space, any letter case) marked where it starts the
     // name or follows a character that is no letter a-z or digit.
@@ -56,6 +59,9 @@ public:
     QString plainText() const { return m_plain; }
 
 private:
+    QLabel* m_name;
+    QLabel* m_phone;
+    QLabel* m_balance;
     QString m_plain;
 };
 
@@ -97,7 +103,12 @@ private:
     void lookAtText();
     void resultsChanged() override { showResults(); }
     void showResults();
+    void showNote(const CustomerSuggestionsView& view);
+    // The first `wanted` customers shown, each in its kept row.
+    void keepRows(qsizetype wanted);
     void buildMoreRows();
+    void addRow(qsizetype at);
+    void fillRow(QListWidgetItem* item, const Customer& customer);
     void hideResults();
     void chosen(int row);
     bool isChoice(int row) const;
@@ -118,7 +129,8 @@ private:
     QString m_lastLooked;
     QString m_shownQuery;
     QList<Customer> m_shownCustomers;   // by row, after the note rows
-    qsizetype m_builtRows = 0;          // of them, the rows made so far
+    qsizetype m_builtRows = 0;          // of them, the rows made so far, each kept by its customer's id
+    bool m_keepingRows = false;         // the rows are being matched to new results
     int m_rowWidth = 0;
     int m_noteRows = 0;
     int m_newCustomerRow = -1;          // the last line, which adds a customer by the text
