@@ -1,9 +1,11 @@
 #include "features/notifications/services/audit_event_display.h"
+#include "features/notifications/services/audit_history_view.h"
 #include "features/notifications/services/notification_service.h"
 #include "features/notifications/ui/audit_action_icons.h"
 #include "features/notifications/ui/notification_center_screen.h"
 #include "log_capture.h"
 
+#include "exceptions/app_exception.h"
 #include "utils/debug_logger_service.h"
 
 #include <QJsonArray>
@@ -22,6 +24,71 @@ AuditEvent eventOf(AuditAction action, QJsonObject metadata, const QString& time
     event.action = action;
     event.metadata = std::move(metadata);
     return event;
+}
+
+// The day read is the chosen day's own calendar day, 23 hours long where the clocks go forward.
+TEST(AuditHistoryViews, TheChoicesGiveTheDayReadAndEachActionItsFilterEntry)
+{
+    const QTimeZone york("America/New_York");
+    struct Case {
+        const char* name;
+        AuditHistoryChoices choices;
+        QDateTime start, end;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"every action of a day",
+         {QDateTime(QDate(2026, 3, 2), QTime(10, 0), york), std::nullopt},
+         QDateTime(QDate(2026, 3, 2), QTime(0, 0), york),
+         QDateTime(QDate(2026, 3, 3), QTime(0, 0), york),
+         0},
+        {"one action, late in the day",
+         {QDateTime(QDate(2026, 3, 2), QTime(23, 59), york), AuditAction::voucherVoided},
+         QDateTime(QDate(2026, 3, 2), QTime(0, 0), york),
+         QDateTime(QDate(2026, 3, 3), QTime(0, 0), york),
+         int(AuditAction::voucherVoided) + 1},
+        {"the day the clocks go forward",
+         {QDateTime(QDate(2026, 3, 8), QTime(12, 0), york), AuditAction::siteDeleted},
+         QDateTime(QDate(2026, 3, 8), QTime(0, 0), york),
+         QDateTime(QDate(2026, 3, 9), QTime(0, 0), york),
+         kAuditActionCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AuditHistoryView view = AuditHistoryView::of(c.choices);
+        EXPECT_EQ(view.key.startDate, c.start);
+        EXPECT_EQ(view.key.endDate, c.end);
+        EXPECT_EQ(view.key.action, c.choices.action);
+        EXPECT_FALSE(view.key.actorId.has_value());
+        ASSERT_EQ(view.filters.size(), kAuditActionCount + 1);
+        EXPECT_EQ(view.filters.first(), (AuditFilterEntry{"All Events", std::nullopt}));
+        EXPECT_EQ(view.filters.last(), (AuditFilterEntry{"Site Deleted", AuditAction::siteDeleted}));
+        EXPECT_EQ(view.filters[c.chosen].action, c.choices.action);   // the entry that chooses it
+    }
+    EXPECT_EQ(AuditHistoryView::of(cases[2].choices).key.startDate.secsTo(cases[2].end), 23 * 3600);
+}
+
+TEST(AuditHistoryViews, EachReadGivesItsRowsOrTheLinesInTheirPlace)
+{
+    AuditEvent late = eventOf(AuditAction::voucherVoided, {});
+    late.id = QStringLiteral("late");
+    AuditEvent early = eventOf(AuditAction::cartItemDeleted, {});
+    early.id = QStringLiteral("early");
+    const AuditListView day = AuditListView::of({late, early});
+    EXPECT_EQ(day.rows, (QList<AuditEvent>{late, early}));
+    EXPECT_TRUE(day.emptyLines.isEmpty());
+    const AuditListView empty = AuditListView::of({});
+    EXPECT_TRUE(empty.rows.isEmpty());
+    EXPECT_EQ(empty.emptyLines, (QStringList{"No audit events", "Try selecting a different date range"}));
+
+    const std::pair<std::exception_ptr, QString> failures[] = {
+        {std::make_exception_ptr(AppException(QStringLiteral("No site selected"))), "No site selected"},
+        {std::make_exception_ptr(std::runtime_error("Connection refused")),
+         "This needs the internet. It will work again when you're back online."},
+        {std::make_exception_ptr(std::runtime_error("database disk image is malformed")), "Pull down to try again."},
+    };
+    for (const auto& [failure, sentence] : failures)
+        EXPECT_EQ(AuditListView::failedLines(failure), (QStringList{"Error loading audit events", sentence}));
 }
 
 TEST(AuditActionDisplay, EveryKnownActionHasItsLabelTitleIconAndToneAndUnknownOnesStayNeutral)

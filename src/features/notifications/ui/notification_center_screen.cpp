@@ -7,13 +7,12 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
-#include "core/connectivity/staff_sentence.h"
 #include "core/theme/text_role.h"
 #include "features/notifications/services/audit_event_display.h"
 #include "features/notifications/services/audit_events_provider.h"
+#include "features/notifications/services/audit_history_view.h"
 #include "features/notifications/ui/audit_action_icons.h"
 #include "features/notifications/ui/debug_logs_screen.h"
-#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QComboBox>
@@ -400,11 +399,9 @@ AuditEventList::AuditEventList(QWidget* parent) : QWidget(parent), m_rows(nullpt
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_empty = auditStateView(PosIcon::history, TextTone::muted,
-                        {auditStateLabel(QStringLiteral("No audit events"), TextRole::titleMedium, TextTone::muted),
-                         auditStateLabel(QStringLiteral("Try selecting a different date range"), TextRole::bodyMedium,
-                                    TextTone::muted)},
-                        QStringLiteral("auditEmpty"));
+    m_emptyLines = {auditStateLabel(QString(), TextRole::titleMedium, TextTone::muted),
+                    auditStateLabel(QString(), TextRole::bodyMedium, TextTone::muted)};
+    m_empty = auditStateView(PosIcon::history, TextTone::muted, m_emptyLines, QStringLiteral("auditEmpty"));
     layout->addWidget(m_empty);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("auditList"));
@@ -433,9 +430,10 @@ AuditEventList::AuditEventList(QWidget* parent) : QWidget(parent), m_rows(nullpt
 
 void AuditEventList::setData(const QList<AuditEvent>& events)
 {
+    const AuditListView view = AuditListView::of(events);
     // Each row follows its divider, so a kept row keeps its place between them.
     QStringList keys;
-    for (const AuditEvent& event : events)
+    for (const AuditEvent& event : view.rows)
         keys.append(event.id);
     const QList<AuditEventRow*> rows = m_rows.set(keys, [this](const QString&) {
         auto* row = new AuditEventRow;
@@ -444,12 +442,14 @@ void AuditEventList::setData(const QList<AuditEvent>& events)
         return row;
     });
     for (int i = 0; i < rows.size(); ++i)
-        rows[i]->setEvent(events[i]);
+        rows[i]->setEvent(view.rows[i]);
     for (AuditEventRow* row : rows)
         row->setProperty("divided", row != rows.value(0));
     update();
-    m_empty->setVisible(events.isEmpty());
-    m_scroll->setVisible(!events.isEmpty());
+    for (int i = 0; i < m_emptyLines.size(); ++i)
+        m_emptyLines[i]->setText(view.emptyLines.value(i));
+    m_empty->setVisible(view.rows.isEmpty());
+    m_scroll->setVisible(!view.rows.isEmpty());
 }
 
 void AuditEventList::setPullWatcher(QObject* watcher)
@@ -473,8 +473,9 @@ QStringList AuditEventList::stateTexts() const
 QList<AuditAction> NotificationCenterScreen::filterActions()
 {
     QList<AuditAction> actions;
-    for (int i = 0; i < kAuditActionCount; ++i)
-        actions.append(static_cast<AuditAction>(i));
+    for (const AuditFilterEntry& entry : auditFilterEntries())
+        if (entry.action)
+            actions.append(*entry.action);
     return actions;
 }
 
@@ -482,7 +483,7 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderContainer& container,
     : QWidget(parent), m_container(container), m_consumer(container), m_query(container)
 {
     setObjectName(QStringLiteral("NotificationCenterScreen"));
-    m_day = container.read(clockProvider).now();
+    m_choices.day = container.read(clockProvider).now();
     m_stack = new QStackedWidget;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -524,7 +525,7 @@ QWidget* NotificationCenterScreen::setupFilters()
     auto* row = new QHBoxLayout(filters);
     row->setContentsMargins(16, 8, 16, 8);
     row->addWidget(new DaySelectorWidget(m_container, [this](const QDateTime& day) {
-        m_day = day;
+        m_choices.day = day;
         query();
     }));
     row->addStretch(1);
@@ -535,12 +536,11 @@ QWidget* NotificationCenterScreen::setupFilters()
     m_filter->setMinimumHeight(48);
     m_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_filter->setMinimumContentsLength(12);
-    m_filter->addItem(QStringLiteral("All Events"));
-    for (const AuditAction action : filterActions())
-        m_filter->addItem(auditFilterLabel(action), static_cast<int>(action));
+    for (const AuditFilterEntry& entry : AuditHistoryView::of(m_choices).filters)
+        m_filter->addItem(entry.label, entry.action ? QVariant(static_cast<int>(*entry.action)) : QVariant());
     connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant chosen = m_filter->itemData(index);
-        m_action = chosen.isValid() ? std::optional(static_cast<AuditAction>(chosen.toInt())) : std::nullopt;
+        m_choices.action = chosen.isValid() ? std::optional(static_cast<AuditAction>(chosen.toInt())) : std::nullopt;
         query();
     });
     row->addWidget(m_filter);
@@ -557,20 +557,18 @@ void NotificationCenterScreen::setupBody()
         },
         &m_container.read(debugLoggerProvider), {.skipLoadingOnReload = false, .skipLoadingOnRefresh = true},
         [](std::exception_ptr error) -> QWidget* {
-            return auditStateView(
-                PosIcon::warning, TextTone::danger,
-                {auditStateLabel(QStringLiteral("Error loading audit events"), TextRole::titleMedium, TextTone::ink),
-                 auditStateLabel(staffSentence(error, QStringLiteral("Pull down to try again."), lcAudit()),
-                                 TextRole::bodyMedium, TextTone::muted)},
-                QStringLiteral("auditError"));
+            const QStringList lines = AuditListView::failedLines(error);
+            return auditStateView(PosIcon::warning, TextTone::danger,
+                                  {auditStateLabel(lines.value(0), TextRole::titleMedium, TextTone::ink),
+                                   auditStateLabel(lines.value(1), TextRole::bodyMedium, TextTone::muted)},
+                                  QStringLiteral("auditError"));
         });
 }
 
 void NotificationCenterScreen::query()
 {
     m_query.clear();
-    const AuditEventsKey key = AuditEventsKey::forDay(m_day, m_action);
-    m_body->watch(m_query, auditEventsProvider(key));
+    m_body->watch(m_query, auditEventsProvider(AuditHistoryView::of(m_choices).key));
 }
 
 void NotificationCenterScreen::refresh()

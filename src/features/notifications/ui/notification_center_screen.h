@@ -4,6 +4,7 @@
 #include "common_widgets/keyed_widgets.h"
 #include "common_widgets/shell_links.h"
 #include "core/audit/audit_event.h"
+#include "features/notifications/services/audit_history_view.h"
 
 #include <QDateTime>
 #include <QList>
@@ -40,8 +41,8 @@ public:
     QComboBox* filter() const { return m_filter; }
     // The debug log page while it is shown over the viewer.
     DebugLogsScreen* debugLogs() const;
-    QDateTime selectedDay() const { return m_day; }
-    std::optional<AuditAction> actionFilter() const { return m_action; }
+    QDateTime selectedDay() const { return m_choices.day; }
+    std::optional<AuditAction> actionFilter() const { return m_choices.action; }
     // The list's rows as shown; none while the events load or failed.
     QList<AuditEventRow*> rows() const;
     // The texts of the state shown in place of rows (empty or failed), else none.
@@ -71,8 +72,7 @@ private:
     QWidget* m_page;
     DebugLogsScreen* m_debugPage = nullptr;
     AsyncDataView<QList<AuditEvent>>* m_body;
-    QDateTime m_day;
-    std::optional<AuditAction> m_action;
+    AuditHistoryChoices m_choices;
     std::optional<int> m_pullFrom;
     ProviderConsumer m_consumer;
     ProviderConsumer m_query;
@@ -93,6 +93,7 @@ public:
 private:
     QScrollArea* m_scroll;
     QWidget* m_empty;
+    QList<QLabel*> m_emptyLines;
     QVBoxLayout* m_rowsLayout;
     KeyedWidgets<AuditEventRow> m_rows;
     QObject* m_pullWatcher = nullptr;
