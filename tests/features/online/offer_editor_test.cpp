@@ -9,6 +9,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "features/online/model/offer_draft.h"
+#include "features/online/services/offer_fields_view.h"
 #include "features/online/ui/offer/campaign_cards.h"
 #include "features/online/ui/offer/campaign_offer_fields.h"
 #include "features/products/data/products_cached_repository.h"
@@ -164,6 +165,69 @@ public:
 };
 
 // A site with two categories and three products, one of them off the online menu.
+// The products offered are those shown online, by the name shown there; the picker's search
+// ignores case and the blanks around it; the chips follow the draft.
+TEST(OfferFieldsViews, TheDraftGivesItsSignsListsAndChips)
+{
+    const QList<Product> products{
+        Product{.id = "p1", .name = "Flat white", .visibleToCustomer = true},
+        Product{.id = "p2", .name = "Zucchini slice", .webName = " apple slice ", .visibleToCustomer = true},
+        Product{.id = "p3", .name = "Staff meal", .visibleToCustomer = false},
+        Product{.id = "p4", .name = "banana bread", .webName = "  ", .visibleToCustomer = true}};
+    const QList<OfferProductChoice> offered = offerProductChoices(products);
+    EXPECT_EQ(offered,
+              (QList<OfferProductChoice>{{"p2", "apple slice"}, {"p4", "banana bread"}, {"p1", "Flat white"}}));
+    const std::pair<QString, QStringList> searches[] = {{"", {"p2", "p4", "p1"}},
+                                                        {"  SLICE ", {"p2"}},
+                                                        {"a", {"p2", "p4", "p1"}},
+                                                        {"tea", {}}};
+    for (const auto& [search, ids] : searches) {
+        QStringList found;
+        for (const OfferProductChoice& row : offerPickerRows(offered, search))
+            found.append(row.id);
+        EXPECT_EQ(found, ids) << search.toStdString();
+    }
+
+    const QList<Category> categories{Category{.id = "c1", .name = "Coffee"}, Category{.id = "c2", .name = "Cakes"}};
+    struct Case {
+        const char* name;
+        std::function<void(OfferDraft&)> choose;
+        OfferFieldsView view;
+    };
+    const QList<OfferChipLook> noneTicked{{"c1", "Coffee", false}, {"c2", "Cakes", false}};
+    const Case cases[] = {
+        {"a new draft", [](OfferDraft&) {}, {.percent = true, .lastDayText = "No end date", .categories = noneTicked}},
+        {"dollars off some categories, ending",
+         [](OfferDraft& d) {
+             d.kind = OfferKind::amount;
+             d.scope = OfferScope::categories;
+             d.categoryIds = {"c2", "gone"};
+             d.lastDay = QDate(2026, 12, 19);
+         },
+         {.percent = false,
+          .showsCategories = true,
+          .lastDayText = "Stops working after Sat 19 Dec",
+          .showsClearLastDay = true,
+          .categories = {{"c1", "Coffee", false}, {"c2", "Cakes", true}}}},
+        {"some products, one no longer offered",
+         [](OfferDraft& d) {
+             d.scope = OfferScope::products;
+             d.productIds = {"p1", "p3", "p2"};
+         },
+         {.percent = true,
+          .showsProducts = true,
+          .lastDayText = "No end date",
+          .categories = noneTicked,
+          .products = {{"p2", "apple slice", true}, {"p1", "Flat white", true}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OfferDraft draft(std::nullopt, kOfferZone);
+        c.choose(draft);
+        EXPECT_EQ(OfferFieldsView::of(draft, categories, offered), c.view);
+    }
+}
+
 class OfferWidgets : public testing::Test {
 protected:
     OfferWidgets()

@@ -4,7 +4,6 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/site_categories.h"
 #include "core/theme/text_role.h"
-#include "features/online/model/web_order.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/product.h"
 
@@ -13,27 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include <algorithm>
-
 namespace brelvo {
-
-namespace {
-
-QList<OfferProductChoice> destinationProducts(const QList<Product>& products)
-{
-    QList<OfferProductChoice> offered;
-    QList<const Product*> shown;
-    for (const Product& product : products)
-        if (product.visibleToCustomer)
-            shown.append(&product);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const Product* a, const Product* b) { return a->name.toLower() < b->name.toLower(); });
-    for (const Product* product : shown)
-        offered.append({product->id, webDisplayName(*product)});
-    return offered;
-}
-
-}  // namespace
 
 CampaignDestinationPicker::CampaignDestinationPicker(CampaignDestination to,
                                                      std::function<void(CampaignDestination)> onChanged,
@@ -49,7 +28,7 @@ CampaignDestinationPicker::CampaignDestinationPicker(CampaignDestination to,
     m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
     m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
         const QList<Product>* loaded = products.valueOrNull();
-        m_offered = loaded ? destinationProducts(*loaded) : QList<OfferProductChoice>{};
+        m_offered = loaded ? offerProductChoices(*loaded) : QList<OfferProductChoice>{};
         redraw();
     });
 }

@@ -5,7 +5,7 @@
 
 #include "base/di/provider_consumer.h"
 #include "features/online/model/campaign.h"
-#include "features/online/ui/offer/campaign_offer_fields.h"
+#include "features/online/services/offer_fields_view.h"
 
 #include <QWidget>
 

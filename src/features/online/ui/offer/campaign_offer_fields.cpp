@@ -10,7 +10,6 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/site_categories.h"
 #include "core/theme/text_role.h"
-#include "features/online/model/web_order.h"
 #include "features/online/ui/online_text.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/product.h"
@@ -22,13 +21,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace brelvo {
 
@@ -75,18 +71,6 @@ QWidget* offerLabelledField(const QString& label, QLineEdit* field, QLabel* befo
 
 }  // namespace
 
-QList<OfferProductChoice> offerProductChoices(const QList<Product>& products)
-{
-    QList<OfferProductChoice> choices;
-    for (const Product& product : products)
-        if (product.visibleToCustomer)
-            choices.append({product.id, webDisplayName(product)});
-    std::stable_sort(choices.begin(), choices.end(), [](const OfferProductChoice& a, const OfferProductChoice& b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
-    return choices;
-}
-
 CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       m_draft(draft),
@@ -103,11 +87,11 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     setupScope(column);
     setupLimits(column);
     connect(&m_draft, &OfferDraft::changed, this, &CampaignOfferFields::redraw);
-    m_consumer.watch(currentSiteProvider, [this](const auto&) { redrawCategories(); });
+    m_consumer.watch(currentSiteProvider, [this](const auto&) { redrawCategories(view()); });
     m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
         const QList<Product>* loaded = products.valueOrNull();
         m_products = loaded ? offerProductChoices(*loaded) : QList<OfferProductChoice>{};
-        redrawProducts();
+        redrawProducts(view());
     });
     redraw();
 }
@@ -241,16 +225,23 @@ QAbstractButton* CampaignOfferFields::scopeButton(OfferScope scope) const
     return m_wholeOrder;
 }
 
+OfferFieldsView CampaignOfferFields::view() const
+{
+    return OfferFieldsView::of(m_draft,
+                               siteCategories(m_container.read(currentSiteProvider)).value_or(QList<Category>{}),
+                               m_products);
+}
+
 void CampaignOfferFields::redraw()
 {
-    const bool percent = m_draft.kind == OfferKind::percent;
-    m_percent->setChecked(percent);
-    m_amount->setChecked(!percent);
-    m_dollar->setVisible(!percent);
-    m_percentSign->setVisible(percent);
+    const OfferFieldsView shown = view();
+    m_percent->setChecked(shown.percent);
+    m_amount->setChecked(!shown.percent);
+    m_dollar->setVisible(!shown.percent);
+    m_percentSign->setVisible(shown.percent);
     scopeButton(m_draft.scope)->setChecked(true);
-    m_categoriesBox->setVisible(m_draft.scope == OfferScope::categories);
-    m_productsBox->setVisible(m_draft.scope == OfferScope::products);
+    m_categoriesBox->setVisible(shown.showsCategories);
+    m_productsBox->setVisible(shown.showsProducts);
     // The text fields hold their own text; only a change from elsewhere is written back.
     if (m_value->text() != m_draft.valueText)
         m_value->setText(m_draft.valueText);
@@ -258,21 +249,17 @@ void CampaignOfferFields::redraw()
         m_minSpend->setText(m_draft.minSpendText);
     if (m_maxUses->text() != m_draft.maxUsesText)
         m_maxUses->setText(m_draft.maxUsesText);
-    m_lastDay->setText(m_draft.lastDay ? QStringLiteral("Stops working after ")
-                                             + QLocale::c().toString(*m_draft.lastDay, QStringLiteral("ddd d MMM"))
-                                       : QStringLiteral("No end date"));
-    m_clearLastDay->setVisible(m_draft.lastDay.has_value());
+    m_lastDay->setText(shown.lastDayText);
+    m_clearLastDay->setVisible(shown.showsClearLastDay);
     m_onePer->setChecked(m_draft.onePer);
-    redrawCategories();
-    redrawProducts();
+    redrawCategories(shown);
+    redrawProducts(shown);
 }
 
-void CampaignOfferFields::redrawCategories()
+void CampaignOfferFields::redrawCategories(const OfferFieldsView& view)
 {
-    const QList<CategoryChoice> categories =
-        siteCategoryChoices(m_container.read(currentSiteProvider)).value_or(QList<CategoryChoice>{});
     QStringList ids;
-    for (const CategoryChoice& category : categories)
+    for (const OfferChipLook& category : view.categories)
         ids.append(category.id);
     m_categoryChips = m_categoryFlow->set(ids, [this](const QString& id) -> QAbstractButton* {
         auto* chip = new PosChip(QString());
@@ -287,20 +274,17 @@ void CampaignOfferFields::redrawCategories()
         });
         return chip;
     });
-    for (const CategoryChoice& category : categories) {
-        QAbstractButton* chip = m_categoryFlow->widget(category.id);
-        chip->setText(category.name);
-        chip->setChecked(m_draft.categoryIds.contains(category.id));
+    for (qsizetype i = 0; i < view.categories.size(); ++i) {
+        m_categoryChips[i]->setText(view.categories[i].name);
+        m_categoryChips[i]->setChecked(view.categories[i].chosen);
     }
 }
 
-void CampaignOfferFields::redrawProducts()
+void CampaignOfferFields::redrawProducts(const OfferFieldsView& view)
 {
     QStringList ids;
     QHash<QString, QString> names;
-    for (const OfferProductChoice& product : m_products) {
-        if (!m_draft.productIds.contains(product.id))
-            continue;
+    for (const OfferChipLook& product : view.products) {
         ids.append(product.id);
         names.insert(product.id, product.name);
     }
@@ -391,12 +375,9 @@ QList<QCheckBox*> OfferProductPicker::rows() const
 
 void OfferProductPicker::fill()
 {
-    const QString search = m_search->text().trimmed().toLower();
     QStringList shown;
     QHash<QString, QString> names;
-    for (const OfferProductChoice& product : m_products) {
-        if (!search.isEmpty() && !product.name.toLower().contains(search))
-            continue;
+    for (const OfferProductChoice& product : offerPickerRows(m_products, m_search->text())) {
         shown.append(product.id);
         names.insert(product.id, product.name);
     }

@@ -7,6 +7,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/keyed_widgets.h"
 #include "features/online/model/offer_draft.h"
+#include "features/online/services/offer_fields_view.h"
 
 #include <QDialog>
 #include <QHash>
@@ -24,16 +25,6 @@ class QVBoxLayout;
 namespace brelvo {
 
 class FlowLayout;
-struct Product;
-
-// A product as the offer editor offers it: shown online, under its display name.
-struct OfferProductChoice {
-    QString id;
-    QString name;
-};
-
-// The site's products shown online, by display name ignoring case.
-QList<OfferProductChoice> offerProductChoices(const QList<Product>& products);
 
 class CampaignOfferFields : public QWidget {
     Q_OBJECT
@@ -59,8 +50,9 @@ private:
     void setupScope(QVBoxLayout* column);
     void setupLimits(QVBoxLayout* column);
     void redraw();
-    void redrawCategories();
-    void redrawProducts();
+    void redrawCategories(const OfferFieldsView& view);
+    void redrawProducts(const OfferFieldsView& view);
+    OfferFieldsView view() const;
     QCoro::Task<void> pickLastDay();
     QCoro::Task<void> pickProducts();
 
