@@ -27,6 +27,7 @@
 #include "core/storage/document_database.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "exceptions/app_exception.h"
 #include "features/auth/auth_module.h"
 #include "features/auth/services/pin_attempts.h"
 #include "features/auth/ui/pin_code/lock_backdrop.h"
@@ -134,6 +135,7 @@ protected:
     std::shared_ptr<StaffLocalRepository> local = std::make_shared<StaffLocalRepository>(*database, clock);
     std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     QList<Staff> listed;
+    std::exception_ptr listFailure;  // the staff list's read fails with it while set
     std::optional<PubProfile> profile;
     std::unique_ptr<ProviderContainer> container;
     QWidget window;
@@ -152,7 +154,11 @@ protected:
         std::vector<Override> overrides{
             clockProvider.overrideWithValue(unowned<Clock>(&clock)),
             currentSiteProvider.overrideWith(&siteOrLoading),
-            staffListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Staff>> { co_return QList<Staff>(listed); }),
+            staffListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Staff>> {
+                if (listFailure)
+                    std::rethrow_exception(listFailure);
+                co_return QList<Staff>(listed);
+            }),
             staffLocalRepositoryProvider.overrideWithValue(local),
             staffListRefresherProvider.overrideWith([this](Ref& ref) {
                 return std::make_unique<StaffListRefresher>(ref.container(), remoteAt(wire.urlFor(table.endpoint()), ref.container()));
@@ -478,18 +484,49 @@ TEST_F(PinDialog, GuessesCountAcrossOwnPinsAndRestartsAndEachLockIsLonger)
     }
 }
 
-TEST_F(PinDialog, AnEmptyListWithTheCloudOutOfReachIsANetworkErrorNotAWrongPin)
+// How the staff list's read fails: the cloud out of reach, or the read's own failure.
+struct LookUpFailure {
+    const char* name;
+    bool cutWire;
+    std::function<std::exception_ptr()> failure;
+    const char* alert;
+};
+
+class FailedLookUp : public PinDialog, public testing::WithParamInterface<LookUpFailure> {};
+
+TEST_P(FailedLookUp, SaysNetworkErrorOrTheErrorAfterItsLeadAndClearsThePadWithoutAMiss)
 {
+    listFailure = GetParam().failure ? GetParam().failure() : nullptr;
     start(pinSite(), {});
-    wire.cut();
+    if (GetParam().cutWire)
+        wire.cut();
     open(lockNow());
     type("4821");
-    EXPECT_EQ(answerAlert(),
-              "Network Error / Unable to verify PIN code. Please check your internet connection and try again.");
+    EXPECT_EQ(answerAlert(), GetParam().alert);
     EXPECT_EQ(dialog()->enteredDigits(), "");
     EXPECT_TRUE(eventsOf(AuditAction::authenticationFailed).empty());
     EXPECT_EQ(container->read(pinAttemptsProvider).misses, 0);
 }
+
+const char* const kNetworkAlert =
+    "Network Error / Unable to verify PIN code. Please check your internet connection and try again.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, FailedLookUp,
+    testing::Values(
+        LookUpFailure{"AnEmptyListWithTheCloudOutOfReach", true, nullptr, kNetworkAlert},
+        LookUpFailure{"AFailureNamingTheNetwork", false,
+                      [] { return std::make_exception_ptr(std::runtime_error("Network is unreachable")); },
+                      kNetworkAlert},
+        LookUpFailure{"AnyOtherFailure", false,
+                      [] { return std::make_exception_ptr(std::runtime_error("database disk image is malformed")); },
+                      "Error / An error occurred: database disk image is malformed"},
+        LookUpFailure{"AFailureWithItsOwnSentence", false,
+                      [] {
+                          return std::make_exception_ptr(AppException(QStringLiteral("The staff list is damaged.")));
+                      },
+                      "Error / An error occurred: The staff list is damaged."}),
+    [](const testing::TestParamInfo<LookUpFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(PinDialog, ForgotPinWithAcceptedCredentialsOpensTheStaffUsersPage)
 {

@@ -171,6 +171,38 @@ TEST_F(SignedOutRoad, AResetWhoseSignInFailsSendsTheUserToSignInWithTheNewPasswo
     EXPECT_TRUE(test::runTask(session.api.login(session.identifier, "Kauri-West-33", false)).isOk());
 }
 
+TEST_F(SignedOutRoad, ARefusedOrFailedResetSaysWhyUnderTheFieldsAndKeepsThePage)
+{
+    struct Case {
+        const char* name;
+        int status;
+        const char* reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the service's own refusal", 200, R"({"ok":false,"code":"CODE_EXPIRED","message":"That code has expired"})",
+         "That code has expired"},
+        {"the session refused", 401, R"({"ok":false,"code":"SESSION_INVALID"})",
+         "Password reset failed. Please try again."},
+        {"a reply that is no answer", 200, "[]",
+         "Password reset failed: FormatException: the reply to /auth/password is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPasswordScreen* page = openNewPasswordPage(session.identifier);
+        ASSERT_NE(page, nullptr);
+        session.service.answerNext("/auth/password", c.status, c.reply);
+        typePasswords(page, "Kauri-West-33", "Kauri-West-33");
+        page->resetButton()->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->errorLine()->isVisible(); }, 5000));
+        EXPECT_EQ(page->errorLine()->text(), c.shown);
+        EXPECT_EQ(router.location(), "/reset-password");
+        EXPECT_EQ(session.service.callsTo("/auth/login"), 0);
+        EXPECT_FALSE(session.provider.session().has_value());
+        router.go("/welcome");
+    }
+}
+
 TEST_F(SignedOutRoad, TheNewPasswordPageWithoutAProvenAddressGoesBackToTheResetForm)
 {
     router.go("/reset-password");

@@ -629,18 +629,32 @@ TEST_F(LoyaltyScreens, ASaveOverAProgrammeChangedElsewhereIsRefusedAndLandsWhenP
     EXPECT_EQ(saved.lastUpdatedAt, "2026-12-16T21:00:00.000Z");
 }
 
-TEST_F(LoyaltyScreens, DeactivatingKeepsTheProgrammeAsOpened)
+TEST_F(LoyaltyScreens, ARefusedDeactivateSaysWhyAndTheNextKeepsTheProgrammeAsOpened)
 {
     auto* page = place(new LoyaltyProgramsScreen(*container));
     ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "list"; }));
     AnsweredTask editing(page->openEditor(coffee));
     LoyaltyProgramEditDialog* dialog = page->dialog();
     dialog->nameField()->setText("Renamed");
-    AnsweredTask asking(dialog->deactivate());
-    AlertDialog* alert = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (alert = visible<AlertDialog>()) != nullptr; }));
-    alert->defaultButton()->click();
-    ASSERT_TRUE(asking.waitForDone());
+    const auto deactivate = [&] {
+        AnsweredTask asking(dialog->deactivate());
+        AlertDialog* alert = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (alert = visible<AlertDialog>()) != nullptr; }));
+        if (alert)
+            alert->defaultButton()->click();
+        EXPECT_TRUE(asking.waitForDone());
+    };
+    loyalty.refusal = QStringLiteral("Throughput exceeded");
+    deactivate();
+    EXPECT_EQ(snack(), "Failed to deactivate program: Throughput exceeded");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    EXPECT_TRUE(std::find_if(loyalty.programs.begin(), loyalty.programs.end(), [&](const LoyaltyProgram& program) {
+                    return program.id == coffee.id;
+                })->active);
+
+    loyalty.refusal.reset();
+    deactivate();
     ASSERT_TRUE(editing.waitForDone());
     // Only the switch is written: the name typed in the dialog is not saved.
     LoyaltyProgram expected = coffee;

@@ -15,6 +15,7 @@
 #include "core/storage/document_database.h"
 #include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/model/customer_items.h"
@@ -73,6 +74,8 @@ protected:
                         .currentCart = []() -> QCoro::Task<std::optional<Cart>> { co_return std::nullopt; },
                         .openOrder = [](QString) -> QCoro::Task<void> { co_return; },
                         .linkCurrentCart = [this](QString id) -> QCoro::Task<void> {
+                            if (linkFails)
+                                throw AppException(QStringLiteral("The sale could not be saved"));
                             linked.append(id);
                             co_return;
                         },
@@ -192,6 +195,7 @@ protected:
     }
 
     QStringList linked;
+    bool linkFails = false;  // the till cannot put the layby on its sale
     QWidget window;
     test::FakeClock clock;
     test::TestTable table;
@@ -554,6 +558,16 @@ TEST_F(LaybysTableTest, TheCreateDialogMakesOneLaybyForTheCartAndLinksIt)
     delete dialog;
 
     cart.account = Customer{.id = "c1", .name = "Ana Smith"};
+    linkFails = true;
+    dialog = new LaybyCreateDialog(container, cart, &window);
+    dialog->show();
+    test::runTask(dialog->createLayby());
+    EXPECT_EQ(dialog->errorText(), "Failed to create layby: The sale could not be saved");
+    EXPECT_FALSE(dialog->fixContactButton()->isVisibleTo(dialog));
+    EXPECT_FALSE(dialog->created());
+    delete dialog;
+    linkFails = false;
+
     QStringList made;
     for (int attempt = 0; attempt < 2; ++attempt) {
         dialog = new LaybyCreateDialog(container, cart, &window);

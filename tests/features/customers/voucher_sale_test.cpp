@@ -8,6 +8,7 @@
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
@@ -31,8 +32,10 @@
 #include "features/pos/services/cart_service.h"
 #include "utils/dynamo_attributes.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,6 +55,19 @@ struct NoCodesNoStock : TillCodesRepository, StockPostingService {
     QCoro::Task<void> giveBack(QString, CartOffer) override { co_return; }
     QCoro::Task<void> onCartPersisted(Cart) override { co_return; }
 };
+
+// The alert shown over `window`, once one is.
+AlertDialog* shownAlert(QWidget& window)
+{
+    AlertDialog* alert = nullptr;
+    test::waitUntil([&] {
+        for (AlertDialog* shown : window.findChildren<AlertDialog*>())
+            if (shown->isVisible())
+                alert = shown;
+        return alert != nullptr;
+    });
+    return alert;
+}
 
 // The real cart service of site A with the real customer records and vouchers, on DynamoDB
 // Local behind a relay the test cuts.
@@ -527,13 +543,8 @@ TEST_F(VoucherSaleTest, TheVoucherPageVoidsReEnablesAndDeletesInTheTable)
     ASSERT_TRUE(test::waitUntil([&] { return !page->ledger()->findChildren<QWidget*>("voucher-detail-entry").isEmpty(); }, 10s));
 
     const auto answerAlert = [&](bool yes) {
-        AlertDialog* alert = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            for (AlertDialog* shown : window.findChildren<AlertDialog*>())
-                if (shown->isVisible())
-                    alert = shown;
-            return alert != nullptr;
-        }));
+        AlertDialog* alert = shownAlert(window);
+        EXPECT_NE(alert, nullptr);
         if (alert)
             (yes ? alert->defaultButton() : alert->cancelButton())->click();
     };
@@ -574,6 +585,123 @@ TEST_F(VoucherSaleTest, TheVoucherPageVoidsReEnablesAndDeletesInTheTable)
     EXPECT_FALSE(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id)).has_value());
     EXPECT_EQ(audit->events.back().action, AuditAction::voucherDeleted);
     EXPECT_EQ(went, QStringList{"vouchers"});
+    delete page;
+}
+
+// Another till changed the voucher after this page read it: the service refuses, and the page
+// says so after its lead, keeping the voucher shown.
+TEST_F(VoucherSaleTest, TheVoucherPageSaysWhyAVoidReEnableOrDeleteWasRefused)
+{
+    enum class Press { voidIt, reenable, remove };
+    struct Case {
+        const char* name;
+        bool voidedFirst;
+        std::function<void(VoucherService&, const Voucher&)> elsewhere;
+        Press press;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"voided on another till", false,
+         [](VoucherService& other, const Voucher& v) { test::runTask(other.voidVoucher("u2", v.id)); }, Press::voidIt,
+         "Failed to void voucher: Cannot void a voucher that is already cancelled"},
+        {"re-enabled on another till", true,
+         [](VoucherService& other, const Voucher& v) { test::runTask(other.reinstateVoucher("u2", v.id)); },
+         Press::reenable,
+         "Failed to re-enable voucher: Only a cancelled voucher can be re-enabled (this one is active)"},
+        {"partly spent on another till", false,
+         [](VoucherService& other, const Voucher& v) {
+             test::runTask(other.redeemVoucher(v.id, v.code, 10, "20261201000000#ELSE0001", "pay-else"));
+         },
+         Press::remove, "Failed to delete voucher: Cannot delete a voucher that has been redeemed. Void it instead."},
+    };
+    int sold = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoucherService& vouchers = container->read(voucherServiceProvider);
+        const Voucher voucher =
+            issued(50, QStringLiteral("20261201000000#SOLD%1").arg(++sold, 4, 10, QLatin1Char('0')));
+        if (c.voidedFirst)
+            test::runTask(vouchers.voidVoucher("u1", voucher.id));
+        QWidget window;
+        new QVBoxLayout(&window);
+        window.resize(1280, 800);
+        QStringList went;
+        auto* page = new VoucherDetailScreen(*container, voucher.id,
+                                             [&](const QString& name, const auto&) { went.append(name); }, {});
+        window.layout()->addWidget(page);
+        window.show();
+        ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "voucher"; }, 10s));
+        c.elsewhere(vouchers, voucher);
+
+        QPushButton* button = c.press == Press::voidIt     ? page->voidButton()
+                              : c.press == Press::reenable ? page->reenableButton()
+                                                           : page->deleteButton();
+        ASSERT_TRUE(button->isVisibleTo(page));
+        button->click();
+        if (c.press == Press::remove) {
+            VoucherDeleteDialog* dialog = nullptr;
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return (dialog = window.findChild<VoucherDeleteDialog*>()) && dialog->isVisible(); }));
+            dialog->codeField()->setText(voucher.code);
+            dialog->deleteButton()->click();
+        } else {
+            AlertDialog* alert = shownAlert(window);
+            ASSERT_NE(alert, nullptr);
+            alert->defaultButton()->click();
+        }
+        SnackBar* bar = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (bar = window.findChild<SnackBar*>()) && bar->isVisible(); }, 10s));
+        EXPECT_EQ(bar->text(), c.shown);
+        EXPECT_EQ(page->shownBody(), "voucher");
+        EXPECT_TRUE(went.isEmpty());
+        delete page;
+    }
+}
+
+// The voucher went on another till after this page read it: a note or a reference is refused by
+// the table, after the tries the repository makes, and the page says so after its lead.
+TEST_F(VoucherSaleTest, TheVoucherPageSaysWhyANoteOrReferenceWasNotSaved)
+{
+    const Voucher voucher = issued(50, QStringLiteral("20261201000000#SOLD0021"));
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(1280, 800);
+    auto* page = new VoucherDetailScreen(*container, voucher.id, [](const QString&, const auto&) {}, {});
+    window.layout()->addWidget(page);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "voucher"; }, 10s));
+    test::runTask(container->read(voucherServiceProvider).deleteVoucher(voucher.id));
+
+    const std::pair<const char*, QString> edits[] = {{"voucher-detail-add-note", "Failed to save note: "},
+                                                     {"voucher-detail-add-ref", "Failed to save reference ID: "}};
+    for (const auto& [button, lead] : edits) {
+        SCOPED_TRACE(button);
+        page->findChild<QPushButton*>(button)->click();
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window.findChild<QDialog*>("voucher-text-dialog");
+            return dialog && dialog->isVisible();
+        }));
+        QWidget* field = dialog->findChild<QWidget*>("voucher-text-field");
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->setText("XMAS-12");
+        else
+            qobject_cast<QPlainTextEdit*>(field)->setPlainText("Kept for Mere");
+        dialog->findChild<QPushButton*>("voucher-text-save")->click();
+        // The repository tries three times, 200 and 400 ms apart.
+        QString said;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                clock.advance(100ms);
+                for (SnackBar* bar : window.findChildren<SnackBar*>())
+                    if (bar->isVisible() && bar->text().startsWith(lead))
+                        said = bar->text();
+                return !said.isEmpty();
+            },
+            10s));
+        EXPECT_TRUE(said.startsWith(lead + "TransactionCanceledException: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("ConditionalCheckFailed")) << said.toStdString();
+    }
     delete page;
 }
 

@@ -1,4 +1,5 @@
 #include "features/customers/customer_scene.h"
+#include "features/customers/customer_stubs.h"
 #include "features/customers/rows_whole.h"
 #include "screen_check.h"
 
@@ -7,7 +8,9 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/services/vouchers/voucher_payments.h"
 #include "features/customers/services/vouchers/voucher_reporting.h"
 #include "features/customers/services/vouchers/vouchers_list_providers.h"
 #include "features/customers/ui/widgets/record_pages.h"
@@ -215,6 +218,72 @@ TEST_F(VoucherScreens, TheRedeemDialogGivesTheExpiryAsTheShopsDay)
     ASSERT_NE(expires, nullptr);
     EXPECT_EQ(expires->text(), "Expires: 5 Dec 2029");
     delete redeem;
+}
+
+// The look-up answers with `found`, or fails with `fails`; the till's sale cannot be read.
+struct LookUpService : test::VoucherServiceStub {
+    QCoro::Task<Voucher> issueVoucher(double, std::optional<QString>, std::optional<QString>, QString,
+                                      std::optional<QString>, QString, QString) override
+    {
+        test::notInThisTest("issueVoucher");
+    }
+    QCoro::Task<QList<Voucher>> searchVouchersForRedemption(QString) override
+    {
+        if (fails)
+            std::rethrow_exception(fails);
+        co_return found;
+    }
+    std::exception_ptr fails;
+    QList<Voucher> found;
+};
+
+class VoucherRedeemFailures : public test::CustomerScene {
+protected:
+    VoucherRedeemFailures()
+    {
+        build(
+            {voucherServiceProvider.overrideWithValue(std::shared_ptr<VoucherService>(service)),
+             voucherTillProvider.overrideWithValue(VoucherTill{.currentCart = []() -> QCoro::Task<std::optional<Cart>> {
+                 throw AppException(QStringLiteral("The sale could not be read"));
+             }})});
+        redeem = new VoucherRedeemDialog(*container, 8000, &window);
+        window.show();
+        redeem->show();
+    }
+    ~VoucherRedeemFailures() override { delete redeem; }
+    QString lookUp(const QString& code)
+    {
+        redeem->codeField()->setText(code);
+        redeem->searchButton()->click();
+        test::waitUntil([&] { return !redeem->isLookingUp(); });
+        return redeem->errorText();
+    }
+
+    std::shared_ptr<LookUpService> service = std::make_shared<LookUpService>();
+    VoucherRedeemDialog* redeem = nullptr;
+};
+
+TEST_F(VoucherRedeemFailures, AFailedLookUpOrRedeemSaysItAfterItsLeadAndOfflineSaysSo)
+{
+    const std::pair<std::exception_ptr, QString> lookUps[] = {
+        {std::make_exception_ptr(AppException(QStringLiteral("Table down"))), "Error looking up voucher: Table down"},
+        {std::make_exception_ptr(std::runtime_error("Connection refused")), "Can't look up vouchers while offline."},
+    };
+    for (const auto& [failure, shown] : lookUps) {
+        service->fails = failure;
+        EXPECT_EQ(lookUp("K7QM-4XP"), shown);
+        EXPECT_FALSE(redeem->selected().has_value());
+    }
+
+    service->fails = nullptr;
+    service->found = {voucher("20261205000000#V0000001", "K7QM-4XP", 50, 50, VoucherStatus::active)};
+    EXPECT_EQ(lookUp("K7QM-4XP"), "");
+    ASSERT_TRUE(redeem->selected().has_value());
+    redeem->redeemButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !redeem->isRedeeming() && !redeem->errorText().isEmpty(); }));
+    EXPECT_EQ(redeem->errorText(), "Failed to redeem voucher: The sale could not be read");
+    EXPECT_FALSE(redeem->payment().has_value());
+    EXPECT_TRUE(redeem->isVisible());
 }
 
 TEST_F(VoucherScreens, ScreenshotsInPaperAndDuskWideAndNarrow)

@@ -3,6 +3,7 @@
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/connectivity/failure_after_lead.h"
 #include "core/session/current_site.h"
 #include "features/customers/ui/widgets/customer_text.h"
 #include "features/settings/services/site_service.h"
@@ -174,7 +175,7 @@ QCoro::Task<void> VoucherExpirySettingDialog::save()
     try {
         co_await m_container.read(siteServiceProvider).updateVoucherDefaultExpiryDays(*days);
     } catch (...) {
-        failure = ErrorLogger::errorText(std::current_exception());
+        failure = failureAfterLead(QStringLiteral("Failed to save: "), std::current_exception());
     }
     if (!alive)
         co_return;
@@ -186,7 +187,7 @@ QCoro::Task<void> VoucherExpirySettingDialog::save()
         co_return;
     }
     refresh();
-    SnackBar::showOn(this, QStringLiteral("Failed to save: ") + failure, SnackBar::Tone::danger);
+    SnackBar::showOn(this, failure, SnackBar::Tone::danger);
 }
 
 QCoro::Task<void> showVoucherExpirySettingDialog(ProviderContainer& container, QWidget* context)
