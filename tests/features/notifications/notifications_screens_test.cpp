@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -234,6 +235,33 @@ TEST_F(NotificationScreens, ATapOpensTheRowsPairsAndARebuiltListKeepsThem)
     EXPECT_TRUE(row->isExpanded());
     EXPECT_EQ(row->findChild<QWidget*>("auditRowTitle"), title.data());
     EXPECT_EQ(centre->rows().size(), 7);
+}
+
+// Another till's event comes in and one goes while the list is scrolled part way: the rows that
+// stay are the same widgets, in their order, and the list stays where it was.
+TEST_F(NotificationScreens, AListReadAgainKeepsItsRowsAndWhereItWasScrolledTo)
+{
+    open();
+    window.resize(700, 300);
+    settle();
+    QScrollBar* bar = centre->findChild<QScrollArea*>("auditList")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    const QList<AuditEventRow*> before = centre->rows();
+    ASSERT_EQ(before.size(), 6);
+
+    QList<AuditEvent>& day = audit->days[QDate(2026, 3, 2)];
+    day.removeIf([](const AuditEvent& event) { return event.id == "d2"; });
+    day.append(eventAt("n", AuditAction::cartItemDeleted, "2026-03-02T09:00:00+13:00"));
+    centre->refresh();
+    settle();
+    const QList<AuditEventRow*> after = centre->rows();
+    ASSERT_EQ(after.size(), 6);
+    EXPECT_EQ(after.mid(0, 3), before.mid(0, 3));
+    EXPECT_EQ(after.mid(3, 2), before.mid(4, 2));   // the row of "d2" went from between them
+    EXPECT_EQ(after.last()->auditEvent().id, "n");
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(NotificationScreens, AnEmptyDayAndAFailedReadSayWhatIsWrong)
