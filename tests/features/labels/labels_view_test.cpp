@@ -64,6 +64,8 @@ TEST(LabelsView, TheTargetDecidesTheLayoutSizeHintAndWhetherItCanPrint)
         return PrintSetup({device}, {jobOn(PrintJobKind::receipt, "receipts", {device.id})});
     };
     const QString fit = QStringLiteral("\"Fit to page\"");
+    const QString a4 =
+        "Up to 22 on a page. Print at 100%, not " + fit + ", so each one comes out 25 mm tall. Cut along the lines.";
     struct Case {
         const char* name;
         PrintSetup setup;
@@ -83,8 +85,7 @@ TEST(LabelsView, TheTargetDecidesTheLayoutSizeHintAndWhetherItCanPrint)
                   "page",
                   LabelLayout::shelfTicket,
                   TicketSize{70, 25},
-                  "Up to 22 on a page. Print at 100%, not " + fit
-                      + ", so each one comes out 25 mm tall. Cut along the lines.",
+                  a4,
                   false,
                   "Share or print",
                   true},
@@ -164,8 +165,7 @@ TEST(LabelsView, TheTargetDecidesTheLayoutSizeHintAndWhetherItCanPrint)
                   "page",
                   LabelLayout::barcodeOnly,
                   TicketSize{70, 25},
-                  "Up to 22 on a page. Print at 100%, not " + fit
-                      + ", so each one comes out 25 mm tall. Cut along the lines.",
+                  a4,
                   false,
                   "Share or print",
                   true},
@@ -175,8 +175,7 @@ TEST(LabelsView, TheTargetDecidesTheLayoutSizeHintAndWhetherItCanPrint)
                   "page",
                   LabelLayout::shelfTicket,
                   TicketSize{70, 25},
-                  "Up to 22 on a page. Print at 100%, not " + fit
-                      + ", so each one comes out 25 mm tall. Cut along the lines.",
+                  a4,
                   false,
                   "Share or print",
                   false},

@@ -520,6 +520,46 @@ TEST_F(RegistersPrinters, TheRegisterWindowKeepsItsCardWhileAnotherRegistersPrin
     shown->reject();
 }
 
+TEST_F(RegistersPrinters, TheSuggestionsKeepALineWhileAnotherComesAndGoes)
+{
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    RegistersPrintersScreen* screen = openMapScreen();
+    auto* bulb = screen->findChild<MapButton*>("suggestions-action");
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return bulb->isVisible();
+    }));
+    bulb->click();
+    QDialog* shown = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        shown = window.findChild<QDialog*>("suggestions-dialog");
+        return shown && shown->isVisible();
+    }));
+    const auto lineOf = [&](const QString& start) -> QLabel* {
+        for (QLabel* label : shown->findChildren<QLabel*>())
+            if (label->isVisibleTo(shown) && label->text().startsWith(start))
+                return label;
+        return nullptr;
+    };
+    QLabel* bar = lineOf("Bar: ");
+    ASSERT_NE(bar, nullptr) << texts(shown).join("|").toStdString();
+
+    PrintJob cakes = test::jobRecord("j3", PrintJobKind::docket, "Cakes", {}, {"r1"});
+    for (const bool comes : {true, false}) {
+        SCOPED_TRACE(comes ? "Front's cakes print nowhere" : "the cakes docket goes");
+        cakes.removed = !comes;
+        container->read(printSetupLocalRepositoryProvider).putJob("s1", cakes);
+        container->invalidate(printSetupProvider);
+        ASSERT_TRUE(test::waitUntil([&] {
+            settle();
+            return (lineOf("Front: Cakes") != nullptr) == comes;
+        })) << texts(shown).join("|").toStdString();
+        EXPECT_EQ(lineOf("Bar: "), bar);
+    }
+    shown->reject();
+}
+
 TEST_F(RegistersPrinters, ScreenshotsOfTheMapTheRegisterCardsAndAPrinterSheet)
 {
     ASSERT_NO_FATAL_FAILURE(openShop());

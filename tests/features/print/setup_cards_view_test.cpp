@@ -1,4 +1,4 @@
-#include "print_setup_records.h"
+#include "setup_shop.h"
 
 #include "features/print/services/setup/setup_cards_view.h"
 
@@ -7,23 +7,6 @@
 using namespace brelvo;
 
 namespace {
-
-// Front and Bar; Counter answers, Kitchen does not, the bar printer has no address yet.
-SetupSnapshot shopWith(QList<PrintJob> jobs)
-{
-    SetupSnapshot now;
-    Site site;
-    site.id = "s1";
-    site.registers = {test::registerRecord("r1", "Front"), test::registerRecord("r2", "Bar")};
-    now.site = site;
-    now.thisRegister = "r1";
-    now.setup =
-        PrintSetup({test::printerRecord("p1", "Counter", "10.0.0.5"), test::printerRecord("p2", "Bar printer", ""),
-                    test::printerRecord("p3", "Kitchen", "10.0.0.6")},
-                   std::move(jobs));
-    now.found = {{"10.0.0.5", true}, {"10.0.0.6", false}};
-    return now;
-}
 
 QString tapName(SetupLineLook::Tap tap)
 {
@@ -96,7 +79,7 @@ TEST(SetupCardsView, ARegistersCardListsWhatASaleThereSendsAndWhereATapGoes)
                   "Dockets · Drinks: everything on the order | On Bar printer -> edit j2"}},
         }) {
         SCOPED_TRACE(expected.name);
-        const SetupSnapshot now = shopWith(expected.jobs);
+        const SetupSnapshot now = test::setupShop(expected.jobs);
         const std::optional<Register> till = now.registerById(expected.registerId);
         ASSERT_TRUE(till);
         const RegisterCardLook look = registerCardLook(now, *till, &noTerminalName);
@@ -127,7 +110,7 @@ TEST(SetupCardsView, ARegistersTerminalSaysWhatFailsOrWhoShares)
                   "Not answering", true},
          }) {
         SCOPED_TRACE(expected.name);
-        SetupSnapshot now = shopWith({});
+        SetupSnapshot now = test::setupShop({});
         now.site->registers[0].paymentApi = expected.api;
         now.site->registers[1].paymentApi = windcave;
         now.terminals = {{"r1", expected.check}};
@@ -139,7 +122,7 @@ TEST(SetupCardsView, ARegistersTerminalSaysWhatFailsOrWhoShares)
         EXPECT_EQ(look.terminalNoteWarns, expected.warns);
     }
     // One register alone: a new docket serves every register.
-    SetupSnapshot alone = shopWith({});
+    SetupSnapshot alone = test::setupShop({});
     alone.site->registers.removeLast();
     EXPECT_TRUE(registerCardLook(alone, alone.site->registers[0], &noTerminalName).docketFor.isEmpty());
 }
@@ -160,7 +143,7 @@ TEST(SetupCardsView, APrinterCardSaysWhetherItAnswersWhatItPrintsAndWhatItMaySti
         bool addReceipts;
         bool useForLabels;
     };
-    const SetupSnapshot now = shopWith(jobs);
+    const SetupSnapshot now = test::setupShop(jobs);
     const QList<PoolPrinterLook> looks = printerPoolLooks(now);
     ASSERT_EQ(looks.size(), 3);
     for (qsizetype at = 0;
@@ -193,7 +176,7 @@ TEST(SetupCardsView, APrinterCardSaysWhetherItAnswersWhatItPrintsAndWhatItMaySti
         EXPECT_EQ(look.useForLabels, expected.useForLabels);
     }
     // One register alone: the lines name no register.
-    SetupSnapshot alone = shopWith({jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})});
+    SetupSnapshot alone = test::setupShop({jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})});
     alone.site->registers.removeLast();
     EXPECT_EQ(linesOf(poolPrinterLook(alone, *alone.setup.printer("p1")).lines), QStringList{"Receipts -> edit j1"});
 }

@@ -1,4 +1,4 @@
-#include "print_setup_records.h"
+#include "setup_shop.h"
 
 #include "features/print/services/setup/setup_sheet_view.h"
 
@@ -8,23 +8,11 @@ using namespace brelvo;
 
 namespace {
 
-// Front and Bar; Counter answers, Kitchen does not, the bar printer has no address yet. Counter
-// prints the receipts of every register and Bar's drinks dockets.
+// Counter prints the receipts of every register and Bar's drinks dockets, switched off.
 SetupSnapshot sheetShop()
 {
-    SetupSnapshot now;
-    Site site;
-    site.id = "s1";
-    site.registers = {test::registerRecord("r1", "Front"), test::registerRecord("r2", "Bar")};
-    now.site = site;
-    now.thisRegister = "r1";
-    now.setup =
-        PrintSetup({test::printerRecord("p1", "Counter", "10.0.0.5"), test::printerRecord("p2", "Bar printer", ""),
-                    test::printerRecord("p3", "Kitchen", "10.0.0.6")},
-                   {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
-                    test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p1"}, {"r2"}, {}, false)});
-    now.found = {{"10.0.0.5", true}, {"10.0.0.6", false}};
-    return now;
+    return test::setupShop({test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
+                            test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p1"}, {"r2"}, {}, false)});
 }
 
 // The sheet as lines: its head, then per section its key and each piece it shows, the buttons
