@@ -1,6 +1,7 @@
 // The till's product grid over 5,000 products: rebuilding the grid's model and layout after a
 // search keystroke (goal under 8 ms), the same for the whole catalogue sorted and grouped, and
-// scrolling the grid by a page, which builds the tiles coming into view (within a 16 ms frame).
+// scrolling the grid by a page, which builds the tiles coming into view (within a 16 ms frame),
+// and laying the page out at a new width.
 
 #include "bench/widget_bench_main.h"
 #include "core/storage/document_database.h"
@@ -101,6 +102,28 @@ static void BM_GridScrollOnePage(benchmark::State& state)
     state.counters["tiles"] = double(view.tiles().size());
 }
 BENCHMARK(BM_GridScrollOnePage)->Unit(benchmark::kMillisecond);
+
+// Turning the till or opening the cart beside the grid: the page in view laid out at the other
+// width, its tiles kept.
+static void BM_GridNewWidth(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto database = DocumentDatabase::open(QDir(dir.path()).filePath("local.db"));
+    ProviderContainer container{
+        {localSettingsRepositoryProvider.overrideWithValue(std::make_shared<LocalSettingsRepository>(*database))}};
+    ProductsGridView view({&container, {}, {}, ProductsGridSizes{}});
+    view.resize(1000, 640);
+    view.setModel(ProductsGridModel::build(benchProducts(), benchCategories(), {.favouriteIds = QSet<QString>{}}));
+    view.show();
+    bool wide = true;
+    for (auto _ : state) {
+        wide = !wide;
+        view.resize(wide ? 1000 : 760, 640);
+        view.viewport()->repaint();
+    }
+    state.counters["tiles"] = double(view.tiles().size());
+}
+BENCHMARK(BM_GridNewWidth)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

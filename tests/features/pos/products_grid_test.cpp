@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -528,6 +529,40 @@ TEST_F(TillGridScreen, OnlyTheTilesInViewExistAndScrollingBuildsTheNextOnes)
     auto* last = grid->findChild<ProductButton*>(QStringLiteral("product-button-p4998"));
     QTest::mouseClick(last, Qt::LeftButton);
     EXPECT_EQ(taps, QStringList{QStringLiteral("p4998")});
+}
+
+// A tile that stays in view is the same widget, with its focus, whatever is laid out again
+// around it: a narrower grid, a larger scale, a search that drops the others.
+TEST_F(TillGridScreen, ATileStaysTheSameWidgetWithItsFocusThroughAWidthAScaleAndASearch)
+{
+    show(40);
+    const QPointer<ProductButton> tile = grid->findChild<ProductButton*>(QStringLiteral("product-button-p0001"));
+    ASSERT_TRUE(tile);
+    tile->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return tile->hasFocus(); }));
+    const int columnsBefore = grid->gridView()->gridLayout().columns;
+    const int widthBefore = tile->width();
+
+    grid->resize(700, 600);
+    QCoreApplication::processEvents();
+    EXPECT_LT(grid->gridView()->gridLayout().columns, columnsBefore);
+    EXPECT_EQ(grid->findChild<ProductButton*>(QStringLiteral("product-button-p0001")), tile.data());
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_TRUE(tile->hasFocus());
+    EXPECT_EQ(grid->findChildren<ProductButton*>(QStringLiteral("product-button-p0001")).size(), 1);
+
+    container->read(productsGridScaleProvider.notifier()).increment();
+    EXPECT_EQ(grid->findChild<ProductButton*>(QStringLiteral("product-button-p0001")), tile.data());
+    EXPECT_NE(tile->width(), widthBefore);
+    EXPECT_LE(std::abs(tile->width() - tile->sizeHint().width()), 1);
+
+    grid->filterBar()->searchField()->setText(QStringLiteral("0001"));
+    store.clock.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitUntil([&] { return grid->gridView()->tiles().size() == 1; }));
+    EXPECT_EQ(grid->gridView()->tiles().front(), tile.data());
+    EXPECT_TRUE(tile->isVisible());
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(taps, QStringList{QStringLiteral("p0001")});
 }
 
 TEST_F(TillGridScreen, TabsFollowTheSortedViewsAndASearchOrAViewNarrowsTheGrid)

@@ -99,6 +99,14 @@ public:
                   bool favourite = false, QWidget* parent = nullptr);
 
     const Product& product() const { return m_product; }
+    const std::optional<Category>& category() const { return m_category; }
+    // A grid laid out again at another width or scale keeps its tiles at their new size.
+    void setTile(QSizeF tileSize, double labelSize)
+    {
+        m_tileSize = tileSize;
+        m_labelSize = labelSize;
+        update();
+    }
     bool showsFavouriteMark() const { return m_favourite || m_favouritesView; }
     // The on-hand pill's look, when the product has stock records.
     const std::optional<OnHandPillLook>& pill() const { return m_pill; }

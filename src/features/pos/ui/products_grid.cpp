@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace brelvo {
 
@@ -126,6 +127,9 @@ void ProductsGridView::setModel(ProductsGridModel model)
 
 void ProductsGridView::setSizes(const ProductsGridSizes& sizes)
 {
+    const ProductsGridSizes& was = m_context.sizes;
+    if (sizes.tileWidth == was.tileWidth && sizes.tileHeight == was.tileHeight && sizes.labelSize == was.labelSize)
+        return;
     m_context.sizes = sizes;
     m_layoutWidth = -1;
     relayout();
@@ -155,16 +159,23 @@ bool ProductsGridView::viewportEvent(QEvent* event)
 void ProductsGridView::relayout()
 {
     const double width = viewport()->width();
+    // The rows of the last layout go once the new one is placed, with the tiles it did not take.
+    QHash<int, QWidget*> lastRows;
     if (width != m_layoutWidth) {
         m_layoutWidth = width;
-        qDeleteAll(m_rows);
-        m_rows.clear();
+        lastRows = std::exchange(m_rows, {});
+        for (QWidget* row : std::as_const(lastRows))
+            for (ProductButton* tile : row->findChildren<ProductButton*>(QString(), Qt::FindDirectChildrenOnly))
+                m_spareTiles.insert(tile->product().id, tile);
         m_layout = ProductsGridLayout::of(m_model, width, m_context.sizes.tileWidth, m_context.sizes.tileHeight);
     }
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, int(std::ceil(m_layout.height)) - viewport()->height()));
     placeVisible();
+    m_spareTiles.clear();
+    for (QWidget* row : std::as_const(lastRows))
+        delete row;
 }
 
 void ProductsGridView::placeVisible()
@@ -207,21 +218,8 @@ QWidget* ProductsGridView::buildRow(const ProductsGridRow& row)
         cell->setGeometry(QRectF(m_layout.cellLeft(column) + pad, pad, tile.width(), tile.height()).toRect());
     };
     int column = 0;
-    for (int p = row.begin; p < row.end; ++p, ++column) {
-        const Product& product = m_model.products()[p];
-        auto* button = new ProductButton(
-            *m_context.container, product, m_model.categoryOf(p), tile, m_context.sizes.labelSize,
-            [tap = m_context.onTap, id = product.id](const QRectF& origin) {
-                if (tap)
-                    tap(id, origin);
-            },
-            [go = m_context.go](const QString& id) {
-                if (go)
-                    go(QStringLiteral("productEdit"), {{QStringLiteral("id"), id}});
-            },
-            false, holder);
-        place(button, column);
-    }
+    for (int p = row.begin; p < row.end; ++p, ++column)
+        place(tileFor(p, tile, holder), column);
     if (row.addNew) {
         auto* addNew = new AddNewProductButton(m_context.sizes.labelSize, holder);
         connect(addNew, &QAbstractButton::clicked, this, [go = m_context.go] {
@@ -231,6 +229,35 @@ QWidget* ProductsGridView::buildRow(const ProductsGridRow& row)
         place(addNew, column);
     }
     return holder;
+}
+
+// The tile of the last layout when its product and category are the same, else a new one.
+ProductButton* ProductsGridView::tileFor(int index, QSizeF size, QWidget* holder)
+{
+    const Product& product = m_model.products()[index];
+    const Category* category = m_model.categoryOf(index);
+    if (ProductButton* kept = m_spareTiles.take(product.id);
+        kept && kept->product() == product
+        && kept->category() == (category ? std::optional(*category) : std::nullopt)) {
+        const bool focused = kept->hasFocus();
+        kept->setParent(holder);
+        kept->setTile(size, m_context.sizes.labelSize);
+        kept->show();
+        if (focused)
+            kept->setFocus();
+        return kept;
+    }
+    return new ProductButton(
+        *m_context.container, product, category, size, m_context.sizes.labelSize,
+        [tap = m_context.onTap, id = product.id](const QRectF& origin) {
+            if (tap)
+                tap(id, origin);
+        },
+        [go = m_context.go](const QString& id) {
+            if (go)
+                go(QStringLiteral("productEdit"), {{QStringLiteral("id"), id}});
+        },
+        false, holder);
 }
 
 static QSet<QString> favouriteIdsNow(ProviderContainer& container)

@@ -24,7 +24,8 @@ class AsyncDataView;
 using ProductTapAction = std::function<void(const QString& productId, const QRectF& origin)>;
 
 // The grid of a list, plain or grouped by category. Only the rows that the viewport crosses
-// exist as widgets; scrolling builds the rows coming into view and drops those leaving it.
+// exist as widgets; scrolling builds the rows coming into view and drops those leaving it. A
+// new width or list keeps the tile of each product still in view, with its focus and photo.
 // Tiles stay widgets for their press, long press and photo: bench_products_grid scrolls a page
 // of 5,000 products in about 1 ms and lays out a search keystroke in about 3 ms.
 class ProductsGridView : public QAbstractScrollArea {
@@ -55,12 +56,15 @@ private:
     void relayout();
     void placeVisible();
     QWidget* buildRow(const ProductsGridRow& row);
+    ProductButton* tileFor(int index, QSizeF size, QWidget* holder);
 
     Context m_context;
     ProductsGridModel m_model;
     ProductsGridLayout m_layout;
     double m_layoutWidth = -1;
     QHash<int, QWidget*> m_rows;   // by row index, only those in view
+    // While a new layout is placed: the tiles of the last one, by product id, to take again.
+    QHash<QString, ProductButton*> m_spareTiles;
 };
 
 // The product area of the till: the filter bar, then the grid of the search results (or the
