@@ -58,8 +58,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -185,6 +187,7 @@ protected:
     std::unique_ptr<RouterView> view;
     QList<QList<Product>> labelled;
     int pops = 0;
+    bool everyCodeTaken = false;                     // the store already holds each code drawn
     QList<std::pair<QString, PathParameters>> went;  // in the area, as the till's shell goes
     KeptAlive kept;
 
@@ -928,6 +931,52 @@ TEST_F(ProductEdit, MadeBarcodesForFourRowsAreDistinctInStoreEan13s)
     }
     EXPECT_EQ(codes.size(), 4);
     EXPECT_TRUE(form->findChild<QPushButton*>(QStringLiteral("variants-make-barcodes"))->isHidden());
+}
+
+// A row that stays keeps its fields, with what is typed and the focus in them, while another
+// size comes and goes and while its barcodes are made.
+TEST_F(ProductEdit, ARowKeepsItsFieldsAndFocusWhileAnotherSizeComesAndGoes)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    form->findChild<QPushButton*>(QStringLiteral("variants-add-list"))->click();
+    typeValues(form, 0, QStringLiteral("S, M"), true);
+    ASSERT_EQ(form->form()->variants().size(), 2);
+    const QString small = form->form()->variants()[0].id;
+    const QPointer<QWidget> row = form->findChild<QWidget*>(QStringLiteral("variants-row-") + small);
+    const QPointer<QLineEdit> price = form->findChild<QLineEdit*>(QStringLiteral("variants-price-") + small);
+    ASSERT_TRUE(row && price);
+    const auto rowIds = [&] {
+        QStringList ids;
+        VariantsSection* section = form->variantsSection();
+        for (QWidget* shown : section->findChildren<QWidget*>(QRegularExpression("^variants-row-")))
+            if (shown->isVisibleTo(section))
+                ids.append(shown->objectName().mid(QStringLiteral("variants-row-").size()));
+        return ids;
+    };
+
+    typeValues(form, 0, QStringLiteral("L"), true);
+    ASSERT_EQ(form->form()->variants().size(), 3);
+    const QString large = form->form()->variants()[2].id;
+    price->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return price->hasFocus(); }));
+    QTest::keyClicks(price, QStringLiteral("5.5"));
+    form->findChild<QPushButton*>(QStringLiteral("variants-value-0-M"))->click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rowIds(), (QStringList{small, large}));
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("variants-row-") + small), row.data());
+    EXPECT_EQ(price->text(), "5.5");
+    EXPECT_EQ(form->form()->variants()[0].price, 5.5);
+    EXPECT_TRUE(price->hasFocus());
+
+    form->findChild<QPushButton*>(QStringLiteral("variants-make-barcodes"))->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<ProductVariant>& rows = form->form()->variants();
+        return std::all_of(rows.begin(), rows.end(), [](const ProductVariant& r) { return r.barcode.has_value(); });
+    }));
+    ASSERT_TRUE(row && price);
+    EXPECT_TRUE(price->hasFocus());
+    EXPECT_EQ(rowIds(), (QStringList{small, large}));
 }
 
 TEST_F(ProductEdit, A251stSoldSizeIsRefusedAndTheTypedValuesStayInTheBox)

@@ -120,6 +120,7 @@ VariantsSection::VariantsSection(ProviderContainer& container, VariantsSectionIn
     column->addWidget(m_soldLine);
     m_rowsColumn = new QVBoxLayout;
     m_rowsColumn->setSpacing(4);
+    m_rowWidgets = std::make_unique<KeyedWidgets<QWidget>>(m_rowsColumn);
     column->addLayout(m_rowsColumn);
     m_makeBarcodes = new QPushButton(posIcon(PosIcon::autoAwesome, TextTone::accent), QString());
     m_makeBarcodes->setObjectName(QStringLiteral("variants-make-barcodes"));
@@ -159,10 +160,7 @@ void VariantsSection::keyboardHeightChanged(int height)
     QTimer::singleShot(0, this, [this] { commitTyped(); });
 }
 
-VariantsSection::~VariantsSection()
-{
-    qDeleteAll(m_rows);
-}
+VariantsSection::~VariantsSection() = default;
 
 void VariantsSection::setInputs(VariantsSectionInputs inputs)
 {
@@ -179,8 +177,8 @@ void VariantsSection::say(const QString& text)
 
 void VariantsSection::showBarcode(const QString& rowId, const QString& code)
 {
-    if (RowEditor* editor = m_rows.value(rowId))
-        editor->barcode->setText(code);
+    if (const auto editor = m_rows.find(rowId); editor != m_rows.end())
+        editor->second->barcode->setText(code);
 }
 
 QCoro::Task<std::optional<QString>> VariantsSection::askListName(const QString& initial)
@@ -374,11 +372,13 @@ void VariantsSection::redrawList(int position, const VariantListLook& look, bool
     }
 }
 
+// A row's fields, made from the row when it has none on screen.
 VariantsSection::RowEditor& VariantsSection::rowEditor(const ProductVariant& row)
 {
-    if (RowEditor* existing = m_rows.value(row.id))
-        return *existing;
-    auto* editor = new RowEditor;
+    if (const auto existing = m_rows.find(row.id); existing != m_rows.end())
+        return *existing->second;
+    auto made = std::make_unique<RowEditor>();
+    RowEditor* editor = made.get();
     const QString id = row.id;
     editor->widget = new QWidget;
     editor->widget->setObjectName(QStringLiteral("variants-row-") + id);
@@ -440,15 +440,14 @@ VariantsSection::RowEditor& VariantsSection::rowEditor(const ProductVariant& row
     bind(editor->cost, [](const ProductVariant& r, const QString& text) {
         return r.copyWith({.cost = [value = parseDecimal(text)] { return value; }});
     });
-    m_rows.insert(id, editor);
-    m_rowsColumn->addWidget(editor->widget);
+    m_rows.emplace(id, std::move(made));
     arrange(*editor);
     return *editor;
 }
 
 void VariantsSection::arrangeRows()
 {
-    for (RowEditor* editor : std::as_const(m_rows))
+    for (const auto& [id, editor] : m_rows)
         arrange(*editor);
 }
 
@@ -497,10 +496,34 @@ void VariantsSection::resizeEvent(QResizeEvent* event)
     }
 }
 
+// The rows shown, in their order. A row that goes loses its fields; what was typed in them is
+// in the row already, so they come back as they were.
+void VariantsSection::redrawRows(const VariantsSectionView& view)
+{
+    const QList<ProductVariant>& rows = m_controller.inputs().rows;
+    QStringList shown;
+    for (const VariantRowLook& look : view.rows)
+        shown.append(look.id);
+    m_rowWidgets->set(shown, [&](const QString& id) {
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const ProductVariant& held) { return held.id == id; });
+        return rowEditor(*row).widget;
+    });
+    std::erase_if(m_rows, [&shown](const auto& entry) { return !shown.contains(entry.first); });
+    const bool readOnly = m_controller.inputs().readOnly;
+    for (const VariantRowLook& look : view.rows) {
+        RowEditor& editor = *m_rows.at(look.id);
+        editor.widget->show();
+        editor.sold->setChecked(look.sold);
+        editor.sold->setEnabled(!readOnly);
+        editor.label->setText(look.label);
+        setTextRole(editor.label, TextRole::bodyMedium, look.sold ? TextTone::ink : TextTone::muted);
+    }
+}
+
 void VariantsSection::redraw()
 {
     const VariantsSectionView view = m_controller.view();
-    const bool readOnly = m_controller.inputs().readOnly;
     const bool hasSavedLists = !savedSizeLists(m_container).isEmpty();
     for (int i = 0; i < VariantEditing::kMaxLists; ++i) {
         if (i < view.lists.size())
@@ -513,24 +536,7 @@ void VariantsSection::redraw()
     m_soldLine->setVisible(view.soldLineShown);
     m_soldLine->setText(view.soldLine);
 
-    // The rows shown, in their order; the others keep their fields for when they come back.
-    for (RowEditor* editor : std::as_const(m_rows)) {
-        m_rowsColumn->removeWidget(editor->widget);
-        editor->widget->hide();
-    }
-    const QList<ProductVariant>& rows = m_controller.inputs().rows;
-    for (const VariantRowLook& look : view.rows) {
-        const auto row =
-            std::find_if(rows.begin(), rows.end(), [&](const ProductVariant& held) { return held.id == look.id; });
-        RowEditor& editor = rowEditor(*row);
-        m_rowsColumn->removeWidget(editor.widget);
-        m_rowsColumn->addWidget(editor.widget);
-        editor.widget->show();
-        editor.sold->setChecked(look.sold);
-        editor.sold->setEnabled(!readOnly);
-        editor.label->setText(look.label);
-        setTextRole(editor.label, TextRole::bodyMedium, look.sold ? TextTone::ink : TextTone::muted);
-    }
+    redrawRows(view);
     m_makeBarcodes->setVisible(view.makeBarcodesShown);
     m_makeBarcodes->setText(view.makeBarcodesText);
     m_makeBarcodes->setEnabled(!m_controller.busy());

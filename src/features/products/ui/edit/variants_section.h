@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -73,6 +74,7 @@ private:
 
     ListEditor& listEditor(int position);
     RowEditor& rowEditor(const ProductVariant& row);
+    void redrawRows(const VariantsSectionView& view);
     void redraw() override;
     void redrawList(int position, const VariantListLook& look, bool hasSavedLists);
     void say(const QString& text) override;
@@ -96,7 +98,9 @@ private:
     std::unique_ptr<KeyedWidgets<QLabel>> m_oldGroups;
     QPushButton* m_stop = nullptr;
     std::array<std::unique_ptr<ListEditor>, VariantEditing::kMaxLists> m_lists;
-    QHash<QString, RowEditor*> m_rows;
+    // The rows shown, by row id: a row that stays keeps its fields, with their focus.
+    std::unique_ptr<KeyedWidgets<QWidget>> m_rowWidgets;
+    std::map<QString, std::unique_ptr<RowEditor>> m_rows;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };
