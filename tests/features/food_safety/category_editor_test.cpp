@@ -2,8 +2,10 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/pos_tokens.h"
-#include "features/food_safety/ui/widgets/fs_controls.h"
+#include "exceptions/app_exception.h"
+#include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/forms/category_editor_screen.h"
+#include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -153,6 +155,22 @@ TEST_F(CategoryEditor, AnEmptySiteShowsTheEmptyView)
     ASSERT_NE(empty, nullptr);
     window.findChild<QPushButton*>("categories-empty-add")->click();
     EXPECT_NE(shown<QDialog>("category-dialog"), nullptr);
+}
+
+TEST_F(CategoryEditor, CategoriesThatCannotBeReadAreToldAfterTheirLead)
+{
+    device = std::make_unique<test::FoodSafetyDevice>(
+        table, QStringLiteral("s1"), QStringLiteral("u1"),
+        std::vector<Override>{formCategoriesProvider.overrideWith([](Ref&) -> QCoro::Task<QList<FormCategory>> {
+            throw AppException(QStringLiteral("The categories could not be read."));
+            co_return {};
+        })});
+    screen = new CategoryEditorScreen(container(), {}, &window);
+    screen->show();
+    auto* error = shown<QLabel>("categories-error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), "Error loading categories: The categories could not be read.");
+    EXPECT_EQ(window.findChild<QWidget*>("category-card-c1"), nullptr);
 }
 
 class CategoryEditorLooks : public CategoryEditor, public testing::WithParamInterface<test::Look> {};

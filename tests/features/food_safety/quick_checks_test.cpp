@@ -11,6 +11,7 @@
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/snack_bar.h"
 #include "core/session/current_session.h"
+#include "exceptions/app_exception.h"
 #include "features/ai/services/audio_recording_service.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/ai/services/transcription_provider.h"
@@ -538,6 +539,19 @@ TEST_F(QuickChecksOnPeers, SkippingEveryUnitOrClosingFilesNothingAndSaysNothing)
     const QList<QJsonObject> filed = test::siteItemsUnder(table, "FORM_ENTRY#");
     ASSERT_EQ(filed.size(), 1);
     EXPECT_EQ(rowUnits(filed[0]), QStringList{"Bar"});
+}
+
+TEST_F(QuickChecksOnPeers, AUnitListThatCannotBeReadIsToldAfterItsLeadInPlaceOfThePage)
+{
+    test::FoodSafetyDevice failing{
+        table, "s1", "u1", {unitCheckStatusesProvider.overrideWith([](Ref&) -> QCoro::Task<QList<UnitCheckStatus>> {
+            throw AppException(QStringLiteral("The fridges could not be read."));
+            co_return {};
+        })}};
+    test::ScreenWindow window(800);
+    auto* screen = window.hold(new QuickChecksScreen(*failing.container, false, nav));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shownBody() == "error"; }, 20s));
+    EXPECT_EQ(screen->errorText(), "Could not load your fridges: The fridges could not be read.");
 }
 
 TEST_F(QuickChecksOnPeers, WithoutUnitsTheGuideLeadsToTheUnitsScreen)

@@ -8,6 +8,7 @@
 #include "core/session/current_user.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/schedule_views.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -384,6 +386,25 @@ TEST_F(Scheduling, AMonthlyReminderFromThe31stIsStoredWithItsAnchorDay)
     const ScheduledTask read = ScheduledTask::fromJson(stored[0], scheduleZone);
     EXPECT_EQ(read.whenLabel(), "Monthly on the 31st");
     EXPECT_EQ(read.title, "Opening checks");
+}
+
+TEST_F(Scheduling, FormsThatCannotBeReadAreToldAfterTheirLeadInThePicker)
+{
+    test::FoodSafetyDevice failing{table,
+                                   QStringLiteral("s1"),
+                                   QStringLiteral("u1"),
+                                   {formsProvider.overrideWith([](Ref&) -> QCoro::Task<QList<FoodSafetyForm>> {
+                                        throw AppException(QStringLiteral("The forms could not be read."));
+                                        co_return {};
+                                    }),
+                                    currentUserProvider.overrideWithValue(std::optional<AppUser>(user()))}};
+    auto* dialog = openDialog(new ScheduleTaskDialog(*failing.container, std::nullopt, {}, &window));
+    auto* error = dialog->findChild<QLabel*>(QStringLiteral("schedule-forms-error"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisibleTo(dialog); }, 20s));
+    EXPECT_EQ(error->text(), "Could not load forms: The forms could not be read.");
+    EXPECT_EQ(dialog->listedFormNames(), QStringList{});
+    delete dialog;
 }
 
 TEST_F(Scheduling, SaveRefusesWithoutAChannelAFormOrAGoodAddressAndWritesNothing)

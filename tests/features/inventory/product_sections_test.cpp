@@ -4,6 +4,7 @@
 
 #include "base/async/shared_result.h"
 #include "common_widgets/pos_switch.h"
+#include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/connectivity/staff_sentence.h"
 #include "core/theme/pos_preset.h"
@@ -13,6 +14,8 @@
 #include "features/inventory/ui/stock/stock_section.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 #include "features/inventory/ui/widgets/stock_item_picker.h"
+#include "features/products/data/products_local_repository.h"
+#include "features/products/products_module.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QApplication>
@@ -213,7 +216,10 @@ protected:
     {
         till = std::make_unique<test::InventoryTill>(
             table.endpoint(), table.name(), QStringLiteral("s1"), QStringLiteral("u1"),
-            [this](DocumentDatabase&, const Clock&, std::vector<Override>& overrides) {
+            [this](DocumentDatabase& database, const Clock& clock, std::vector<Override>& overrides) {
+                // "Sell this outer" makes its product in the device's catalogue.
+                overrides.push_back(productsLocalRepositoryProvider.overrideWithValue(
+                    std::make_shared<ProductsLocalRepository>(database, clock)));
                 overrides.push_back(accountSitesProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Site>> {
                     QList<Site> sites;
                     for (const char* id : {"s1", "s2"}) {
@@ -498,6 +504,52 @@ TEST_F(ProductSections, TheWarnAtFieldFollowsTheOutersAsTheyAreEdited)
     // The outer's own box keeps its focus and text while the field beside it is made again.
     EXPECT_EQ(stock->findChild<QLineEdit*>("pack-name"), name);
     EXPECT_EQ(name->text(), "Box");
+}
+
+// "Sell this outer" makes the product and says so; a store that refuses it is told after the
+// lead, and no product is made.
+TEST_F(ProductSections, SellingAnOuterSaysItIsAProductOrWhyItCouldNotBeCreated)
+{
+    StockItem own;
+    own.id = form.product.id;
+    own.name = QStringLiteral("Scone");
+    own.packs = {StockPack{.name = QStringLiteral("Tray"), .qtyBase = 12, .barcode = QStringLiteral("9400000000031")}};
+    own.siteSettings.insert("s1", StockSiteSettings{.track = true});
+    store(own);
+    productsModule.registerEntityTypes(*till->container, till->coordinator(), till->kept);
+    openStock();
+    const struct {
+        bool refused;
+        const char* lead;
+    } cases[] = {
+        {true, "Couldn't create it: "},
+        {false, "Scone, Tray is now a product. Set its price when you are done here."},
+    };
+    for (const auto& c : cases) {
+        QPushButton* sell = nullptr;
+        ASSERT_TRUE(
+            test::waitUntil([&] { return (sell = stock->findChild<QPushButton*>("sell-this-outer")) != nullptr; }));
+        for (SnackBar* shown : root.findChildren<SnackBar*>())
+            delete shown;
+        if (c.refused)
+            till->database->pragmaText("query_only=1");
+        sell->click();
+        QString said;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (SnackBar* bar : root.findChildren<SnackBar*>())
+                said = bar->text();
+            return !said.isEmpty();
+        })) << c.lead;
+        till->database->pragmaText("query_only=0");
+        EXPECT_TRUE(said.startsWith(QLatin1String(c.lead))) << said.toStdString();
+        if (c.refused)
+            EXPECT_TRUE(said.contains("readonly")) << said.toStdString();
+        const QList<Product> products =
+            test::runTask(till->container->read(productsLocalRepositoryProvider).fetchProducts(QStringLiteral("s1")));
+        EXPECT_EQ(std::count_if(products.begin(), products.end(),
+                                [](const Product& p) { return p.barcode == QStringLiteral("9400000000031"); }),
+                  c.refused ? 0 : 1);
+    }
 }
 
 // Pictures of the two sections as a manager meets them: a recipe of two lines with its cost, and

@@ -7,15 +7,16 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "exceptions/app_exception.h"
 #include "features/pos/data/favorite_products_repository.h"
 #include "features/pos/services/favorite_products_service.h"
+#include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/favorites/compact_favorites_panel.h"
 #include "features/pos/ui/favorites/favorite_rows.h"
 #include "features/pos/ui/favorites/favorites_look.h"
 #include "features/pos/ui/favorites/manage_favorites_dialog.h"
 #include "features/pos/ui/product_button.h"
 #include "features/pos/ui/products_grid.h"
-#include "features/pos/services/products_grid_state.h"
 #include "features/products/data/products_cached_repository.h"
 
 #include <QAbstractButton>
@@ -302,6 +303,42 @@ TEST_F(FavoritesPanels, CancelStoresNothingAndIdsOfNoProductAreCountedButNotList
     cancelled.removeFavorite("a");
     cancelled.cancelButton()->click();
     EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(stored(), (QStringList{"a", "b"}));
+}
+
+// A products list that fails shows its lead with the error's text in place of the list; a save
+// the store refuses tells it in a notice and keeps the dialog open with its working list.
+TEST_F(FavoritesPanels, TheDialogTellsAFailedLoadOrSaveAfterItsLead)
+{
+    favour(QJsonArray{"a", "b"});
+    auto failing = store.container({productsListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Product>> {
+        throw AppException(QStringLiteral("The products could not be read."));
+        co_return QList<Product>{};
+    })});
+    ManageFavoritesDialog unread(*failing);
+    unread.show();
+    auto* error = unread.findChild<QLabel*>("favorites-error");
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), "Error loading products: The products could not be read.");
+
+    auto container = open();
+    ManageFavoritesDialog dialog(*container);
+    dialog.show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.list()->model()->rowCount() == 2; }));
+    dialog.list()->model()->moveRow(QModelIndex(), 1, QModelIndex(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return rowIds(dialog) == QStringList({"b", "a"}); }));
+    store.database().pragmaText("query_only=1");
+    dialog.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* notice = dialog.findChild<SnackBar*>();
+        return notice && notice->text().startsWith("Error saving favorites: ");
+    }));
+    store.database().pragmaText("query_only=0");
+    const QString said = dialog.findChild<SnackBar*>()->text();
+    EXPECT_TRUE(said.contains("readonly")) << said.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.saveButton()->isEnabled());
+    EXPECT_EQ(dialog.workingIds(), (QStringList{"b", "a"}));
     EXPECT_EQ(stored(), (QStringList{"a", "b"}));
 }
 

@@ -14,6 +14,7 @@
 #include "features/pos/services/carts_list_providers.h"
 #include "features/pos/services/payment_cart.h"
 #include "features/pos/services/pending_online_orders_provider.h"
+#include "features/pos/services/pick_delivery_print_service.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/orders/carts_pane.h"
@@ -30,9 +31,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -497,6 +500,50 @@ TEST_F(OnlineOrderScreens, OfflineTheListKeepsTheOrdersOfThisTillAndSaysSo)
     ASSERT_TRUE(test::waitUntil([&] { return pane->shows() == CartsPane::Shows::offline; }, 20s));
     EXPECT_EQ(pane->stripText(), QString());
     EXPECT_FALSE(pane->printingButton()->isEnabled());
+}
+
+// A printer that cannot be reached: the notice names the list, then why.
+TEST_F(OnlineOrderScreens, AListThatCannotBePrintedNamesTheListAndWhy)
+{
+    webOrder("WEBORDR1", OrderStatus::submitted, FulfilmentType::delivery);
+    PrintTarget gone{PrintJob::create(PrintJobKind::docket, QStringLiteral("Kitchen")),
+                     PrinterDevice{.id = QStringLiteral("k0"), .name = QStringLiteral("Kitchen"), .paperWidth = 80}};
+    {
+        QTcpServer taken;
+        taken.listen(QHostAddress::LocalHost);
+        gone.printer.address = QStringLiteral("127.0.0.1:%1").arg(taken.serverPort());
+    }
+    test::OnlineTill printing{
+        table, clock, QStringLiteral("u1"), false, {pickDeliveryPrintServiceProvider.overrideWith([this, gone](Ref&) {
+            return std::make_shared<PickDeliveryPrintService>([gone] { return QList<PrintTarget>{gone}; }, clock);
+        })}};
+    QWidget window;
+    window.resize(600, 700);
+    auto* pane = new CartsPane(
+        *printing.container, [](const Cart&) {}, OrdersFilter::all, [](OrdersFilter) {}, &window);
+    pane->resize(window.size());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return pane->dayOrders().size() == 1; }, 15s));
+    ASSERT_TRUE(pane->printingButton()->isEnabled());
+    const struct {
+        const char* action;
+        const char* said;
+    } cases[] = {
+        {"Print pick list", "Pick list print failed: Print failed with: "},
+        {"Print delivery list", "Delivery list print failed: Print failed with: "},
+    };
+    for (const auto& c : cases) {
+        for (SnackBar* shown : window.findChildren<SnackBar*>())
+            delete shown;
+        QAction* print = nullptr;
+        for (QAction* action : pane->printingButton()->menu()->actions())
+            if (action->text() == QLatin1String(c.action))
+                print = action;
+        ASSERT_NE(print, nullptr) << c.action;
+        print->trigger();
+        ASSERT_TRUE(test::waitUntil([&] { return !shownSnack(window).isEmpty(); }, 15s)) << c.action;
+        EXPECT_TRUE(shownSnack(window).startsWith(QLatin1String(c.said))) << shownSnack(window).toStdString();
+    }
 }
 
 TEST_F(OnlineOrderScreens, ARefreshOfTwoHundredOrdersKeepsTheScrollAndTheCurrentRow)

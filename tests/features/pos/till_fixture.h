@@ -60,6 +60,8 @@ class TillStore {
     std::unique_ptr<DocumentDatabase> m_database = DocumentDatabase::open(m_directory.filePath("brelvo-local.db"));
 
 public:
+    // The device store itself, for a test that makes it refuse writes.
+    DocumentDatabase& database() { return *m_database; }
     FakeClock clock;
     std::shared_ptr<LocalSettingsRepository> settings = std::make_shared<LocalSettingsRepository>(*m_database);
     QList<Product> products;

@@ -420,7 +420,7 @@ TEST_F(ProductImportRuns, BytesOfNoTextItReadsAreRefusedWithHowToSaveThem)
 {
     // 0x81 is no character of Windows-1252 and no valid UTF-8.
     ProductImportScreen* screen = open(QByteArray("Name,Price\nCaf\x81,4.50\n"));
-    EXPECT_EQ(textOf(screen, "import-error"), "This file is not UTF-8: save it as CSV UTF-8");
+    EXPECT_EQ(textOf(screen, "import-error"), "Couldn't read that file: This file is not UTF-8: save it as CSV UTF-8");
     EXPECT_EQ(screen->findChild<QWidget*>("import-step-2"), nullptr);
 }
 

@@ -209,8 +209,9 @@ protected:
             }),
             productStockProvider.overrideWithValue(std::static_pointer_cast<ProductStock>(stock)),
             appRouterProvider.overrideWithValue(lent(router.get())),
-            barcodeMakerProvider.overrideWith([](Ref&) {
-                return std::make_unique<BarcodeMaker>([](QString) -> QCoro::Task<bool> { co_return false; },
+            barcodeMakerProvider.overrideWith([this](Ref&) {
+                return std::make_unique<BarcodeMaker>([this](
+                                                          QString) -> QCoro::Task<bool> { co_return everyCodeTaken; },
                                                       RandomSource::secure());
             }),
             // The options are drawn and edited with the till's own buttons and dialog.
@@ -931,6 +932,42 @@ TEST_F(ProductEdit, MadeBarcodesForFourRowsAreDistinctInStoreEan13s)
     }
     EXPECT_EQ(codes.size(), 4);
     EXPECT_TRUE(form->findChild<QPushButton*>(QStringLiteral("variants-make-barcodes"))->isHidden());
+}
+
+// With every code drawn already in the store, each button says so after its own lead and
+// leaves the barcodes as they were.
+TEST_F(ProductEdit, WhenNoFreeBarcodeIsFoundEachButtonSaysSoAfterItsLead)
+{
+    everyCodeTaken = true;
+    const struct {
+        const char* button;
+        bool sizes;
+        const char* lead;
+    } cases[] = {
+        {"product-make-barcode", false, "Could not make a barcode: "},
+        {"variants-make-barcodes", true, "Could not make barcodes: "},
+    };
+    for (const auto& c : cases) {
+        ProductEditFormView* form = open(QStringLiteral("/products/add"));
+        ASSERT_NE(form, nullptr);
+        if (c.sizes)
+            typeTwoByTwo(form);
+        form->findChild<QPushButton*>(QLatin1String(c.button))->click();
+        QString said;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (const QString& text : snacks())
+                if (text.startsWith(QLatin1String(c.lead)))
+                    said = text;
+            return !said.isEmpty();
+        })) << c.button;
+        EXPECT_TRUE(said.contains("Could not find a free barcode")) << said.toStdString();
+        EXPECT_TRUE(form->form()->text(ProductText::barcode).isEmpty()) << c.button;
+        for (const ProductVariant& row : form->form()->variants())
+            EXPECT_FALSE(row.barcode.has_value()) << c.button;
+        form->form()->resetDirty();
+        router->go(QStringLiteral("/products"));
+        ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    }
 }
 
 // A row that stays keeps its fields, with what is typed and the focus in them, while another

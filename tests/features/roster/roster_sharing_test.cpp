@@ -103,5 +103,17 @@ TEST_F(RosterSharing, ACancelledSaveSaysNothing)
     EXPECT_FALSE(sharing());
 }
 
+TEST_F(RosterSharing, ASaveThatFailsSaysWhyAfterItsLeadAndLetsTheUserTryAgain)
+{
+    QTemporaryDir folder;
+    const QString nowhere = folder.filePath("gone/roster.pdf");
+    answer->setValue(nowhere);
+    test::runTask(shareRosterWeek(*container, &window, week, view));
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Could not share the roster: Could not save ") + nowhere + ": "))
+        << snack().toStdString();
+    EXPECT_FALSE(sharing());
+    EXPECT_FALSE(QFile::exists(nowhere));
+}
+
 }  // namespace
 }  // namespace brelvo

@@ -207,8 +207,6 @@ QCoro::Task<void> ProductImportScreen::pickFile()
             m_rows = rows.mid(1);
             m_mapping = guessMapping(m_headers);
         }
-    } catch (const ImportEncodingException& refusal) {
-        m_error = refusal.userMessage();
     } catch (...) {
         m_error = failureAfterLead(QStringLiteral("Couldn't read that file: "), std::current_exception());
     }
