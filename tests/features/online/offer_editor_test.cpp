@@ -165,8 +165,9 @@ public:
 };
 
 // A site with two categories and three products, one of them off the online menu.
-// The products offered are those shown online, by the name shown there; the picker's search
-// ignores case and the blanks around it; the chips follow the draft.
+// The products offered are those shown online, under the name shown there but in the order of
+// their own names ignoring case; the picker's search ignores case and the blanks around it; the
+// chips follow the draft.
 TEST(OfferFieldsViews, TheDraftGivesItsSignsListsAndChips)
 {
     const QList<Product> products{
@@ -176,10 +177,10 @@ TEST(OfferFieldsViews, TheDraftGivesItsSignsListsAndChips)
         Product{.id = "p4", .name = "banana bread", .webName = "  ", .visibleToCustomer = true}};
     const QList<OfferProductChoice> offered = offerProductChoices(products);
     EXPECT_EQ(offered,
-              (QList<OfferProductChoice>{{"p2", "apple slice"}, {"p4", "banana bread"}, {"p1", "Flat white"}}));
-    const std::pair<QString, QStringList> searches[] = {{"", {"p2", "p4", "p1"}},
+              (QList<OfferProductChoice>{{"p4", "banana bread"}, {"p1", "Flat white"}, {"p2", "apple slice"}}));
+    const std::pair<QString, QStringList> searches[] = {{"", {"p4", "p1", "p2"}},
                                                         {"  SLICE ", {"p2"}},
-                                                        {"a", {"p2", "p4", "p1"}},
+                                                        {"a", {"p4", "p1", "p2"}},
                                                         {"tea", {}}};
     for (const auto& [search, ids] : searches) {
         QStringList found;
@@ -218,7 +219,7 @@ TEST(OfferFieldsViews, TheDraftGivesItsSignsListsAndChips)
           .showsProducts = true,
           .lastDayText = "No end date",
           .categories = noneTicked,
-          .products = {{"p2", "apple slice", true}, {"p1", "Flat white", true}}}},
+          .products = {{"p1", "Flat white", true}, {"p2", "apple slice", true}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

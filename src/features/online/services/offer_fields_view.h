@@ -25,16 +25,20 @@ struct OfferProductChoice {
     bool operator==(const OfferProductChoice&) const = default;
 };
 
-// The site's products shown online, by display name ignoring case.
+// The site's products shown online, under their display names, sorted by their own names ignoring case.
 inline QList<OfferProductChoice> offerProductChoices(const QList<Product>& products)
 {
-    QList<OfferProductChoice> choices;
+    // In the order of the products' own names, whatever name each shows online.
+    QList<const Product*> offered;
     for (const Product& product : products)
         if (product.visibleToCustomer)
-            choices.append({product.id, webDisplayName(product)});
-    std::stable_sort(choices.begin(), choices.end(), [](const OfferProductChoice& a, const OfferProductChoice& b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+            offered.append(&product);
+    std::stable_sort(offered.begin(), offered.end(), [](const Product* a, const Product* b) {
+        return a->name.compare(b->name, Qt::CaseInsensitive) < 0;
     });
+    QList<OfferProductChoice> choices;
+    for (const Product* product : offered)
+        choices.append({product->id, webDisplayName(*product)});
     return choices;
 }
 
