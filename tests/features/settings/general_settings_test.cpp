@@ -11,6 +11,7 @@
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/data/products_remote_repository.h"
+#include "features/settings/services/general_settings_view.h"
 #include "features/settings/ui/general_settings_page.h"
 #include "routing/area_go_from.h"
 
@@ -64,6 +65,47 @@ protected:
     QList<Product> listed;   // the till's list of this shop's products
     QStringList went;
 };
+
+TEST(GeneralSettingsViews, TheSiteItsMainFeatureAndTheShopsSectionAsThePageShowsThem)
+{
+    const auto siteOpeningOn = [](SiteFeature feature) {
+        Site site;
+        site.id = "s1";
+        site.name = "Harbour Cafe";
+        site.primaryFeature = feature;
+        return site;
+    };
+    const bool one = false;
+    const bool several = true;
+    struct Case {
+        const char* name;
+        std::optional<Site> site;
+        const bool* severalSites;
+        GeneralSettingsView view;
+    };
+    const Case cases[] = {
+        {"no site", std::nullopt, &several, {}},
+        {"the till, sites still counted",
+         siteOpeningOn(SiteFeature::pos),
+         nullptr,
+         {true, "s1", "Harbour Cafe", SiteFeature::pos, false}},
+        {"food safety, one shop",
+         siteOpeningOn(SiteFeature::foodSafety),
+         &one,
+         {true, "s1", "Harbour Cafe", SiteFeature::foodSafety, false}},
+        {"a feature not offered, several shops",
+         siteOpeningOn(SiteFeature::inventory),
+         &several,
+         {true, "s1", "Harbour Cafe", std::nullopt, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GeneralSettingsView::of(c.site, c.severalSites), c.view);
+    }
+    for (const auto& [typed, problem] :
+         {std::pair{"", "Site name is required"}, std::pair{"  \t", "Site name is required"}, std::pair{" Cafe ", ""}})
+        EXPECT_EQ(siteNameProblem(typed), problem) << typed;
+}
 
 TEST_F(GeneralSettingsPages, TheNameIsSavedOnTheSitesNextVersionAndAConflictKeepsTheOtherChange)
 {

@@ -17,6 +17,7 @@
 #include "features/products/data/products_local_repository.h"
 #include "features/products/services/catalogue_view.h"
 #include "features/products/services/products_catalog_controller.h"
+#include "features/settings/services/general_settings_view.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/settings_page_parts.h"
 #include "routing/area_go_from.h"
@@ -255,18 +256,18 @@ QRadioButton* GeneralSettingsPage::modeChoice(CatalogueMode mode) const
 
 void GeneralSettingsPage::redraw()
 {
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    m_pages->setCurrentIndex(site ? 1 : 0);
-    if (!site)
+    const GeneralSettingsView view =
+        GeneralSettingsView::of(loadedSite(m_container.read(currentSiteProvider)),
+                                m_container.read(accountHasMultipleSitesProvider).valueOrNull());
+    m_pages->setCurrentIndex(view.hasSite ? 1 : 0);
+    if (!view.hasSite)
         return;
-    m_siteId->setText(site->id);
-    if (m_name->text() != site->name)
-        m_name->setText(site->name);
+    m_siteId->setText(view.siteId);
+    if (m_name->text() != view.name)
+        m_name->setText(view.name);
     for (QAbstractButton* button : m_features->buttons())
-        button->setChecked(m_features->id(button) == static_cast<int>(site->primaryFeature));
-
-    const bool* several = m_container.read(accountHasMultipleSitesProvider).valueOrNull();
-    m_shops->setVisible(several && *several);
+        button->setChecked(view.mainFeature && m_features->id(button) == static_cast<int>(*view.mainFeature));
+    m_shops->setVisible(view.shopsShown);
     const CatalogueMode* stored = m_container.read(catalogueRuleProvider).valueOrNull();
     const CatalogueMode mode = stored ? *stored : CatalogueMode::own;
     const bool sharing = m_container.read(productsCatalogControllerProvider).kind == CatalogueControllerState::Kind::busy;
@@ -297,10 +298,10 @@ void GeneralSettingsPage::copySiteId()
 
 void GeneralSettingsPage::updateSiteName()
 {
-    const bool empty = m_name->text().trimmed().isEmpty();
-    m_nameErrorLabel->setText(empty ? QStringLiteral("Site name is required") : QString());
-    m_nameErrorLabel->setVisible(empty);
-    if (empty || m_busy)
+    const QString problem = siteNameProblem(m_name->text());
+    m_nameErrorLabel->setText(problem);
+    m_nameErrorLabel->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty() || m_busy)
         return;
     m_tasks.start(saveSiteName(m_name->text()));
 }
