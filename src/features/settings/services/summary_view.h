@@ -70,12 +70,6 @@ struct SummarySectionLook {
 // largest row.
 inline QList<SummarySectionLook> summarySections(const SalesSummary& summary)
 {
-    const auto largestOf = [](const QList<SummaryRow>& rows) {
-        double largest = 0;
-        for (const SummaryRow& row : rows)
-            largest = std::max(largest, row.sales);
-        return largest == 0 ? 1 : largest;
-    };
     QList<SummarySectionLook> sections;
     if (!summary.payments.isEmpty()) {
         double sum = 0;
@@ -91,36 +85,32 @@ inline QList<SummarySectionLook> summarySections(const SalesSummary& summary)
         }
         sections.append(section);
     }
-    if (!summary.weekdays.isEmpty()) {
-        const double largest = largestOf(summary.weekdays);
-        SummarySectionLook section{QStringLiteral("Busiest days"), {}};
-        for (const SummaryRow& row : summary.weekdays)
-            section.bars.append({row.name, SummaryBarColour::accent, std::nullopt, row.sales / largest,
-                                 summaryMoney(row.sales),
-                                 row.days < 2 ? countOf(row.orders, QStringLiteral("sale"))
-                                              : summaryMoney(row.sales / row.days) + QStringLiteral(" a day")});
-        sections.append(section);
-    }
-    if (!summary.hours.isEmpty()) {
-        const double largest = largestOf(summary.hours);
-        SummarySectionLook section{QStringLiteral("Busiest hours"), {}};
-        for (const SummaryRow& row : summary.hours)
-            section.bars.append({row.name, SummaryBarColour::accent, std::nullopt, row.sales / largest,
-                                 summaryMoney(row.sales), QString::number(row.orders) + QStringLiteral(" sales")});
-        sections.append(section);
-    }
-    const auto ranked = [&](const QString& title, const QList<SummaryRow>& rows) {
+    // A bar per row against the largest row; categories colour the ranked ones.
+    const auto againstLargest = [&](const QString& title, const QList<SummaryRow>& rows, bool ranked,
+                                    const auto& caption) {
         if (rows.isEmpty())
             return;
-        const double largest = largestOf(rows);
+        double largest = 0;
+        for (const SummaryRow& row : rows)
+            largest = std::max(largest, row.sales);
+        if (largest == 0)
+            largest = 1;
         SummarySectionLook section{title, {}};
         for (const SummaryRow& row : rows)
-            section.bars.append({row.name, SummaryBarColour::category, row.categoryId, row.sales / largest,
-                                 summaryMoney(row.sales), summaryQuantity(row.qty) + QStringLiteral(" sold")});
+            section.bars.append({row.name, ranked ? SummaryBarColour::category : SummaryBarColour::accent,
+                                 ranked ? row.categoryId : std::nullopt, row.sales / largest, summaryMoney(row.sales),
+                                 caption(row)});
         sections.append(section);
     };
-    ranked(QStringLiteral("Best sellers"), summary.products);
-    ranked(QStringLiteral("Categories"), summary.categories);
+    againstLargest(QStringLiteral("Busiest days"), summary.weekdays, false, [](const SummaryRow& row) {
+        return row.days < 2 ? countOf(row.orders, QStringLiteral("sale"))
+                            : summaryMoney(row.sales / row.days) + QStringLiteral(" a day");
+    });
+    againstLargest(QStringLiteral("Busiest hours"), summary.hours, false,
+                   [](const SummaryRow& row) { return QString::number(row.orders) + QStringLiteral(" sales"); });
+    const auto sold = [](const SummaryRow& row) { return summaryQuantity(row.qty) + QStringLiteral(" sold"); };
+    againstLargest(QStringLiteral("Best sellers"), summary.products, true, sold);
+    againstLargest(QStringLiteral("Categories"), summary.categories, true, sold);
     return sections;
 }
 
