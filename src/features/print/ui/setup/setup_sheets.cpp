@@ -17,6 +17,7 @@
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/print/services/printers/print_network_providers.h"
+#include "features/print/services/setup/setup_sheet_controller.h"
 #include "features/print/services/setup/setup_status_terminals.h"
 #include "features/print/ui/printers/find_printers_page.h"
 #include "features/print/ui/printers/printer_dialogs.h"
@@ -39,7 +40,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kDetailsWidth = 600;
-constexpr std::chrono::milliseconds kLeastChecking{800};
 
 QString sectionLabel(StatusTone tone)
 {
@@ -279,8 +279,17 @@ private:
     std::optional<KeyedLooks<QPushButton, SheetAction>> m_actions;
 };
 
+// The terminal's settings, then its check again, whether or not the sheet is still open.
+QCoro::Task<void> setUpTerminal(QPointer<QDialog> context, ProviderContainer& container, Register till)
+{
+    const RegisterActions actions = container.read(registerActionsProvider);
+    if (actions.showTerminalSetup)
+        co_await actions.showTerminalSetup(context, container, till);
+    co_await recheckTerminal(container, till);
+}
+
 // A printer, job or terminal sheet: the header, its sections by key and the remove button.
-class SetupSheetPanel : public DetailsPanel {
+class SetupSheetPanel : public DetailsPanel, private SetupSheetPort {
 public:
     using ViewOf = std::function<SetupSheetView(const SetupSnapshot& now, const SheetCheck& check)>;
 
@@ -301,6 +310,7 @@ public:
         m_sections.emplace(sections);
         setupRemove(column);
         column->addStretch(1);
+        m_controller.emplace(static_cast<SetupSheetPort&>(*this), container.read(clockProvider), m_tasks.token());
     }
 
     void follow(const SetupSnapshot& now) override
@@ -351,7 +361,7 @@ private:
 
     void redraw()
     {
-        m_view = m_viewOf(m_now, m_check);
+        m_view = m_viewOf(m_now, m_controller->check());
         m_header->setVisible(m_view.shown);
         m_glyph->setIcon(posIcon(glyphIcon(m_view.glyph), TextTone::ink));
         m_kind->setText(m_view.kind.toUpper());
@@ -361,7 +371,7 @@ private:
             keys.append(section.key);
         const QList<SheetSectionBox*> boxes = m_sections->set(keys, [this](const QString&) {
             return new SheetSectionBox({[this](const SheetAction& action) { act(action); },
-                                        [this](const PrintJob& job) { openJob(job); },
+                                        [this](const PrintJob& job) { tapJob(job); },
                                         [this](const PrinterDevice& printer) { openPrinter(printer); }});
         });
         for (qsizetype i = 0; i < boxes.size(); ++i)
@@ -375,24 +385,82 @@ private:
 
     QPointer<QDialog> context() const { return m_dialog; }
 
-    void openJob(const PrintJob& job)
-    {
-        m_tasks.start([&container = m_container, job, context = context()]() -> QCoro::Task<void> {
-            co_await showPrintJobDialog(context, container, {.kind = job.kind, .job = job});
-        });
-    }
+    void tapJob(const PrintJob& job) { m_tasks.start(openJob(job)); }
 
     void openPrinter(const PrinterDevice& printer) { m_tasks.start(showPrinterSheet(context(), m_container, printer)); }
 
-    void act(const SheetAction& action);
-    QCoro::Task<void> checkAgain(CancellationToken alive);
-    QCoro::Task<void> removeTerminal(Register till, QStringList sharing);
+    void act(const SheetAction& action) { m_tasks.start(m_controller->act(action, m_view)); }
+
+    // What the controller asks of the sheet. After a suspension none touches the sheet.
+    void checkChanged() override { redraw(); }
+    void close() override { m_dialog->accept(); }
+    QCoro::Task<void> findOnNetwork(PrinterDevice printer) override
+    {
+        co_await showFindPrinters(context(), m_container, printer);
+    }
+    QCoro::Task<void> testPrint(PrinterDevice printer) override
+    {
+        return brelvo::testPrint(context(), m_container, std::move(printer));
+    }
+    QCoro::Task<void> editPrinter(PrinterDevice printer) override
+    {
+        co_await showPrinterDialog(context(), m_container, printer);
+    }
+    QCoro::Task<void> pickReceiptPrinter(Register till) override
+    {
+        return brelvo::pickReceiptPrinter(context(), m_container, std::move(till));
+    }
+    QCoro::Task<void> newJob(PrintJobKind kind) override
+    {
+        co_await showPrintJobDialog(context(), m_container, {.kind = kind});
+    }
+    QCoro::Task<void> openJob(PrintJob job) override
+    {
+        co_await showPrintJobDialog(context(), m_container, {.kind = job.kind, .job = job});
+    }
+    QCoro::Task<void> choosePrinter(PrintJob job, std::optional<Register> till) override
+    {
+        return brelvo::choosePrinter(context(), m_container, std::move(job), std::move(till));
+    }
+    QCoro::Task<void> terminalSetup(Register till) override { return setUpTerminal(context(), m_container, till); }
+    QCoro::Task<void> testRegister(Register till) override
+    {
+        return showRegisterTest(context(), m_container, std::move(till));
+    }
+    QCoro::Task<bool> removePrinter(PrinterDevice printer) override
+    {
+        return brelvo::removePrinter(context(), m_container, std::move(printer));
+    }
+    QCoro::Task<bool> confirm(QString title, QString text, QString keep, QString action) override
+    {
+        const std::optional<bool> yes = co_await showAlertDialog(context(), title, text, keep, action);
+        co_return yes == true;
+    }
+    QCoro::Task<void> disconnectTerminal(Register till) override
+    {
+        const RegisterActions actions = m_container.read(registerActionsProvider);
+        if (actions.disconnectPaymentApi)
+            co_await actions.disconnectPaymentApi(m_container, till.id);
+    }
+    QCoro::Task<bool> printerFound(QString address) override
+    {
+        ProviderContainer& container = m_container;
+        try {
+            container.invalidate(printerFoundProvider(address));
+            co_return co_await settledValue(container, printerFoundProvider(address));
+        } catch (...) {
+            co_return false;
+        }
+    }
+    QCoro::Task<void> recheckTerminal(Register till) override
+    {
+        return brelvo::recheckTerminal(m_container, std::move(till));
+    }
 
     ProviderContainer& m_container;
     QDialog* m_dialog;
     ViewOf m_viewOf;
     SetupSnapshot m_now;
-    SheetCheck m_check;
     SetupSheetView m_view;
     QWidget* m_header = nullptr;
     IconView* m_glyph = nullptr;
@@ -401,115 +469,9 @@ private:
     std::optional<KeyedWidgets<SheetSectionBox>> m_sections;
     QFrame* m_rule = nullptr;
     std::optional<KeyedLooks<QPushButton, SheetAction>> m_remove;
+    std::optional<SetupSheetController> m_controller;
     TaskScope m_tasks;  // last: goes first
 };
-
-void SetupSheetPanel::act(const SheetAction& action)
-{
-    using Does = SheetAction::Does;
-    ProviderContainer& container = m_container;
-    const QPointer<QDialog> shown = context();
-    const std::optional<PrinterDevice> printer = m_view.printer;
-    const std::optional<PrintJob> job = m_view.job;
-    const std::optional<Register> till = m_view.till;
-    switch (action.does) {
-    case Does::findOnNetwork:
-        m_tasks.start([&container, printer, shown]() -> QCoro::Task<void> {
-            co_await showFindPrinters(shown, container, printer);
-        });
-        return;
-    case Does::checkAgain: m_tasks.start([this](CancellationToken alive) { return checkAgain(alive); }); return;
-    case Does::testPrint: m_tasks.start(testPrint(shown, container, *printer)); return;
-    case Does::editPrinter:
-        m_tasks.start([&container, printer = *printer, shown]() -> QCoro::Task<void> {
-            co_await showPrinterDialog(shown, container, printer);
-        });
-        return;
-    case Does::useForReceipts: m_tasks.start(pickReceiptPrinter(shown, container, *action.till)); return;
-    case Does::useForDockets:
-    case Does::useForLabels: {
-        const PrintJobKind kind = action.does == Does::useForDockets ? PrintJobKind::docket : PrintJobKind::label;
-        m_tasks.start([&container, kind, shown]() -> QCoro::Task<void> {
-            co_await showPrintJobDialog(shown, container, {.kind = kind});
-        });
-        return;
-    }
-    case Does::changeJob: openJob(*job); return;
-    case Does::otherPrinter: m_tasks.start(choosePrinter(shown, container, *job, till)); return;
-    case Does::terminalSettings:
-        m_tasks.start([&container, till = *till, shown]() -> QCoro::Task<void> {
-            const RegisterActions actions = container.read(registerActionsProvider);
-            if (actions.showTerminalSetup)
-                co_await actions.showTerminalSetup(shown, container, till);
-            co_await recheckTerminal(container, till);
-        });
-        return;
-    case Does::testRegister: m_tasks.start(showRegisterTest(shown, container, *till)); return;
-    case Does::removePrinter:
-        m_tasks.start([&container, printer = *printer, shown]() -> QCoro::Task<void> {
-            const bool removed = co_await removePrinter(shown, container, printer);
-            if (removed && shown)
-                shown->accept();
-        });
-        return;
-    case Does::removeTerminal: m_tasks.start(removeTerminal(*till, m_view.sharing)); return;
-    }
-}
-
-// Asks the printer or the terminal again; "Checking..." stays at least 800 ms, however fast the
-// answer came.
-QCoro::Task<void> SetupSheetPanel::checkAgain(CancellationToken alive)
-{
-    m_check = {.checking = true};
-    redraw();
-    Clock& clock = m_container.read(clockProvider);
-    const qint64 started = clock.nowMicros();
-    QString message;
-    if (!m_view.printer) {
-        co_await recheckTerminal(m_container, *m_view.till);
-        message = QStringLiteral("Checked again just now.");
-    } else {
-        const QString address = m_view.printer->address;
-        bool found = false;
-        try {
-            m_container.invalidate(printerFoundProvider(address));
-            found = co_await settledValue(m_container, printerFoundProvider(address));
-        } catch (...) {
-            found = false;
-        }
-        message = found ? QStringLiteral("Checked again just now: found.")
-                        : QStringLiteral("Checked again just now: still not found.");
-    }
-    if (!alive)
-        co_return;
-    const auto spent = std::chrono::microseconds(clock.nowMicros() - started);
-    if (spent < kLeastChecking)
-        co_await clock.sleep(std::chrono::duration_cast<Clock::Duration>(kLeastChecking - spent), alive);
-    if (!alive)
-        co_return;
-    m_check = {.checking = false, .message = message};
-    redraw();
-}
-
-QCoro::Task<void> SetupSheetPanel::removeTerminal(Register till, QStringList sharing)
-{
-    const QPointer<QDialog> dialog = context();
-    ProviderContainer& container = m_container;
-    QStringList text{till.name + QStringLiteral(" will not take cards until a terminal is set up again.")};
-    if (!sharing.isEmpty())
-        text.append(sharing.join(QStringLiteral(", ")) + QStringLiteral(" keep it."));
-    text.append(QStringLiteral("You may also need to unpair it on the terminal itself."));
-    const std::optional<bool> yes =
-        co_await showAlertDialog(dialog, QStringLiteral("Remove the card terminal from ") + till.name + QStringLiteral("?"),
-                                 text.join(QLatin1Char(' ')), QStringLiteral("Keep"), QStringLiteral("Remove"));
-    if (yes != true)
-        co_return;
-    const RegisterActions actions = container.read(registerActionsProvider);
-    if (actions.disconnectPaymentApi)
-        co_await actions.disconnectPaymentApi(container, till.id);
-    if (dialog)
-        dialog->accept();
-}
 
 QVBoxLayout* untitledFrame(QDialog* dialog)
 {
