@@ -1,7 +1,7 @@
 #include "stock_builders.h"
 
 #include "features/food_safety/model/food_safety_form.h"
-#include "features/inventory/ui/receiving/delivery_line_sheet.h"
+#include "features/inventory/services/receiving/delivery_line_draft.h"
 #include "features/inventory/ui/receiving/invoice_check_sheet.h"
 #include "features/inventory/ui/receiving/receive_session_screen.h"
 #include "features/inventory/ui/receiving/receiving_link.h"
@@ -120,6 +120,118 @@ TEST(DeliveryLine, CatchWeightSpreadsTheOutersCostOverWhatTheyWeighed)
 
     StockItem counted = test::stockItemOf("cups", "Cups", BaseUnit::each, {packOf("Sleeve", 50)});
     EXPECT_FALSE(DeliveryLineDraft({counted, packOf("Sleeve", 50), Purchase{}}, 15).catchWeightApplies());
+}
+
+// What the sheet shows beside its boxes, from the draft and the site: the cost's label and
+// basis, the catch-weight rows and their note, the working, the cost per base unit and the check
+// against the last cost at the site's tolerance.
+TEST(DeliveryLine, TheSheetShowsTheCostsLabelBasisWorkingAndCheckFromTheDraftAndTheSite)
+{
+    StockItem costed = receivedFlour();
+    costed.packs.clear();
+    costed.typedCost = 0.01;
+    Purchase inclusive;
+    inclusive.taxInclusive = true;
+    const struct Case {
+        const char* name;
+        DeliveryLineInputs inputs;
+        const char* qty;
+        const char* cost;
+        const char* actual;
+        bool byOuter;
+        DeliveryLineSite site;
+        DeliveryLineView shown;
+    } cases[] = {
+        {"an outer, by weight",
+         {receivedFlour(), std::nullopt, Purchase{}},
+         "3",
+         "42.00",
+         "",
+         false,
+         {},
+         {.costDecimals = 2,
+          .costLabel = "Outer price",
+          .costTax = "excl. GST",
+          .rateLabel = "GST",
+          .catchWeight = true,
+          .pricedNote = "Charged for what arrived, at the Carton rate.",
+          .working = std::nullopt,
+          .costLine = "$0.0042 per g",
+          .costCheck = std::nullopt}},
+        {"an outer priced by the outer",
+         {receivedFlour(), std::nullopt, Purchase{}},
+         "3",
+         "42.00",
+         "31.4",
+         true,
+         {.taxLabel = "VAT", .tolerancePct = 5},
+         {.costDecimals = 2,
+          .costLabel = "Outer price",
+          .costTax = "excl. VAT",
+          .rateLabel = "VAT",
+          .catchWeight = true,
+          .pricedNote = "The Carton costs what it costs, whatever it weighs.",
+          .working = "3 x $42.00 = $126.00 over 31.4 kg",
+          .costLine = "$0.004013 per g",
+          .costCheck = std::nullopt}},
+        {"a unit, on the docket with tax",
+         {costed, std::nullopt, inclusive},
+         "1",
+         "12.65",
+         "",
+         false,
+         {},
+         {.costDecimals = 6,
+          .costLabel = "Cost per kg",
+          .costTax = "incl. GST",
+          .rateLabel = "GST",
+          .catchWeight = false,
+          .pricedNote = "Charged for what arrived, at the kg rate.",
+          .working = std::nullopt,
+          .costLine = "$0.01265 per g on the docket, $0.011 into stock",
+          .costCheck = "Was $0.01, now $0.011 per g — up 10%"}},
+        {"the same within a wider tolerance",
+         {costed, std::nullopt, inclusive},
+         "1",
+         "12.65",
+         "",
+         false,
+         {.taxLabel = "GST", .tolerancePct = 15},
+         {.costDecimals = 6,
+          .costLabel = "Cost per kg",
+          .costTax = "incl. GST",
+          .rateLabel = "GST",
+          .catchWeight = false,
+          .pricedNote = "Charged for what arrived, at the kg rate.",
+          .working = std::nullopt,
+          .costLine = "$0.01265 per g on the docket, $0.011 into stock",
+          .costCheck = std::nullopt}},
+    };
+    const CurrencyFormatter money;
+    for (const Case& c : cases) {
+        DeliveryLineDraft draft(c.inputs, 15);
+        draft.qtyText = c.qty;
+        draft.costText = c.cost;
+        draft.actualText = c.actual;
+        draft.pricedByOuter = c.byOuter;
+        const DeliveryLineView view = DeliveryLineView::of(draft, c.site, money);
+        EXPECT_EQ(view.costDecimals, c.shown.costDecimals) << c.name;
+        EXPECT_EQ(view.costLabel, c.shown.costLabel) << c.name;
+        EXPECT_EQ(view.costTax, c.shown.costTax) << c.name;
+        EXPECT_EQ(view.rateLabel, c.shown.rateLabel) << c.name;
+        EXPECT_EQ(view.catchWeight, c.shown.catchWeight) << c.name;
+        EXPECT_EQ(view.pricedNote, c.shown.pricedNote) << c.name;
+        EXPECT_EQ(view.working, c.shown.working) << c.name;
+        EXPECT_EQ(view.costLine, c.shown.costLine) << c.name;
+        EXPECT_EQ(view.costCheck, c.shown.costCheck) << c.name;
+    }
+    Site taxed;
+    taxed.settings.taxLabel = QStringLiteral("VAT");
+    taxed.settings.costChangeTolerancePct = 12;
+    const std::optional<Site> site = taxed;
+    EXPECT_EQ(DeliveryLineSite::of(&site).taxLabel, "VAT");
+    EXPECT_EQ(DeliveryLineSite::of(&site).tolerancePct, 12);
+    EXPECT_EQ(DeliveryLineSite::of(nullptr).taxLabel, "GST") << "no site yet";
 }
 
 TEST(DeliveryInvoice, TheEquationAndTheVarianceReadAsStaffCheckThem)

@@ -32,11 +32,6 @@ namespace brelvo {
 
 namespace {
 
-QString twoDecimals(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 // A box with its "$ " before it and its basis after it.
 QWidget* affixed(const QString& prefix, QLineEdit* box, QLabel* suffix)
 {
@@ -53,191 +48,6 @@ QWidget* affixed(const QString& prefix, QLineEdit* box, QLabel* suffix)
 }
 
 }  // namespace
-
-// ---- the sums ----
-
-DeliveryLineDraft::DeliveryLineDraft(DeliveryLineInputs inputs, double defaultRate)
-    : m_inputs(std::move(inputs)), m_options(QuantityWithUnitField::unitsFor(m_inputs.item))
-{
-    const StockItem& item = m_inputs.item;
-    taxRate = item.taxRate.value_or(defaultRate);
-    previousUnitCost = item.unitCost();
-    pricedByOuter = m_inputs.purchase.catchWeightByOuter;
-
-    const auto outerNamed = [this](const QString& name) -> int {
-        for (int i = 0; i < m_options.size(); ++i)
-            if (m_options[i].pack && m_options[i].pack->name == name)
-                return i;
-        return -1;
-    };
-    if (m_inputs.pack) {
-        m_selected = std::max(0, outerNamed(m_inputs.pack->name));
-    } else if (const std::optional<StockPack> buy = item.buyPack(); buy && outerNamed(buy->name) >= 0) {
-        m_selected = outerNamed(buy->name);
-    } else if (item.displayUnit) {
-        for (int i = 0; i < m_options.size(); ++i) {
-            if (!m_options[i].pack && m_options[i].label == label(*item.displayUnit)) {
-                m_selected = i;
-                break;
-            }
-        }
-    }
-    costText = prefillCost(m_selected);
-}
-
-double DeliveryLineDraft::displayFactor() const
-{
-    return m_inputs.item.displayUnit ? DisplayUnits::factor(*m_inputs.item.displayUnit) : 1;
-}
-
-QString DeliveryLineDraft::displayLabel() const
-{
-    return m_inputs.item.displayUnit ? label(*m_inputs.item.displayUnit) : label(m_inputs.item.baseUnit);
-}
-
-std::optional<double> DeliveryLineDraft::docketBasis(std::optional<double> exTax) const
-{
-    if (!exTax)
-        return std::nullopt;
-    return m_inputs.purchase.taxInclusive ? *exTax * (1 + taxRate / 100) : *exTax;
-}
-
-QString DeliveryLineDraft::costTextFor(int index, double cost) const
-{
-    return m_options[index].pack ? twoDecimals(cost) : formatUnitCost(cost);
-}
-
-QString DeliveryLineDraft::prefillCost(int index) const
-{
-    const QuantityUnit& unit = m_options[index];
-    if (unit.pack) {
-        const std::optional<double> cost = docketBasis(unit.pack->lastCost);
-        return cost ? twoDecimals(*cost) : QString();
-    }
-    const std::optional<double> cost = docketBasis(m_inputs.item.unitCost());
-    return cost ? formatUnitCost(*cost * unit.factor) : QString();
-}
-
-void DeliveryLineDraft::changeUnit(int index)
-{
-    if (index < 0 || index >= m_options.size() || index == m_selected)
-        return;
-    const double oldFactor = m_options[m_selected].factor;
-    const double newFactor = m_options[index].factor;
-    const std::optional<double> qty = parseDecimal(qtyText);
-    qtyText = qty && *qty > 0 ? quantityText(*qty * oldFactor / newFactor) : QString();
-    const std::optional<double> cost = parseDecimal(costText);
-    if (costText.trimmed().isEmpty())
-        costText = prefillCost(index);
-    else if (cost && *cost > 0 && oldFactor > 0)
-        costText = costTextFor(index, *cost / oldFactor * newFactor);
-    else
-        costText = prefillCost(index);
-    actualText.clear();
-    m_selected = index;
-}
-
-bool DeliveryLineDraft::catchWeightApplies() const
-{
-    return byOuter() && m_inputs.item.baseUnit != BaseUnit::each;
-}
-
-std::optional<double> DeliveryLineDraft::qtyBase() const
-{
-    const std::optional<double> qty = parseDecimal(qtyText);
-    if (!qty)
-        return std::nullopt;
-    if (catchWeightApplies()) {
-        if (const std::optional<double> actual = parseDecimal(actualText); actual && *actual > 0)
-            return *actual * displayFactor();
-    }
-    return *qty * option().factor;
-}
-
-std::optional<double> DeliveryLineDraft::unitCost() const
-{
-    const std::optional<double> cost = parseDecimal(costText);
-    if (!cost)
-        return std::nullopt;
-    const std::optional<double> qty = parseDecimal(qtyText);
-    const std::optional<double> base = qtyBase();
-    if (catchWeightApplies() && pricedByOuter && qty && base && *base > 0)
-        return *qty * *cost / *base;
-    return *cost / option().factor;
-}
-
-std::optional<QString> DeliveryLineDraft::derivedCost() const
-{
-    const std::optional<double> cost = unitCost();
-    if (!cost)
-        return std::nullopt;
-    const QString unit = label(m_inputs.item.baseUnit);
-    if (m_inputs.purchase.taxInclusive)
-        return QStringLiteral("$") + formatUnitCost(*cost) + QStringLiteral(" per ") + unit + QStringLiteral(" on the docket, $")
-               + formatUnitCost(*cost / (1 + taxRate / 100)) + QStringLiteral(" into stock");
-    return QStringLiteral("$") + formatUnitCost(*cost) + QStringLiteral(" per ") + unit;
-}
-
-std::optional<QString> DeliveryLineDraft::catchWeightWorking(const CurrencyFormatter& money) const
-{
-    if (!catchWeightApplies() || !pricedByOuter)
-        return std::nullopt;
-    const std::optional<double> qty = parseDecimal(qtyText);
-    const std::optional<double> cost = parseDecimal(costText);
-    const std::optional<double> actual = parseDecimal(actualText);
-    if (!qty || !cost || !actual || *actual <= 0)
-        return std::nullopt;
-    return quantityText(*qty) + QStringLiteral(" x ") + money.format(*cost) + QStringLiteral(" = ")
-           + money.format(*qty * *cost) + QStringLiteral(" over ") + quantityText(*actual) + QLatin1Char(' ') + displayLabel();
-}
-
-std::optional<QString> DeliveryLineDraft::costCheck(double tolerancePct) const
-{
-    const std::optional<double> cost = unitCost();
-    if (!previousUnitCost || *previousUnitCost <= 0 || !cost)
-        return std::nullopt;
-    PurchaseLine probe{.itemId = m_inputs.item.id, .qtyBase = 0, .unitCost = cost, .wasCost = previousUnitCost,
-                       .taxRate = taxRate};
-    const std::optional<double> fraction = m_inputs.purchase.costChangeFractionOf(probe);
-    // A change of exactly the tolerance shows, whatever the sum's last digit says.
-    if (!fraction || std::abs(*fraction) < tolerancePct / 100 - 1e-9)
-        return std::nullopt;
-    const double exTax = m_inputs.purchase.exTaxUnitCost(probe);
-    return QStringLiteral("Was $") + formatUnitCost(*previousUnitCost) + QStringLiteral(", now $") + formatUnitCost(exTax)
-           + QStringLiteral(" per ") + label(m_inputs.item.baseUnit) + QStringLiteral(" — ")
-           + (*fraction > 0 ? QStringLiteral("up") : QStringLiteral("down")) + QLatin1Char(' ')
-           + QString::number(std::llround(std::abs(*fraction) * 100)) + QLatin1Char('%');
-}
-
-std::optional<double> DeliveryLineDraft::lastKnownCost() const
-{
-    return docketBasis(m_inputs.item.unitCost());
-}
-
-PurchaseLine DeliveryLineDraft::line(QString id, std::optional<double> acceptedUnitCost, const QString& batch,
-                                     const std::optional<QDate>& bestBefore, const QString& supplierSku) const
-{
-    PurchaseLine made;
-    made.id = std::move(id);
-    made.itemId = m_inputs.item.id;
-    made.qtyBase = qtyBase().value_or(0);
-    if (byOuter()) {
-        made.packQty = parseDecimal(qtyText);
-        made.packName = option().pack->name;
-        made.packCost = parseDecimal(costText);
-    }
-    made.unitCost = acceptedUnitCost ? acceptedUnitCost : unitCost();
-    made.wasCost = previousUnitCost;
-    made.taxRate = taxRate;
-    made.pricedByOuter = catchWeightApplies() && pricedByOuter;
-    made.lot = lotFrom(batch, bestBefore);
-    const QString sku = supplierSku.trimmed();
-    if (!sku.isEmpty())
-        made.supplierSku = sku;
-    return made;
-}
-
-// ---- the sheet ----
 
 DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineInputs inputs,
                                      std::function<void(const PurchaseLine&)> onSave, QWidget* parent)
@@ -477,34 +287,26 @@ void DeliveryLineSheet::setPricedByOuter(bool byOuter)
 
 void DeliveryLineSheet::takeSite()
 {
-    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
-    m_taxLabel = site && *site ? (*site)->settings.taxLabel : QStringLiteral("GST");
-    m_tolerance = site && *site ? (*site)->settings.costChangeTolerancePct : 5;
-    m_costTax->setText((m_draft.inputs().purchase.taxInclusive ? QStringLiteral("incl. ") : QStringLiteral("excl. ")) + m_taxLabel);
-    m_rateLabel->setText(m_taxLabel);
+    m_site = DeliveryLineSite::of(m_container.read(currentSiteProvider).latestValue());
 }
 
 void DeliveryLineSheet::redraw()
 {
-    const QuantityUnit& unit = m_draft.option();
-    const bool outer = unit.pack.has_value();
-    const bool catchWeight = m_draft.catchWeightApplies();
-    m_cost->setValidator(decimalInput(outer ? 2 : 6, m_cost));
-    m_costLabel->setText(outer ? QStringLiteral("Outer price") : QStringLiteral("Cost per ") + unit.label);
-    m_actualRow->setVisible(catchWeight);
-    m_pricedRow->setVisible(catchWeight);
-    m_pricedNote->setText(m_draft.pricedByOuter
-                              ? QStringLiteral("The ") + unit.label + QStringLiteral(" costs what it costs, whatever it weighs.")
-                              : QStringLiteral("Charged for what arrived, at the ") + unit.label + QStringLiteral(" rate."));
-    const std::optional<QString> working = m_draft.catchWeightWorking(m_container.read(currencyFormatterProvider));
-    m_working->setVisible(working.has_value());
-    m_working->setText(working.value_or(QString()));
-    const std::optional<QString> derived = m_draft.derivedCost();
-    m_costLine->setVisible(derived.has_value());
-    m_costLine->setText(derived.value_or(QString()));
-    const std::optional<QString> check = m_draft.costCheck(m_tolerance);
-    m_costCheck->setVisible(check.has_value());
-    m_costCheck->setText(check.value_or(QString()));
+    const DeliveryLineView view = DeliveryLineView::of(m_draft, m_site, m_container.read(currencyFormatterProvider));
+    m_cost->setValidator(decimalInput(view.costDecimals, m_cost));
+    m_costLabel->setText(view.costLabel);
+    m_costTax->setText(view.costTax);
+    m_rateLabel->setText(view.rateLabel);
+    m_actualRow->setVisible(view.catchWeight);
+    m_pricedRow->setVisible(view.catchWeight);
+    m_pricedNote->setText(view.pricedNote);
+    const auto showIf = [](QLabel* line, const std::optional<QString>& text) {
+        line->setVisible(text.has_value());
+        line->setText(text.value_or(QString()));
+    };
+    showIf(m_working, view.working);
+    showIf(m_costLine, view.costLine);
+    showIf(m_costCheck, view.costCheck);
 }
 
 void DeliveryLineSheet::save()

@@ -9,7 +9,7 @@
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
 #include "features/inventory/model/purchase.h"
-#include "features/inventory/model/stock_item.h"
+#include "features/inventory/services/receiving/delivery_line_draft.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 
 #include <QWidget>
@@ -26,63 +26,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace brelvo {
-
-class CurrencyFormatter;
-
-struct DeliveryLineInputs {
-    StockItem item;
-    std::optional<StockPack> pack;  // the outer whose barcode was scanned
-    Purchase purchase;
-};
-
-// What the sheet works out from what is typed; no widgets, so every sum can be checked alone.
-class DeliveryLineDraft {
-public:
-    // `defaultRate`: the site's, used when the item has no rate of its own.
-    DeliveryLineDraft(DeliveryLineInputs inputs, double defaultRate);
-
-    const DeliveryLineInputs& inputs() const { return m_inputs; }
-    const QList<QuantityUnit>& options() const { return m_options; }
-    int selected() const { return m_selected; }
-    const QuantityUnit& option() const { return m_options[m_selected]; }
-    bool byOuter() const { return option().pack.has_value(); }
-
-    QString qtyText;
-    QString costText;
-    QString actualText;
-    bool pricedByOuter = false;
-    double taxRate = 0;
-    std::optional<double> previousUnitCost;
-
-    // The starting cost text of an option.
-    QString prefillCost(int index) const;
-    // Converts the typed quantity and cost to the new unit and empties the actual weight.
-    void changeUnit(int index);
-
-    bool catchWeightApplies() const;
-    std::optional<double> qtyBase() const;
-    std::optional<double> unitCost() const;
-    std::optional<QString> derivedCost() const;
-    std::optional<QString> catchWeightWorking(const CurrencyFormatter& money) const;
-    std::optional<QString> costCheck(double tolerancePct) const;
-    // The docket basis of the item's own cost per base unit, for a line typed without one.
-    std::optional<double> lastKnownCost() const;
-
-    // The new line; `unitCost` given when the last known cost was accepted.
-    PurchaseLine line(QString id, std::optional<double> acceptedUnitCost, const QString& batch,
-                      const std::optional<QDate>& bestBefore, const QString& supplierSku) const;
-
-    double displayFactor() const;
-    QString displayLabel() const;
-
-private:
-    std::optional<double> docketBasis(std::optional<double> exTax) const;
-    QString costTextFor(int index, double cost) const;
-
-    DeliveryLineInputs m_inputs;
-    QList<QuantityUnit> m_options;
-    int m_selected = 0;
-};
 
 class DeliveryLineSheet : public QWidget {
     Q_OBJECT
@@ -124,8 +67,7 @@ private:
     ProviderContainer& m_container;
     DeliveryLineDraft m_draft;
     std::function<void(const PurchaseLine&)> m_onSave;
-    QString m_taxLabel;
-    double m_tolerance = 5;
+    DeliveryLineSite m_site;
     QLabel* m_costTax = nullptr;
     QLabel* m_rateLabel = nullptr;
     QLineEdit* m_qty = nullptr;

@@ -21,19 +21,6 @@
 
 namespace brelvo {
 
-QString formatUnitCost(double amount)
-{
-    QString text = QString::number(amount, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return text + QStringLiteral(".00");
-    while (text.size() - point - 1 < 2)
-        text.append(QLatin1Char('0'));
-    return text;
-}
-
 namespace {
 
 QLineEdit* numberBox(const QString& key, int decimals, bool dollars)

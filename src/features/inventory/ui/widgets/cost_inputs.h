@@ -6,6 +6,7 @@
 
 #include "base/async/task_scope.h"
 #include "core/stock_money.h"
+#include "features/inventory/model/entry_units.h"
 #include "features/inventory/model/stock_item.h"
 
 #include <QWidget>
@@ -22,10 +23,6 @@ class QVBoxLayout;
 namespace brelvo {
 
 class ProviderContainer;
-
-// A unit cost as text: six decimals at most, trailing zeros dropped, at least two kept
-// (4 gives "4.00", 4.5 "4.50", 4.125 "4.125").
-QString formatUnitCost(double amount);
 
 // Wraps cost fields made by `builder`, which is told whether they may be edited. Staff who may
 // edit costs (or once a manager unlocked it here) get the fields alone; anybody else a lock row

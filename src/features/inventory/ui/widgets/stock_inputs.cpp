@@ -28,18 +28,6 @@
 
 namespace brelvo {
 
-QString quantityText(double value)
-{
-    QString text = QString::number(value, 'f', 3);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
-
 QString trimPackSize(double size)
 {
     QString text = QString::number(size, 'f', 6);
@@ -62,18 +50,6 @@ EntryUnit defaultEntryUnitFor(BaseUnit base)
         if (unit.label == label(base))
             return unit;
     return EntryUnit{label(base), base, 1};
-}
-
-bool QuantityUnit::operator==(const QuantityUnit& other) const
-{
-    const std::optional<QString> mine = pack ? std::optional<QString>(pack->name) : std::nullopt;
-    const std::optional<QString> theirs = other.pack ? std::optional<QString>(other.pack->name) : std::nullopt;
-    return label == other.label && factor == other.factor && mine == theirs;
-}
-
-size_t qHash(const QuantityUnit& unit, size_t seed)
-{
-    return qHashMulti(seed, unit.label, unit.factor, unit.pack ? unit.pack->name : QString(), unit.pack.has_value());
 }
 
 QLabel* stockFieldLabel(const QString& text)
@@ -173,17 +149,6 @@ QPushButton* stockSegment(const QString& text, const QString& key, bool checked,
 }
 
 // A quantity in a unit ------------------------------------------------------------------------------
-
-QList<QuantityUnit> QuantityWithUnitField::unitsFor(const StockItem& item)
-{
-    QList<QuantityUnit> units{{label(item.baseUnit), 1, std::nullopt}};
-    if (item.displayUnit && DisplayUnits::factor(*item.displayUnit) != 1)
-        units.append({label(*item.displayUnit), 1000, std::nullopt});
-    for (const StockPack& pack : item.packs)
-        if (pack.qtyBase > 0)
-            units.append({pack.name, pack.qtyBase, pack});
-    return units;
-}
 
 QuantityWithUnitField::QuantityWithUnitField(QuantityWithUnitFieldInputs inputs, QWidget* parent)
     : QWidget(parent), m_inputs(std::move(inputs))
@@ -500,21 +465,6 @@ QLineEdit* WarnAtField::box() const
 }
 
 // Batch and best before -------------------------------------------------------------------------------
-
-std::optional<StockLot> lotFrom(const QString& code, const std::optional<QDate>& bestBefore)
-{
-    const QString trimmed = code.trimmed();
-    const bool dated = bestBefore && bestBefore->isValid();
-    if (trimmed.isEmpty() && !dated)
-        return std::nullopt;
-    return StockLot{.code = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed),
-                    .expiry = dated ? std::optional<QString>(bestBeforeValue(*bestBefore)) : std::nullopt};
-}
-
-QString bestBeforeValue(const QDate& day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 BatchFields::BatchFields(BatchFieldsInputs inputs, QWidget* parent)
     : QWidget(parent), m_inputs(std::move(inputs)),

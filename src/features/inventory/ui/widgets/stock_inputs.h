@@ -8,6 +8,7 @@
 #include "core/stock_money.h"
 #include "core/theme/text_role.h"
 #include "features/inventory/model/batches_on_shelf.h"
+#include "features/inventory/model/entry_units.h"
 #include "features/inventory/model/stock_item.h"
 
 #include <QDate>
@@ -57,18 +58,6 @@ QString trimPackSize(double size);
 // The entry unit an outer is typed in by default: the unit the item is counted in (each, g, ml).
 EntryUnit defaultEntryUnitFor(BaseUnit base);
 
-// One unit a quantity can be typed in: what it shows, how many base units one of it holds and
-// the outer it stands for. Equal by value (the outer by its name), so a list rebuilt on every
-// redraw still knows the chosen one.
-struct QuantityUnit {
-    QString label;
-    double factor = 1;
-    std::optional<StockPack> pack;
-
-    bool operator==(const QuantityUnit& other) const;
-};
-size_t qHash(const QuantityUnit& unit, size_t seed = 0);
-
 struct QuantityWithUnitFieldInputs {
     QList<QuantityUnit> units;  // at least one
     std::function<void(std::optional<double>, const QuantityUnit&)> onChanged;  // base units, none when not a number
@@ -88,8 +77,7 @@ class QuantityWithUnitField : public QWidget {
 public:
     explicit QuantityWithUnitField(QuantityWithUnitFieldInputs inputs, QWidget* parent = nullptr);
 
-    // The base unit, the display unit when it is kg or l, then each outer with a size.
-    static QList<QuantityUnit> unitsFor(const StockItem& item);
+    static QList<QuantityUnit> unitsFor(const StockItem& item) { return quantityUnitsFor(item); }
 
     QLineEdit* box() const { return m_box; }
     QComboBox* unitBox() const { return m_unitBox; }  // none with one unit
@@ -206,11 +194,6 @@ private:
     QuantityWithUnitField* m_field = nullptr;
 };
 
-// A batch number and a best-before date as a delivery line or a batch has them; none when both
-// are blank.
-std::optional<StockLot> lotFrom(const QString& code, const std::optional<QDate>& bestBefore);
-QString bestBeforeValue(const QDate& day);  // stored: "2025-03-07"
-
 struct BatchFieldsInputs {
     QString code;  // the batch number as typed so far
     std::optional<QDate> bestBefore;
@@ -244,8 +227,5 @@ private:
     QToolButton* m_clearBestBefore = nullptr;   // made with the first date
     TaskScope m_tasks;  // last: goes first
 };
-
-// A number as a quantity is typed back: three decimals at most, no trailing zeros or point.
-QString quantityText(double value);
 
 }  // namespace brelvo
