@@ -66,6 +66,28 @@ TEST(SerialQueue, WorkEndingAfterTheQueueHasGoneLeavesItAlone)
     EXPECT_EQ(test::runTask(std::move(first)), 1);
 }
 
+// An owner whose queue fails what waits when it goes: the waiting work is never started and its
+// caller hears the failure at once, while the running work ends when its own wait does.
+TEST(SerialQueue, WhatWaitsWhenAFailingQueueGoesEndsWithItsFailureUnstarted)
+{
+    test::FakeClock clock;
+    auto queue = std::make_unique<SerialQueue>(std::make_exception_ptr(AppException(QStringLiteral("gone"))));
+    auto running = queue->run([&clock]() -> QCoro::Task<int> {
+        co_await clock.sleep(1s);
+        co_return 1;
+    });
+    bool started = false;
+    auto waiting = queue->run([&started]() -> QCoro::Task<int> {
+        started = true;
+        co_return 2;
+    });
+    queue.reset();
+    EXPECT_THROW(test::runTask(std::move(waiting)), AppException);
+    EXPECT_FALSE(started);
+    clock.advance(2s);
+    EXPECT_EQ(test::runTask(std::move(running)), 1);
+}
+
 namespace {
 QCoro::Task<void> failAfter(Clock& clock, int& reached)
 {

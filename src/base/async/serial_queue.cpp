@@ -2,6 +2,18 @@
 
 namespace brelvo {
 
+SerialQueue::~SerialQueue()
+{
+    m_state->gone = true;
+    if (!m_whenGone)
+        return;
+    m_state->whenGone = m_whenGone;
+    std::deque<std::coroutine_handle<>> waiting;
+    waiting.swap(m_state->waiting);
+    for (const std::coroutine_handle<> handle : waiting)
+        handle.resume();
+}
+
 void SerialQueue::handOn(State& state)
 {
     if (state.waiting.empty() || state.gone) {

@@ -7,6 +7,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <type_traits>
 
@@ -15,9 +16,13 @@ namespace brelvo {
 class SerialQueue {
 public:
     SerialQueue() = default;
+    // What still waits for its turn when the queue goes ends with `whenGone`, never started,
+    // instead of waiting for ever. Only for owners whose waiting callers touch nothing of theirs
+    // once the wait fails.
+    explicit SerialQueue(std::exception_ptr whenGone) : m_whenGone(std::move(whenGone)) {}
     // Work still running (a send cancelled while its owner is torn down resumes then) ends
     // without reaching this queue; what waits for its turn is never started.
-    ~SerialQueue() { m_state->gone = true; }
+    ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
@@ -40,6 +45,7 @@ private:
     struct State {
         bool busy = false;
         bool gone = false;
+        std::exception_ptr whenGone;
         std::deque<std::coroutine_handle<>> waiting;
     };
     struct Turn {
@@ -52,7 +58,11 @@ private:
             return true;
         }
         void await_suspend(std::coroutine_handle<> handle) { state->waiting.push_back(handle); }
-        void await_resume() const noexcept {}
+        void await_resume() const
+        {
+            if (state->gone && state->whenGone)
+                std::rethrow_exception(state->whenGone);
+        }
     };
     struct Release {
         std::shared_ptr<State> state;
@@ -60,6 +70,7 @@ private:
     };
     static void handOn(State& state);
 
+    std::exception_ptr m_whenGone;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 

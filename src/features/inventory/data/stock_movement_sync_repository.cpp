@@ -6,6 +6,7 @@
 #include "features/inventory/data/stock_summaries_repository.h"
 #include "features/inventory/services/stock/stock_providers.h"
 #include "utils/error_handlers.h"
+#include "utils/http_client.h"
 
 namespace brelvo {
 
@@ -24,6 +25,10 @@ QString queuedMovementId(const SyncEvent& event)
 
 StockMovementSyncRepository::StockMovementSyncRepository(ProviderContainer& container)
     : m_container(container),
+      // A posting still waiting when the repository goes fails, so its change stays queued and
+      // its send ends; nothing of the repository is touched after the wait.
+      m_postings(std::make_exception_ptr(
+          RequestCancelledException("the stock postings went before this one's turn"))),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "StockMovementSyncRepository"); })
 {
 }
