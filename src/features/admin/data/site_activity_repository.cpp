@@ -61,7 +61,7 @@ QCoro::Task<SiteLastActivity> SiteActivityRepository::latestInDomain(QString sit
         .limit = 1,
         .projectionExpression = QStringLiteral("gsi2_sk"),
         .scanIndexForward = false};
-    const DocumentQueryPage page = co_await m_documents.query(std::move(query));
+    const DocumentQueryPage page = co_await m_documents.query(std::move(query), m_tasks.token());
     if (page.items.isEmpty())
         co_return kNoSiteActivity;
     const QJsonValue key = page.items.first().value("gsi2_sk");

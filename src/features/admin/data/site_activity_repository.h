@@ -2,6 +2,7 @@
 
 // When a site was last used: the newest entry of its ledger index in five money domains.
 
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "base/di/provider_family.h"
 #include "core/clients/cloud_table.h"
@@ -46,6 +47,8 @@ private:
 
     mutable DecimalDocumentClient m_documents;
     std::function<QString()> m_tableName;
+    // Last: going first, its token ends the queries still in flight while the client is whole.
+    TaskScope m_tasks{[](std::exception_ptr) {}};
 };
 
 inline const Provider<SiteActivityRepository> siteActivityRepositoryProvider{[](Ref& ref) {
