@@ -9,9 +9,9 @@ import sys
 MAX_TESTS = 3
 
 
-FAILED = re.compile(r"^(?:\d+/\d+ |\s+)Test +#\d+: (\S+) \.*\s*\*\*\*(\w+)")
+FAILED = re.compile(r"^\s*(?:\d+/\d+ )?Test +#\d+: (\S+) \.*\s*\*\*\*(\w+)")
 NOISE = re.compile(r"does not support propagateSizeHints")
-CTEST_LINE = re.compile(r"^(?:\s*Start +\d+: |\d+/\d+ Test +#|\s+Test +#|\d+% tests passed)")
+CTEST_LINE = re.compile(r"^(?:\s*Start +\d+: |\s*(?:\d+/\d+ )?Test +#|\d+% tests passed)")
 
 
 def failed_sections(text):
