@@ -55,6 +55,7 @@ TEST(CategoryViews, TheDialogsFieldsAndWhatAClosedDialogAsksOfTheSite)
     for (const FieldCase& c : {FieldCase{"Hot", "", "", "", std::nullopt}, FieldCase{"Hot", " 12.5 ", "", "", 12.5},
                                FieldCase{"Hot", "0", "", "", 0.0}, FieldCase{"Hot", "100", "", "", 100.0},
                                FieldCase{"", "100.01", "Can't be empty", "A rate between 0 and 100", std::nullopt},
+                               FieldCase{"   ", "", "Can't be empty", "", std::nullopt},
                                FieldCase{"Hot", "-1", "", "A rate between 0 and 100", std::nullopt},
                                FieldCase{"Hot", "ten", "", "A rate between 0 and 100", std::nullopt},
                                FieldCase{"Hot", "inf", "", "A rate between 0 and 100", std::nullopt}}) {
@@ -238,6 +239,10 @@ TEST_F(CategoriesPages, AnEditedRateIsWhatTheTillCharges)
     CategoryDialog* editing = open(QStringLiteral("d"));
     ASSERT_NE(editing, nullptr);
     EXPECT_EQ(editing->rateField()->text(), "");
+    editing->nameField()->setText("   ");
+    editing->save();
+    EXPECT_EQ(editing->fieldError("name"), "Can't be empty") << "blanks would be stored as no name";
+    EXPECT_TRUE(editing->isVisible());
     editing->nameField()->setText("Soft drinks");
     editing->rateField()->setText("12.50");
     // A tap on a colour marks it in place: the picker and its dark preview stay.

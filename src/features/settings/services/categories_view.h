@@ -45,7 +45,8 @@ struct CategoryFields {
     static CategoryFields of(const QString& name, const QString& rateText)
     {
         CategoryFields fields;
-        if (name.isEmpty())
+        // A name of blanks only would be stored empty: the saved name is the trimmed one.
+        if (name.trimmed().isEmpty())
             fields.nameProblem = QStringLiteral("Can't be empty");
         const QString typed = rateText.trimmed();
         if (typed.isEmpty())
