@@ -116,6 +116,16 @@ protected:
         button->click();
         QApplication::processEvents();
     }
+    // "Soup" given and Next pressed, the draft that the step saves held at the relay, unshared.
+    void nextWithTheDraftsShareHeld()
+    {
+        wire.holdWhen([](const test::RecordedRequest& request) {
+            return request.header("X-Amz-Target").endsWith(".PutItem") && request.body.contains("FORM_DRAFT");
+        });
+        type("product", "Soup");
+        press("form-entry-next");
+        ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 1 && editor("temps"); }));
+    }
     QStringList labelTexts() const
     {
         QStringList texts;
@@ -209,12 +219,7 @@ TEST_F(FormEntryScreenOnPeers, AnswersGivenWhileADraftIsSavingStayThroughBackAnd
     QCoro::Task<std::optional<QVariant>> filed = push();
     open();
     // The drafts the step moves save wait at the cloud until the answers below are given.
-    wire.holdWhen([](const test::RecordedRequest& request) {
-        return request.header("X-Amz-Target").endsWith(".PutItem") && request.body.contains("FORM_DRAFT");
-    });
-    type("product", "Soup");
-    press("form-entry-next");
-    ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 1 && editor("temps"); }));
+    ASSERT_NO_FATAL_FAILURE(nextWithTheDraftsShareHeld());
     press("form-row-add");
     ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QWidget*>("form-row-0") != nullptr; }));
     press("form-entry-back");
@@ -308,12 +313,7 @@ TEST_F(FormEntryScreenOnPeers, ADraftSavedAsTheScreenGoesIsStoredAllTheSame)
 TEST_F(FormEntryScreenOnPeers, ADraftDiscardedWhileItsSavesAreOnTheirWayStaysGone)
 {
     open();
-    wire.holdWhen([](const test::RecordedRequest& request) {
-        return request.header("X-Amz-Target").endsWith(".PutItem") && request.body.contains("FORM_DRAFT");
-    });
-    type("product", "Soup");
-    press("form-entry-next");
-    ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 1 && editor("temps"); }));
+    ASSERT_NO_FATAL_FAILURE(nextWithTheDraftsShareHeld());
     press("form-row-add");
     press("form-entry-back");  // a second save, waiting for the first
     const QString id = *screen->controller().recordId();
