@@ -8,14 +8,10 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
-#include "core/connectivity/failure_after_lead.h"
 #include "core/theme/text_role.h"
-#include "features/labels/services/label_pdfs.h"
 #include "features/labels/services/label_preferences.h"
 #include "features/labels/services/shelf_ticket_painter.h"
 #include "features/print/services/setup/print_setup_providers.h"
-#include "utils/currency_formatter.h"
-#include "utils/error_handlers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -37,7 +33,6 @@ constexpr int kLabelsMaxWidth = 700;
 constexpr double kPreviewPixelsPerMm = 4;
 constexpr int kBusyRing = 18;
 constexpr auto kNoticeShown = std::chrono::seconds(4);
-constexpr int kMaxCopies = 999;
 
 QLabel* mutedLine(const QString& text, QWidget* parent)
 {
@@ -76,20 +71,6 @@ QLineEdit* namedField(const QString& name, const QString& text = {})
     field->setObjectName(name);
     field->setAccessibleName(name);
     return field;
-}
-
-// A signed millimetre value: an optional leading "-", then a decimal with "." or ",".
-std::optional<double> signedMm(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    const bool negative = trimmed.startsWith(u'-');
-    const QString rest = negative ? trimmed.mid(1) : trimmed;
-    if (rest.startsWith(u'-') || rest.startsWith(u'+'))
-        return std::nullopt;
-    const std::optional<double> value = parseDecimal(rest);
-    if (!value)
-        return std::nullopt;
-    return negative ? -*value : *value;
 }
 
 }  // namespace
@@ -149,7 +130,7 @@ LabelsScreen::LabelsScreen(ProviderContainer& container, QList<ShelfTicket> tick
       m_leading(std::move(leading)),
       m_clock(clock),
       m_consumer(container),
-      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "LabelsScreen"); })
+      m_actions(*this, container, m_tickets, clock)
 {
     setObjectName(QStringLiteral("LabelsScreen"));
     build();
@@ -273,7 +254,8 @@ void LabelsScreen::setupSize(QVBoxLayout* column)
     m_height = namedField(QStringLiteral("ticket-height"));
     for (QLineEdit* field : {m_width, m_height}) {
         field->setValidator(decimalInput(1, field));
-        connect(field, &QLineEdit::editingFinished, this, &LabelsScreen::commitSize);
+        connect(field, &QLineEdit::editingFinished, this,
+                [this] { m_actions.commitSize(m_width->text(), m_height->text()); });
     }
     sizeRow->addWidget(fieldColumn(QStringLiteral("Length"), m_width, true, m_sizeBox), 1);
     sizeRow->addWidget(fieldColumn(QStringLiteral("Height"), m_height, true, m_sizeBox), 1);
@@ -310,7 +292,8 @@ void LabelsScreen::setupSheet(QVBoxLayout* column)
     m_nudgeRight = namedField(QStringLiteral("label-nudge-right"));
     m_nudgeDown = namedField(QStringLiteral("label-nudge-down"));
     for (QLineEdit* field : {m_nudgeRight, m_nudgeDown})
-        connect(field, &QLineEdit::editingFinished, this, &LabelsScreen::commitNudge);
+        connect(field, &QLineEdit::editingFinished, this,
+                [this] { m_actions.commitNudge(m_nudgeRight->text(), m_nudgeDown->text()); });
     nudgeRow->addWidget(fieldColumn(QStringLiteral("Move right"), m_nudgeRight, true, m_sheetBox), 1);
     nudgeRow->addWidget(fieldColumn(QStringLiteral("Move down"), m_nudgeDown, true, m_sheetBox), 1);
     sheetColumn->addLayout(nudgeRow);
@@ -321,7 +304,7 @@ void LabelsScreen::setupSheet(QVBoxLayout* column)
         new QPushButton(posIcon(PosIcon::gridOn, TextTone::accent), QStringLiteral("Print a test sheet"), m_sheetBox);
     m_testSheet->setObjectName(QStringLiteral("label-test-sheet"));
     m_testSheet->setProperty("variant", "text");
-    connect(m_testSheet, &QPushButton::clicked, this, &LabelsScreen::printTestSheet);
+    connect(m_testSheet, &QPushButton::clicked, this, [this] { m_actions.printTestSheet(m_view); });
     sheetColumn->addWidget(m_testSheet, 0, Qt::AlignLeft);
     column->addWidget(m_sheetBox);
 }
@@ -359,7 +342,8 @@ void LabelsScreen::setupPrintButton()
     m_spinner = new ProgressSpinner(kBusyRing, m_clock, m_printButton);
     m_spinner->setTone(TextTone::onAccent);
     m_spinner->hide();
-    connect(m_printButton, &QPushButton::clicked, this, &LabelsScreen::print);
+    connect(m_printButton, &QPushButton::clicked, this,
+            [this] { m_actions.print(m_view, m_copies->text(), m_startAt->text()); });
     bottomRow->addWidget(m_printButton, 1);
     outer->addWidget(bottom);
 }
@@ -368,6 +352,7 @@ void LabelsScreen::redraw()
 {
     if (!m_printButton)
         return;
+    m_choice.busy = m_actions.busy();
     m_view = labelsViewOf(m_targets, m_choice);
 
     m_filling = true;
@@ -404,7 +389,7 @@ void LabelsScreen::redraw()
         TicketPreview* preview = m_previewViews[i];
         preview->setVisible(m_view.size.has_value());
         if (m_view.size)
-            preview->show(m_tickets[i], m_view, priceText(m_tickets[i].price));
+            preview->show(m_tickets[i], m_view, m_actions.priceText(m_tickets[i].price));
     }
 
     m_printButton->setText(m_view.printText);
@@ -414,194 +399,39 @@ void LabelsScreen::redraw()
     m_spinner->move(16, (m_printButton->height() - kBusyRing) / 2);
 }
 
-QString LabelsScreen::priceText(const std::optional<double>& price) const
+void LabelsScreen::busyChanged()
 {
-    return price ? m_container.read(currencyFormatterProvider).format(*price) : QString();
-}
-
-int LabelsScreen::copiesEach() const
-{
-    bool ok = false;
-    const int copies = m_copies ? m_copies->text().trimmed().toInt(&ok) : 1;
-    if (!ok)
-        return 1;
-    return std::clamp(copies, 1, kMaxCopies);
-}
-
-void LabelsScreen::commitSize()
-{
-    const TicketSize current = m_choice.ticketSize;
-    const TicketSize typed{parseDecimal(m_width->text()).value_or(current.widthMm),
-                           parseDecimal(m_height->text()).value_or(current.heightMm)};
-    if (!typed.isInRange()) {
-        m_width->setText(millimetreText(current.widthMm));
-        m_height->setText(millimetreText(current.heightMm));
-        notify(ticketSizeRangeText());
-        return;
-    }
-    m_container.read(ticketSizeProvider.notifier()).set(typed);
-}
-
-void LabelsScreen::commitNudge()
-{
-    const LabelNudge current = m_container.read(labelNudgeProvider);
-    const LabelNudge typed{signedMm(m_nudgeRight->text()).value_or(current.rightMm),
-                           signedMm(m_nudgeDown->text()).value_or(current.downMm)};
-    if (!typed.isValid()) {
-        m_nudgeRight->setText(millimetreText(current.rightMm));
-        m_nudgeDown->setText(millimetreText(current.downMm));
-        notify(nudgeRangeText());
-        return;
-    }
-    m_container.read(labelNudgeProvider.notifier()).set(typed);
-}
-
-void LabelsScreen::print()
-{
-    if (!m_view.canPrint)
-        return;
-    const int copies = copiesEach();
-    const LabelLayout layout = m_view.layout;
-    const QList<ShelfTicket> tickets = m_tickets;
-    const PriceFormatter prices = [this](std::optional<double> price) { return priceText(price); };
-    Clock* clock = &m_clock;
-    switch (m_view.target.kind) {
-    case LabelTarget::Kind::receipt: {
-        const PrinterDevice printer = *m_view.target.printer;
-        const TicketSize size = *m_view.size;
-        const int sent = labelOutput::labelsSent(tickets, copies, false);
-        run([=, this] {
-            return send(printer.name, sent, [=] {
-                return ShelfTicketReceiptPrinter::print(copies, layout, prices, printer, size, tickets, *clock);
-            });
-        });
-        break;
-    }
-    case LabelTarget::Kind::labelPrinter: {
-        const PrinterDevice printer = *m_view.target.printer;
-        const int sent = labelOutput::labelsSent(tickets, copies, true);
-        run([=, this] {
-            return send(printer.name, sent,
-                        [=] { return LabelPrinterOutput::print(prices, printer, tickets, layout, copies, *clock); });
-        });
-        break;
-    }
-    case LabelTarget::Kind::page:
-    case LabelTarget::Kind::sheet: printOnPaper(copies, layout, prices); break;
-    }
-}
-
-void LabelsScreen::printOnPaper(int copies, LabelLayout layout, const PriceFormatter& prices)
-{
-    const QList<ShelfTicket> tickets = m_tickets;
-    if (m_view.target.kind == LabelTarget::Kind::page) {
-        const TicketSize size = *m_view.size;
-        handPdf([=] { return ShelfTicketPdf::build(copies, layout, prices, size, tickets); },
-                QStringLiteral("Labels.pdf"));
-        return;
-    }
-    const LabelSheet sheet = LabelSheet::of(*m_view.target.sheet);
-    bool whole = false;
-    const int typed = m_startAt->text().trimmed().toInt(&whole);
-    const int startAt = std::clamp(whole ? typed : 1, 1, sheet.slotCount());
-    const LabelNudge nudge = m_container.read(labelNudgeProvider);
-    handPdf([=] { return LabelSheetPdf::build(copies, layout, nudge, prices, sheet, startAt, tickets); },
-            QStringLiteral("Labels ") + sheet.label + QStringLiteral(".pdf"));
-}
-
-void LabelsScreen::printTestSheet()
-{
-    if (m_choice.busy || !m_view.target.sheet)
-        return;
-    const LabelSheet sheet = LabelSheet::of(*m_view.target.sheet);
-    const LabelNudge nudge = m_container.read(labelNudgeProvider);
-    handPdf([=] { return LabelSheetPdf::testSheet(nudge, sheet); }, sheet.label + QStringLiteral(" test sheet.pdf"));
-}
-
-// A failure while building goes to the error log: only sharing failures are shown.
-void LabelsScreen::handPdf(std::function<QCoro::Task<QByteArray>()> building, QString fileName)
-{
-    run([this, building = std::move(building), fileName]() -> QCoro::Task<void> {
-        QCoro::Task<QByteArray> made = building();
-        const QByteArray pdf = co_await std::move(made);
-        QCoro::Task<void> handing = hand(pdf, fileName);
-        co_await std::move(handing);
-    });
-}
-
-void LabelsScreen::run(std::function<QCoro::Task<void>()> action)
-{
-    m_choice.busy = true;
     redraw();
-    m_tasks.start([this, action = std::move(action)](CancellationToken alive) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<void> running = action();
-            co_await std::move(running);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (alive) {
-            m_choice.busy = false;
-            redraw();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-    });
 }
 
-QCoro::Task<void> LabelsScreen::send(QString printerName, int labels, std::function<QCoro::Task<void>()> printing)
+void LabelsScreen::notify(QString text)
 {
-    const CancellationToken alive = m_tasks.token();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> sending = printing();
-        co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (!failure) {
-        notify(sentText(labels, printerName));
-        co_return;
-    }
-    const QString text = failureAfterLead(QStringLiteral("Could not print on %1: ").arg(printerName), failure);
-    notify(text, true, QStringLiteral("Retry"), [this, printerName, labels, printing] {
-        run([this, printerName, labels, printing] { return send(printerName, labels, printing); });
-    });
+    SnackBar::showOn(this, text)->lastFor(kNoticeShown, m_clock);
 }
 
-QCoro::Task<void> LabelsScreen::hand(QByteArray pdf, QString fileName)
-{
-    const CancellationToken alive = m_tasks.token();
-    std::exception_ptr failure;
-    ShareResult shared;
-    try {
-        const QString mimeType = QStringLiteral("application/pdf");
-        QCoro::Task<ShareResult> sharing =
-            m_container.read(shareSheetProvider).shareFileWithResult(pdf, fileName, mimeType, QString());
-        shared = co_await std::move(sharing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (failure)
-        notify(failureAfterLead(QStringLiteral("Could not make the page: "), failure));
-    else if (shared.outcome == ShareOutcome::shared)
-        notify(savedFileText(shared));
-}
-
-void LabelsScreen::notify(const QString& text, bool stays, const QString& action, std::function<void()> onAction)
+void LabelsScreen::notifyWithRetry(QString text, std::function<void()> retry)
 {
     SnackBar* bar = SnackBar::showOn(this, text);
-    if (!action.isEmpty())
-        bar->withAction(action, this, std::move(onAction));
-    if (stays)
-        bar->keepUntilDismissed();
-    else
-        bar->lastFor(kNoticeShown, m_clock);
+    bar->withAction(QStringLiteral("Retry"), this, std::move(retry));
+    bar->keepUntilDismissed();
+}
+
+void LabelsScreen::showSize(TicketSize size)
+{
+    m_width->setText(millimetreText(size.widthMm));
+    m_height->setText(millimetreText(size.heightMm));
+}
+
+void LabelsScreen::showNudge(LabelNudge nudge)
+{
+    m_nudgeRight->setText(millimetreText(nudge.rightMm));
+    m_nudgeDown->setText(millimetreText(nudge.downMm));
+}
+
+QCoro::Task<ShareResult> LabelsScreen::share(QByteArray pdf, QString fileName)
+{
+    return m_container.read(shareSheetProvider)
+        .shareFileWithResult(std::move(pdf), std::move(fileName), QStringLiteral("application/pdf"), QString());
 }
 
 }  // namespace brelvo

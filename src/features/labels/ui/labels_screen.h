@@ -1,9 +1,8 @@
 #pragma once
 
-#include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/provider_consumer.h"
-#include "features/labels/services/label_outputs.h"
+#include "features/labels/services/labels_controller.h"
 #include "features/labels/services/labels_view.h"
 
 #include <QList>
@@ -26,7 +25,7 @@ class TicketPreview;
 // Where staff print shelf tickets and product labels for a list of tickets: on an A4 page, a
 // label sheet, a label printer or a receipt printer, in a layout and size, with a preview of
 // every ticket.
-class LabelsScreen : public QWidget {
+class LabelsScreen : public QWidget, private LabelsScreenPort {
     Q_OBJECT
 public:
     using Leading = std::function<QWidget*(QWidget* screen)>;
@@ -50,19 +49,13 @@ private:
     void setupPreviews(QVBoxLayout* column);
     void setupPrintButton();
     void redraw();
-    void commitSize();
-    void commitNudge();
-    int copiesEach() const;
-    QString priceText(const std::optional<double>& price) const;
-    void print();
-    void printOnPaper(int copies, LabelLayout layout, const PriceFormatter& prices);
-    void printTestSheet();
-    void handPdf(std::function<QCoro::Task<QByteArray>()> building, QString fileName);
-    void run(std::function<QCoro::Task<void>()> action);
-    QCoro::Task<void> send(QString printerName, int labels, std::function<QCoro::Task<void>()> printing);
-    QCoro::Task<void> hand(QByteArray pdf, QString fileName);
-    void notify(const QString& text, bool stays = false, const QString& action = {},
-                std::function<void()> onAction = {});
+
+    void busyChanged() override;
+    void notify(QString text) override;
+    void notifyWithRetry(QString text, std::function<void()> retry) override;
+    void showSize(TicketSize size) override;
+    void showNudge(LabelNudge nudge) override;
+    QCoro::Task<ShareResult> share(QByteArray pdf, QString fileName) override;
 
     ProviderContainer& m_container;
     QList<ShelfTicket> m_tickets;
@@ -93,7 +86,7 @@ private:
     ProgressSpinner* m_spinner = nullptr;
     bool m_filling = false;
     ProviderConsumer m_consumer;
-    TaskScope m_tasks;  // last: goes first
+    LabelsController m_actions;  // last: its work ends first
 };
 
 }  // namespace brelvo
