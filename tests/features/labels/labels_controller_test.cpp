@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "label_test_tickets.h"
 #include "run_task.h"
 
 #include "base/di/provider_container.h"
@@ -13,11 +14,6 @@
 using namespace brelvo;
 
 namespace {
-
-const ShelfTicket kBeansTicket{QStringLiteral("fw"), QStringLiteral("Flat white beans"), QStringLiteral("1 kg"), 42.5,
-                               QStringLiteral("2000000000008")};
-const ShelfTicket kMuffinTicket{QStringLiteral("muffin"), QStringLiteral("Blueberry muffin"), std::nullopt, 4.5,
-                                QStringLiteral("036000291452")};
 
 // Writes down what the controller showed and shares as the case says.
 class RecordingScreen : public LabelsScreenPort {
@@ -118,13 +114,6 @@ PrinterDevice labelBench()
     return bench;
 }
 
-PrintSetup setupPrintingOn(PrintJobKind kind, PrinterDevice printer)
-{
-    PrintJob job = PrintJob::create(kind, QStringLiteral("Job"));
-    job.printerIds = {printer.id};
-    return PrintSetup({printer}, {job});
-}
-
 TEST_F(LabelsControllerTest, APageOrSheetIsMadeAndHandedOverUnderItsNameAndSaysWhatCameOfIt)
 {
     struct Case {
@@ -166,7 +155,7 @@ TEST_F(LabelsControllerTest, APageOrSheetIsMadeAndHandedOverUnderItsNameAndSaysW
         screen = {};
         screen.refusal = c.refusal;
         screen.dismisses = c.dismisses;
-        open({kBeansTicket, kMuffinTicket});
+        open({test::kFlatWhite, test::kMuffin});
         const LabelsView view = viewOn(c.printOn);
         if (c.testSheet)
             controller->printTestSheet(view);
@@ -195,35 +184,35 @@ TEST_F(LabelsControllerTest, APrinterIsSentTheTicketsAndSaysHowManyLabelsWentOrS
     const QList<Case> cases{
         // A label printer prints a repeated ticket once, with the copies.
         {"label printer",
-         setupPrintingOn(PrintJobKind::label, labelBench()),
+         test::setupWith(PrintJobKind::label, labelBench()),
          "Back bench",
          "2",
          {},
          {"Sent 4 labels to Back bench"},
          2},
         {"receipt printer",
-         setupPrintingOn(PrintJobKind::receipt, till),
+         test::setupWith(PrintJobKind::receipt, till),
          "Till",
          "2",
          {},
          {"Sent 6 labels to Till"},
          2},
         {"copies above the most",
-         setupPrintingOn(PrintJobKind::receipt, till),
+         test::setupWith(PrintJobKind::receipt, till),
          "Till",
          "5000",
          {},
          {"Sent 2997 labels to Till"},
          999},
         {"copies not a number",
-         setupPrintingOn(PrintJobKind::label, labelBench()),
+         test::setupWith(PrintJobKind::label, labelBench()),
          "Back bench",
          "two",
          {},
          {"Sent 2 labels to Back bench"},
          1},
         {"refused",
-         setupPrintingOn(PrintJobKind::label, labelBench()),
+         test::setupWith(PrintJobKind::label, labelBench()),
          "Back bench",
          "1",
          QStringLiteral("Connection refused"),
@@ -235,7 +224,7 @@ TEST_F(LabelsControllerTest, APrinterIsSentTheTicketsAndSaysHowManyLabelsWentOrS
         screen = {};
         sent.clear();
         printerFailure = c.failure;
-        open({kBeansTicket, kBeansTicket, kMuffinTicket});
+        open({test::kFlatWhite, test::kFlatWhite, test::kMuffin});
         controller->print(viewOn(c.printOn, c.setup), c.copies, QString());
         settle();
         EXPECT_EQ(screen.notices, c.notices);
@@ -259,8 +248,8 @@ TEST_F(LabelsControllerTest, AViewThatCannotPrintSendsNothing)
 {
     PrinterDevice narrow = PrinterDevice::create(QStringLiteral("Till"), QStringLiteral("10.0.0.5"));
     narrow.paperWidth = 58;
-    open({kBeansTicket});
-    const LabelsView view = viewOn(QStringLiteral("Till"), setupPrintingOn(PrintJobKind::receipt, narrow));
+    open({test::kFlatWhite});
+    const LabelsView view = viewOn(QStringLiteral("Till"), test::setupWith(PrintJobKind::receipt, narrow));
     ASSERT_FALSE(view.canPrint);
     controller->print(view, QStringLiteral("1"), QString());
     controller->printTestSheet(view);  // not a sheet
@@ -303,7 +292,7 @@ TEST_F(LabelsControllerTest, ATypedSizeOrNudgeIsStoredOrPutBackWithItsRange)
         container.read(ticketSizeProvider.notifier()).set(TicketSize{70, 25});
         container.read(labelNudgeProvider.notifier()).set(LabelNudge{});
         screen = {};
-        open({kBeansTicket});
+        open({test::kFlatWhite});
         if (c.nudge)
             controller->commitNudge(c.first, c.second);
         else

@@ -1,7 +1,8 @@
 #include "fake_clock.h"
-#include "screen_check.h"
+#include "label_test_tickets.h"
 #include "pdf_tools.h"
 #include "run_task.h"
+#include "screen_check.h"
 #include "tcp_listener.h"
 
 #include "base/di/provider_container.h"
@@ -36,10 +37,9 @@ using namespace brelvo;
 
 namespace {
 
-const ShelfTicket kFlatWhite{QStringLiteral("fw"), QStringLiteral("Flat white beans"), QStringLiteral("1 kg"), 42.5,
-                             QStringLiteral("2000000000008")};
-const ShelfTicket kMuffin{QStringLiteral("muffin"), QStringLiteral("Blueberry muffin"), std::nullopt, 4.5,
-                          QStringLiteral("036000291452")};
+using test::kFlatWhite;
+using test::kMuffin;
+using test::setupWith;
 
 class RecordingShareSheet : public ShareSheet {
 public:
@@ -114,13 +114,6 @@ protected:
         emit printOn->activated(index);
     }
 };
-
-PrintSetup setupWith(PrintJobKind kind, PrinterDevice printer)
-{
-    PrintJob job = PrintJob::create(kind, QStringLiteral("Job"));
-    job.printerIds = {printer.id};
-    return PrintSetup({printer}, {job});
-}
 
 TEST_F(LabelsScreenTest, WithoutALabelPrinterItOpensOnAnA4PageOfShelfTicketsAtTheDeviceSize)
 {
