@@ -5,13 +5,10 @@
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "core/session/current_site.h"
-#include "core/tax_providers.h"
 #include "core/theme/text_role.h"
-#include "features/inventory/services/stock/stock_providers.h"
 #include "features/inventory/ui/widgets/cost_inputs.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
-#include "utils/id_gen.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -21,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -51,8 +47,10 @@ QWidget* affixed(const QString& prefix, QLineEdit* box, QLabel* suffix)
 
 DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineInputs inputs,
                                      std::function<void(const PurchaseLine&)> onSave, QWidget* parent)
-    : QWidget(parent), m_container(container),
-      m_draft(std::move(inputs), container.read(taxRatesProvider).defaultRate()), m_onSave(std::move(onSave)),
+    : QWidget(parent),
+      m_container(container),
+      m_controller(container, std::move(inputs), *this),
+      m_onSave(std::move(onSave)),
       m_consumer(container),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "DeliveryLineSheet"); })
 {
@@ -86,10 +84,10 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
 
 void DeliveryLineSheet::setupTitle(QVBoxLayout* column)
 {
-    const StockItem& item = m_draft.inputs().item;
+    const StockItem& item = draft().inputs().item;
     auto* title = stockScreenText(item.name, TextRole::titleLarge, TextTone::ink, QStringLiteral("receive-line-name"));
     column->addWidget(title);
-    if (const std::optional<StockPack>& pack = m_draft.inputs().pack; pack && pack->qtyBase > 0)
+    if (const std::optional<StockPack>& pack = draft().inputs().pack; pack && pack->qtyBase > 0)
         column->addWidget(stockScreenText(QStringLiteral("Scanned: ") + pack->name + QStringLiteral(" = ")
                                               + Units::format(item.baseUnit, pack->qtyBase, item.displayUnit),
                                           TextRole::bodySmall, TextTone::muted, QStringLiteral("scanned-outer-line")));
@@ -106,9 +104,9 @@ void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("receive-line-unit"));
     m_unit->setMinimumHeight(48);
-    for (const QuantityUnit& unit : m_draft.options())
+    for (const QuantityUnit& unit : draft().options())
         m_unit->addItem(unit.label);
-    m_unit->setCurrentIndex(m_draft.selected());
+    m_unit->setCurrentIndex(draft().selected());
     qtyRow->addWidget(m_unit, 0, Qt::AlignBottom);
     column->addLayout(qtyRow);
 
@@ -119,7 +117,7 @@ void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
     actualColumn->setSpacing(2);
     actualColumn->addWidget(stockFieldLabel(QStringLiteral("Actual weight")));
     actualColumn->addWidget(
-        affixed({}, m_actual, stockScreenText(m_draft.displayLabel(), TextRole::bodyMedium, TextTone::muted)));
+        affixed({}, m_actual, stockScreenText(draft().displayLabel(), TextRole::bodyMedium, TextTone::muted)));
     actualColumn->addWidget(
         stockScreenText(QStringLiteral("What the scales said, if the boxes are not the size they claim. "
                                        "Leave blank to use the outer size."),
@@ -134,9 +132,9 @@ void DeliveryLineSheet::setupQuantity(QVBoxLayout* column)
     segments->setSpacing(0);
     auto* group = new QButtonGroup(m_pricedRow);
     m_byWeight = stockSegment(QStringLiteral("Priced by weight"), QStringLiteral("receive-line-priced-by-weight"),
-                              !m_draft.pricedByOuter, group);
+                              !draft().pricedByOuter, group);
     m_byOuter = stockSegment(QStringLiteral("Priced by the outer"), QStringLiteral("receive-line-priced-by-outer"),
-                             m_draft.pricedByOuter, group);
+                             draft().pricedByOuter, group);
     segments->addWidget(m_byWeight);
     segments->addWidget(m_byOuter);
     pricedColumn->addLayout(segments);
@@ -152,7 +150,7 @@ void DeliveryLineSheet::setupCost(QVBoxLayout* column)
 {
     column->addWidget(stockScreenText(QStringLiteral("What it cost"), TextRole::titleMedium, TextTone::ink));
     m_cost = stockNumberBox(QStringLiteral("receive-line-cost"), 6);
-    m_cost->setText(m_draft.costText);
+    m_cost->setText(draft().costText);
     m_costLabel = stockFieldLabel({});
     column->addWidget(m_costLabel);
     m_costTax = stockScreenText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("receive-line-cost-tax"));
@@ -178,7 +176,7 @@ void DeliveryLineSheet::setupTaxAndCode(QVBoxLayout* column)
 {
     auto* rateRow = new QHBoxLayout;
     m_rate = stockNumberBox(QStringLiteral("receive-line-tax-rate"), 2);
-    m_rate->setText(quantityText(m_draft.taxRate));
+    m_rate->setText(quantityText(draft().taxRate));
     QWidget* rateField =
         labelledStockField({}, affixed({}, m_rate,
                                        stockScreenText(QStringLiteral("%"), TextRole::bodyMedium, TextTone::muted)));
@@ -189,8 +187,8 @@ void DeliveryLineSheet::setupTaxAndCode(QVBoxLayout* column)
     rateRow->addWidget(m_remember, 0, Qt::AlignBottom);
     column->addLayout(rateRow);
 
-    const StockItem& item = m_draft.inputs().item;
-    const Purchase& purchase = m_draft.inputs().purchase;
+    const StockItem& item = draft().inputs().item;
+    const Purchase& purchase = draft().inputs().purchase;
     if (purchase.supplierId) {
         m_sku = new QLineEdit;
         m_sku->setObjectName(QStringLiteral("receive-line-sku"));
@@ -237,20 +235,20 @@ void DeliveryLineSheet::setupBatchAndSave(QVBoxLayout* column)
 void DeliveryLineSheet::connectFields()
 {
     connect(m_qty, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_draft.qtyText = text;
+        draft().qtyText = text;
         redraw();
     });
     connect(m_cost, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_draft.costText = text;
+        draft().costText = text;
         redraw();
     });
     connect(m_actual, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_draft.actualText = text;
+        draft().actualText = text;
         redraw();
     });
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (const std::optional<double> rate = parseDecimal(text))
-            m_draft.taxRate = *rate;
+            draft().taxRate = *rate;
         redraw();
     });
     connect(m_qty, &QLineEdit::returnPressed, this, [this] { save(); });
@@ -269,17 +267,17 @@ void DeliveryLineSheet::showEvent(QShowEvent* event)
 
 void DeliveryLineSheet::chooseUnit(int index)
 {
-    m_draft.changeUnit(index);
-    m_unit->setCurrentIndex(m_draft.selected());
-    m_qty->setText(m_draft.qtyText);
-    m_cost->setText(m_draft.costText);
-    m_actual->setText(m_draft.actualText);
+    draft().changeUnit(index);
+    m_unit->setCurrentIndex(draft().selected());
+    m_qty->setText(draft().qtyText);
+    m_cost->setText(draft().costText);
+    m_actual->setText(draft().actualText);
     redraw();
 }
 
 void DeliveryLineSheet::setPricedByOuter(bool byOuter)
 {
-    m_draft.pricedByOuter = byOuter;
+    draft().pricedByOuter = byOuter;
     m_byOuter->setChecked(byOuter);
     m_byWeight->setChecked(!byOuter);
     redraw();
@@ -292,7 +290,7 @@ void DeliveryLineSheet::takeSite()
 
 void DeliveryLineSheet::redraw()
 {
-    const DeliveryLineView view = DeliveryLineView::of(m_draft, m_site, m_container.read(currencyFormatterProvider));
+    const DeliveryLineView view = DeliveryLineView::of(draft(), m_site, m_container.read(currencyFormatterProvider));
     m_cost->setValidator(decimalInput(view.costDecimals, m_cost));
     m_costLabel->setText(view.costLabel);
     m_costTax->setText(view.costTax);
@@ -311,56 +309,38 @@ void DeliveryLineSheet::redraw()
 
 void DeliveryLineSheet::save()
 {
-    if (m_saving)
-        return;
-    m_tasks.start(runSave());
+    m_tasks.start(m_controller.save(m_tasks.token()));
 }
 
-QCoro::Task<void> DeliveryLineSheet::runSave()
+QCoro::Task<bool> DeliveryLineSheet::askNoCost(const DeliveryLineNoCostAlert& alert)
 {
-    const CancellationToken alive = m_tasks.token();
-    const std::optional<double> base = m_draft.qtyBase();
-    if (!base || *base <= 0)
-        co_return;
-    m_saving = true;
-    const auto done = qScopeGuard([this, alive] {
-        if (alive)
-            m_saving = false;
-    });
-    std::optional<double> accepted;
-    if (!m_draft.unitCost()) {
-        const StockItem& item = m_draft.inputs().item;
-        const std::optional<double> last = m_draft.lastKnownCost();
-        if (last) {
-            const std::optional<bool> answer = co_await showAlertDialog(
-                this, QStringLiteral("This line has no cost"),
-                QStringLiteral("Post it at the last known cost, $") + formatUnitCost(*last) + QStringLiteral(" per ")
-                    + label(item.baseUnit) + QStringLiteral("?"),
-                QStringLiteral("Go back"), QStringLiteral("Post at the last cost"), [](AlertDialog& dialog) {
-                    dialog.setObjectName(QStringLiteral("receive-line-no-cost"));
-                    dialog.defaultButton()->setObjectName(QStringLiteral("receive-line-use-last-cost"));
-                });
-            if (!alive || answer != true)
-                co_return;
-            accepted = last;
-        } else {
-            co_await showAlertDialog(this, QStringLiteral("This line needs a cost"),
-                                     item.name + QStringLiteral(" has never been received at a price, so there is nothing "
-                                                                "to fall back on. Type what it cost."),
-                                     std::nullopt, QStringLiteral("OK"),
-                                     [](AlertDialog& dialog) { dialog.setObjectName(QStringLiteral("receive-line-no-cost")); });
-            co_return;
-        }
+    if (!alert.offersLastCost) {
+        co_await showAlertDialog(this, alert.title, alert.message, std::nullopt, QStringLiteral("OK"),
+                                 [](AlertDialog& dialog) {
+                                     dialog.setObjectName(QStringLiteral("receive-line-no-cost"));
+                                 });
+        co_return false;
     }
-    const StockItem& item = m_draft.inputs().item;
-    if (m_remember->isChecked() && item.taxRate != std::optional<double>(m_draft.taxRate)) {
-        StockItem remembered = item;
-        remembered.taxRate = m_draft.taxRate;
-        co_await m_container.read(stockItemsCachedRepositoryProvider).save(std::move(remembered));
-        if (!alive)
-            co_return;
-    }
-    const PurchaseLine line = m_draft.line(idGen8(), accepted, m_batchCode, m_bestBefore, m_sku ? m_sku->text() : QString());
+    const std::optional<bool> answer =
+        co_await showAlertDialog(this, alert.title, alert.message, QStringLiteral("Go back"),
+                                 QStringLiteral("Post at the last cost"), [](AlertDialog& dialog) {
+                                     dialog.setObjectName(QStringLiteral("receive-line-no-cost"));
+                                     dialog.defaultButton()->setObjectName(
+                                         QStringLiteral("receive-line-use-last-cost"));
+                                 });
+    co_return answer == true;
+}
+
+DeliveryLineExtras DeliveryLineSheet::extras() const
+{
+    return {.rememberRate = m_remember->isChecked(),
+            .batchCode = m_batchCode,
+            .bestBefore = m_bestBefore,
+            .supplierSku = m_sku ? m_sku->text() : QString()};
+}
+
+void DeliveryLineSheet::saved(const PurchaseLine& line)
+{
     if (m_onSave)
         m_onSave(line);
 }

@@ -9,6 +9,7 @@
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
 #include "features/inventory/model/purchase.h"
+#include "features/inventory/services/receiving/delivery_line_controller.h"
 #include "features/inventory/services/receiving/delivery_line_draft.h"
 #include "features/inventory/ui/widgets/stock_inputs.h"
 
@@ -27,13 +28,13 @@ class QPushButton;
 
 namespace brelvo {
 
-class DeliveryLineSheet : public QWidget {
+class DeliveryLineSheet : public QWidget, private DeliveryLineScreenPort {
     Q_OBJECT
 public:
     DeliveryLineSheet(ProviderContainer& container, DeliveryLineInputs inputs,
                       std::function<void(const PurchaseLine&)> onSave, QWidget* parent = nullptr);
 
-    DeliveryLineDraft& draft() { return m_draft; }
+    DeliveryLineDraft& draft() { return m_controller.draft(); }
     QLineEdit* quantityBox() const { return m_qty; }
     QComboBox* unitBox() const { return m_unit; }
     QLineEdit* costBox() const { return m_cost; }
@@ -62,10 +63,12 @@ private:
     void connectFields();
     // The site's tax label and cost tolerance, read again when the site record changes.
     void takeSite();
-    QCoro::Task<void> runSave();
+    QCoro::Task<bool> askNoCost(const DeliveryLineNoCostAlert& alert) override;
+    DeliveryLineExtras extras() const override;
+    void saved(const PurchaseLine& line) override;
 
     ProviderContainer& m_container;
-    DeliveryLineDraft m_draft;
+    DeliveryLineController m_controller;
     std::function<void(const PurchaseLine&)> m_onSave;
     DeliveryLineSite m_site;
     QLabel* m_costTax = nullptr;
@@ -92,7 +95,6 @@ private:
     QPushButton* m_batchShow = nullptr;
     QString m_batchCode;
     std::optional<QDate> m_bestBefore;
-    bool m_saving = false;
     TaskScope m_tasks;  // last: goes first
 };
 
