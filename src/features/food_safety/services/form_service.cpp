@@ -251,9 +251,10 @@ QCoro::Task<FormEntry> FormService::saveDraft(FormEntry entry)
 QCoro::Task<void> FormService::shareDraft(FormEntry entry)
 {
     try {
-        FormRemoteRepository& remote = m_container.read(formRemoteRepositoryProvider);
         const FormEntry shared = cloudCopy(entry, now());
-        co_await m_cloudDrafts.run([&] { return remote.pushDraft(entry.siteId, shared); });
+        // The repository is read when the turn comes: it may have been made again meanwhile.
+        co_await m_cloudDrafts.run(
+            [&] { return m_container.read(formRemoteRepositoryProvider).pushDraft(entry.siteId, shared); });
     } catch (const std::exception& error) {
         qCWarning(lcFoodSafety).noquote() << QStringLiteral("could not share draft") << entry.formName << warningOf(error);
         co_return;
@@ -268,8 +269,8 @@ QCoro::Task<void> FormService::shareDraft(FormEntry entry)
 QCoro::Task<void> FormService::unshareDraft(FormEntry entry)
 {
     try {
-        FormRemoteRepository& remote = m_container.read(formRemoteRepositoryProvider);
-        co_await m_cloudDrafts.run([&] { return remote.deleteDraft(entry.siteId, entry); });
+        co_await m_cloudDrafts.run(
+            [&] { return m_container.read(formRemoteRepositoryProvider).deleteDraft(entry.siteId, entry); });
     } catch (const std::exception& error) {
         qCWarning(lcFoodSafety).noquote() << QStringLiteral("could not clear shared draft") << entry.id << warningOf(error);
     }
