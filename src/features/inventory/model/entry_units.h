@@ -47,10 +47,10 @@ inline QList<QuantityUnit> quantityUnitsFor(const StockItem& item)
     return units;
 }
 
-// A number as a quantity is typed back: three decimals at most, no trailing zeros or point.
-inline QString quantityText(double value)
+// A number with `places` decimals at most, no trailing zeros or point.
+inline QString trimmedDecimal(double value, int places)
 {
-    QString text = QString::number(value, 'f', 3);
+    QString text = QString::number(value, 'f', places);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
@@ -58,6 +58,12 @@ inline QString quantityText(double value)
             text.chop(1);
     }
     return text;
+}
+
+// A number as a quantity is typed back: three decimals at most, no trailing zeros or point.
+inline QString quantityText(double value)
+{
+    return trimmedDecimal(value, 3);
 }
 
 // A unit cost as text: six decimals at most, trailing zeros dropped, at least two kept

@@ -4,6 +4,7 @@
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/snack_bar.h"
 #include "core/connectivity/failure_after_lead.h"
+#include "features/inventory/model/entry_units.h"
 #include "features/settings/services/site_service.h"
 #include "utils/error_handlers.h"
 
@@ -34,14 +35,7 @@ double setupSetting(SetupField field, const SiteSettings& settings)
 
 QString trimSetupNumber(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return trimmedDecimal(value, 2);
 }
 
 QString setupFieldText(SetupField field, const SiteSettings& settings)
